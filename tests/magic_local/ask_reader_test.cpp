@@ -553,11 +553,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer"},
         // A freeze with no word for which frame is a clip's last.
         {"finish on a freeze frame of the beach", "freeze last on beach.mp4"},
-        // A song's speed, where it starts, or a stretch no shot names: named back, never its
-        // level, a pace of the edit or a song under everything.
+        // A song's speed, or a stretch no shot names: named back, never its level, a pace of
+        // the edit or a song under everything. The song there asked to start at a time starts there.
         {"slow the song down a bit", " | unread: slow the song down a bit"},
         {"speed the music up", " | unread: speed the music up"},
-        {"have the music kick in at 10 seconds", " | unread: have the music kick in at 10 seconds"},
+        {"have the music kick in at 10 seconds", "music add summer-song.wav on the music from 10 to 20"},
+        {"make the music start later", " | unread: make the music start later"},
         {"use music just for the ending", " | unread: use music just for the ending"},
         {"add a song under the first two shots", "music add on the music from 0 to 9"},
         // Colour strength said of the colours themselves, or all of it taken out.
@@ -744,7 +745,8 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const Library withSong;
-    EXPECT_EQ(withSong.described("start the music at the photo"), " | unread: start the music at the photo");
+    // The song under the edit, asked to start at a shot, is that song moved there.
+    EXPECT_EQ(withSong.described("start the music at the photo"), "music add summer-song.wav on the music from 17 to 20");
 }
 
 // A name of several words said loosely ("grandpa joes speech", "teh harbour", "the first
@@ -1696,11 +1698,62 @@ TEST(AskReader, TheSongAlreadyThereIsTheOneAskedOf) {
         ASSERT_EQ(asks.asks.size(), 1u) << request << ": " << AskReader::describe(asks, e.p);
         const Ask& a = asks.asks.front();
         ASSERT_TRUE(a.music) << request;
-        EXPECT_EQ(a.music->op, MusicAsk::Op::add) << request;
+        EXPECT_EQ(a.music->op, MusicAsk::Op::fade) << request;
         EXPECT_TRUE(a.music->fadeOut) << request;
         EXPECT_TRUE(asks.unread.empty()) << request;
     }
     EXPECT_EQ(read("fade the song out over the last 5 seconds").asks.front().amount, AskAmount::absolute(5));
+}
+
+// A fade said of the song under the edit is that song's, at its end or its start, for as long
+// as is said; a song said to stop too suddenly fades out; "instead" beside a fade is instead
+// of stopping, no other song. A song asked to begin at a shot or a time is the one there, moved
+// to start there. What is said of the picture, or of the music's level, stays so.
+TEST(AskReader, AFadeOrAStartSaidOfTheSongThereIsThatSongs) {
+    Edit e;
+    const MediaAsset talk = e.media("talk.mp4", MediaKind::video, 8, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 8, true);
+    const MediaAsset tune = e.media("tin-whistle.wav", MediaKind::audio, 40);
+    e.media("brass-band.wav", MediaKind::audio, 40);
+    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(beach, 8, 8, std::nullopt, 0, e.a1);
+    e.shot(city, 16, 8, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 8, .duration = 16});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"fade the music out at the end", "music fade out on the music"},
+        {"the song stops dead, fade it out gently instead", "music fade out on the music"},
+        {"can you let the tune fade away slowly", "music fade out =5 on the music"},
+        {"fade out the song over 4 seconds", "music fade out =4 on the music"},
+        {"fade the music out over the last shot", "music fade out =8 on the music"},
+        {"the music cuts off really abruptly", "music fade out on the music"},
+        {"fade the music in", "music fade in on the music"},
+        {"make the song fade in and out", "music fade in and out on the music"},
+        {"quickly fade in the music at the start", "music fade in =1.5 on the music"},
+        // A fade where the song neither starts nor ends is named back, nothing changed.
+        {"fade the music out when the beach starts",
+         " | unread: fade the music out when the beach starts (Local fades a song only at its own start or end)"},
+        // The picture's fade, and the music's level, are not a fade of the song.
+        {"fade the video out at the end", "fade out"},
+        {"fade the music down while they talk", "music level talking -6 on the music"},
+        // Where the song begins.
+        {"start the music when the city comes on instead", "music add tin-whistle.wav on the music from 16 to 24"},
+        {"have the song begin with the talk", "music add tin-whistle.wav on the music from 0 to 24"},
+        {"bring the music in once the city shows up", "music add tin-whistle.wav on the music from 16 to 24"},
+        {"start the tune at 4 seconds", "music add tin-whistle.wav on the music from 4 to 24"},
+        // Another song asked for is still a swap, and its level is its level.
+        {"swap the music for the brass band instead", "music swap brass-band.wav on the music"},
+        // A song asked for by what its name says is that song.
+        {"swap the tin whistle for something brassier", "music swap brass-band.wav on the music"},
+        {"change the music to something a bit more bandy", "music swap brass-band.wav on the music"},
+        {"start the music quieter", "music level -6 on the music"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // A request's own words named back keep the "'s" of a name as it was typed.

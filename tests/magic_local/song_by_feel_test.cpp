@@ -113,6 +113,31 @@ TEST(SongByFeel, WhatPlaysItIsToldByTheSongsName) {
     EXPECT_EQ(chosen(songs, "sad", false), "none");
 }
 
+// What a song is called says what it is: a comparative asks what its plain word does
+// ("jazzier" jazzy), and a word no list holds that a song's name carries ("folky" of
+// folk-fiddle, "tropical") chooses that song, measured or not. A word no name carries
+// still chooses nothing.
+TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
+    const std::vector<Song> songs{{"xylophone-tune.wav", 0.6, 1},
+                                  {"church-organ.wav", 0.3, 1},
+                                  {"jazzy-sax.wav", 0.5, 0},
+                                  {"folk-fiddle.wav", 0.6, 1},
+                                  {"tropical-steel-drums.wav", 0.7, 1}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"jazzier", "jazzy-sax.wav (its name says so)"},
+        {"jazziest", "jazzy-sax.wav (its name says so)"},
+        {"folky", "folk-fiddle.wav (its name says so)"},
+        {"tropical", "tropical-steel-drums.wav (its name says so)"},
+        {"more organ", "church-organ.wav (its name says so)"},
+        {"funkier", "none"},
+        {"spacey", "none"},
+    };
+    for (const auto& [words, song] : rows) {
+        EXPECT_EQ(chosen(songs, words), song) << words;
+        EXPECT_EQ(chosen(songs, words, false), song) << words << ", unmeasured";
+    }
+}
+
 // Songs written as what they are and measured: the slow sad one is the cello lament, the
 // soft sunny one the quiet piano, the upbeat happy one the band, the dramatic one the
 // chase, whatever their tempos; what their names say plays no part (they say nothing).

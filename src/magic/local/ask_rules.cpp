@@ -1869,6 +1869,11 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     }
     if (!kind) return false;
+    // "Have the song begin with the talk", "the music should start on the city": what begins or
+    // ends there is the song, no shot moved.
+    if (hit && (*kind == "start" || *kind == "end"))
+        for (std::size_t k = hit->begin > 4 ? hit->begin - 4 : 0; k < hit->begin; ++k)
+            if (oneOf(c.w[k], {"music", "song", "songs", "tune", "soundtrack", "track", "music's", "song's"})) return false;
     // "Make the kid wave at the end", "have the guide thank everyone at the start": with a verb
     // that has something do a thing, the place says where that thing happens, which is what
     // is asked; it is a move only when what is had is to come, go or be there ("make the
@@ -2079,6 +2084,12 @@ bool songUnderEdit(const Project& p) {
     });
 }
 
+// Words that say where a song begins: "start the music", "have the song kick in", "bring the music in".
+bool songStartWords(const Clause& c) {
+    return has(c, {"start*", "begin*", "kick in", "kicks in", "come in", "comes in", "bring in", "brings in",
+                   "bring it in", "bring the music in", "bring the song in", "bring the tune in"}, true);
+}
+
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
                                                    bool ofSong = false, std::string* cannot = nullptr) {
     if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
@@ -2086,7 +2097,7 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
     // "From the photo onwards", "starting at the city", "after the beach": the song starts
     // at a shot (or just past it) and plays to the end of the edit.
     bool onward = false, past = false;
-    const bool startWords = has(c, {"start*", "begin*", "kick in", "come in", "comes in"}, true);
+    const bool startWords = songStartWords(c);
     for (std::size_t i = 1; i < c.w.size() && !first; ++i) {
         const auto t = token(c.w[i]);
         if (!t || t->kind == Token::Kind::text) continue;
@@ -2095,10 +2106,12 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         if (a && a->kind == MediaKind::audio) continue;
         std::size_t k = i - 1;
         while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
-        // "Only on the beach", "just the city": said of a song, where it plays.
-        // "Put the song on the skatepark", "add music to the garden clip": a song laid on a
-        // shot plays under it.
-        if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
+        // "Start the music when the beekeeper comes on", "have the song begin with the photo",
+        // "bring the music in once the race starts": it starts at that shot and plays on.
+        if (startWords && oneOf(c.w[k], {"when", "once", "with", "on", "as", "at", "whenever"})) {
+            first = i;
+            onward = true;
+        } else if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
                            "throughout", "for", "only", "just", "on", "onto", "to", "with", "except", "excluding",
                            "besides"}))
             first = i;
@@ -2191,7 +2204,7 @@ std::optional<std::pair<double, double>> musicTimeSpan(Clause& c, const Reading&
     if (o.span && o.span->second > o.span->first) return o.span;
     double end = 0;
     for (const Clip& k : orderedClips(r.context.project)) end = std::max(end, k.end());
-    const bool startWords = has(c, {"start*", "begin*", "kick in", "come in", "comes in"}, true);
+    const bool startWords = songStartWords(c);
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         if (!oneOf(c.w[i], {"from", "after", "at", "since"}) || c.usedAt(i)) continue;
         if (c.w[i] == "at" && !startWords) continue;
@@ -2624,6 +2637,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             while (k < c.w.size() && oneOf(c.w[k], {"more", "a", "bit", "little", "really", "very", "less"})) ++k;
             // "Something calmer", "something a bit happier": the mood of the song asked for,
             // never a pace of the edit.
+            // "Something folky" with folk-fiddle in the library: what a song's name says.
+            if (k < c.w.size() && !c.usedAt(k) && !token(c.w[k]) &&
+                (SongByFeel::feelOf(SongByFeel::plain(c.w[k])) != SongByFeel::Feel::none ||
+                 SongByFeel::isSound(SongByFeel::plain(c.w[k])) ||
+                 SongByFeel::namedBy(c.w[k], r.context.project))) {
+                c.use(i + 1, k);
+                mood = k;
+                continue;
+            }
             if (k < c.w.size() && (oneOf(c.w[k], kSongMoods) ||
                                    oneOf(c.w[k], {"calmer", "slower", "faster", "happier", "sadder", "softer", "gentler",
                                                   "livelier", "chiller", "darker", "brighter", "quieter", "mellower",
@@ -2774,7 +2796,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             return k.kind == ClipKind::audio && !k.linkID && k.assetID && *k.assetID == id;
         });
     };
-    const bool songLaid = song && laid(*song);
+    bool songLaid = song && laid(*song);
     std::optional<Uuid> coming;
     for (const Uuid& id : o.songs)
         if (o.songs.size() >= 2 && !laid(id) && !coming) coming = id;
@@ -2883,6 +2905,89 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "take away", "get rid of"});
     const bool carriedOff = carried && !offVerb && oneOf(verb, {"mute", "remove", "drop", "kill", "lose", "delete",
                                                                  "silence", "strip", "ditch"});
+    // A song laid in the same request fades out at its end: nothing more to do but say so.
+    if (const auto laidNow = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
+            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+        });
+        fading && laidNow != r.out.asks.rend() && has(c, {"end", "out"}, true)) {
+        laidNow->music->fadeOut = true;
+        c.use(0, c.w.size());
+        return true;
+    }
+    // A fade said of the song already under the edit is that song's: "fade the music out at
+    // the end", "let the song fade in slowly", "the song stops dead, fade it out gently
+    // instead" (instead of stopping, no other song), and a song said to end too suddenly
+    // ("the music cuts off abruptly") fades out. Out at its end, in at its start, or both,
+    // for the seconds said, longer said slowly, shorter said quickly. A fade somewhere else
+    // (at a shot, at a time) is no fade Local puts on a song: named back.
+    const bool abrupt = !fading && has(c, {"abrupt", "abruptly", "suddenly", "too sudden", "stops dead", "ends dead",
+                                           "just stops", "just ends", "cuts off", "cut off", "stops so", "ends so",
+                                           "stops too", "ends too"}, true) &&
+                        !has(c, {"start*", "begin*", "come in", "comes in", "kick* in"}, true);
+    const bool songNamedElsewhere = song && !songLaid;
+    // "Fade the music down while they talk", "fade it under the interview": its level, not a fade.
+    const bool lowered = !has(c, {"out", "away", "in"}, true) &&
+                         has(c, {"down", "lower", "quieter", "softer", "under", "beneath", "below", "behind", "while",
+                                 "whilst", "during"}, true);
+    if ((fading || abrupt) && songUnderEdit(r.context.project) && !songNamedElsewhere && !offVerb && !takeOut &&
+        !lowered && !has(c, {"fade to black", "fade from black", "to black", "from black"}, true)) {
+        // "Fade the music out over the last shot": a stretch that ends where the song ends
+        // is the length of its fade out, one that starts where it starts that of its fade in.
+        std::optional<double> over;
+        bool overStart = false;
+        if (span || o.picture()) {
+            double first = std::numeric_limits<double>::infinity(), last = 0;
+            for (const Clip& k : MusicBed::songs(r.context.project)) {
+                first = std::min(first, k.start);
+                last = std::max(last, k.end());
+            }
+            if (span && std::abs(span->second - last) < 0.05 && span->first > first) over = span->second - span->first;
+            else if (span && std::abs(span->first - first) < 0.05 && span->second < last) {
+                over = span->second - span->first;
+                overStart = true;
+            } else {
+                r.out.unread.push_back(r.typed(c) + " (Local fades a song only at its own start or end)");
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
+        }
+        // "Fade in", "fade it in", "fade the music in": the fade's "in" comes soon after it.
+        bool in = false, out = abrupt;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (!(c.w[i].starts_with("fad"))) continue;
+            for (std::size_t k = i + 1; k < c.w.size() && k <= i + 4; ++k) {
+                if (c.w[k] == "in" && !(k + 1 < c.w.size() && oneOf(c.w[k + 1], {"the", "a", "time"}) &&
+                                        !has(c, {"fade in", "fades in", "fading in"}, true)))
+                    in = true;
+                if (oneOf(c.w[k], {"out", "away", "off"})) out = true;
+                if (c.w[k] == "in&out") in = out = true;
+            }
+        }
+        if (has(c, {"at the start", "at the beginning", "at its start", "from the start", "at the very start",
+                    "at the very beginning", "as it starts", "as it begins", "when it starts", "when it begins"},
+                true))
+            in = true;
+        if (has(c, {"at the end", "at its end", "at the very end", "as it ends", "when it ends", "ending", "towards the end"},
+                true))
+            out = true;
+        if (over && overStart && !out) in = true;
+        if (!in) out = true;
+        Ask a = musicAsk(MusicAsk::Op::fade);
+        a.target.span.reset();
+        a.target.clips.clear();
+        a.music->fadeOut = out;
+        a.music->fadeIn = in;
+        if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
+        else if (over) a.amount = AskAmount::absolute(*over);
+        else if (has(c, {"slowly", "slow", "gradually", "gradual", "long", "longer", "nice and slow", "really gently",
+                         "very gently", "gently and slowly"}, true))
+            a.amount = AskAmount::absolute(5);
+        else if (has(c, {"quickly", "quick", "fast", "short", "shorter", "briefly", "a little", "slightly"}, true))
+            a.amount = AskAmount::absolute(1.5);
+        c.use(0, c.w.size());
+        return finishMusic(std::move(a));
+    }
     if ((offAfter || offVerb || takeOut || carriedOff) && !(offVerb && negated(c.w, *offVerb)) &&
         !(!offVerb && negated(c.w, where))) {
         if (offVerb) c.use(*offVerb, *offVerb + 1);
@@ -2895,12 +3000,27 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return finishMusic(musicAsk(MusicAsk::Op::remove));
     }
+    // "Start the music when the beekeeper comes on instead", "have the song begin at 20 seconds":
+    // the one song under the edit, asked to begin at a shot or a time, is that song moved there.
+    if (!song && noun && songStartWords(c) && (span || fromStart) &&
+        !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "else",
+                 "alternative"}, true)) {
+        std::vector<Uuid> there;
+        for (const Clip& k : MusicBed::songs(r.context.project))
+            if (k.assetID && !r.context.project.isLocked(k.trackID) &&
+                std::find(there.begin(), there.end(), *k.assetID) == there.end())
+                there.push_back(*k.assetID);
+        if (there.size() == 1) {
+            song = there.front();
+            songLaid = true;
+        }
+    }
     // Another song.
     const auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                                    "instead", "else", "alternative"});
     // "Start the waltz at the very beginning instead", "use the ukulele for the whole video instead
     // of just the end": the song already there, asked to play elsewhere, is no other song.
-    const bool elsewhere = swapWord && songLaid && o.songs.size() == 1 && c.w[swapWord->begin] == "instead" &&
+    const bool elsewhere = swapWord && songLaid && o.songs.size() <= 1 && c.w[swapWord->begin] == "instead" &&
                            !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                                     "else", "alternative"}, true);
     if (elsewhere) c.use(swapWord->begin, swapWord->end);
@@ -2927,6 +3047,11 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                            0);
     auto up = find(c, {"louder", "up", "turn up", "raise", "boost", "too quiet", "too soft", "increase",
                        "pump up", "crank", "more", "higher"});
+    // "Once the city shows up", "when the guide pops up": someone or something appearing.
+    if (up && c.w[up->begin] == "up" && up->begin > 0 &&
+        oneOf(c.w[up->begin - 1], {"shows", "show", "showing", "shown", "pops", "pop", "popping", "comes", "come",
+                                   "coming"}))
+        up.reset();
     // "The music's a little loud", "the song is kinda quiet": said as it is, it is to change the other way.
     if (!down && !up) stateLevel(c, down, up);
     if ((down || up) && !(down && up)) {
@@ -2998,7 +3123,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         return true;
     }();
-    const bool moved = elsewhere || (songLaid && has(c, {"start", "begin", "move", "extend", "stretch"}, true) &&
+    const bool moved = elsewhere || (songLaid && (songStartWords(c) || has(c, {"move", "extend", "stretch"}, true)) &&
                                      (span || fromStart || has(c, {"whole video", "whole edit", "whole thing",
                                                                    "all the way", "everything"}, true)));
     if ((addVerb || addPhrase || joined || bare || moodThing || moved || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
@@ -3050,25 +3175,6 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 c.use(k, k + 1);
         useAll(c, {"under it", "underneath", "behind it", "under the video", "under the picture", "to it",
                    "over it", "in the background", "background", "over the", "over"});
-        return finishMusic(std::move(a));
-    }
-    // A song laid in the same request fades out at its end: nothing more to do but say so.
-    if (const auto laid = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
-            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
-        });
-        fading && laid != r.out.asks.rend() && has(c, {"end", "out"}, true)) {
-        laid->music->fadeOut = true;
-        c.use(0, c.w.size());
-        return true;
-    }
-    // "Fade the music out gently", "fade the song out over the last 5 seconds": the song already
-    // under the edit fades out at its end, for as long as is said.
-    if (fading && songUnderEdit(r.context.project) && has(c, {"out", "end", "ending", "away"}, true) &&
-        !has(c, {"fade in", "fades in", "fade it in"}, true)) {
-        Ask a = musicAsk(MusicAsk::Op::add);
-        a.music->fadeOut = true;
-        if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
-        c.use(0, c.w.size());
         return finishMusic(std::move(a));
     }
     // Its speed, pitch, fades or anything else Local doesn't do to a song,

@@ -40,7 +40,33 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
     return out;
 }
 
+// The words of a song's name, the way its file is called.
+std::vector<std::string> nameWords(const MediaAsset& a) {
+    return wordsOf(request_text::baseName(QString::fromStdString(a.name)).replace(u'_', u' '));
+}
+
+bool isSong(const MediaAsset& a) { return a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong; }
+
 }  // namespace
+
+std::string SongByFeel::plain(std::string_view w) {
+    std::string s(w);
+    if (s.size() > 5 && s.ends_with("iest")) return s.substr(0, s.size() - 4) + "y";
+    if (s.size() > 4 && s.ends_with("ier")) return s.substr(0, s.size() - 3) + "y";
+    return s;
+}
+
+bool SongByFeel::namedBy(std::string_view word, const Project& project) {
+    const std::string w = plain(word);
+    if (w.size() < 3 || oneOf(w, {"music", "song", "songs", "tune", "tunes", "track", "audio", "sound", "the", "and",
+                                  "for", "with", "one", "mix", "final", "new", "old", "edit", "version"}))
+        return false;
+    for (const MediaAsset& a : project.assets)
+        if (isSong(a))
+            for (const std::string& n : nameWords(a))
+                if (sameSound(n, w)) return true;
+    return false;
+}
 
 Feel SongByFeel::feelOf(std::string_view w) {
     if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
@@ -86,7 +112,16 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     // What the words ask, each once, in the order said.
     std::vector<Feel> feels;
     std::vector<std::string> feltWords, sounds;
-    for (const std::string& w : wordsOf(QString::fromStdString(text))) {
+    for (std::string w : wordsOf(QString::fromStdString(text))) {
+        // "Jazzier" asks for what "jazzy" does.
+        if (feelOf(w) == Feel::none && !isSound(w) && (feelOf(plain(w)) != Feel::none || isSound(plain(w)))) w = plain(w);
+        // A word no list holds that a song's name carries ("folky", "tropical") says what
+        // that song is.
+        if (feelOf(w) == Feel::none && !isSound(w) && namedBy(w, project) &&
+            std::find(sounds.begin(), sounds.end(), w) == sounds.end()) {
+            sounds.push_back(plain(w));
+            continue;
+        }
         if (const Feel f = feelOf(w); f != Feel::none) {
             if (std::find(feels.begin(), feels.end(), f) == feels.end()) {
                 feels.push_back(f);

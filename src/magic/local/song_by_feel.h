@@ -28,6 +28,11 @@ struct SongByFeel {
     // A word that says what plays a song or what kind it is ("piano", "strings", "jazz"),
     // as a song's name may carry it.
     static bool isSound(std::string_view word);
+    // The word a comparative is made from: "jazzier" jazzy, "funkiest" funky; else the word.
+    static std::string plain(std::string_view word);
+    // Whether a word of a song's name in the library says `word` ("jazzier" of "jazzy-sax",
+    // "folky" of "folk-fiddle"): what a song is called says what it is and how it feels.
+    static bool namedBy(std::string_view word, const Project& project);
 
     // Liveliness (0…1) this far apart tells two songs apart; closer, either could be meant.
     static constexpr double kLivelierBy = 0.08;

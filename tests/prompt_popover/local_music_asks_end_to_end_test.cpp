@@ -1,0 +1,182 @@
+// Music requests through the one entry of the Local run, on an edit of real
+// media (ffmpeg and espeak-ng) with a song the user laid under its first half
+// at their own level, and two more songs in the library. Each request does
+// what it says to the song it names and nothing else: a song added under the
+// last shots leaves the shots under the first song as they were; a swap plays
+// the new song where the old one played, at its level, the shots' sound as it
+// was; a fade asked of the music fades that song; a song asked to start at a
+// shot is the same song, moved there; a song asked for by what its name says
+// is that one. One undo takes each back.
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include <gtest/gtest.h>
+
+#include "edit_reading.h"
+#include "made_media.h"
+#include "magic/local/music_bed.h"
+#include "magic/local/road/local_magic.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalMusicAsksEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalMusicAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+};
+
+// The shot's own sound: the audio clip of the file on the first audio track.
+std::optional<Clip> soundOf(const Project& p, const Uuid& item) {
+    for (const Clip& c : p.clips)
+        if (c.kind == ClipKind::audio && c.linkID && c.assetID == item) return c;
+    return std::nullopt;
+}
+
+std::vector<Clip> playsOf(const Project& p, const Uuid& item) {
+    std::vector<Clip> out;
+    for (const Clip& c : MusicBed::songs(p))
+        if (c.assetID == item) out.push_back(c);
+    std::sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return out;
+}
+
+TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
+    MediaFixtures& m = MediaFixtures::shared();
+    // Two songs of twelve seconds: bells rung on every second, and a swung horn line.
+    const QString bells = m.make("evening-bells.wav", {"-f", "lavfi", "-i",
+                                                       "aevalsrc=exprs='0.5*sin(2*PI*880*t)*exp(-4*mod(t\\,1))':"
+                                                       "s=44100:d=12"});
+    const QString horns = m.make("jazzy-horns.wav", {"-f", "lavfi", "-i",
+                                                     "aevalsrc=exprs='0.4*sin(2*PI*(220+110*floor(mod(t*3\\,4)))*t)':"
+                                                     "s=44100:d=12"});
+    ASSERT_FALSE(bells.isEmpty() || horns.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{bells, horns});
+    const MediaAsset& talk = asset(model, "talk.mp4");
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    const Uuid song = asset(model, "song.wav").id, bell = asset(model, "evening-bells.wav").id,
+               horn = asset(model, "jazzy-horns.wav").id;
+    ASSERT_TRUE(heard(model, talk)) << "the talk's words are known before the music changes";
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16; song.wav under the talk and the beach
+    // (0–9) at the user's −4 dB, every shot's own sound at its own level.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, talk, 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 9, .gainDB = -4});
+    });
+    const Project start = model.project();
+
+    struct Row {
+        const char* request;
+        // What the project holds after, checked beside "nothing else changed".
+        std::function<void(const Project&, const std::string&)> holds;
+        // The clips that may change: the songs, and these shots' own sound.
+        std::vector<Uuid> mayChange;
+    };
+    const auto beachAndTalkAsTheyWere = [&](const Project& p, const std::string& note) {
+        EXPECT_NEAR(soundOf(p, beach)->gainDB, 0, 1e-6) << "the beach under song.wav keeps its level: " << note;
+        EXPECT_NEAR(soundOf(p, talk.id)->gainDB, 0, 1e-6) << note;
+    };
+    const std::vector<Row> rows{
+        {"add the evening bells under the last two shots",
+         [&](const Project& p, const std::string& note) {
+             const auto laid = playsOf(p, bell);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_NEAR(laid.front().start, 9, 0.05) << note;
+             EXPECT_LE(laid.back().end(), 16 + 0.05) << note;
+             EXPECT_NE(laid.front().trackID, start.audioTracks[1].id) << "a track of its own: " << note;
+             beachAndTalkAsTheyWere(p, note);
+             EXPECT_EQ(note.find("beach"), std::string::npos) << "the note names no shot it left: " << note;
+             ASSERT_EQ(playsOf(p, song).size(), 1u) << note;
+             EXPECT_EQ(playsOf(p, song).front(), playsOf(start, song).front()) << "song.wav as it was: " << note;
+             EXPECT_EQ(p.audioTracks[1], start.audioTracks[1]) << "its track ducks as it did: " << note;
+         },
+         {city}},
+        {"swap the song for the evening bells",
+         [&](const Project& p, const std::string& note) {
+             EXPECT_TRUE(playsOf(p, song).empty()) << note;
+             const auto laid = playsOf(p, bell);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_NEAR(laid.front().start, 0, 0.05) << "where song.wav played: " << note;
+             EXPECT_NEAR(laid.back().end(), 9, 0.05) << note;
+             EXPECT_NEAR(laid.front().gainDB, -4, 1e-6) << "at the level song.wav had: " << note;
+             EXPECT_EQ(laid.front().trackID, start.audioTracks[1].id) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {}},
+        {"fade the music out at the end",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_EQ(plays.size(), 1u) << note;
+             EXPECT_NEAR(plays.front().fadeOut, 3, 1e-6) << note;
+             EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+             EXPECT_NEAR(plays.front().duration, 9, 1e-6) << note;
+             EXPECT_EQ(p.audioTracks, start.audioTracks) << "no ducking added: " << note;
+         },
+         {}},
+        {"the music just cuts off abruptly",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_EQ(plays.size(), 1u) << note;
+             EXPECT_GT(plays.front().fadeOut, 1) << note;
+             EXPECT_EQ(p.audioTracks, start.audioTracks) << note;
+         },
+         {}},
+        {"start the music when the city comes on instead",
+         [&](const Project& p, const std::string& note) {
+             EXPECT_TRUE(playsOf(p, bell).empty() && playsOf(p, horn).empty()) << "the same song: " << note;
+             const auto plays = playsOf(p, song);
+             ASSERT_FALSE(plays.empty()) << note;
+             EXPECT_NEAR(plays.front().start, 9, 0.05) << note;
+             EXPECT_NEAR(plays.front().sourceStart, 0, 1e-6) << "from its own start: " << note;
+             EXPECT_LE(plays.back().end(), 16 + 0.05) << "ending with the picture: " << note;
+             EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
+             beachAndTalkAsTheyWere(p, note);
+             EXPECT_NEAR(soundOf(p, city)->gainDB, 0, 1e-6) << "no shot lowered where none was: " << note;
+         },
+         {}},
+        {"swap the song for something jazzier",
+         [&](const Project& p, const std::string& note) {
+             const auto laid = playsOf(p, horn);
+             ASSERT_FALSE(laid.empty()) << "the song whose name says it: " << note;
+             EXPECT_NE(note.find("jazzy-horns"), std::string::npos) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == start) << note;
+        row.holds(after, note);
+        // Every picture, and every shot's own sound not named as one that may change, as it was.
+        for (const Clip& c : start.clips) {
+            if (c.kind == ClipKind::audio && !c.linkID) continue;
+            if (c.kind == ClipKind::audio && c.assetID &&
+                std::find(row.mayChange.begin(), row.mayChange.end(), *c.assetID) != row.mayChange.end())
+                continue;
+            const auto now = after.clip(c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_EQ(*now, c) << note;
+        }
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+        EXPECT_EQ(model.project().audioTracks, start.audioTracks) << "one undo takes it back";
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
