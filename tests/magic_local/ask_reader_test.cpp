@@ -1745,6 +1745,13 @@ TEST(AskReader, AFadeOrAStartSaidOfTheSongThereIsThatSongs) {
         {"have the song begin with the talk", "music add tin-whistle.wav on the music from 0 to 24"},
         {"bring the music in once the city shows up", "music add tin-whistle.wav on the music from 16 to 24"},
         {"start the tune at 4 seconds", "music add tin-whistle.wav on the music from 4 to 24"},
+        // Where the song ends: at a shot, after one, at a time; never the song taken out.
+        {"stop the music when the city comes on", "music add tin-whistle.wav on the music from 8 to 16"},
+        {"end the song after the beach", "music add tin-whistle.wav on the music from 8 to 16"},
+        {"cut the music off at 20 seconds", "music add tin-whistle.wav on the music from 8 to 20"},
+        {"stop the music before the talk",
+         " | unread: stop the music before the talk (the music plays from 8.0s to 24.0s)"},
+        {"stop the music", "music remove on the music"},
         // Another song asked for is still a swap, and its level is its level.
         {"swap the music for the brass band instead", "music swap brass-band.wav on the music"},
         // A song asked for by what its name says is that song.

@@ -5,8 +5,9 @@
 // last shots leaves the shots under the first song as they were; a swap plays
 // the new song where the old one played, at its level, the shots' sound as it
 // was; a fade asked of the music fades that song; a song asked to start at a
-// shot is the same song, moved there; a song asked for by what its name says
-// is that one. One undo takes each back.
+// shot is the same song, moved there, and one asked to stop at a shot ends
+// there; a song asked for by what its name says is that one. One undo takes
+// each back.
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,17 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
              beachAndTalkAsTheyWere(p, note);
              EXPECT_NEAR(soundOf(p, city)->gainDB, 0, 1e-6) << "no shot lowered where none was: " << note;
+         },
+         {}},
+        {"stop the music when the beach comes on",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_EQ(plays.size(), 1u) << "still in the edit: " << note;
+             EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+             EXPECT_NEAR(plays.front().end(), 5, 0.05) << "ending where the beach comes on: " << note;
+             EXPECT_GT(plays.front().fadeOut, 0.3) << "fading out there: " << note;
+             EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << note;
+             beachAndTalkAsTheyWere(p, note);
          },
          {}},
         {"swap the song for something jazzier",

@@ -2988,6 +2988,57 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return finishMusic(std::move(a));
     }
+    // "Stop the music when the city starts", "end the song at the photo", "the music should
+    // finish before the talk", "cut the music off at 20 seconds": the one song there ends at that
+    // shot (at it, before it, when it comes on; after it, at its end) or at that time, fading out
+    // there, never taken out. Where it already ends before that, or starts after, named back.
+    if (has(c, {"stop", "stops", "end", "ends", "finish", "finishes", "cut off", "cut it off", "cuts off",
+                "cut the music off", "cut the song off"}, true) &&
+        !has(c, {"at the end", "the end of", "to the end", "end of the video", "end of it"}, true) && !songNamedElsewhere &&
+        !has(c, {"don't", "dont", "do not", "never", "not"}, true)) {
+        std::optional<double> at;
+        for (std::size_t i = 1; i < c.w.size() && !at; ++i) {
+            const std::string_view w0 = c.w[i - 1];
+            std::size_t k = i;
+            if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text) {
+                const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+                std::size_t b = i - 1;
+                while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
+                const bool after = c.w[b] == "after";
+                if (!after && !oneOf(c.w[b], {"at", "when", "once", "before", "as", "by", "with", "on"})) continue;
+                for (const Clip& s : orderedClips(r.context.project))
+                    if (s.id == id || s.assetID == id) {
+                        at = after ? s.end() : s.start;
+                        break;
+                    }
+            } else if (oneOf(w0, {"at", "by", "after"})) {
+                if (const auto n = numberAt(c.w, k); n && n->end < c.w.size())
+                    if (const auto unit = unitSeconds(c.w[n->end])) at = n->value * *unit;
+            }
+        }
+        std::vector<Uuid> there;
+        double first = std::numeric_limits<double>::infinity(), last = 0;
+        for (const Clip& k : MusicBed::songs(r.context.project))
+            if (k.assetID && !r.context.project.isLocked(k.trackID)) {
+                if (std::find(there.begin(), there.end(), *k.assetID) == there.end()) there.push_back(*k.assetID);
+                first = std::min(first, k.start);
+                last = std::max(last, k.end());
+            }
+        if (at && there.size() == 1) {
+            if (*at <= first + 0.05 || *at >= last - 0.05) {
+                r.out.unread.push_back(r.typed(c) + local_support::format(" (the music plays from %.1fs to %.1fs)", first, last));
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
+            song = there.front();
+            span = std::pair(first, *at);
+            spanShots.clear();
+            Ask a = musicAsk(MusicAsk::Op::add);
+            c.use(0, c.w.size());
+            return finishMusic(std::move(a));
+        }
+    }
     if ((offAfter || offVerb || takeOut || carriedOff) && !(offVerb && negated(c.w, *offVerb)) &&
         !(!offVerb && negated(c.w, where))) {
         if (offVerb) c.use(*offVerb, *offVerb + 1);

@@ -272,7 +272,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                         any = true;
                     }
                 const double toEnd = std::min(bed.end, bed.start + item.duration);
-                if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05))
+                if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05 && e0 <= bed.end + 0.05))
                     return Outcome::saying(item.name + " is already " + (part ? "there." : "under the edit."));
                 // Moved, it keeps the mix it had: its level, and the shots' own sound lowered
                 // under it only where it lowered the shots it played under before.
@@ -287,6 +287,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 Project work = project;
                 for (const MagicEdit& e : lifted.edits) e.apply(work, 1);
                 bed.song = MusicBed::from(item);
+                if (firstPlay) bed.song.source = firstPlay->sourceStart;
                 if (firstPlay && !m.quiet) bed.gainDB = firstPlay->gainDB;
                 if (firstPlay) bed.track = firstPlay->trackID;
                 bed.lowerBeside = bedLowered;
@@ -295,9 +296,13 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (laid.pieces.empty()) return Outcome::saying(item.name + " is already under the edit.");
                 std::vector<MagicEdit> edits = lifted.edits;
                 for (const MagicEdit& e : laid.edits()) edits.push_back(e);
+                // Asked to end sooner where it starts: it ends there, fading out.
+                const bool ended = std::abs(laid.pieces.front().start - s0) < 0.05 && laid.pieces.back().end() < e0 - 0.05;
                 return planned(project, edits,
-                               format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(), s0, e0,
-                                      laid.pieces.front().start, laid.pieces.back().end()) +
+                               (ended ? format("Ended %s at %.1fs, fading out there (it played on to %.1fs)", item.name.c_str(),
+                                               laid.pieces.back().end(), e0)
+                                      : format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(),
+                                               s0, e0, laid.pieces.front().start, laid.pieces.back().end())) +
                                    (laid.pieces.size() > 1 ? ", played " + std::to_string(laid.pieces.size()) + " times" : "") +
                                    (laid.talking > 0 ? ", the voices kept above it" : "") +
                                    LocalMusic::loweredWords(project, laid.lowered) + ".");
