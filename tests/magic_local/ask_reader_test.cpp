@@ -526,7 +526,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add a title saying Open 7 to 11", "title Open 7 to 11 at the start"},
         {"put a title saying Gates open at 6 at the end", "title Gates open at 6 at the end"},
         {"add a caption that says Lunch from 12 to 2", "title caption Lunch from 12 to 2 at the start"},
-        {"add a title saying Kickoff for 4 seconds", "title Kickoff at the start"},
+        {"add a title saying Kickoff for 4 seconds", "title Kickoff for 4s at the start"},
         {"add a title saying Kickoff at 0:03", "title Kickoff at 0:03"},
         // "Softer" said of what has sound, with no word for the picture, is quieter; of a
         // still, or beside the picture's words, it is a look.

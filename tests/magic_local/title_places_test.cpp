@@ -60,6 +60,12 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
          "title Welcome in the middle of gardener-talk.mp4"},
         {"put a title \"Last one\" at the start of the last shot", "title Last one at the start of tomatoes-closeup.mp4"},
         {"put \"Sold out\" towards the end of the stall", "title Sold out at the end of market-stall.mp4"},
+        // How long it stays, said; a label or a name tag is a name strap over the one it names.
+        {"add a title saying \"Hello\" for 5 seconds", "title Hello for 5s at the start"},
+        {"put \"Welcome\" on screen for the first 4 seconds", "title Welcome for 4s at the start"},
+        {"label the bee \"Ann Ross\"", "title lower third Ann Ross at 0:11"},
+        {"put a name tag on the market stall: Stall 4", "title lower third Stall 4 at 0:16"},
+        {"remove the label", " | unread: remove the label"},
         // The edit's own places stay the edit's.
         {"add the text \"Bye\" at the end of the video", "title Bye at the end"},
         {"add a title saying \"Hi\" in the middle", "title Hi in the middle"},
@@ -108,6 +114,11 @@ TEST(TitlePlaces, ATitleOverAShotLiesOverItWhereverItIs) {
         {"add the text \"Ripe\" at the end of the tomatoes", 23, 26, "at the end of tomatoes-closeup.mp4"},
         {"put \"Buzz\" in the middle of @bees", 12, 15, "in the middle of bees.mp4"},
         {"put a title \"Hi\" at the start of the stall", 16, 19, "at the start of market-stall.mp4"},
+        // As long as asked: over a shot, past its end if need be, never past the picture.
+        {"add a title saying \"Hello\" for 5 seconds", 0, 5, "at the start, for 5 seconds"},
+        {"put the title \"Stall\" over the market stall for 2 seconds", 16, 18, "over market-stall.mp4, 0:16 to 0:18"},
+        {"write \"Buzz\" over the bees for 8 seconds", 11, 19, "over bees.mp4, 0:11 to 0:19"},
+        {"write \"Buzz\" over the tomatoes for 8 seconds", 22, 26, "over tomatoes-closeup.mp4, 0:22 to 0:26"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -167,6 +178,15 @@ TEST(TitlePlaces, ACardBetweenTwoShotsIsPutInAtTheirCut) {
     EXPECT_NE(o.said.find("black card"), std::string::npos) << o.said;
     EXPECT_NE(o.said.find("between vegetables.jpg and bees.mp4"), std::string::npos) << o.said;
     EXPECT_NE(o.said.find("3 shots after it now play 3 seconds later"), std::string::npos) << o.said;
+
+    // A card as long as asked.
+    const Project timed = applied(handled("put a black card saying \"Later\" after the bees for 2 seconds", e.p));
+    const auto shortCard = std::find_if(timed.clips.begin(), timed.clips.end(),
+                                        [](const Clip& c) { return c.kind == ClipKind::solid; });
+    ASSERT_NE(shortCard, timed.clips.end());
+    EXPECT_NEAR(shortCard->start, 16, 1e-6);
+    EXPECT_NEAR(shortCard->duration, 2, 1e-6);
+    EXPECT_NEAR(timed.clip(e.stall.id)->start, 18, 1e-6);
 
     // Between two shots that don't meet: said, and nothing changes.
     const Asks apart = asksOf("put a black card saying \"Later\" between the gardener and the bees", e.p);

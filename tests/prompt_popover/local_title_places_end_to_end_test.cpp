@@ -87,6 +87,8 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         {"write \"Fresh today\" over the vegetable photo", titled("Fresh today", 5, 9)},
         {"lower third on the bee: Ann Ross, beekeeper", titled("Ann Ross\nbeekeeper", 9, 13)},
         {"put \"Rush hour\" at the end of the city", titled("Rush hour", 14, 17)},
+        {"put \"Rush hour\" over the city for 2 seconds", titled("Rush hour", 13, 15)},
+        {"label the bee \"Ann Ross\"", titled("Ann Ross", 9, 13)},
         {"between the vegetable photo and the fish market put a black card with the words \"Three hours later\"",
          [&](const Project& before, const Project& after, const std::string& note) {
              const std::vector<Clip> cards = kindOf(after, ClipKind::solid);

@@ -140,7 +140,8 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
-        QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner)\\b(?:\\s+[\\w':.]+){0,4}?"
+        QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner|labels?|name tags?|"
+                       "name straps?|chyrons?|nameplates?)\\b(?:\\s+[\\w':.]+){0,4}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.
@@ -813,6 +814,11 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.tempo == Ask::Tempo::slow) out += " slowly";
         if (a.tempo == Ask::Tempo::quick) out += " quickly";
         out += amountText(a.amount);
+        if (a.lasting > 0) {
+            char buffer[32];
+            std::snprintf(buffer, sizeof buffer, " for %gs", a.lasting);
+            out += buffer;
+        }
         if (a.count) out += " count " + std::to_string(a.count);
         if (a.place) out += " " + a.place->phrase;
         const AskTarget& t = a.target;

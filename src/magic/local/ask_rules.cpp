@@ -684,7 +684,11 @@ std::vector<Clip> orderedClips(const Project& p);
 const std::initializer_list<std::string_view> kTitleNouns{
     "title",        "title card", "lower third", "heading",     "end card",   "end screen",  "end title",
     "opening title", "intro title", "closing title", "title screen", "intro card", "opening card", "banner",
-    "headline",     "text overlay", "caption card"};
+    "headline",     "text overlay", "caption card", "name tag",  "name strap", "name label", "label",
+    "chyron",       "name super",  "name caption", "nameplate"};
+// The title nouns that say a name strap: low on the picture, over the one it names.
+const std::initializer_list<std::string_view> kStrapNouns{"name tag", "name strap", "name label", "label", "chyron",
+                                                          "name super", "name caption", "nameplate"};
 
 // The picture clips of the edit that the token word at i stands for: a file named in words or
 // by @-mention, or a clip by @-mention.
@@ -1036,6 +1040,21 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     useHit(c, noun);
     useHit(c, textNoun);
+    // How long the words stay, said: "for 5 seconds", "for about 2 secs", "for a few seconds".
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (c.w[i] != "for" || c.usedAt(i)) continue;
+        std::size_t k = i + 1;
+        if (oneOf(c.w[k], {"about", "around", "roughly", "just", "only"})) ++k;
+        // "For the first 4 seconds": that long, from the start.
+        const bool opening = k + 1 < c.w.size() && c.w[k] == "the" && c.w[k + 1] == "first";
+        if (opening) k += 2;
+        const auto n = numberAt(c.w, k);
+        if (!n || n->end >= c.w.size() || !unitSeconds(c.w[n->end]) || n->value <= 0) continue;
+        a.lasting = n->value * *unitSeconds(c.w[n->end]);
+        c.use(i, n->end + 1);
+        if (opening) a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+        break;
+    }
     useAll(c, {"saying", "says", "that says", "which says", "that reads", "reads", "reading", "called", "named",
                "with the words", "with the text", "over the music", "over the video", "over the picture",
                "over the footage", "over it", "over everything", "on top", "on screen", "on the screen", "on it",
@@ -1048,7 +1067,8 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // there too. Anywhere else on the picture is not something Local sets: said, it is named back.
     if (textNoun && oneOf(c.w[textNoun->begin], {"caption", "captions", "subtitle", "subtitles"}))
         a.lettering = Ask::Lettering::caption;
-    else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true))
+    else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true) ||
+             (noun && at(c, noun->begin, "name tag", true)) || has(c, kStrapNouns, true))
         a.lettering = Ask::Lettering::lowerThird;
     if (const auto bottom = find(c, {"at the bottom", "along the bottom", "on the bottom", "bottom of the screen",
                                      "bottom of the picture", "bottom of the frame", "at the bottom of the screen"})) {

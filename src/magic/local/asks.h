@@ -202,6 +202,8 @@ struct Ask {
     // shots of `place`, between two shots, or at an end of the edit), the shots after it
     // playing that much later; otherwise the words lie over the picture.
     bool card = false;
+    // title: how long its words stay on screen when said ("for 5 seconds"), in seconds; 0: the usual.
+    double lasting = 0;
     // How many (clips to add, shots of a new cut); 0 when not given.
     int count = 0;
     std::optional<AskPlace> place;

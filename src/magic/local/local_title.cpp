@@ -29,6 +29,12 @@ std::optional<std::pair<double, double>> spanOf(const std::vector<Uuid>& ids, co
     return out;
 }
 
+// "3 seconds", "2.5 seconds", "1 second".
+std::string secondsText(double s) {
+    const double tenth = std::round(s * 10) / 10;
+    return format("%g", tenth) + (std::abs(tenth - 1) < 1e-9 ? " second" : " seconds");
+}
+
 std::string namesOf(const std::vector<Uuid>& ids, const Project& project) {
     std::vector<std::string> names;
     for (const Uuid& id : ids)
@@ -142,11 +148,11 @@ Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, dou
     std::string shown = text;
     for (std::size_t k = shown.find('\n'); k != std::string::npos; k = shown.find('\n', k))
         shown.replace(k, 1, "\u201d over \u201c");
-    std::string said = "Put in a black card of " + counted(rounded(cardLength), "second", "seconds") + " with \u201c" +
+    std::string said = "Put in a black card of " + secondsText(cardLength) + " with \u201c" +
                        shown + "\u201d " + place + ".";
     if (moved > 0)
         said += " " + capitalised(moved == 1 ? std::string("the shot after it") : "the " + std::to_string(moved) + " shots after it") +
-                " now " + (moved == 1 ? "plays " : "play ") + counted(rounded(cardLength), "second", "seconds") + " later.";
+                " now " + (moved == 1 ? "plays " : "play ") + secondsText(cardLength) + " later.";
     return planned(project, edits, said);
 }
 
@@ -162,13 +168,17 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
         first = std::min(first, c.start);
         last = std::max(last, c.end());
     }
-    const double length = std::clamp((last - first) / 4, 1.0, 3.0);
+    // The usual length, or as long as asked, within the picture.
+    const double length = ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, std::max(last - first, 0.5))
+                                          : std::clamp((last - first) / 4, 1.0, 3.0);
     const double latest = std::max(first, last - length);
     AskPlace where;
     where.kind = AskPlace::Kind::start;
     if (ask.place) where = *ask.place;
     const std::string text = ask.value.empty() ? "Title" : ask.value;
-    if (ask.card) return card(ask, where, text, std::min(length, kCardLength), project);
+    if (ask.card)
+        return card(ask, where, text, ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, 10.0) : std::min(length, kCardLength),
+                    project);
     double start = first;
     switch (where.kind) {
         case AskPlace::Kind::ends:
@@ -192,8 +202,10 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
         over && (where.kind == AskPlace::Kind::time || where.kind == AskPlace::Kind::start)) {
         const double from = snapped(over->first, project.fps), to = snapped(over->second, project.fps);
         const double room = std::max(to - from, 0.0);
-        const double wanted = where.within ? length : std::max(length, kOverShot);
-        titleLength = std::min(snapped(wanted, project.fps), room);
+        const double wanted = where.within || ask.lasting > 0 ? length : std::max(length, kOverShot);
+        // As long as asked it may stay on past the shot, never past the picture.
+        titleLength = std::min(snapped(wanted, project.fps),
+                               ask.lasting > 0 && !where.within ? std::max(pictureEnd - from, 0.0) : room);
         const double within = std::clamp(where.within.value_or(0.0), 0.0, 1.0);
         titleStart = snapped(from + within * (room - titleLength), project.fps);
         if (titleLength <= 0) return Outcome::saying("The shot is too short to put a title on.");
@@ -204,14 +216,18 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
 
     std::vector<MagicEdit> edits = lettered(ask, text, titleStart, titleLength, project);
     const long lines = 1 + std::count(text.begin(), text.end(), '\n');
+    const bool timed = !place.empty();
 
     if (place.empty()) switch (where.kind) {
             case AskPlace::Kind::ends:
-            case AskPlace::Kind::end: place = "over the last " + counted(rounded(length), "second", "seconds"); break;
+            case AskPlace::Kind::end: place = "over the last " + secondsText(length); break;
             case AskPlace::Kind::playhead: place = "at the playhead"; break;
             case AskPlace::Kind::time: place = "at " + MagicMention::clock(start).toStdString(); break;
             default: place = "at the start"; break;
         }
+    // How long it stays, when asked and the times aren't said already.
+    if (ask.lasting > 0 && !timed && where.kind != AskPlace::Kind::end && where.kind != AskPlace::Kind::ends)
+        place += ", for " + secondsText(titleLength);
     // The note says the words as they stand, one line after the other, and how big they are.
     std::string shown = text;
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
