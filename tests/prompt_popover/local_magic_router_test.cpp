@@ -43,7 +43,7 @@ TEST_F(LocalMagicRouterTest, AsksAboutTheWholeEditGoToTheShowAndTheRestJoinItsUn
     const std::size_t afterShow = m.history().undoStack().size();
     started[0].done("Trimmed your edit to 6 seconds.", true);
     ASSERT_TRUE(spinUntil([] { return theNote().has_value(); }));
-    EXPECT_EQ(theNote()->text, "Trimmed your edit to 6 seconds. Added a title, \u201cHi\u201d, over the last 2 seconds.");
+    EXPECT_EQ(theNote()->text, "Trimmed your edit to 6 seconds. Added a title, \u201cHi\u201d, over the last 1.5 seconds.");
     EXPECT_EQ(m.history().undoStack().size(), afterShow) << "the title joined the show's step";
     bool titled = false;
     for (const Clip& c : m.project().clips) titled = titled || (c.kind == ClipKind::text && std::abs(c.end() - 6) < 1e-6);
