@@ -5317,6 +5317,9 @@ void readClause(Clause& c, Reading& r) {
             if (oneOf(c.w[k], {"have", "got", "had"}) || (oneOf(c.w[i], {"we've", "i've", "weve", "ive"}) && c.w[k] == "got")) {
                 if (c.w[k] == "have" && k + 1 < c.w.size() && c.w[k + 1] == "got") ++k;
                 if (!oneOf(c.w[k + 1], {"to", "got"})) {
+                    // "I have a clip of the lawnmower that's too long, make it shorter": what it
+                    // names is what the next clause points back at.
+                    if (const Objects said = objectsOf(c, r); said.picture()) r.previous = said;
                     c.use(0, c.w.size());
                     return;
                 }
@@ -5353,12 +5356,20 @@ void readClause(Clause& c, Reading& r) {
         for (std::size_t j = k; j < c.w.size(); ++j)
             if (const auto n = numberAt(c.w, j); decimal(c.w[j]) || (n && n->end < c.w.size() && unitWord(c.w[n->end])))
                 amount = true;
+        // "So it ends when the kid stops talking", "so the music fits": where or how long the
+        // cut makes it is how to cut, not why.
+        for (std::size_t j = k; j < c.w.size() && !amount; ++j)
+            amount = oneOf(c.w[j], {"ends", "starts", "begins", "finishes", "stops", "lasts", "fits", "matches", "lines",
+                                    "syncs", "loops", "when", "until", "till", "long", "longer", "shorter", "length"});
         if (amount) break;
         if (i == 0) {
             c.use(0, c.w.size());
             return;
         }
-        c.use(i, c.w.size());
+        // The reason's words are gone from the clause, so nothing it names ("because it drowns
+        // out the kid") is what the clause asks of.
+        c.w.resize(i);
+        c.used.resize(i);
         break;
     }
     usePolite(c);
