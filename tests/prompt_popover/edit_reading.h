@@ -26,6 +26,13 @@ inline double pictureEnd(const Project& p) {
     return end;
 }
 
+// The clip with this id, or null when the project no longer holds it.
+inline const Clip* clipById(const Project& p, const Uuid& id) {
+    for (const Clip& c : p.clips)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
 inline std::vector<Clip> of(const Project& p, const Uuid& asset, std::optional<ClipKind> kind = std::nullopt) {
     std::vector<Clip> out;
     for (const Clip& c : p.clips)

@@ -84,12 +84,6 @@ protected:
 
 };
 
-const Clip* byId(const Project& p, const Uuid& id) {
-    for (const Clip& c : p.clips)
-        if (c.id == id) return &c;
-    return nullptr;
-}
-
 std::vector<Clip> texts(const Project& p) {
     std::vector<Clip> out;
     for (const Clip& c : p.clips)
@@ -99,7 +93,7 @@ std::vector<Clip> texts(const Project& p) {
 
 // The clips that kept their place, length, speed, look and level.
 bool untouched(const Clip& before, const Project& after) {
-    const Clip* now = byId(after, before.id);
+    const Clip* now = clipById(after, before.id);
     return now && std::abs(now->start - before.start) < 1e-6 && std::abs(now->duration - before.duration) < 1e-6 &&
            now->speed == before.speed && lookOf(*now) == lookOf(before) && now->gainDB == before.gainDB;
 }
@@ -109,7 +103,7 @@ bool untouched(const Clip& before, const Project& after) {
 // where it is, on the track it was on.
 bool keptUnderSong(const Clip& before, const Project& after) {
     if (untouched(before, after)) return true;
-    const Clip* now = byId(after, before.id);
+    const Clip* now = clipById(after, before.id);
     if (!now || before.kind != ClipKind::audio || !before.linkID || now->trackID != before.trackID) return false;
     Clip lowered = before;
     lowered.gainDB = MusicBed::kBesideDuck;
@@ -169,7 +163,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         return [by](const Project& before, const Project& after, const std::string& note) {
             ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
             for (const Clip& c : before.clips) {
-                const Clip* now = byId(after, c.id);
+                const Clip* now = clipById(after, c.id);
                 ASSERT_TRUE(now) << note;
                 Clip same = *now;
                 if (c.kind == ClipKind::video || c.kind == ClipKind::image) {
@@ -187,7 +181,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         return [=](const Project& before, const Project& after, const std::string& note) {
             for (const Clip& c : before.clips)
                 if (c.assetID == file && c.kind != ClipKind::audio) {
-                    const Clip* now = byId(after, c.id);
+                    const Clip* now = clipById(after, c.id);
                     ASSERT_TRUE(now) << note;
                     changed(*now);
                 } else if (c.assetID != file && c.start + 1e-6 < before.clips[0].end()) {
@@ -247,7 +241,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : after.clips)
                  if (c.assetID == traffic) { EXPECT_NEAR(c.speed, 0.5, 1e-9) << note; }
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now);
                  EXPECT_EQ(now->gainDB, c.gainDB) << "no sound turned down: " << note;
              }
@@ -306,7 +300,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"less contrast on the beach please", "contrast -15 on beach",
          [&](const Project& before, const Project& after, const std::string& note) {
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID == beach && c.kind == ClipKind::video) {
                      ASSERT_TRUE(now->grade) << note;
@@ -403,7 +397,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(first[0].start, 0, 1e-6);
              EXPECT_NEAR(first[0].sourceStart, 3, 1e-6) << "the talk's first 3 seconds went: " << note;
              for (const Clip& c : before.clips)
-                 if (c.assetID != talk) { EXPECT_NEAR(byId(after, c.id)->duration, c.duration, 1e-6) << note; }
+                 if (c.assetID != talk) { EXPECT_NEAR(clipById(after, c.id)->duration, c.duration, 1e-6) << note; }
          }},
         {"make the beach and the city twice as fast", "speed =2 on beach city",
          [&](const Project&, const Project& after, const std::string& note) {
@@ -701,7 +695,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
              for (std::size_t i = 0; i < shots.size(); ++i) {
                  EXPECT_EQ(shots[i].transitionIn.has_value(), i > 0) << note;
-                 EXPECT_NEAR(shots[i].start, byId(before, shots[i].id)->start, 1e-9) << note;
+                 EXPECT_NEAR(shots[i].start, clipById(before, shots[i].id)->start, 1e-9) << note;
              }
              EXPECT_TRUE(mentions(note, {"dissolve on 4 cuts"})) << note;
          }},
@@ -712,7 +706,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(shots.front().fadeIn, 1, 1e-9) << note;
              EXPECT_NEAR(shots.back().fadeOut, 1, 1e-9) << note;
              for (std::size_t i = 1; i + 1 < shots.size(); ++i)
-                 EXPECT_TRUE(untouched(*byId(before, shots[i].id), after)) << note;
+                 EXPECT_TRUE(untouched(*clipById(before, shots[i].id), after)) << note;
              EXPECT_TRUE(mentions(note, {"from black", "to black"})) << note;
          }},
         // A level in percent is that much of the sound, said in dB.
@@ -823,7 +817,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                  if (c.assetID == city && c.kind == ClipKind::video) shot = &c;
              ASSERT_TRUE(shot);
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << "every clip stays: " << note;
                  EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
                  EXPECT_NEAR(now->start, c.start + (c.start >= shot->end() - 1e-6 ? 3 : 0), 1e-6) << note;
@@ -845,7 +839,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project& before, const Project& after, const std::string& note) {
              int reversed = 0;
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID == beach) {
                      EXPECT_TRUE(now->playsBackwards()) << note;
@@ -984,7 +978,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                  ASSERT_TRUE(a);
                  const bool lower = beneath.contains(c.trackID) || std::abs(c.gainDB - MusicBed::kBesideDuck) < 1e-9;
                  EXPECT_EQ(said.find(a->name) != std::string::npos, lower) << a->name << ": " << note;
-                 EXPECT_EQ(c.trackID, byId(before, c.id)->trackID) << a->name << " stays on its track: " << note;
+                 EXPECT_EQ(c.trackID, clipById(before, c.id)->trackID) << a->name << " stays on its track: " << note;
              }
          }},
         // A number in a title's words is theirs.
@@ -995,7 +989,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), std::nullopt) << "no look: " << note;
              bool lowered = false;
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID == beach && c.kind == ClipKind::audio) {
                      EXPECT_NEAR(now->gainDB, c.gainDB - 3, 1e-6) << note;
@@ -1011,7 +1005,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project& before, const Project& after, const std::string& note) {
              ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "every shot stays: " << note;
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.kind != ClipKind::audio) continue;
                  if (c.assetID == city) { EXPECT_NEAR(now->gainDB, c.gainDB, 1e-9) << note; }
@@ -1121,7 +1115,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_TRUE(songsUnder(after, song).empty()) << note;
              for (const Clip& c : before.clips) {
                  if (c.assetID == song) continue;
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID == beach && c.kind == ClipKind::audio) {
                      EXPECT_LE(now->gainDB, -59.9) << note;
@@ -1138,7 +1132,7 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
                  EXPECT_NEAR(c.grade->saturation, 25, 1e-9) << note;
              }
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  EXPECT_EQ(now->gainDB, c.gainDB) << "no sound changed: " << note;
              }
@@ -1207,7 +1201,7 @@ TEST_F(LocalAsksEndToEnd, AComplaintChangesOnlyTheClipItNamesAndNothingElseMoves
         ASSERT_EQ(after.clips.size(), before.clips.size()) << "every clip is still there: " << note;
         EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << "the same length: " << note;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             EXPECT_NEAR(now->start, c.start, 1e-6) << note;
             EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
@@ -1489,13 +1483,13 @@ TEST_F(LocalAsksEndToEnd, ASongOrATitlePutThereGoesWithTheShotNamedBefore) {
             if (c.assetID != named && c.start >= namedEnd - 1e-6) c.start += row.pushed;
         expected.clips = pushed;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << "every shot is still there: " << note;
             if (c.assetID == named) {
                 namedChanged = namedChanged || !(*now == c);
                 continue;
             }
-            EXPECT_TRUE(keptUnderSong(*byId(expected, c.id), after)) << "only the shot named: " << note;
+            EXPECT_TRUE(keptUnderSong(*clipById(expected, c.id), after)) << "only the shot named: " << note;
         }
         EXPECT_TRUE(namedChanged) << note;
         model.history().undo();
@@ -1584,7 +1578,7 @@ TEST_F(LocalAsksEndToEnd, TitlesStandAsAskedAndJoinedAsksEachGoOnlyWhereSaid) {
         row.check(before, after, note);
         for (const Clip& c : before.clips) {
             if (c.assetID && row.changed.contains(*c.assetID)) continue;
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             EXPECT_TRUE(untouched(c, after)) << "only what was asked changes: " << note;
         }
@@ -1697,7 +1691,7 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         const Project after = model.project();
         ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             EXPECT_NEAR(now->start, c.start, 1e-6) << "nothing moved: " << note;
             if (!row.changed || c.assetID != *row.changed) { EXPECT_EQ(*now, c) << "only the shot meant: " << note; }
@@ -1850,13 +1844,13 @@ TEST_F(LocalAsksEndToEnd, WordsThatReachPastTheAskChangeOnlyWhatTheyMean) {
         double shortened = 0, from = 1e9;
         for (const Clip& c : before.clips)
             if (row.changed && c.assetID == *row.changed && c.kind != ClipKind::audio) {
-                const Clip* now = byId(after, c.id);
+                const Clip* now = clipById(after, c.id);
                 ASSERT_TRUE(now) << note;
                 shortened = c.duration - now->duration;
                 from = c.end();
             }
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             if (row.changed && c.assetID == *row.changed) continue;
             Clip moved = c;
@@ -2086,7 +2080,7 @@ protected:
                           double shift, const std::string& note) {
         ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             if (changed.contains(c.id)) continue;
             Clip moved = c;
@@ -2190,7 +2184,7 @@ TEST_F(HeardShots, ANoteCountsWhatTheProjectHoldsAndDripsAreNoVoice) {
         {"turn up the clip with someone talking",
          [&](const Project& before, const Project& after, const std::string& note) {
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID == host.id && c.kind == ClipKind::audio) {
                      EXPECT_GT(now->gainDB, c.gainDB) << note;

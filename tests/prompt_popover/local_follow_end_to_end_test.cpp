@@ -46,11 +46,7 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
     // talk 0–5, beach 5–9, city 9–13, photo 13–16; the song from the city to the end, the
     // title over the city's last two seconds.
     model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        placeShot(p, asset(model, "beach.mp4"), 5, 4);
-        placeShot(p, asset(model, "city.mp4"), 9, 4);
-        placeShot(p, asset(model, "photo.png"), 13, 3);
+        layTalkBeachCityPhoto(model, p);
         p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 9,
                                .duration = 7});
         Clip title{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 11, .duration = 2};
@@ -96,10 +92,7 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
             EXPECT_NEAR(title->start, shot->start + titleFromShot, 0.05) << "the title stays over its shot: " << note;
         }
         EXPECT_LE(title->end(), end + 0.05) << note;
-        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+        expectOneUndoRestores(model, steps, before, note);
     }
 }
 
@@ -168,10 +161,7 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
         }
         EXPECT_FALSE(mentions(note, {"moved with the shot"}) && mentions(note, {"still plays from its own start"}))
             << note;
-        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+        expectOneUndoRestores(model, steps, before, note);
     }
 }
 

@@ -23,12 +23,6 @@ protected:
     LocalSaidEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
 };
 
-const Clip* byId(const Project& p, const Uuid& id) {
-    for (const Clip& c : p.clips)
-        if (c.id == id) return &c;
-    return nullptr;
-}
-
 TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
@@ -37,11 +31,7 @@ TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) 
     const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
     // talk 0–5, beach 5–9, city 9–13, photo 13–16.
     model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        placeShot(p, asset(model, "beach.mp4"), 5, 4);
-        placeShot(p, asset(model, "city.mp4"), 9, 4);
-        placeShot(p, asset(model, "photo.png"), 13, 3);
+        layTalkBeachCityPhoto(model, p);
     });
     ASSERT_TRUE(heard(model, asset(model, "talk.mp4")));
 
@@ -90,7 +80,7 @@ TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) 
         EXPECT_TRUE(mentions(note, {row.said})) << note;
         ASSERT_EQ(after.clips.size(), before.clips.size()) << "no clip added or taken out: " << note;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             EXPECT_NEAR(now->start, c.start, 1e-6) << note;
             EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
@@ -130,11 +120,7 @@ TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {
     importAndOpen(model, madeMedia());
     const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
     model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        placeShot(p, asset(model, "beach.mp4"), 5, 4);
-        placeShot(p, asset(model, "city.mp4"), 9, 4);
-        placeShot(p, asset(model, "photo.png"), 13, 3);
+        layTalkBeachCityPhoto(model, p);
     });
     struct Row {
         const char* request;
@@ -149,7 +135,7 @@ TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {
         const Project after = model.project();
         ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
         for (const Clip& c : before.clips) {
-            const Clip* now = byId(after, c.id);
+            const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;
             EXPECT_NEAR(now->gainDB, c.assetID == row.file && c.kind == ClipKind::audio ? row.gainDB : 0, 1e-6) << note;
         }

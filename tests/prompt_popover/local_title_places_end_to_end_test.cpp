@@ -31,12 +31,6 @@ std::vector<Clip> kindOf(const Project& p, ClipKind kind) {
     return out;
 }
 
-const Clip* byId(const Project& p, const Uuid& id) {
-    for (const Clip& c : p.clips)
-        if (c.id == id) return &c;
-    return nullptr;
-}
-
 TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
     MediaFixtures& m = MediaFixtures::shared();
     QStringList files = madeMedia();
@@ -76,7 +70,7 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
             EXPECT_EQ(t.front().text.string, words) << note;
             EXPECT_NEAR(t.front().start, from, 0.05) << note;
             EXPECT_NEAR(t.front().end(), to, 0.05) << note;
-            for (const Clip& c : before.clips) EXPECT_EQ(*byId(after, c.id), c) << "only a title: " << note;
+            for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << "only a title: " << note;
         };
     };
     struct Row {
@@ -105,7 +99,7 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
              // The shots before the card stay, and the song laid under them starts where it
              // did (how far it plays on is the song's own keeping); the rest play later.
              for (const Clip& c : before.clips) {
-                 const Clip* now = byId(after, c.id);
+                 const Clip* now = clipById(after, c.id);
                  ASSERT_TRUE(now) << note;
                  if (c.assetID != song) {
                      EXPECT_NEAR(now->duration, c.duration, 1e-6) << after.name(c) << ": " << note;
@@ -133,7 +127,7 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
              EXPECT_TRUE(mentions(note, {"slowly"})) << note;
              for (const Clip& c : before.clips) {
                  if (c.assetID != vegetables) {
-                     EXPECT_EQ(*byId(after, c.id), c) << note;
+                     EXPECT_EQ(*clipById(after, c.id), c) << note;
                  }
              }
          }},
@@ -154,10 +148,7 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         const Project after = model.project();
         row.check(before, after, note);
         if (after.clips == before.clips) continue;
-        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+        expectOneUndoRestores(model, steps, before, note);
     }
 }
 

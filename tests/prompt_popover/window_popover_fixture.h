@@ -18,6 +18,7 @@
 #include "app/shortcuts.h"
 #include "app/toolbar.h"
 #include "app/workspace.h"
+#include "edit_reading.h"
 #include "magic/local/road/local_magic.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
@@ -106,6 +107,22 @@ protected:
         ADD_FAILURE() << file.toStdString() << " is not in the library";
         static const MediaAsset none;
         return none;
+    }
+    // The request left one undo step, and undoing it brings back the clips it found.
+    void expectOneUndoRestores(EditorModel& model, std::size_t steps, const Project& before, const std::string& note) {
+        EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+    // Only the made talk, beach, city and photo on V1, with their sound on A1:
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    void layTalkBeachCityPhoto(EditorModel& model, Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
     }
     // Runs a request through the Local run's entry until its note, which is
     // returned; no alert may come up instead.
