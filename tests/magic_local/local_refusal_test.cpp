@@ -121,6 +121,27 @@ TEST(LocalRefusalTest, UndoneAsksReadOnAfterCant) {
               "zoom in at 10 seconds, do \u201Cspeed ramp\u201D, do \u201Ca\u201D or do \u201Cb\u201D");
 }
 
+// Words that say where, when, why or how things are never read on after "can't" as if they
+// were a verb ("Local can't before the mountain"); they are quoted. An ask still reads on.
+TEST(LocalRefusalTest, APlaceOrAStateIsQuotedNeverReadOnAsAnAsk) {
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"before the mountain", "do \u201Cbefore the mountain\u201D"},
+        {"after the sledge", "do \u201Cafter the sledge\u201D"},
+        {"at the end of the garage", "do \u201Cat the end of the garage\u201D"},
+        {"there's a pause before he starts talking", "do \u201Cthere's a pause before he starts talking\u201D"},
+        {"it's a winter film after all", "do \u201Cit's a winter film after all\u201D"},
+        {"because the sky is grey", "do \u201Cbecause the sky is grey\u201D"},
+        {"when the dog runs in", "do \u201Cwhen the dog runs in\u201D"},
+        // Asks, however they start, read on.
+        {"fade it out at the end of the garage", "fade it out at the end of the garage"},
+        {"blur the faces", "blur the faces"},
+        {"film a sunrise", "film a sunrise"},
+    };
+    for (const auto& [piece, said] : rows) EXPECT_EQ(LocalMagic::undoneAsks(piece).toStdString(), said) << piece;
+    for (const char* place : {"before the mountain", "there's a pause", "it's such a calm moment"})
+        EXPECT_FALSE(LocalMagic::readsAsAsk(place)) << place;
+}
+
 // The reader's list keeps each ask whole, commas and all; a question back is asked as it
 // stands, never as a thing Local can't do.
 TEST(LocalRefusalTest, ReadersPiecesStayWholeAndAQuestionIsAskedBack) {

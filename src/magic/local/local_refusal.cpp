@@ -131,10 +131,24 @@ bool pointing(const QString& word) {
     return list.contains(word);
 }
 
+// Words a piece may start with that are never the verb of an ask: where or when ("before the
+// mountain", "at the end"), why ("because…"), and how things are ("there's a pause", "it's a
+// winter film"). Such a piece is quoted, never read on after "Local can't".
+bool neverAVerb(const QString& word) {
+    static const std::set<QString> list{
+        "before", "after", "at", "in", "on", "under", "over", "with", "without", "between", "during", "from",
+        "to", "into", "onto", "near", "by", "for", "of", "behind", "beside", "around", "about", "like", "as",
+        "until", "till", "through", "when", "while", "where", "since", "because", "so", "if", "then", "than",
+        "and", "but", "or", "once", "there", "there's", "theres", "here's", "it's", "its", "that's", "thats",
+        "this", "that", "it", "is", "was", "are", "were", "he's", "she's", "they're", "we're", "i'm", "you're",
+        "he", "she", "they", "we", "i", "you", "it'll", "which", "who", "what"};
+    return list.contains(word);
+}
+
 bool startsWithVerb(const QString& piece) {
     const QStringList words = piece.toLower().split(u' ', Qt::SkipEmptyParts);
     const QString first = words.value(0);
-    if (first.isEmpty()) return false;
+    if (first.isEmpty() || neverAVerb(first)) return false;
     const bool listed = verbs().contains(first) && (!eitherWay().contains(first) || verbFollows(words.value(1)));
     return listed || (!pointing(first) && !first.front().isDigit() && pointing(words.value(1)));
 }
