@@ -1813,8 +1813,61 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"move the beach so it plays before the city", "order before on beach.mp4 city.mp4"},
         {"turn the beach down so it's not so loud at the end", "gain -6 on beach.mp4"},
         {"brighten the city so it looks better at the start", "exposure +0.5 on city.mp4"},
+        // Where a shot is put, said again as the shot it comes before or after, is that move,
+        // nothing left undone.
+        {"move the photo to the very beginning, before the talk", "order start on photo.png"},
+        {"put the photo at the end, after the traffic", "order end on photo.png"},
+        {"move @city to the start, ahead of the talk", "order start on city.mp4"},
+        // How a shot is or feels beside a change asked of it is why: no pace or better edit of
+        // the whole, and nothing named back.
+        {"make the beach twice as long, it's such a nice calm moment", "length x2 on beach.mp4"},
+        {"slow down the beach, it's a calm moment", "speed =0.5 on beach.mp4"},
+        {"make the photo 4 seconds, it's the best shot", "length =4 on photo.png"},
+        {"cut the talk, it's boring", "remove on talk.mp4"},
+        {"cut the first second off the city, there's a pause before it gets going", "length start -1 on city.mp4"},
+        {"make the whole video a bit cooler and bluer, it's a winter film after all", "look Cool night"},
+        {"make it warmer, it's a summer video", "look Warm film"},
+        // Silence in a shot, said as a thing, is no mute; said as a verb it is.
+        {"trim the first 2 seconds of the talk, there is a long silence at the start", "length start -2 on talk.mp4"},
+        {"silence the beach", "gain =-60 on beach.mp4"},
+        {"trim the talk by a second and silence the beach", "length -1 on talk.mp4; gain =-60 on beach.mp4"},
+        // Counter-rows: an ask beside a move is still named back when it can't be done; the
+        // whole edit's pace, said of the whole or asked, is still the whole edit's.
+        {"move the city to the start, then blur the faces", "order start on city.mp4 | unread: blur the faces"},
+        {"move the city to the start and add a lens flare", "order start on city.mp4 | unread: add a lens flare"},
+        {"make the beach twice as long, and make the whole thing calmer", "length x2 on beach.mp4; pace calm"},
+        {"make the city warmer, the beach is too dark", "look Warm film on city.mp4; exposure +0.5 on beach.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// A fade out asked at the end of where a song is laid in the same request is that song's
+// own fade out, said in the note; asked anywhere else it is named back.
+TEST(AskReader, AFadeOutWhereTheSongLaidEndsIsItsOwnFade) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+        bool fadeOut;
+    };
+    const std::vector<Row> rows{
+        {"put the summer song under the city and fade it out at the end of the city",
+         "music add summer-song.wav on the music from 9 to 13", true},
+        {"put the summer song under the city, keep it low, and fade it out at the end of the city",
+         "music add summer-song.wav quiet on the music from 9 to 13", true},
+        {"lay the summer song under the beach and the city and let it fade out at the end",
+         "music add summer-song.wav on the music from 5 to 13", true},
+        // Not where it ends: no fade Local makes.
+        {"put the summer song under the city and fade it out at the end of the photo",
+         "music add summer-song.wav on the music from 9 to 13 | unread: fade it out at the end of the photo", false},
+    };
+    for (const Row& row : rows) {
+        const Asks asks = lib.read(row.request);
+        EXPECT_EQ(AskReader::describe(asks, lib.p), row.asks) << row.request;
+        const auto laid = std::find_if(asks.asks.begin(), asks.asks.end(), [](const Ask& a) { return a.music.has_value(); });
+        ASSERT_NE(laid, asks.asks.end()) << row.request;
+        EXPECT_EQ(laid->music->fadeOut, row.fadeOut) << row.request;
+    }
 }
 
 // A shot told by how loud it sounds is the one that clearly does, measured on its sound: the

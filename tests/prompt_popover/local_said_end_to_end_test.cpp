@@ -111,6 +111,61 @@ TEST_F(LocalSaidEndToEnd, WhatIsSaidBesideAnAskExplainsItAndChangesNothingMore) 
     }
 }
 
+// Words beside an ask that only say where the shot goes, why, or how it feels ("before the
+// talk", "there's a pause", "a long silence", "it's such a calm moment") are done with the ask: only the shot asked
+// changes, no pace or better edit of the whole runs, and the note never says it can't do them.
+TEST_F(LocalSaidEndToEnd, WhereAndWhyBesideADoneAskAreNoCantAndChangeNothingMore) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid photo = asset(model, "photo.png").id, city = asset(model, "city.mp4").id,
+               talk = asset(model, "talk.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Row {
+        const char* request;
+        Uuid file;                     // the one file whose clips change
+        double duration;               // how long its clips last afterwards
+        std::optional<double> start;   // where its picture starts afterwards, when moved
+        double cut = 0;                // seconds cut off its head
+    };
+    const std::vector<Row> rows{
+        {"make the photo last twice as long, it's such a nice calm moment", photo, 6, std::nullopt},
+        {"cut the first second off the city, there's a pause before it gets going", city, 3, std::nullopt, 1},
+        // Silence said as what a shot holds is no mute of it.
+        {"trim the first second of the talk, there is a long silence at the start", talk, 4, std::nullopt, 1},
+        {"move the photo to the very beginning, before the talk", photo, 3, 0.0},
+        {"make the photo 5 seconds long, it's the best shot we have", photo, 5, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            const bool asked = c.assetID == row.file;
+            EXPECT_NEAR(now->duration, asked ? row.duration : c.duration, 1e-6) << note;
+            if (asked && row.start && c.kind == ClipKind::video) {
+                EXPECT_NEAR(now->start, *row.start, 1e-6) << note;
+            }
+            EXPECT_EQ(now->speed, c.speed) << note;
+            EXPECT_EQ(now->grade, c.grade) << "no look or light of the whole: " << note;
+            EXPECT_NEAR(now->gainDB, c.gainDB, 1e-6) << note;
+            EXPECT_NEAR(now->sourceStart, c.sourceStart + (asked ? row.cut : 0), 1e-6) << note;
+        }
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot told by how loud it sounds is the one whose sound, measured, clearly is: the city's
 // faint tone is the quiet one, the talk the loudest; only that shot's level changes.
 TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {

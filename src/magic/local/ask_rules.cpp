@@ -3767,6 +3767,14 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
                                "lose the sound", "lose the audio", "cut the sound", "cut the audio",
                                "turn off the sound", "turn the sound off", "turn off the audio",
                                "turn the audio off", "drop the sound", "drop the audio"});
+    // "There's a long silence at the start", "after a bit of silence": the silence in a shot
+    // said as a thing, which asks nothing of its sound; "silence the beach" mutes it.
+    if (mute && c.w[mute->begin] == "silence" && mute->begin > 0 &&
+        oneOf(c.w[mute->begin - 1], {"a", "an", "the", "some", "long", "longer", "awkward", "of", "dead", "total",
+                                     "complete", "in", "little", "bit", "short", "brief", "there's", "is", "was", "any",
+                                     "with", "into", "that", "this", "more", "less", "much", "second", "seconds",
+                                     "uncomfortable", "weird", "odd", "strange", "big", "huge"}))
+        mute.reset();
     // "Get rid of the beach sounds", "lose the city audio": a clip's own sound taken out,
     // said with the clip's name before the word for its sound. The picture stays. A
     // sound said to be on or in a clip after it ("the traffic noise on the city") is
@@ -4741,9 +4749,35 @@ bool improvesAPart(const Clause& c) {
     return false;
 }
 
+// "Put the accordion song under the garage and fade it out at the end of the garage": a song
+// laid in this request fades out where it ends, so a fade out asked at its end (or at the end
+// of the shot it ends with) is that fade, said in the note; never a fade Local can't make.
+bool fadesTheSongLaid(Clause& c, Reading& r, const Objects& o) {
+    if (!has(c, {"fade", "fades", "fading"}, true) || !has(c, {"out", "end", "away"}, true) ||
+        has(c, {"in", "black", "white", "start", "beginning"}, true) || !o.songs.empty())
+        return false;
+    const auto laid = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
+        return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+    });
+    if (laid == r.out.asks.rend()) return false;
+    if (o.picture()) {
+        if (!laid->target.span || o.range || o.playhead || o.selection) return false;
+        std::optional<double> end;
+        for (const Clip& k : orderedClips(r.context.project))
+            if (std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
+                (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end()))
+                end = k.end();
+        if (!end || std::abs(*end - laid->target.span->second) > 0.05) return false;
+    }
+    laid->music->fadeOut = true;
+    c.use(0, c.w.size());
+    return true;
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     const std::string left = c.left();
     if (left.empty()) return;
+    if (fadesTheSongLaid(c, r, o)) return;
     bool anyWord = false;
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (!c.usedAt(i) && !oneOf(c.w[i], {"the", "a", "an", "and", "it", "please", "to", "of", "on", "in", "for"}))
@@ -4761,9 +4795,15 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     // length is cut, not a shot to make that long.
     const std::optional<AskPlace> edge = out.seconds >= 1 && wholeLengthSaid(c) ? lengthEdge(c) : std::nullopt;
     const bool ofClip = (!o.pictures.empty() || !o.clips.empty() || o.selection) && !cutOfFiles && !edge;
+    // Words left beside an ask that was carried out ("move the city to the start, before the
+    // talk"), or a clause that only says how things are beside the asks before it ("…, it's
+    // such a calm moment", "…, there's a pause before he talks"), say where or why: no ask of
+    // their own, so nothing is named back for them. Words that hold an ask ("…, and add a lens
+    // flare") still are.
+    const bool besideAsk = r.out.asks.size() > asksAtStart || (asksAtStart > 0 && ownVerb(c).empty());
     if (ofClip && (out.seconds >= 1 || RequestReader::asksImprovement(left))) {
-        // What the clause asked besides is done.
-        r.out.unread.push_back(fromVerb(c, r));
+        // What the clause asked besides is done; a shot only said to be good or calm asks nothing.
+        if (out.seconds >= 1 || !besideAsk || !ownVerb(c).empty()) r.out.unread.push_back(fromVerb(c, r));
         out.seconds = 0;
         c.use(0, c.w.size());
         if (out.look == "unchanged" && out.pace == "unchanged" && out.frame == "unchanged") return;
@@ -4870,6 +4910,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     }
     if (!out.cannotDo.empty()) {
         for (const QString& piece : QString::fromStdString(out.cannotDo).split(QStringLiteral(", "))) {
+            if (besideAsk && !piece.trimmed().endsWith(u'?') && !LocalMagic::readsAsAsk(piece.toStdString())) continue;
             std::string said = piece.toStdString();
             // Words that stand for several clips ("someone speaks") are written back once.
             static const QRegularExpression twice(QStringLiteral("\\b(qfk[a-z]+)\\s+(?:qfandqf|and)\\s+(qfk[a-z]+)\\b"));
@@ -6310,6 +6351,25 @@ void finish(Reading& r) {
                 return out.what == Ask::What::remove && out.target.files == a.target.files &&
                        out.target.clips == a.target.clips && out.target.kind == a.target.kind;
             });
+        });
+    }
+    // "Make the beach last twice as long, it's such a calm moment": how a shot is or feels,
+    // said beside a change asked of a shot, is why that change is asked; it never starts a pace
+    // or a better edit of the whole of its own.
+    {
+        bool ofShot = false;
+        for (std::size_t i = 0; i < r.out.asks.size(); ++i)
+            ofShot = ofShot || (!stated[i] && r.out.asks[i].target.kind == AskTarget::Kind::files);
+        // Said of the whole ("the whole video feels too slow") it is still the whole edit's.
+        const auto ofWhole = [](const Ask& a) {
+            return has(Clause(QString::fromStdString(a.words)),
+                       {"whole", "video", "edit", "everything", "overall", "all of it", "pace", "pacing", "film",
+                        "movie", "thing"},
+                       true);
+        };
+        keepIf([&](Ask& a, bool isStated) {
+            return !ofShot || !isStated || a.target.kind != AskTarget::Kind::edit ||
+                   (a.what != Ask::What::pace && a.what != Ask::What::improve) || ofWhole(a);
         });
     }
     // A pace said as it is, beside a pace asked for, is the reason for it
