@@ -1827,6 +1827,12 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"cut the first second off the city, there's a pause before it gets going", "length start -1 on city.mp4"},
         {"make the whole video a bit cooler and bluer, it's a winter film after all", "look Cool night"},
         {"make it warmer, it's a summer video", "look Warm film"},
+        {"make the beach twice as long, that's my favourite part", "length x2 on beach.mp4"},
+        {"make the photo 4 seconds, it's the bit everyone remembers", "length =4 on photo.png"},
+        {"make the beach longer as it looks so peaceful", "length x1.25 on beach.mp4"},
+        {"make the city warmer as it's such a cold scene", "look Warm film on city.mp4"},
+        // "As" that says how or when stays what is asked.
+        {"keep the beach as it is and make the city warmer", "look Warm film on city.mp4"},
         // Silence in a shot, said as a thing, is no mute; said as a verb it is.
         {"trim the first 2 seconds of the talk, there is a long silence at the start", "length start -2 on talk.mp4"},
         {"silence the beach", "gain =-60 on beach.mp4"},

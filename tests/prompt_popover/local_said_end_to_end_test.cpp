@@ -137,6 +137,8 @@ TEST_F(LocalSaidEndToEnd, WhereAndWhyBesideADoneAskAreNoCantAndChangeNothingMore
         {"trim the first second of the talk, there is a long silence at the start", talk, 4, std::nullopt, 1},
         {"move the photo to the very beginning, before the talk", photo, 3, 0.0},
         {"make the photo 5 seconds long, it's the best shot we have", photo, 5, std::nullopt},
+        {"make the photo last twice as long, that's my favourite part", photo, 6, std::nullopt},
+        {"make the photo 4 seconds long as it looks so peaceful", photo, 4, std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

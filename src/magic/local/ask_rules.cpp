@@ -5374,6 +5374,14 @@ void readClause(Clause& c, Reading& r) {
         std::size_t k = i;
         if (oneOf(c.w[i], {"because", "cause", "'cause", "coz", "cos", "since"})) {
             ++k;
+        } else if (c.w[i] == "as" && i > 0 && i + 2 < c.w.size() &&
+                   oneOf(c.w[i + 1], {"it", "it's", "he", "she", "they", "we", "there's", "this", "that"}) &&
+                   oneOf(c.w[i + 2], {"looks", "feels", "seems", "sounds", "drags", "is", "gets", "goes", "has",
+                                      "so", "really", "kind", "kinda", "a", "the", "such", "too", "way"}) &&
+                   !(c.w[i + 2] == "is" && (i + 3 >= c.w.size() || oneOf(c.w[i + 3], {"now", "already"})))) {
+            // "…as it looks so peaceful", "as it's such a calm moment": why, said with "as";
+            // "as it is", "as it ends" say how or when.
+            ++k;
         } else if ((c.w[i] == "so" && !(i >= 2 && c.w[i - 2] == "make" && oneOf(c.w[i - 1], {"it", "them", "this", "that"}))) ||
                    (c.w[i] == "in" && i + 2 < c.w.size() && c.w[i + 1] == "order" && c.w[i + 2] == "that")) {
             k = c.w[i] == "so" ? i + 1 : i + 3;
@@ -5773,6 +5781,16 @@ void readClause(Clause& c, Reading& r) {
             r.previousUnread = true;
             return;
         }
+    // "…, that's my favourite part", "…, it's the bit with the waves": a shot said to be
+    // something, with no verb of its own, beside the asks before it, says why they are asked.
+    if (own.empty() && asksAtStart > 0 && !c.w.empty() &&
+        (oneOf(c.w[0], {"it's", "that's", "this's", "there's", "he's", "she's", "they're", "its", "thats"}) ||
+         (c.w.size() > 1 && oneOf(c.w[0], {"it", "that", "this", "they", "he", "she"}) &&
+          oneOf(c.w[1], {"is", "was", "are", "were", "feels", "looks", "seems"}))) &&
+        (unnamedClip(c) || describedShot(c))) {
+        c.use(0, c.w.size());
+        return;
+    }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
     if (!cutAtTalk && !verb.empty() && unnamedClip(c)) {
