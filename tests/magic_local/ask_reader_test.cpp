@@ -559,7 +559,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"speed the music up", " | unread: speed the music up"},
         {"have the music kick in at 10 seconds", "music add summer-song.wav on the music from 10 to 20"},
         {"make the music start later", " | unread: make the music start later"},
-        {"use music just for the ending", " | unread: use music just for the ending"},
+        // The ending of the edit is its last third at most, ending on a cut.
+        {"use music just for the ending", "music add on the music from 13 to 20"},
         {"add a song under the first two shots", "music add on the music from 0 to 9"},
         // Colour strength said of the colours themselves, or all of it taken out.
         {"make the colours on the city more vivid", "saturation +25 on city.mp4"},
@@ -747,6 +748,50 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
     const Library withSong;
     // The song under the edit, asked to start at a shot, is that song moved there.
     EXPECT_EQ(withSong.described("start the music at the photo"), "music add summer-song.wav on the music from 17 to 20");
+}
+
+// With a song under the first shot, a song laid under the end or the start of the edit lies
+// under that stretch, at most a third of the edit, meeting it at a cut; the song there said to
+// belong at the other end is moved there; another song under the whole edit lies under all of
+// it. A shot named, "at the end" (a moment) and a fade keep their own readings.
+TEST(AskReader, ASongUnderAnEndOfTheEditLiesUnderThatStretch) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    const MediaAsset groove = e.media("short-groove-100bpm.wav", MediaKind::audio, 30);
+    e.media("summer-song.wav", MediaKind::audio, 60);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = groove.id, .start = 0, .duration = 5});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"put the summer song under the end of the video", "music add summer-song.wav on the music from 9 to 12"},
+        {"play the summer song over the last part", "music add summer-song.wav on the music from 9 to 12"},
+        {"use the summer song for the closing bit of it", "music add summer-song.wav on the music from 9 to 12"},
+        {"I'd like the summer song during the very end", "music add summer-song.wav on the music from 9 to 12"},
+        {"play the summer song over the first part", "music add summer-song.wav on the music from 0 to 5"},
+        {"the summer song under the opening please", "music add summer-song.wav on the music from 0 to 5"},
+        {"the groove song should be under the ending, not the start",
+         "music add short-groove-100bpm.wav on the music from 9 to 12"},
+        {"the groove belongs under the end instead of the beginning",
+         "music add short-groove-100bpm.wav on the music from 9 to 12"},
+        {"move the groove song to under the last part rather than the opening",
+         "music add short-groove-100bpm.wav on the music from 9 to 12"},
+        {"put the summer song under the whole video", "music add summer-song.wav on the music from 0 to 12"},
+        {"play the summer song from start to finish", "music add summer-song.wav on the music from 0 to 12"},
+        // Not a stretch at an end of the edit.
+        {"put the summer song under the city", "music add summer-song.wav on the music from 5 to 9"},
+        {"fade the music out at the end", "music fade out on the music"},
+        {"lower the music for the whole video", "music level -6 on the music"},
+        {"start the groove song at the very beginning instead", "music add short-groove-100bpm.wav on the music from 0 to 12"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // A name of several words said loosely ("grandpa joes speech", "teh harbour", "the first

@@ -6,8 +6,10 @@
 // the new song where the old one played, at its level, the shots' sound as it
 // was; a fade asked of the music fades that song; a song asked to start at a
 // shot is the same song, moved there, and one asked to stop at a shot ends
-// there; a song asked for by what its name says is that one. One undo takes
-// each back.
+// there; a song asked under the end lies there beside the first, the first
+// said to belong at the end moves there, and another under the whole video
+// lies under all of it, the first giving way; a song asked for by what its
+// name says is that one. One undo takes each back.
 
 #include <algorithm>
 #include <cmath>
@@ -156,6 +158,44 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              beachAndTalkAsTheyWere(p, note);
          },
          {}},
+        // A song asked under the end of the edit lies there, beside the one under its start.
+        {"put the evening bells under the end of the video",
+         [&](const Project& p, const std::string& note) {
+             const auto laid = playsOf(p, bell);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_GE(laid.front().start, 9 - 0.05) << "after song.wav, under the end: " << note;
+             EXPECT_NEAR(laid.back().end(), 16, 0.05) << note;
+             ASSERT_EQ(playsOf(p, song).size(), 1u) << note;
+             EXPECT_EQ(playsOf(p, song).front(), playsOf(start, song).front()) << "song.wav as it was: " << note;
+             EXPECT_EQ(note.find("Swapped"), std::string::npos) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {city}},
+        // The song there, said to belong at the other end, is moved there whole.
+        {"the music should be under the ending, not the start",
+         [&](const Project& p, const std::string& note) {
+             EXPECT_TRUE(playsOf(p, bell).empty() && playsOf(p, horn).empty()) << "the same song: " << note;
+             const auto plays = playsOf(p, song);
+             ASSERT_FALSE(plays.empty()) << note;
+             EXPECT_GE(plays.front().start, 9 - 0.05) << "off the start: " << note;
+             EXPECT_NEAR(plays.back().end(), 16, 0.05) << "under the ending: " << note;
+             EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
+             EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {city}},
+        // Another song under the whole video lies under all of it; the one under part gives way.
+        {"Put the jazzy horns under the whole video.",
+         [&](const Project& p, const std::string& note) {
+             EXPECT_TRUE(playsOf(p, song).empty()) << "song.wav gave way: " << note;
+             const auto laid = playsOf(p, horn);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_NEAR(laid.front().start, 0, 0.05) << note;
+             EXPECT_GE(laid.back().end(), 12 - 0.05) << "on past where song.wav stopped: " << note;
+             EXPECT_NE(note.find("in place of song,"), std::string::npos) << "the note says so: " << note;
+             EXPECT_NEAR(soundOf(p, talk.id)->gainDB, 0, 1e-6) << "the voice keeps its level: " << note;
+         },
+         {beach, city}},
         {"swap the song for something jazzier",
          [&](const Project& p, const std::string& note) {
              const auto laid = playsOf(p, horn);

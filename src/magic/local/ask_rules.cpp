@@ -2104,10 +2104,140 @@ bool songUnderEdit(const Project& p) {
     });
 }
 
+// The songs under the edit play under less of it than all of it.
+bool songsFallShort(const Project& p) {
+    double first = std::numeric_limits<double>::infinity(), last = 0, from = first, to = 0;
+    for (const Clip& k : orderedClips(p)) {
+        first = std::min(first, k.start);
+        last = std::max(last, k.end());
+    }
+    for (const Clip& k : MusicBed::songs(p)) {
+        from = std::min(from, k.start);
+        to = std::max(to, k.end());
+    }
+    return from > first + 0.5 || to < last - 0.5;
+}
+
+// "..., not the start", "rather than the beginning": a clause of its own saying the other end
+// of the edit is not where the song just laid goes. It asks nothing more.
+bool notTheOtherEnd(Clause& c, const Reading& r) {
+    if (r.out.asks.empty() || !r.out.asks.back().music || !r.out.asks.back().target.span) return false;
+    const auto [from, to] = *r.out.asks.back().target.span;
+    double first = std::numeric_limits<double>::infinity(), last = 0;
+    for (const Clip& k : orderedClips(r.context.project)) {
+        first = std::min(first, k.start);
+        last = std::max(last, k.end());
+    }
+    std::size_t k = 0;
+    while (k < c.w.size() && oneOf(c.w[k], {"but", "and", "so"})) ++k;
+    if (k < c.w.size() && oneOf(c.w[k], {"not", "never"}))
+        ++k;
+    else if (k + 1 < c.w.size() && ((c.w[k] == "rather" && c.w[k + 1] == "than") ||
+                                    (c.w[k] == "instead" && c.w[k + 1] == "of")))
+        k += 2;
+    else
+        return false;
+    if (k < c.w.size() && oneOf(c.w[k], {"at", "under", "over", "during", "for", "in", "on"})) ++k;
+    if (k >= c.w.size() || c.w[k] != "the") return false;
+    ++k;
+    if (k < c.w.size() && c.w[k] == "very") ++k;
+    if (k >= c.w.size()) return false;
+    const bool start = oneOf(c.w[k], {"start", "beginning", "opening", "intro"});
+    if (!start && !oneOf(c.w[k], {"end", "ending", "close", "finish", "outro"})) return false;
+    // The song just laid lies away from the end said not to be it.
+    if (start ? from <= first + 1e-6 : to >= last - 1e-6) return false;
+    ++k;
+    if (k < c.w.size() && c.w[k] == "of") {
+        ++k;
+        if (k < c.w.size() && oneOf(c.w[k], {"the", "my", "this"})) ++k;
+        if (k >= c.w.size() || !oneOf(c.w[k], {"video", "edit", "film", "movie", "it"})) return false;
+        ++k;
+    }
+    while (k < c.w.size() && oneOf(c.w[k], {"please", "pls", "thanks", "anymore"})) ++k;
+    if (k != c.w.size()) return false;
+    c.use(0, c.w.size());
+    return true;
+}
+
 // Words that say where a song begins: "start the music", "have the song kick in", "bring the music in".
 bool songStartWords(const Clause& c) {
     return has(c, {"start*", "begin*", "kick in", "kicks in", "come in", "comes in", "bring in", "brings in",
                    "bring it in", "bring the music in", "bring the song in", "bring the tune in"}, true);
+}
+
+// "Under the end of the video", "for the last part", "over the opening", "in the intro": a
+// stretch at the edit's start (true) or its end (false) said as where a song goes (a song
+// played "at the start" or "at the end" is a moment, read on its own), the words used, and
+// the other end said not to be it ("..., not the start", "rather than at the beginning") used
+// too. "The end of the race" is a place inside a shot, not the edit's end; "to the end" and
+// "until the end" say how far a song runs, not where it lies.
+std::optional<bool> songAtAnEnd(Clause& c) {
+    const auto endWord = [&](std::size_t k, std::size_t* past) -> std::optional<bool> {
+        if (k >= c.w.size()) return std::nullopt;
+        if (oneOf(c.w[k], {"end", "ending", "close", "finish", "finale", "outro", "conclusion"})) {
+            *past = k + 1;
+            return false;
+        }
+        if (oneOf(c.w[k], {"start", "beginning", "opening", "intro", "introduction"})) {
+            *past = k + 1;
+            return true;
+        }
+        if (k + 1 < c.w.size() && oneOf(c.w[k + 1], {"part", "bit", "section", "stretch", "moments", "seconds", "minute"})) {
+            *past = k + 2;
+            if (oneOf(c.w[k], {"last", "final", "closing", "end"})) return false;
+            if (oneOf(c.w[k], {"first", "opening", "early"})) return true;
+        }
+        return std::nullopt;
+    };
+    const auto placeAt = [&](std::size_t i, std::size_t* past) -> std::optional<bool> {
+        if (!oneOf(c.w[i], {"under", "over", "during", "for", "across", "behind", "beneath", "underneath", "in",
+                            "towards", "toward", "near", "throughout"}))
+            return std::nullopt;
+        std::size_t k = i + 1;
+        if (k >= c.w.size() || c.w[k] != "the") return std::nullopt;
+        ++k;
+        if (k < c.w.size() && c.w[k] == "very") ++k;
+        const auto side = endWord(k, past);
+        // "In the end" is said of how things turned out.
+        if (!side || (c.w[i] == "in" && c.w[k] == "end")) return std::nullopt;
+        // "Of the video", "of it": still the edit; "of the race" names a shot.
+        if (*past < c.w.size() && c.w[*past] == "of") {
+            std::size_t m = *past + 1;
+            if (m < c.w.size() && oneOf(c.w[m], {"the", "my", "this", "our"})) ++m;
+            if (m >= c.w.size() || !oneOf(c.w[m], {"video", "edit", "film", "movie", "clip", "thing", "it", "whole"}))
+                return std::nullopt;
+            *past = m + 1;
+            if (c.w[m] == "whole" && *past < c.w.size() && oneOf(c.w[*past], {"video", "edit", "film", "thing"}))
+                ++*past;
+        }
+        return side;
+    };
+    const auto denied = [&](std::size_t i) {
+        return (i > 0 && oneOf(c.w[i - 1], {"not", "than", "never"})) || (i > 1 && c.w[i - 2] == "instead" && c.w[i - 1] == "of");
+    };
+    std::optional<bool> said;
+    for (std::size_t i = 0; i + 2 < c.w.size() && !said; ++i) {
+        if (c.usedAt(i) || denied(i)) continue;
+        std::size_t past = 0;
+        if (const auto side = placeAt(i, &past)) {
+            said = side;
+            c.use(i, past);
+        }
+    }
+    if (!said) return std::nullopt;
+    // The other end, said not to be where it goes.
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!denied(i) && !(i > 0 && oneOf(c.w[i - 1], {"not", "than"}))) continue;
+        std::size_t past = 0;
+        std::optional<bool> side = placeAt(i, &past);
+        if (!side && c.w[i] == "the") side = endWord(i + 1, &past);
+        if (!side || *side == *said) continue;
+        std::size_t from = i - 1;
+        if (from > 0 && oneOf(c.w[from - 1], {"rather", "instead"})) --from;
+        if (from > 0 && c.w[from] == "of" && c.w[from - 1] == "instead") --from;
+        c.use(from, past);
+    }
+    return said;
 }
 
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
@@ -2756,7 +2886,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Play the fanfare right at the start", "a song to close on": the song plays once, from
     // the edit's start or to its end, never played again and again under the whole edit.
     std::optional<bool> fromStart;
-    if (!span && !o.picture()) {
+    if (!span && !o.picture() && !has(c, {"fade*"}, true)) fromStart = songAtAnEnd(c);
+    // A stretch at an end of the edit, not the moment it starts or ends.
+    const bool endStretch = fromStart.has_value();
+    if (fromStart) {
+        useWord(c, {"right", "just"});
+    } else if (!span && !o.picture()) {
         if (const auto at = find(c, {"at the start", "at the very start", "at the beginning", "at the very beginning",
                                      "at the start of the video", "at the start of it", "at the beginning of the video",
                                      "at the beginning of it", "at the opening", "to open", "to open with",
@@ -2857,6 +2992,28 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     askBack = "Which one sounds " + felt->feltWord + ": " + names + "?";
                 }
             }
+        // "Under the whole video", "from start to finish": a song other than the one there lies
+        // under all of the edit, the one there giving way.
+        if (op == MusicAsk::Op::add && !a.target.span && !fromStart && !songLaid && (song || !style.empty()) &&
+            songUnderEdit(r.context.project) && songsFallShort(r.context.project) &&
+            has(c, {"whole video", "whole edit", "whole thing", "whole film", "whole movie", "whole way",
+                    "entire video", "entire edit", "entire thing", "entire film", "all of it", "full video",
+                    "start to finish", "beginning to end", "start to end", "all the way through", "throughout",
+                    "everything", "all along", "the full length"},
+                true)) {
+            double first = std::numeric_limits<double>::infinity(), last = 0;
+            for (const Clip& k : orderedClips(r.context.project)) {
+                first = std::min(first, k.start);
+                last = std::max(last, k.end());
+            }
+            if (last > first) {
+                a.target.span = std::pair(first, last);
+                useAll(c, {"the whole video", "the whole edit", "the whole thing", "the whole film", "the whole movie",
+                           "the whole way", "the entire video", "the entire edit", "the entire thing", "all of it",
+                           "the full video", "from start to finish", "from beginning to end", "all the way through",
+                           "throughout", "everything", "all along"});
+            }
+        }
         if (fromStart && op == MusicAsk::Op::add && !a.target.span) {
             const auto chosen = m.song ? r.context.project.asset(*m.song) : MusicBed::pick(r.context.project);
             double first = std::numeric_limits<double>::infinity(), last = 0;
@@ -2864,9 +3021,25 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 first = std::min(first, k.start);
                 last = std::max(last, k.end());
             }
-            if (chosen && chosen->duration > 0 && last > first)
-                a.target.span = *fromStart ? std::pair(first, std::min(last, first + chosen->duration))
-                                           : std::pair(std::max(first, last - chosen->duration), last);
+            // Played at the start or the end, the song plays its own length there. Under a
+            // stretch at the start or the end ("under the ending"), that is at most the edit's
+            // first or last third, meeting the rest at the nearest cut that keeps it no longer
+            // than the song.
+            if (chosen && chosen->duration > 0 && last > first) {
+                const double length = endStretch ? std::min(chosen->duration, (last - first) / 3) : chosen->duration;
+                const double reach = *fromStart ? first + length : last - length;
+                double at = reach;
+                for (const Clip& k : orderedClips(r.context.project)) {
+                    const double cut = k.start;
+                    if (cut <= first + 1e-6 || cut >= last - 1e-6) continue;
+                    const bool fits = (*fromStart ? cut - first : last - cut) <= chosen->duration + 1e-6;
+                    if (fits && std::abs(cut - reach) <= length / 4 &&
+                        (at == reach || std::abs(cut - reach) < std::abs(at - reach)))
+                        at = cut;
+                }
+                if (length >= chosen->duration - 1e-6) at = reach;
+                a.target.span = *fromStart ? std::pair(first, std::min(last, at)) : std::pair(std::max(first, at), last);
+            }
         }
         a.music = m;
         return a;
@@ -3071,9 +3244,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return finishMusic(musicAsk(MusicAsk::Op::remove));
     }
-    // "Start the music when the beekeeper comes on instead", "have the song begin at 20 seconds":
-    // the one song under the edit, asked to begin at a shot or a time, is that song moved there.
-    if (!song && noun && songStartWords(c) && (span || fromStart) &&
+    // "Start the music when the beekeeper comes on instead", "have the song begin at 20 seconds",
+    // "the music should be under the ending": the one song under the edit, asked to begin at a
+    // shot or a time or said to belong somewhere, is that song moved there.
+    // "The strings should be under the ending", "the waltz belongs at the start": the song
+    // there, said to be somewhere else, is moved there.
+    const bool belongs = has(c, {"should be", "should go", "should play", "should come", "belongs", "belong",
+                                 "needs to be", "need to be", "has to be", "have to be", "ought to be", "must be",
+                                 "would be better", "would work better", "would sound better", "wants to be",
+                                 "needs to go", "has to go", "go under", "goes under", "move", "moved", "extend",
+                                 "stretch"},
+                         true);
+    if (!song && noun && (songStartWords(c) || belongs) && (span || fromStart) &&
         !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "else",
                  "alternative"}, true)) {
         std::vector<Uuid> there;
@@ -3194,7 +3376,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         return true;
     }();
-    const bool moved = elsewhere || (songLaid && (songStartWords(c) || has(c, {"move", "extend", "stretch"}, true)) &&
+    const bool moved = elsewhere || (songLaid && (songStartWords(c) || belongs) &&
                                      (span || fromStart || has(c, {"whole video", "whole edit", "whole thing",
                                                                    "all the way", "everything"}, true)));
     if ((addVerb || addPhrase || joined || bare || moodThing || moved || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
@@ -6014,7 +6196,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
     // The rules below may each read a part of the clause.

@@ -90,26 +90,79 @@ Under underOf(const Project& project) {
 // laid, or swapped in; `song` none when the library has nothing to lay.
 struct Choice {
     bool alreadyUnder = false, swap = false, haveMusic = false, beside = false;
+    // The songs there lie inside the stretch a new song is asked under, which they cover only
+    // part of: they give way to it (taken out), and it plays under all of the stretch.
+    std::vector<Uuid> givingWay;
+    // Where a song added beside the others goes: the stretch asked for, or the part of it no
+    // song plays under when one plays under some of it.
+    std::optional<std::pair<double, double>> where;
     std::optional<MediaAsset> song;
 };
+
+// A song added beside others is laid only where this much of the stretch asked is free of them.
+constexpr double kLeastRoom = 3;
 
 Choice choose(const MusicAsk& m, const Project& project, const Under& under,
               const std::optional<std::pair<double, double>>& where) {
     Choice c;
+    c.where = where;
     const bool isUnder = m.song && std::find(under.items.begin(), under.items.end(), *m.song) != under.items.end();
     // "Swap the song" may name the song under the edit: another one then.
     const bool named = m.song && project.asset(*m.song) && !(isUnder && m.op == MusicAsk::Op::swap);
     c.alreadyUnder = named && isUnder;
+    const auto overlaps = [&](const Clip& k, const std::pair<double, double>& w) {
+        return k.start < w.second - 1e-3 && w.first < k.end() - 1e-3;
+    };
+    if (m.op == MusicAsk::Op::add && where && !under.songs.empty() && !c.alreadyUnder) {
+        // The songs there that play under the stretch asked: those wholly inside a stretch they
+        // fall short of give way; those reaching past it leave the new song the room beside them.
+        double covered = 0;
+        bool inside = true, any = false;
+        std::vector<std::pair<double, double>> taken;
+        for (const Clip& k : under.songs) {
+            if (!overlaps(k, *where)) continue;
+            any = true;
+            inside = inside && k.start >= where->first - 0.05 && k.end() <= where->second + 0.05;
+            covered += std::min(k.end(), where->second) - std::max(k.start, where->first);
+            taken.emplace_back(k.start, k.end());
+        }
+        if (any && inside && covered < where->second - where->first - 0.5) {
+            for (const Clip& k : under.songs)
+                if (overlaps(k, *where) && k.assetID &&
+                    std::find(c.givingWay.begin(), c.givingWay.end(), *k.assetID) == c.givingWay.end())
+                    c.givingWay.push_back(*k.assetID);
+            // A song of those also playing outside the stretch can't give way whole: none do.
+            for (const Clip& k : under.songs)
+                if (!overlaps(k, *where) && k.assetID &&
+                    std::find(c.givingWay.begin(), c.givingWay.end(), *k.assetID) != c.givingWay.end())
+                    c.givingWay.clear();
+        } else if (any && !inside) {
+            // The widest stretch inside the one asked that no song plays under.
+            std::sort(taken.begin(), taken.end());
+            std::optional<std::pair<double, double>> room;
+            double at = where->first;
+            const auto consider = [&](double a, double b) {
+                if (b - a > (room ? room->second - room->first : 0) + 1e-6) room = std::pair(a, b);
+            };
+            for (const auto& [a, b] : taken) {
+                if (a > at) consider(at, std::min(a, where->second));
+                at = std::max(at, b);
+            }
+            if (at < where->second) consider(at, where->second);
+            if (room && room->second - room->first >= kLeastRoom) c.where = room;
+        }
+    }
     // A song added where no song plays goes there, beside the one laid elsewhere.
-    c.beside = m.op == MusicAsk::Op::add && where && !under.songs.empty() &&
-               std::none_of(under.songs.begin(), under.songs.end(), [&](const Clip& k) {
-                   return k.start < where->second - 1e-3 && where->first < k.end() - 1e-3;
-               });
+    c.beside = m.op == MusicAsk::Op::add && c.where && !under.songs.empty() && c.givingWay.empty() &&
+               std::none_of(under.songs.begin(), under.songs.end(),
+                            [&](const Clip& k) { return overlaps(k, *c.where); });
     // Another song over one already there is a swap.
-    c.swap = !under.songs.empty() && !c.beside && (m.op == MusicAsk::Op::swap || named);
-    c.haveMusic = !c.swap && !c.beside && !under.songs.empty();
+    c.swap = !under.songs.empty() && !c.beside && c.givingWay.empty() && (m.op == MusicAsk::Op::swap || named);
+    c.haveMusic = !c.swap && !c.beside && c.givingWay.empty() && !under.songs.empty();
     if (c.alreadyUnder || c.haveMusic) return c;
-    c.song = named ? MusicBed::pick(project, m.song) : c.swap ? otherSong(project, under.items) : MusicBed::pick(project);
+    c.song = named               ? MusicBed::pick(project, m.song)
+             : c.swap || !c.givingWay.empty() ? otherSong(project, under.items)
+                                             : MusicBed::pick(project);
     // A kind of song no measure tells ("some jazz", "piano music"): the one whose name says it.
     if (!named && !m.style.empty())
         if (const auto felt = SongByFeel::choose(m.style, project, nullptr,
@@ -308,6 +361,16 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                    LocalMusic::loweredWords(project, laid.lowered) + ".");
             }
             const bool swap = c.swap;
+            double songsFrom = songs.empty() ? 0 : songs.front().start, songsTo = 0;
+            for (const Clip& k : songs) {
+                songsFrom = std::min(songsFrom, k.start);
+                songsTo = std::max(songsTo, k.end());
+            }
+            // Beside the songs there: where the new one goes is the room they leave it.
+            if (c.where && ask.target.span && *c.where != *ask.target.span) {
+                bed.start = std::max(span.first, c.where->first);
+                bed.end = std::min(span.last, c.where->second);
+            }
             if (c.haveMusic) return Outcome::saying("The edit already has music (" + joined(names) + ").");
             const auto& song = c.song;
             if (!song)
@@ -334,16 +397,36 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (laid.talking > 0) said += ", the voices kept above it";
                 return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
             }
-            const MusicBed::Laid laid = MusicBed::lay(project, bed);
+            // The songs that give way to it are taken out first, their shots' sound brought back
+            // up, and the new one laid under the stretch as a song laid there is.
+            std::vector<MagicEdit> gone;
+            Project work = project;
+            std::vector<std::string> gave;
+            for (const Uuid& id : c.givingWay) {
+                const MusicBed::Lifted lifted = MusicBed::lift(work, id);
+                for (const MagicEdit& e : lifted.edits) {
+                    e.apply(work, 1);
+                    gone.push_back(e);
+                }
+                if (const auto a = project.asset(id)) gave.push_back(a->name);
+            }
+            const MusicBed::Laid laid = MusicBed::lay(work, bed);
             std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
+            if (c.beside && c.where && ask.target.span && *c.where != *ask.target.span)
+                said += format(" (where no other song plays: %s plays from %.1fs to %.1fs)", joined(names).c_str(),
+                               songsFrom, songsTo);
             if (c.beside) said += ", and " + joined(names) + " plays on where it was";
+            if (!gave.empty())
+                said += ", in place of " + joined(gave) + ", which played only from " +
+                        format("%.1fs to %.1fs", songsFrom, songsTo) + " and was taken out";
             const double to = part ? std::min(span.last, ask.target.span->second) : span.last;
             if (m.loop == false && !laid.pieces.empty() && laid.pieces.back().end() < to - 0.05)
                 said += format(", played once: it ends at %.1fs, %.1fs before the picture does", laid.pieces.back().end(),
                                to - laid.pieces.back().end());
             if (m.fadeOut) said += ", fading out at the end";
-            return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
+            for (const MagicEdit& e : laid.edits()) gone.push_back(e);
+            return planned(project, gone, said + "." + (chosen.empty() ? "" : " " + chosen));
         }
     }
     return Outcome::saying("");

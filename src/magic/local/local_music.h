@@ -2,9 +2,11 @@
 
 // The music of an edit on the timeline, as one music ask says: a song laid
 // under the picture (the one the ask names, else the library's), the music
-// taken out, its level changed, or the song swapped for another. The music
-// bed lays and lifts the songs, keeping the voices above them. Pure over
-// the project value.
+// taken out, its level changed, or the song swapped for another. A song added
+// under a stretch lies beside the songs there, in the room they leave it; the
+// songs that play only inside a longer stretch asked ("the whole video") give
+// way to it. The music bed lays and lifts the songs, keeping the voices above
+// them. Pure over the project value.
 
 #include <map>
 #include <optional>
