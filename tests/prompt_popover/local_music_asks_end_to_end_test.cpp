@@ -171,6 +171,19 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              beachAndTalkAsTheyWere(p, note);
          },
          {city}},
+        // Shots asked that song.wav plays under only some of: the new song takes the room it leaves.
+        {"put the evening bells under the last three shots",
+         [&](const Project& p, const std::string& note) {
+             const auto laid = playsOf(p, bell);
+             ASSERT_FALSE(laid.empty()) << note;
+             EXPECT_NEAR(laid.front().start, 9, 0.05) << "where song.wav stops: " << note;
+             EXPECT_NEAR(laid.back().end(), 16, 0.05) << note;
+             ASSERT_EQ(playsOf(p, song).size(), 1u) << note;
+             EXPECT_EQ(playsOf(p, song).front(), playsOf(start, song).front()) << "song.wav as it was: " << note;
+             EXPECT_NE(note.find("where no other song plays"), std::string::npos) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {city}},
         // The song there, said to belong at the other end, is moved there whole.
         {"the music should be under the ending, not the start",
          [&](const Project& p, const std::string& note) {

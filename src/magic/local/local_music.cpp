@@ -414,9 +414,10 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
             if (c.beside && c.where && ask.target.span && *c.where != *ask.target.span)
-                said += format(" (where no other song plays: %s plays from %.1fs to %.1fs)", joined(names).c_str(),
-                               songsFrom, songsTo);
-            if (c.beside) said += ", and " + joined(names) + " plays on where it was";
+                said += format(", where no other song plays: %s plays on where it was, from %.1fs to %.1fs",
+                               joined(names).c_str(), songsFrom, songsTo);
+            else if (c.beside)
+                said += ", and " + joined(names) + " plays on where it was";
             if (!gave.empty())
                 said += ", in place of " + joined(gave) + ", which played only from " +
                         format("%.1fs to %.1fs", songsFrom, songsTo) + " and was taken out";
