@@ -1797,6 +1797,14 @@ TEST(AskReader, AFadeOrAStartSaidOfTheSongThereIsThatSongs) {
         {"stop the music before the talk",
          " | unread: stop the music before the talk (the music plays from 8.0s to 24.0s)"},
         {"stop the music", "music remove on the music"},
+        {"the music cuts off at 20 seconds", "music add tin-whistle.wav on the music from 8 to 20"},
+        {"the music should stop at 0:20", "music add tin-whistle.wav on the music from 8 to 20"},
+        {"can the song end at 18s", "music add tin-whistle.wav on the music from 8 to 18"},
+        {"stop the music at the end of the beach", "music add tin-whistle.wav on the music from 8 to 16"},
+        // Stopped at the end of the edit, where it ends already: it fades out there.
+        {"stop the music at the end", "music fade out on the music"},
+        {"the music should end at the very end of the video", "music fade out on the music"},
+        {"make the song stop when the video ends", "music fade out on the music"},
         // Another song asked for is still a swap, and its level is its level.
         {"swap the music for the brass band instead", "music swap brass-band.wav on the music"},
         // A song asked for by what its name says is that song.
@@ -1806,6 +1814,40 @@ TEST(AskReader, AFadeOrAStartSaidOfTheSongThereIsThatSongs) {
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
+// The music asked to stop at the end of the edit is never taken out: a song playing on past
+// the last shot ends there, one ending there fades out, one that stops sooner is named back.
+// "Stop the music" alone still takes it out.
+TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
+    struct Row {
+        double songFrom, songLength;
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {0, 30, "stop the music at the end", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "the song should finish when the video ends", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "cut the music off at the very end", "music add tin-whistle.wav on the music from 0 to 16"},
+        {4, 12, "stop the music at the end", "music fade out on the music"},
+        {0, 10, "stop the music at the end",
+         " | unread: stop the music at the end (the music already stops at 10.0s, before the edit ends at 16.0s)"},
+        {0, 30, "stop the music", "music remove on the music"},
+        {0, 30, "stop the music at 12 seconds", "music add tin-whistle.wav on the music from 0 to 12"},
+        {4, 12, "fade the music out at the end", "music fade out on the music"},
+    };
+    for (const Row& row : rows) {
+        Edit e;
+        const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+        const MediaAsset city = e.media("city.mp4", MediaKind::video, 8, true);
+        const MediaAsset tune = e.media("tin-whistle.wav", MediaKind::audio, 40);
+        e.shot(beach, 0, 8, std::nullopt, 0, e.a1);
+        e.shot(city, 8, 8, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = row.songFrom,
+                    .duration = row.songLength});
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p), row.asks)
+            << row.request << " with the song at " << row.songFrom;
+    }
 }
 
 // A request's own words named back keep the "'s" of a name as it was typed.

@@ -158,6 +158,18 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              beachAndTalkAsTheyWere(p, note);
          },
          {}},
+        {"the music should stop at 0:07",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_EQ(plays.size(), 1u) << "still in the edit: " << note;
+             EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+             EXPECT_NEAR(plays.front().end(), 7, 0.05) << "ending at 7 seconds of the edit: " << note;
+             EXPECT_GT(plays.front().fadeOut, 0.3) << "fading out there: " << note;
+             EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << note;
+             EXPECT_NE(note.find("7.0s"), std::string::npos) << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {}},
         // A song asked under the end of the edit lies there, beside the one under its start.
         {"put the evening bells under the end of the video",
          [&](const Project& p, const std::string& note) {
@@ -240,6 +252,56 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
         processEvents();
         EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
         EXPECT_EQ(model.project().audioTracks, start.audioTracks) << "one undo takes it back";
+    }
+}
+
+// The music asked to stop at the end of the edit stays in it: a song playing on past the last
+// shot ends with it, fading out there; one ending there already fades out at its end; one
+// that stops sooner is left as it is, and the note says where it stops.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicStoppedAtTheEndEndsWithTheEdit) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    struct Row {
+        double songLength;  // from the start of the edit, which ends at 9 seconds
+        double endsAt;      // where the song ends after
+        bool changes;
+        const char* said;   // in the note
+    };
+    const std::vector<Row> rows{
+        {10, 9, true, "9.0s"},
+        {9, 9, true, "Faded the music"},
+        {6, 6, false, "already stops at 6.0s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.songLength);
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "beach.mp4"), 0, 4);
+            placeShot(p, asset(model, "city.mp4"), 4, 5);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                   .start = 0, .duration = row.songLength, .gainDB = -4});
+        });
+        const Project start = model.project();
+        const std::string note = ask(model, "stop the music at the end");
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_EQ(plays.size(), 1u) << "the song stays in the edit: " << note;
+        EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+        EXPECT_NEAR(plays.back().end(), row.endsAt, 0.05) << note;
+        EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << note;
+        if (row.changes) {
+            EXPECT_GE(plays.back().fadeOut, 1 - 1e-6) << "fading out where it ends: " << note;
+        }
+        EXPECT_EQ(after == start, !row.changes) << note;
+        EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        for (const Clip& c : start.clips) {
+            if (c.kind == ClipKind::audio && !c.linkID) continue;
+            ASSERT_TRUE(after.clip(c.id)) << note;
+            EXPECT_EQ(*after.clip(c.id), c) << "every shot as it was: " << note;
+        }
     }
 }
 

@@ -3113,7 +3113,58 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // ("the music cuts off abruptly") fades out. Out at its end, in at its start, or both,
     // for the seconds said, longer said slowly, shorter said quickly. A fade somewhere else
     // (at a shot, at a time) is no fade Local puts on a song: named back.
-    const bool abrupt = !fading && has(c, {"abrupt", "abruptly", "suddenly", "too sudden", "stops dead", "ends dead",
+    // Where the music is asked to stop: at a shot, after one, at the end of one, or at a time
+    // ("stop the music when the city comes on", "the music cuts off at 20 seconds", "the music
+    // should stop at 0:20", "end the song at the end of the beach").
+    const bool stopWords = has(c, {"stop", "stops", "end", "ends", "finish", "finishes", "cut off", "cut it off",
+                                   "cuts off", "cut the music off", "cut the song off"}, true) &&
+                           !has(c, {"don't", "dont", "do not", "never", "not"}, true);
+    std::optional<double> stopAt;
+    for (std::size_t i = 1; stopWords && i < c.w.size() && !stopAt; ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        std::size_t b = i - 1;
+        while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
+        // "At the end of the beach", "by the end of the talk": where that shot ends.
+        const bool endOf = c.w[b] == "of" && b > 0 && oneOf(c.w[b - 1], {"end", "ending"});
+        const bool after = c.w[b] == "after" || endOf;
+        if (!after && !oneOf(c.w[b], {"at", "when", "once", "before", "as", "by", "with", "on"})) continue;
+        for (const Clip& s : orderedClips(r.context.project))
+            if (s.id == id || s.assetID == id) {
+                stopAt = after ? s.end() : s.start;
+                break;
+            }
+    }
+    if (stopWords && !stopAt) {
+        const QString text = QString::fromStdString(r.typed(c));
+        for (const auto& t : MagicTimes::times(text, r.context.project.fps)) {
+            const QString lead = text.left(t.range.location).toLower().trimmed();
+            if (lead.endsWith(QStringLiteral(" at")) || lead.endsWith(QStringLiteral(" by")) ||
+                lead.endsWith(QStringLiteral(" after")) || lead.endsWith(QStringLiteral(" around"))) {
+                stopAt = t.seconds;
+                break;
+            }
+        }
+    }
+    // Asked to stop where the edit ends ("stop the music at the end", "the song should end when
+    // the video ends"): the stop word is one besides the words for the end.
+    bool stopAtEnd = false;
+    if (stopWords && !stopAt)
+        if (const auto h = find(c, {"at the very end", "at the end", "by the end", "when the video ends",
+                                    "when the edit ends", "when the video finishes", "when it ends", "as the video ends",
+                                    "as it ends", "with the video", "with the picture", "when the picture ends",
+                                    "where the video ends", "where the edit ends", "when the video is over"},
+                                0, true);
+            h && !(h->end < c.w.size() && c.w[h->end] == "of" && h->end + 1 < c.w.size() &&
+                   !oneOf(c.w[h->end + 1], {"the", "it", "video", "edit", "film"}) ) ) {
+            for (std::size_t i = 0; i < c.w.size() && !stopAtEnd; ++i)
+                if ((i < h->begin || i >= h->end) &&
+                    oneOf(c.w[i], {"stop", "stops", "end", "ends", "finish", "finishes"}))
+                    stopAtEnd = true;
+            if (has(c, {"cut off", "cut it off", "cuts off", "cut the music off", "cut the song off"}, true)) stopAtEnd = true;
+        }
+    const bool abrupt = !fading && !stopAt && !stopAtEnd && has(c, {"abrupt", "abruptly", "suddenly", "too sudden", "stops dead", "ends dead",
                                            "just stops", "just ends", "cuts off", "cut off", "stops so", "ends so",
                                            "stops too", "ends too"}, true) &&
                         !has(c, {"start*", "begin*", "come in", "comes in", "kick* in"}, true);
@@ -3185,30 +3236,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // finish before the talk", "cut the music off at 20 seconds": the one song there ends at that
     // shot (at it, before it, when it comes on; after it, at its end) or at that time, fading out
     // there, never taken out. Where it already ends before that, or starts after, named back.
-    if (has(c, {"stop", "stops", "end", "ends", "finish", "finishes", "cut off", "cut it off", "cuts off",
-                "cut the music off", "cut the song off"}, true) &&
-        !has(c, {"at the end", "the end of", "to the end", "end of the video", "end of it"}, true) && !songNamedElsewhere &&
-        !has(c, {"don't", "dont", "do not", "never", "not"}, true)) {
-        std::optional<double> at;
-        for (std::size_t i = 1; i < c.w.size() && !at; ++i) {
-            const std::string_view w0 = c.w[i - 1];
-            std::size_t k = i;
-            if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text) {
-                const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
-                std::size_t b = i - 1;
-                while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
-                const bool after = c.w[b] == "after";
-                if (!after && !oneOf(c.w[b], {"at", "when", "once", "before", "as", "by", "with", "on"})) continue;
-                for (const Clip& s : orderedClips(r.context.project))
-                    if (s.id == id || s.assetID == id) {
-                        at = after ? s.end() : s.start;
-                        break;
-                    }
-            } else if (oneOf(w0, {"at", "by", "after"})) {
-                if (const auto n = numberAt(c.w, k); n && n->end < c.w.size())
-                    if (const auto unit = unitSeconds(c.w[n->end])) at = n->value * *unit;
-            }
-        }
+    if ((stopAt || stopAtEnd) && !songNamedElsewhere) {
+        std::optional<double> at = stopAt;
         std::vector<Uuid> there;
         double first = std::numeric_limits<double>::infinity(), last = 0;
         for (const Clip& k : MusicBed::songs(r.context.project))
@@ -3217,6 +3246,30 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 first = std::min(first, k.start);
                 last = std::max(last, k.end());
             }
+        // At the end of the edit: a song playing on past it ends there; one ending there already
+        // fades out at its end; one ending before it already stops, so nothing changes.
+        double pictureEnd = 0;
+        for (const Clip& s : orderedClips(r.context.project)) pictureEnd = std::max(pictureEnd, s.end());
+        if (stopAtEnd && !there.empty()) {
+            if (last > pictureEnd + 0.05 && there.size() == 1) {
+                at = pictureEnd;
+            } else if (last >= pictureEnd - 0.05) {
+                Ask a = musicAsk(MusicAsk::Op::fade);
+                a.target.span.reset();
+                a.target.clips.clear();
+                a.music->fadeOut = true;
+                if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
+                c.use(0, c.w.size());
+                return finishMusic(std::move(a));
+            } else {
+                r.out.unread.push_back(r.typed(c) + local_support::format(
+                                                        " (the music already stops at %.1fs, before the edit ends at %.1fs)",
+                                                        last, pictureEnd));
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
+        }
         if (at && there.size() == 1) {
             if (*at <= first + 0.05 || *at >= last - 0.05) {
                 r.out.unread.push_back(r.typed(c) + local_support::format(" (the music plays from %.1fs to %.1fs)", first, last));
