@@ -218,8 +218,9 @@ TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
         {"move the photo to the start", 9, 18, true, "no longer under photo.png"},
         // Its first shot taken out: it starts with the next of its shots.
         {"delete the gulls clip", 5, 13, true, nullptr},
-        // A talking shot moved in between them: it keeps to the longer stretch of its shots.
-        {"put the auctioneer right after the gulls", 18, 26, true, "no longer under gulls.mov"},
+        // A talking shot moved in between them: it stays where it plays, under the shots
+        // before him, and ends with a fade where he comes in.
+        {"put the auctioneer right after the gulls", 5, 10, true, "no longer under nets.mov and photo.png"},
         // A shot with no sound moved in between them: it plays on over it, to its last shot.
         {"put the sky right after the gulls", 5, 22, false, "22.0s"},
         // Shots before or after it changed: it moves with its shots, or stays.
@@ -316,7 +317,7 @@ TEST(LocalFollowTest, AShotMovedInBetweenASongsShotsIsPlayedOverOnlyWhenNoOneTal
         std::vector<std::pair<double, double>> words;  // heard in the auctioneer's file
         double start, end;
     };
-    for (const Case& k : std::vector<Case>{{{}, 5, 26}, {{{2, 4}}, 18, 26}, {{{29, 31}}, 5, 26}}) {
+    for (const Case& k : std::vector<Case>{{{}, 5, 26}, {{{2, 4}}, 5, 10}, {{{29, 31}}, 5, 26}}) {
         SCOPED_TRACE(k.words.size());
         Harbour h;
         LocalCombined::Context context;

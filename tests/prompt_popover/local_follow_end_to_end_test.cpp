@@ -129,7 +129,7 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
              {"swap the beach and the photo", {photo, beach, city}, false},
              {"move the photo to the end", {beach, city}, true},
              {"brighten the beach, slow it down a bit and move it to the end", {photo, city}, true},
-             {"put the talk right after the beach", {photo, city}, true},
+             {"put the talk right after the beach", {beach}, true},
              {"make the photo 2 seconds longer", {beach, photo, city}, false},
          }) {
         SCOPED_TRACE(row.request);
@@ -161,6 +161,81 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
         }
         EXPECT_FALSE(mentions(note, {"moved with the shot"}) && mentions(note, {"still plays from its own start"}))
             << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A song laid under the opening photo and the beach (or under the beach alone), the talk and
+// the city after them: a request that moves the beach away leaves the song where it starts,
+// under what is still there, its tail faded where that now ends; only a song laid under the
+// beach alone goes with it. The note tells where the song ends once.
+TEST_F(LocalFollowEndToEnd, MovingOneShotOutOfASongsStretchLeavesTheSongWhereItStarts) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id, beach = asset(model, "beach.mp4").id,
+               photo = asset(model, "photo.png").id, talk = asset(model, "talk.mp4").id,
+               city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        double songStart, songLength;  // where the song was laid
+        Uuid from, to;                 // the shots it now starts with and ends with
+        bool cut;                      // its tail cut short, fading out
+        double beachLength;            // what the request made of the beach
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the beach 3 seconds long, mute its wind noise, and move it after the city", 0, 9, photo, photo,
+              true, 3},
+             {"put the beach after the talk", 0, 9, photo, photo, true, 5},
+             {"move the photo to the end", 0, 9, beach, beach, true, 5},
+             {"put the beach after the talk", 4, 5, beach, beach, false, 5},
+             {"shorten the beach to 3 seconds and move it to the end", 4, 5, beach, beach, true, 3},
+         }) {
+        SCOPED_TRACE(row.request);
+        // photo 0–4, beach 4–9, talk 9–15, city 15–19; the song on the music track.
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "photo.png"), 0, 4);
+            placeShot(p, asset(model, "beach.mp4"), 4, 5);
+            placeShot(p, asset(model, "talk.mp4"), 9, 6);
+            placeShot(p, asset(model, "city.mp4"), 15, 4);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                   .start = row.songStart, .duration = row.songLength});
+        });
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == before) << note;
+        const auto moved = shotOf(after, beach);
+        ASSERT_TRUE(moved) << note;
+        EXPECT_NEAR(moved->duration, row.beachLength, 0.05) << note;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << note;
+        const Clip& tune = plays[0];
+        const auto first = shotOf(after, row.from), last = shotOf(after, row.to);
+        ASSERT_TRUE(first && last) << note;
+        EXPECT_NEAR(tune.start, first->start, 0.05) << "it starts with its shot: " << note;
+        EXPECT_NEAR(tune.sourceStart, 0, 1e-6) << note;
+        EXPECT_NEAR(tune.gainDB, 0, 1e-9) << "its level is its own: " << note;
+        if (row.cut) {
+            EXPECT_NEAR(tune.end(), last->end(), 0.05) << "it ends with what is left of its stretch: " << note;
+            EXPECT_GT(tune.fadeOut, 0.4) << "with a short fade: " << note;
+        } else {
+            EXPECT_NEAR(tune.duration, row.songLength, 0.05) << note;
+            EXPECT_NEAR(tune.fadeOut, 0, 1e-9) << note;
+        }
+        const auto talking = shotOf(after, talk), town = shotOf(after, city);
+        ASSERT_TRUE(talking && town) << note;
+        EXPECT_NEAR(talking->duration, 6, 1e-6) << note;
+        EXPECT_NEAR(town->duration, 4, 1e-6) << note;
+        EXPECT_LE(std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start), 0.05)
+            << "never over the talk: " << note;
+        // One account of where the song now ends.
+        const QString said = QString::fromStdString(note);
+        EXPECT_LE(said.count("ending at") + said.count("playing on to"), 1) << note;
+        EXPECT_LE(said.count("plays under"), 1) << note;
         expectOneUndoRestores(model, steps, before, note);
     }
 }

@@ -400,7 +400,14 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         e.apply(work, 1);
         edits.push_back(e);
     }
-    said.insert(said.end(), followed.said.begin(), followed.said.end());
+    for (std::size_t i = 0; i < followed.said.size(); ++i) {
+        // Where a step before told where this song plays, this one tells where it now does.
+        if (const auto song = followed.songSaid.find(i); song != followed.songSaid.end()) {
+            if (const auto at = songSaidAt.find(song->second); at != songSaidAt.end()) said[at->second].clear();
+            songSaidAt[song->second] = said.size();
+        }
+        said.push_back(followed.said[i]);
+    }
     if (songs.empty() || aboutMusic) return;
     // The songs laid under their shots above are where they belong already.
     const MusicBed::Kept kept = MusicBed::keepWhole(before, work, followed.songs);

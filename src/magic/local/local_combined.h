@@ -55,6 +55,8 @@ struct LocalCombined {
         // The files whose own sound a step has already changed, and by how much: "the woman
         // talking is too quiet, turn her up" says one change twice, and it is made once.
         std::vector<std::pair<std::set<Uuid>, AskAmount>> soundChanged;
+        // Where in `said` each song (by its file) was last told to play: one account of it.
+        std::map<Uuid, std::size_t> songSaidAt;
 
         explicit Run(const Project& project) : base(project), work(project) {}
         // False when a step before changed these files' sound by this amount already;

@@ -221,6 +221,7 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
     }
 
     std::vector<std::string> movedNames, endedNames, songSaid;
+    std::vector<Uuid> songSaidOf;
     std::map<Uuid, Clip> changed;
     std::vector<Uuid> dropped;
 
@@ -257,9 +258,17 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         }
         if (open) stretches.push_back(*open);
         if (stretches.empty()) return false;
+        // It stays where it plays: the stretch that still lies most under where it was is kept
+        // (a shot moved away from it leaves it under the others, a shot moved in between cuts
+        // it short where it starts); only where none does, the longest of them.
+        const auto stillUnder = [&](const Stretch& s) {
+            return std::max(0.0, std::min(f.end(), is[s.to].end()) - std::max(f.start(), is[s.from].start));
+        };
         Stretch kept = stretches.front();
-        for (const Stretch& s : stretches)
-            if (s.own > kept.own + half) kept = s;
+        for (const Stretch& s : stretches) {
+            const double a = stillUnder(s), b = stillUnder(kept);
+            if (a > b + half || (std::abs(a - b) <= half && s.own > kept.own + half)) kept = s;
+        }
         const Clip& lead = is[kept.from];
         const Clip& tail = is[kept.to];
         // Where the pieces of one of its shots now lie in the stretch kept (a shot cut in two
@@ -404,23 +413,27 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
                                               ends, tail.end() - ends, lastName.c_str());
                 break;
         }
+        const auto sayOfSong = [&](std::string text) {
+            songSaidOf.push_back(*play.assetID);
+            songSaid.push_back(std::move(text));
+        };
         const std::size_t keptCount = inKept.size();
         const std::string keptSaid =
             keptCount <= 3 ? listed(keptNames)
                            : local_support::format("the %zu shots from %s to %s", keptCount, fileOf(lead, after).c_str(),
                                                    lastName.c_str());
         if (!awayNames.empty())
-            songSaid.push_back(local_support::capitalised(song) + " now plays under " + keptSaid + " only, " + where +
+            sayOfSong(local_support::capitalised(song) + " now plays under " + keptSaid + " only, " + where +
                                ", and no longer under " + listed(awayNames) +
                                (talkers.empty()       ? std::string()
                                 : talkers.size() <= 2 ? ", to stay off " + listed(talkers) + ", now between them"
                                                       : std::string(", to stay off the shots now between them")) +
                                ".");
         else if (ending == Ending::same)
-            songSaid.push_back(local_support::capitalised(song) + " moved with the shots it plays under, now " + where +
+            sayOfSong(local_support::capitalised(song) + " moved with the shots it plays under, now " + where +
                                ".");
         else
-            songSaid.push_back(local_support::capitalised(song) + " still plays under " + keptSaid + ", now " + where +
+            sayOfSong(local_support::capitalised(song) + " still plays under " + keptSaid + ", now " + where +
                                ".");
         return true;
     };
@@ -480,6 +493,7 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
             movedNames.push_back(name);
     }
     out.said = songSaid;
+    for (std::size_t i = 0; i < songSaidOf.size(); ++i) out.songSaid.emplace(i, songSaidOf[i]);
     if (changed.empty() && dropped.empty()) return out;
     const std::optional<Uuid> first = changed.empty() ? std::optional<Uuid>() : std::optional(changed.begin()->first);
     out.edits.push_back(MagicEdit::change(first, "Follow the shots", [changed](Project& p) {

@@ -9,9 +9,11 @@
 // starts with the first of them and ends with the last one's end, wherever
 // they now are. Its tail is cut with a short fade where they now end sooner,
 // and it plays on, as far as its sound goes, where they now end later. Where
-// some of them moved away from the others, it stays under the longest stretch
-// of them left together, never playing on over a talking shot that came
-// between them (a shot with no talking that came between is played over).
+// some of them moved away from the others, it stays under the stretch of them
+// left together that still lies most where it played (the longest, where none
+// does), never playing on over a talking shot that came between them (a shot
+// with no talking that came between is played over): it goes with a shot
+// moved away only when it played under that shot alone.
 //
 // Anything else moves with the shot it starts under, by that shot's change
 // of start (where that shot was taken out, it starts where the shot was),
@@ -37,6 +39,9 @@ struct LocalFollow {
         // The clips (ids in `after`) of each song laid under its shots here, moved or
         // not: they are where they belong, and nothing after needs to lay them again.
         std::set<Uuid> songs;
+        // Which of `said` tell where a song (by its file) now plays: a later step's account
+        // of the same song is the one that holds.
+        std::map<std::size_t, Uuid> songSaid;
     };
     // What becomes of the songs (sound on other tracks that goes with no shot):
     // they follow and end with the picture here, follow here and a song under
