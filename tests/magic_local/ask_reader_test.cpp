@@ -1850,6 +1850,47 @@ TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
     }
 }
 
+// Whether a song plays again is the song's: said beside a song laid it is that one's, said
+// alone it is the song there's, lying again from where it starts. "Once" as a when is not.
+TEST(AskReader, ASongSaidToLoopOrPlayOncePlaysSo) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 8, true);
+    const MediaAsset tune = e.media("tin-whistle.wav", MediaKind::audio, 10);
+    e.media("brass-band.wav", MediaKind::audio, 9);
+    e.shot(beach, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(city, 8, 8, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 2, .duration = 10});
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 12, .duration = 4});
+    struct Row {
+        const char* request;
+        std::optional<bool> loop;  // of the music ask read
+        const char* song;          // the song it lays
+    };
+    const std::vector<Row> rows{
+        {"swap the music for the brass band and only play it once", false, "brass-band.wav"},
+        {"swap the music for the brass band, loop it", true, "brass-band.wav"},
+        {"put the brass band on a loop instead of the tin whistle", true, "brass-band.wav"},
+        {"don't loop the music", false, "tin-whistle.wav"},
+        {"play the song just once", false, "tin-whistle.wav"},
+        {"stop looping the tune", false, "tin-whistle.wav"},
+        {"keep the music on repeat till the end", true, "tin-whistle.wav"},
+        // "Once" saying when: no loop asked.
+        {"bring the brass band in once the city shows up", std::nullopt, "brass-band.wav"},
+    };
+    for (const Row& row : rows) {
+        const Asks asks = AskReader::read(row.request, {e.p, {}});
+        const Ask* m = asks.first(Ask::What::music);
+        ASSERT_TRUE(m && m->music) << row.request << ": " << AskReader::describe(asks, e.p);
+        EXPECT_EQ(m->music->loop, row.loop) << row.request << ": " << AskReader::describe(asks, e.p);
+        ASSERT_TRUE(m->music->song) << row.request;
+        EXPECT_EQ(e.p.asset(*m->music->song)->name, row.song) << row.request;
+        EXPECT_TRUE(asks.unread.empty()) << row.request << ": " << AskReader::describe(asks, e.p);
+    }
+    // Taking the music out stays so.
+    EXPECT_EQ(AskReader::describe(AskReader::read("stop the music", {e.p, {}}), e.p), "music remove on the music");
+}
+
 // A request's own words named back keep the "'s" of a name as it was typed.
 TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
     Edit e;

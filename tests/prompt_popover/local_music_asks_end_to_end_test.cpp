@@ -305,5 +305,97 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicStoppedAtTheEndEndsWithTheEdit) {
     }
 }
 
+// Shots a song lowered come back to their own level once no song plays under them: the song
+// taken out, ended sooner, moved off them, or swapped for one that stops before them. Shots
+// a song still plays under stay down, a shot the user set a level on keeps it, and the note
+// names the shots that came back up.
+TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnderThem) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString drone = m.make("long-drone.wav", {"-f", "lavfi", "-i",
+                                                    "aevalsrc=exprs='0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)':"
+                                                    "s=44100:d=16"});
+    const QString chime = m.make("short-chime.wav", {"-f", "lavfi", "-i",
+                                                     "aevalsrc=exprs='0.4*sin(2*PI*1320*t)*exp(-3*mod(t\\,2))':"
+                                                     "s=44100:d=8"});
+    ASSERT_FALSE(drone.isEmpty() || chime.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{drone, chime});
+    const Uuid droneID = asset(model, "long-drone.wav").id, chimeID = asset(model, "short-chime.wav").id;
+    // beach 0–5, city 5–10, beach again 10–14; the drone under all of it with the shots'
+    // sound down at the bed's level, but the second beach, which the user set to −7 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "beach.mp4"), 10, 4);
+        p.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; },
+                            [](Clip& c) { c.gainDB = c.start > 9 ? -7 : MusicBed::kBesideDuck; });
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = droneID,
+                               .start = 0, .duration = 14, .fadeOut = 1, .gainDB = -2});
+    });
+    const Project start = model.project();
+    const auto levels = [](const Project& p) {
+        std::vector<double> out;
+        std::vector<Clip> sound;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::audio && c.linkID) sound.push_back(c);
+        std::sort(sound.begin(), sound.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        for (const Clip& c : sound) out.push_back(std::round(c.gainDB * 10) / 10);
+        return out;
+    };
+    struct Row {
+        const char* request;
+        std::vector<double> levels;  // beach, city, the second beach after
+        const char* back;            // what the note says came back up
+        Uuid song;                   // the song under the edit after, none when gone
+        double from, to;             // where it plays after
+    };
+    const std::vector<Row> rows{
+        {"take the music out", {0, 0, -7}, "own sound back up", {}, 0, 0},
+        {"the music should stop at 0:05", {-16, 0, -7}, "The own sound of city is back", droneID, 0, 5},
+        {"start the music when the city comes on instead", {0, -16, -7}, "The own sound of beach is back", droneID, 5,
+         14},
+        {"swap the drone for the short chime and only play it once", {-16, 0, -7}, "The own sound of city is back",
+         chimeID, 0, 8},
+        // Still under the song: every level as it was.
+        {"turn the music down a bit", {-16, -16, -7}, "", droneID, 0, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_EQ(levels(after), row.levels) << note;
+        if (*row.back) {
+            EXPECT_NE(note.find(row.back), std::string::npos) << note;
+        } else {
+            EXPECT_EQ(note.find("back at its own level"), std::string::npos) << note;
+        }
+        const auto plays = MusicBed::songs(after);
+        if (row.song.isNil()) {
+            EXPECT_TRUE(plays.empty()) << note;
+        } else {
+            ASSERT_FALSE(plays.empty()) << note;
+            double from = 1e9, to = 0;
+            for (const Clip& c : plays) {
+                EXPECT_EQ(c.assetID, row.song) << note;
+                from = std::min(from, c.start);
+                to = std::max(to, c.end());
+            }
+            EXPECT_NEAR(from, row.from, 0.05) << note;
+            EXPECT_NEAR(to, row.to, 0.05) << note;
+        }
+        for (const Clip& c : start.clips)
+            if (c.kind != ClipKind::audio) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
+            }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

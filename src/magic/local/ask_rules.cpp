@@ -2955,6 +2955,22 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     std::optional<Uuid> coming;
     for (const Uuid& id : o.songs)
         if (o.songs.size() >= 2 && !laid(id) && !coming) coming = id;
+    // Whether the song plays again: "loop it", "keep it on repeat", "play it just once",
+    // "don't loop the music". "Once" is the song's only at the clause's end ("play it once"),
+    // never a when ("once the city shows up").
+    std::optional<bool> loopSaid;
+    {
+        bool once = has(c, {"one time", "a single time", "just the once"}, true);
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (c.w[i] == "once" && i > 0 &&
+                (i + 1 == c.w.size() || oneOf(c.w[i + 1], {"only", "through", "please", "and", "qfandqf", "then", "over"})))
+                once = true;
+        const bool looping = has(c, {"loop", "loops", "looped", "looping", "on a loop", "on repeat", "repeat", "repeats",
+                                     "repeated", "repeating", "over and over", "again and again"},
+                                 true);
+        if (looping) loopSaid = !has(c, {"don't", "dont", "do not", "not", "no", "never", "without", "stop"}, true);
+        else if (once) loopSaid = false;
+    }
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
@@ -2964,6 +2980,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         MusicAsk m;
         m.op = op;
+        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap) m.loop = loopSaid;
         if (song) {
             m.song = *song;
             m.songWords = o.words;
@@ -3060,7 +3077,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Keep the music": leave it as it is.
     // "Keep the music under the voices", "keep it low": how it is to be, which is its level.
     if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change"});
-        keep && keep->begin < where &&
+        keep && keep->begin < where && !loopSaid &&
         !has(c, {"under the voice*", "under the talk*", "below the voice*", "beneath the voice*", "behind the voice*",
                  "under the speech", "low", "lower", "down", "quiet", "quieter", "soft", "softer", "louder", "up"},
              true)) {
@@ -3168,6 +3185,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                            "just stops", "just ends", "cuts off", "cut off", "stops so", "ends so",
                                            "stops too", "ends too"}, true) &&
                         !has(c, {"start*", "begin*", "come in", "comes in", "kick* in"}, true);
+    // Said beside a song laid in the request ("add the drone and only play it once"), whether
+    // it plays again is that song's.
+    if (loopSaid && (!songToken || songLaid))
+        if (const auto laidNow = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
+                return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+            });
+            laidNow != r.out.asks.rend() &&
+            !has(c, {"add", "put", "lay", "use", "swap", "switch", "change", "replace", "another", "other"}, true)) {
+            laidNow->music->loop = loopSaid;
+            c.use(0, c.w.size());
+            return true;
+        }
     const bool songNamedElsewhere = song && !songLaid;
     // "Fade the music down while they talk", "fade it under the interview": its level, not a fade.
     const bool lowered = !has(c, {"out", "away", "in"}, true) &&
@@ -3279,6 +3308,29 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }
             song = there.front();
             span = std::pair(first, *at);
+            spanShots.clear();
+            Ask a = musicAsk(MusicAsk::Op::add);
+            c.use(0, c.w.size());
+            return finishMusic(std::move(a));
+        }
+    }
+    // "Don't loop the music", "play the song just once", "loop the tune to the end", "stop
+    // looping it": the one song there lies again from where it starts, played again to the
+    // end of the edit or only once.
+    if (loopSaid && !songNamedElsewhere &&
+        !has(c, {"add", "put", "lay", "swap", "switch", "change", "replace", "another", "other", "new", "different"},
+             true)) {
+        std::vector<Uuid> there;
+        double first = std::numeric_limits<double>::infinity(), pictureEnd = 0;
+        for (const Clip& k : MusicBed::songs(r.context.project))
+            if (k.assetID && !r.context.project.isLocked(k.trackID)) {
+                if (std::find(there.begin(), there.end(), *k.assetID) == there.end()) there.push_back(*k.assetID);
+                first = std::min(first, k.start);
+            }
+        for (const Clip& k : orderedClips(r.context.project)) pictureEnd = std::max(pictureEnd, k.end());
+        if (there.size() == 1 && first < pictureEnd) {
+            song = there.front();
+            span = std::pair(first, pictureEnd);
             spanShots.clear();
             Ask a = musicAsk(MusicAsk::Op::add);
             c.use(0, c.w.size());

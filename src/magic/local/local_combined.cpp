@@ -434,7 +434,16 @@ LocalPointed::Outcome LocalCombined::Run::outcome() const {
     for (const std::string& s : said)
         if (!s.empty()) joined += (joined.empty() ? "" : " ") + s;
     if (edits.empty()) return LocalPointed::Outcome::saying(joined);
-    return local_support::planned(base, edits, joined);
+    // Shots a song went down for that no song plays under now come back to their own level.
+    std::vector<MagicEdit> all = edits;
+    Project after = work;
+    for (const MagicEdit& e : MusicBed::bringBack(base, work).edits) {
+        e.apply(after, 1);
+        all.push_back(e);
+    }
+    if (const std::string back = LocalMusic::raisedWords(base, after); !back.empty())
+        joined += (joined.empty() ? "" : " ") + back;
+    return local_support::planned(base, all, joined);
 }
 
 }  // namespace qf

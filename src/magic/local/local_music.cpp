@@ -194,6 +194,25 @@ std::string LocalMusic::loweredWords(const Project& project, const std::vector<U
     return format(", and the own sound of %s turned down to %g dB under it", list.c_str(), MusicBed::kBesideDuck);
 }
 
+std::string LocalMusic::raisedWords(const Project& before, const Project& after) {
+    std::vector<const Clip*> back;
+    for (const Clip& c : after.clips)
+        if (c.kind == ClipKind::audio && c.linkID && std::abs(c.gainDB) < 0.05)
+            if (const auto was = before.clip(c.id); was && std::abs(was->gainDB - MusicBed::kBesideDuck) < 0.05)
+                back.push_back(&c);
+    std::stable_sort(back.begin(), back.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    std::vector<std::string> names;
+    for (const Clip* c : back)
+        if (const auto a = after.asset(c->assetID); a && std::find(names.begin(), names.end(), a->name) == names.end())
+            names.push_back(a->name);
+    if (names.empty()) return "";
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return "The own sound of " + list + " is" +
+           " back at its own level, with no song under it now.";
+}
+
 std::string LocalMusic::chosenFor(const MusicAsk& music, const std::string& song) {
     if (!music.why.empty() && !music.style.empty() && !song.empty())
         return "Local chose " + song + " for " + music.style + ": " + music.why + ".";
@@ -324,9 +343,16 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                         e0 = std::max(e0, k.end());
                         any = true;
                     }
-                const double toEnd = std::min(bed.end, bed.start + item.duration);
+                double source = 0;
+                for (const Clip& k : songs)
+                    if (k.assetID == item.id && std::abs(k.start - s0) < 1e-6) source = k.sourceStart;
+                const double toEnd = std::min(bed.end, bed.start + std::max(0.0, item.duration - source));
+                // Played once: it ends at its own end, however long the picture goes on.
+                if (m.loop == false) bed.end = toEnd;
                 if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05 && e0 <= bed.end + 0.05))
-                    return Outcome::saying(item.name + " is already " + (part ? "there." : "under the edit."));
+                    return Outcome::saying(m.loop == false  ? item.name + " already plays once, to its own end."
+                                           : m.loop == true ? item.name + " already plays on to the end."
+                                                            : item.name + " is already " + (part ? "there." : "under the edit."));
                 // Moved, it keeps the mix it had: its level, and the shots' own sound lowered
                 // under it only where it lowered the shots it played under before.
                 std::optional<Clip> firstPlay;
@@ -381,6 +407,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             if (m.loop == false) bed.end = std::min(bed.end, bed.start + std::max(0.0, song->duration - bed.song.source));
             // Played again and again: to the end, its last play cut there.
             if (m.loop == true) bed.endsAtItsEnd = false;
+            bed.once = m.loop == false;
             const std::string chosen = chosenFor(m, song->name);
             if (swap) {
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
@@ -394,6 +421,9 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (laid.endsEarly > 0)
                     said += format(", ending at the song's own end %.1fs before %s did", laid.endsEarly,
                                    joined(names).c_str());
+                else if (bed.once && laid.pieces.back().end() < songsTo - 0.05)
+                    said += format(", played once: it ends at %.1fs, where %s played on to %.1fs",
+                                   laid.pieces.back().end(), joined(names).c_str(), songsTo);
                 if (laid.talking > 0) said += ", the voices kept above it";
                 return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
             }

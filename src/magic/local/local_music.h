@@ -39,6 +39,12 @@ struct LocalMusic {
     // ", and the own sound of lake and traffic turned down to -16 dB under it":
     // the items whose shots' sound a song laid lowered; empty for none.
     static std::string loweredWords(const Project& project, const std::vector<Uuid>& items);
+
+    // "The own sound of lake and traffic is back at its own level, with no song under it
+    // now.": the items whose shots' sound was down at MusicBed::kBesideDuck under a song in
+    // `before` and is back at 0 dB in `after`; empty for none.
+    static std::string raisedWords(const Project& before, const Project& after);
+
 };
 
 }  // namespace qf

@@ -403,6 +403,32 @@ MusicBed::Lifted MusicBed::lift(const Project& project, const std::optional<Uuid
     return out;
 }
 
+MusicBed::Raised MusicBed::bringBack(const Project& before, const Project& after) {
+    Raised out;
+    const auto covered = [](const Clip& c, const Project& p) {
+        Stretches under;
+        for (const Clip& k : songs(p))
+            if (k.trackID != c.trackID) under.emplace_back(std::max(c.start, k.start), std::min(c.end(), k.end()));
+        double sum = 0;
+        for (const auto& [from, to] : joined(under)) sum += to - from;
+        return sum;
+    };
+    std::vector<Clip> clips(after.clips.begin(), after.clips.end());
+    std::stable_sort(clips.begin(), clips.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    for (const Clip& c : clips) {
+        if (!isShotSound(after, c) || after.isLocked(c.trackID) || std::abs(c.gainDB - kBedLevel) >= kSameLevel) continue;
+        // A track set to duck under the music is the user's way of lowering it: not this.
+        if (const Track* t = audioTrack(after, c.trackID); t && t->duckUnder) continue;
+        const auto was = before.clip(c.id);
+        if (!was || std::abs(was->gainDB - kBedLevel) >= kSameLevel || !(covered(*was, before) > 1e-6)) continue;
+        if (c.duration - covered(c, after) <= kBesideSlack) continue;
+        out.edits.push_back(MagicEdit::gain(c.id, c.gainDB, 0));
+        if (c.assetID && std::find(out.items.begin(), out.items.end(), *c.assetID) == out.items.end())
+            out.items.push_back(*c.assetID);
+    }
+    return out;
+}
+
 std::vector<MagicEdit> MusicBed::level(const Project& project, double dB) {
     std::vector<MagicEdit> edits;
     std::set<Uuid> tracks;
@@ -513,6 +539,7 @@ MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
         if (last.fadeOut > 0 && !ask.fadeOut) ask.fadeOut = last.fadeOut;
         ask.lowerBeside = false;
     }
+    if (ask.once) ask.end = std::min(ask.end, ask.start + std::max(0.0, ask.song.asset.duration - ask.song.source));
     Laid laid = lay(work, ask);
     laid.song.insert(laid.song.begin(), lifted.edits.begin(), lifted.edits.end());
     return laid;

@@ -106,6 +106,8 @@ struct MusicBed {
         // The shots without speech under the song go down to kBesideDuck. Off where the
         // song takes another's place and the shots keep the levels they had under it.
         bool lowerBeside = true;
+        // Played once: the song ends at its own end, however long the span it goes under.
+        bool once = false;
     };
 
     struct Laid {
@@ -146,6 +148,17 @@ struct MusicBed {
     // when given) and undoes the ducking that served them; `bringBack`: the
     // shots' sound a bed lowered comes back up where no song plays now.
     static Lifted lift(const Project& project, const std::optional<Uuid>& asset = std::nullopt, bool bringBack = true);
+    // The shots' own sound a song lowered that no song plays under any more comes back to
+    // its own level: each shot at kBesideDuck in `after` that was at that level in `before`
+    // with a song playing under it, and that the songs of `after` leave for more than
+    // kBesideSlack (a song laid now would not lower it). A shot at any other level keeps it:
+    // that level is the user's. The edits apply on `after`; `items` the files whose shots
+    // came back up, in edit order.
+    struct Raised {
+        std::vector<MagicEdit> edits;
+        std::vector<Uuid> items;
+    };
+    static Raised bringBack(const Project& before, const Project& after);
     // Turns every song clip on an unlocked track up or down by `dB` (gain
     // edits, within −60…+12 dB); a louder song ducks further under the
     // voices, so speech stays above it.
