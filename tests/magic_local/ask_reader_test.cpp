@@ -1066,6 +1066,40 @@ TEST(AskReader, AClipDescribedByTheTalkingInItNamesTheClipsWordsWereHeardIn) {
               "gain voices +6");
 }
 
+// Two clips talk: what someone is said to talk about tells which, by the words heard in
+// each; words neither says leave the description naming both, as it does without them.
+TEST(AskReader, ATalkerToldByWhatTheyTalkAboutIsTheOneWhoSaysIt) {
+    const Library lib;
+    AskReader::Context context{lib.p, {}, nullptr, {lib.talk.id, lib.city.id}};
+    context.heard = {{lib.talk.id, "I bought this car in nineteen fifty seven and restored it myself. Lovely."},
+                     {lib.city.id, "The lifts open at nine, and the snow up top is lovely."}};
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"remove the woman talking about her car", "remove on talk.mp4"},
+        {"make the guy who talks about the lifts louder", "gain +6 on city.mp4"},
+        {"turn up the man talking about the lift a bit", "gain +3 a bit on city.mp4"},
+        {"make the person speaking about restoring cars black and white", "look Mono on talk.mp4"},
+        {"move the woman talking about the snow to the end", "order end on city.mp4"},
+        // What the topic holds is never read as an ask of its own ("dark", "music").
+        {"remove the guy talking about the dark cars", "remove on talk.mp4"},
+        // Said by nobody: both talkers, as "the people talking" names them.
+        {"remove the people talking about the weather", "remove on talk.mp4 city.mp4"},
+        // Both say it: both, never one picked.
+        {"remove the people talking about lovely things", "remove on talk.mp4 city.mp4"},
+        // One person said of the two who say it: which one is asked back.
+        {"remove the woman talking about lovely things", " | unread: Which one: @talk or @city?"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, context), lib.p), r.asks) << r.request;
+    // Nothing heard in either: the topic tells nothing, nothing is guessed.
+    AskReader::Context unheard{lib.p, {}, nullptr, {lib.talk.id, lib.city.id}};
+    EXPECT_EQ(AskReader::describe(AskReader::read("remove the woman talking about her car", unheard), lib.p),
+              " | unread: Which one: @talk or @city?");
+}
+
 // A shot cut where someone starts or stops talking: the side the moment
 // says, on the shot named (else the edit's first or last), whoever talks;
 // the moment beside a change that is no trim reads no trim.

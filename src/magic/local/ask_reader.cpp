@@ -539,6 +539,86 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     }
 }
 
+// What someone is said to talk about, right after the words that say they talk: "about
+// her car", "about the lifts and the snow". It runs to the end of the clause, stopping
+// before a word that says what is to be done ("louder", "a bit", "to the end").
+struct Topic {
+    QStringList words;  // the words that may be heard: no pointing or joining words
+    std::vector<qsizetype> ends;  // where each of them ends in the request
+};
+
+std::optional<Topic> topicAfter(const QString& typed, qsizetype at) {
+    static const QRegularExpression about(QStringLiteral("^\\s+about\\s+"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString rest = typed.mid(at);
+    const auto lead = about.match(rest);
+    if (!lead.hasMatch()) return std::nullopt;
+    // Words that end what is talked about and start what is asked of it.
+    static const QStringList ends{
+        "and", "then", "but", "so", "please", "to", "into", "in", "on", "at", "from", "for", "with", "by",
+        "over", "under", "up", "down", "a", "bit", "little", "lot", "more", "less", "too", "much", "way",
+        "louder", "quieter", "softer", "brighter", "darker", "faster", "slower", "shorter", "longer", "warmer",
+        "cooler", "clearer", "sharper", "bigger", "smaller", "lower", "higher", "is", "was", "needs", "should",
+        "sounds", "looks", "seems", "feels", "gets", "it", "him", "her", "them", "there", "here", "first", "last"};
+    static const QStringList pointing{"the", "a", "an", "her", "his", "their", "my", "our", "your", "its",
+                                      "this", "that", "these", "those", "some", "how", "what", "why", "when"};
+    const QString lower = rest.toLower();
+    const std::vector<Word> words = plainWords(lower);
+    Topic out;
+    qsizetype end = -1;
+    for (const Word& w : words) {
+        if (w.from < lead.capturedEnd()) continue;
+        // Punctuation between words ends it.
+        const qsizetype before = end < 0 ? lead.capturedEnd() : end;
+        const QString gap = lower.mid(before, w.from - before);
+        if (std::any_of(gap.begin(), gap.end(), [](QChar ch) { return !ch.isSpace() && ch != u'\'' && ch != u'-'; }))
+            break;
+        const bool leading = end < 0 || out.words.isEmpty();
+        if (!(leading && pointing.contains(w.text)) && ends.contains(w.text)) break;
+        if (out.words.size() >= 4) break;
+        if (!pointing.contains(w.text)) {
+            out.words.push_back(w.text);
+            out.ends.push_back(at + w.to);
+        }
+        end = w.to;
+    }
+    if (out.words.isEmpty()) return std::nullopt;
+    return out;
+}
+
+// The talkers whose heard words hold most of the words of what they are said to talk about
+// (a word said with or without an ending is the one word); none where no one says any.
+// `end` becomes where the topic ends: its last word heard, or, heard in no one, its second
+// word at most (what follows may be what is asked: "… about cars black and white").
+std::vector<std::size_t> talkersOf(const Topic& topic, const std::vector<std::size_t>& talking, const Reading& r,
+                                   qsizetype& end) {
+    const auto same = [](const QString& a, const QString& b) {
+        return a == b || (a.size() >= 3 && b.size() >= 3 && stemOf(a) == stemOf(b));
+    };
+    std::vector<std::size_t> out;
+    int best = 0;
+    std::optional<qsizetype> lastHeard;
+    for (const std::size_t k : talking) {
+        const auto heard = r.context.heard.find(r.context.project.assets[k].id);
+        if (heard == r.context.heard.end()) continue;
+        const std::vector<Word> said = plainWords(QString::fromStdString(heard->second).toLower());
+        int held = 0;
+        for (qsizetype i = 0; i < topic.words.size(); ++i) {
+            const QString& t = topic.words[i];
+            if (t.size() < 3 || std::none_of(said.begin(), said.end(), [&](const Word& w) { return same(w.text, t); }))
+                continue;
+            ++held;
+            lastHeard = std::max<qsizetype>(lastHeard.value_or(0), i);
+        }
+        if (held == 0 || held < best) continue;
+        if (held > best) out.clear();
+        best = held;
+        out.push_back(k);
+    }
+    end = topic.ends[std::size_t(lastHeard.value_or(std::min<qsizetype>(1, qsizetype(topic.ends.size()) - 1)))];
+    return out;
+}
+
 // A clip described by what is heard in it rather than by its name: "the
 // guy talking", "the talking shot", "the interview", "the one where she
 // speaks". It names the pictures of the edit in whose sound words were
@@ -592,12 +672,20 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     for (const QRegularExpression* re : {&described, &leftOut, &during})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
     for (const QRegularExpressionMatch& m : found) {
-        const qsizetype from = m.capturedStart(1), to = m.capturedEnd(1);
+        const qsizetype from = m.capturedStart(1);
+        qsizetype to = m.capturedEnd(1);
         if (overlaps(spans, from, to)) continue;
+        // "The woman talking about her car", "the guy who talks about the lifts": what they
+        // talk about tells the talkers apart by the words heard in them.
+        std::vector<std::size_t> these = talking;
+        if (const auto topic = topicAfter(typed, to); topic && !overlaps(spans, to, topic->ends.back())) {
+            const std::vector<std::size_t> saying = talkersOf(*topic, these, r, to);
+            if (!saying.empty()) these = saying;
+        }
         Span span{from, to, {Token::Kind::file, r.files.size()}};
-        for (std::size_t k = 0; k < talking.size(); ++k) {
+        for (std::size_t k = 0; k < these.size(); ++k) {
             if (k) span.more.push_back({Token::Kind::file, r.files.size()});
-            r.files.push_back(p.assets[talking[k]].id);
+            r.files.push_back(p.assets[these[k]].id);
             r.fileWords.push_back(typed.mid(from, to - from).toStdString());
         }
         spans.push_back(std::move(span));

@@ -10,6 +10,7 @@
 // nothing.
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,9 @@ struct Context {
     // sounds ("the quiet one", "the loudest clip"); none where it has none or it is not known.
     // May read and measure the file.
     std::function<std::optional<double>(const MediaAsset&)> loudness{};
+    // The words heard in each library item's sound, as they were said, for a shot told by
+    // what its speaker talks about ("the woman talking about her car"); none where not known.
+    std::map<Uuid, std::string> heard{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

@@ -198,19 +198,20 @@ void readAsks(const RunPtr& run) {
     const long long tagsVersion = SceneTagStore::shared().version();
     // The words said: the transcripts in memory now, the cached ones read on the worker.
     std::map<Uuid, std::string> unread;
-    Spoken spoken = spokenNow(model, &unread);
+    std::map<Uuid, std::string> heard;
+    Spoken spoken = spokenNow(model, &unread, &heard);
     std::set<Uuid> talking;
     for (const auto& [id, words] : spoken)
         if (!words.empty()) talking.insert(id);
     auto work = [typed = run->typed, request = run->request, copy = project, pointers = run->pointers,
                  assets = run->assets, pointed = run->pointed, hasEdit = run->hasEdit, folder = run->hasFolder,
                  tagFiles = std::move(tagFiles), recipeModel, tagsVersion, unread = std::move(unread),
-                 talking = std::move(talking)]() mutable -> Reading {
+                 talking = std::move(talking), heard = std::move(heard)]() mutable -> Reading {
         Reading out;
         try {
             const auto library = preparedLibrary(assets, tagFiles, tagsVersion);
             // The words heard first: "the guy talking" names the clips they were heard in.
-            out.spoken = spokenCached(unread);
+            out.spoken = spokenCached(unread, &heard);
             for (const auto& [id, words] : out.spoken)
                 if (!words.empty()) talking.insert(id);
             // A song asked for by its feel is told by how it sounds, measured once and kept beside
@@ -233,7 +234,8 @@ void readAsks(const RunPtr& run) {
                 const auto heard = LoudnessMeter::measure(a.url());
                 return heard ? std::optional(heard->lufs) : std::nullopt;
             };
-            out.asks = AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness, loudness});
+            out.asks =
+                AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness, loudness, heard});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {
@@ -314,7 +316,17 @@ std::vector<std::pair<double, double>> wordTimes(const Transcript& transcript) {
     return out;
 }
 
-Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread) {
+namespace {
+
+std::string wordsOf(const Transcript& t) {
+    std::string out;
+    for (const Transcript::Word& w : t.words) out += (out.empty() ? "" : " ") + w.text;
+    return out;
+}
+
+}  // namespace
+
+Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread, std::map<Uuid, std::string>* heard) {
     Spoken out;
     Transcripts& store = model.transcripts();
     for (const MediaAsset& a : model.project().assets) {
@@ -325,12 +337,15 @@ Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread) {
             if (unread) unread->emplace(a.id, *url);
             continue;
         }
-        if (const auto t = store.transcript(*url); t && !t->words.empty()) out.emplace(a.id, wordTimes(*t));
+        if (const auto t = store.transcript(*url); t && !t->words.empty()) {
+            out.emplace(a.id, wordTimes(*t));
+            if (heard) heard->emplace(a.id, wordsOf(*t));
+        }
     }
     return out;
 }
 
-Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles) {
+Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles, std::map<Uuid, std::string>* heard) {
     // Ten hours of speech is a few megabytes; a file far larger is not one of ours.
     constexpr std::size_t kLargest = 64ull * 1024 * 1024;
     Spoken out;
@@ -339,7 +354,10 @@ Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles) {
         if (!bytes) continue;
         try {
             const Transcript t = Transcript::decoded(bytes->toStdString());
-            if (!t.words.empty()) out.emplace(id, wordTimes(t));
+            if (!t.words.empty()) {
+                out.emplace(id, wordTimes(t));
+                if (heard) heard->emplace(id, wordsOf(t));
+            }
         } catch (const json::CodingError&) {
         }
     }

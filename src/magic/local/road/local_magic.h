@@ -99,10 +99,12 @@ std::vector<std::pair<double, double>> wordTimes(const Transcript& transcript);
 // The words said in the library items' sounds whose transcripts the store
 // holds in memory; never reads the disk. `unread` gets the sound files of
 // the items whose transcripts are not in memory, by item, when given.
-Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread = nullptr);
+// `heard`, when given, gets the words said in each, as one text.
+Spoken spokenNow(EditorModel& model, std::map<Uuid, std::string>* unread = nullptr,
+                 std::map<Uuid, std::string>* heard = nullptr);
 // The words of the transcript cache files of these sound files (a worker's
 // read: it reads the disk); files without a readable cache give nothing.
-Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles);
+Spoken spokenCached(const std::map<Uuid, std::string>& soundFiles, std::map<Uuid, std::string>* heard = nullptr);
 
 // ---- results and notes ------------------------------------------------------------------------
 

@@ -1,0 +1,135 @@
+// Requests through the one entry of the Local run on an edit with two talking movies made
+// here with espeak-ng (a man on the cold water by the sea, a woman on a car show),
+// once the editor has heard them: a talker told by what they talk about is the one whose
+// words hold it, and nothing of the other changes; one person said of the two with nothing
+// that tells which is asked back, and nothing changes.
+
+#include <QFileInfo>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "support/media_fixtures.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalTalkersEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalTalkersEndToEnd() {
+        LocalMagic::setRoutesForTesting(std::nullopt);
+        Defaults::shared().set("speechLanguage", "en_US");
+        transcripts.languageChanged();
+    }
+
+    // The made media and someone talking about their car under a colour pattern.
+    static QStringList files() {
+        QStringList out = madeMedia();
+        MediaFixtures& m = MediaFixtures::shared();
+        const QString said = m.folder() + "/owner-show.wav";
+        if (!QFileInfo::exists(said)) {
+            QProcess espeak;
+            espeak.start("espeak-ng", {"-m", "-s", "150", "-w", said,
+                                       "<speak>we drove the old car to the show this morning. <break time=\"1200ms\"/> "
+                                       "the car won the first prize.</speak>"});
+            espeak.waitForFinished(60000);
+        }
+        out << m.make("owner.mp4", QStringList{"-f", "lavfi", "-i", "rgbtestsrc=size=320x180:rate=30:duration=7",
+                                               "-i", said, "-af", "apad"} +
+                                       MediaFixtures::h264Video() + MediaFixtures::aacSound());
+        return out;
+    }
+};
+
+std::string lowered(std::string s) {
+    for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string textOf(const Transcript& t) {
+    std::string out;
+    for (const Transcript::Word& w : t.words) out += " " + w.text;
+    return lowered(out);
+}
+
+TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    const QStringList made = files();
+    importAndOpen(model, {made[0], made[1], made[6]});
+    const Uuid talk = asset(model, "talk.mp4").id, owner = asset(model, "owner.mp4").id;
+    // talk 0–5, beach 5–9, owner 9–15.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+        placeShot(p, asset(model, "owner.mp4"), at, 6);
+    });
+    // What both say is known, as it is once the editor has listened.
+    const auto man = heard(model, asset(model, "talk.mp4"));
+    const auto woman = heard(model, asset(model, "owner.mp4"));
+    ASSERT_TRUE(man && woman) << "both are heard";
+    ASSERT_NE(textOf(*woman).find(" show"), std::string::npos) << textOf(*woman);
+    ASSERT_NE(textOf(*man).find(" water"), std::string::npos) << textOf(*man);
+    ASSERT_EQ(textOf(*man).find(" show"), std::string::npos) << textOf(*man);
+
+    const auto soundOf = [&](const Project& p, const Uuid& file) -> const Clip* {
+        for (const Clip& c : p.clips)
+            if (c.assetID == file && c.kind == ClipKind::audio) return &c;
+        return nullptr;
+    };
+    const auto shotOf = [&](const Project& p, const Uuid& file) -> const Clip* {
+        for (const Clip& c : p.clips)
+            if (c.assetID == file && c.kind == ClipKind::video) return &c;
+        return nullptr;
+    };
+    struct Row {
+        const char* request;
+        Uuid changed;  // the talker whose clip changes; the other stays as it was
+        bool louder;   // its sound turned up, else its look changed
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the woman talking about the car show louder", owner, true},
+             {"turn up the lady who talks about the show", owner, true},
+             {"make the guy talking about the water black and white", talk, false},
+             {"the man speaking about cold water needs a warmer look", talk, false},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == before) << note;
+        const Uuid other = row.changed == owner ? talk : owner;
+        ASSERT_TRUE(soundOf(after, row.changed) && shotOf(after, row.changed)) << note;
+        if (row.louder) {
+            EXPECT_GT(soundOf(after, row.changed)->gainDB, soundOf(before, row.changed)->gainDB + 1) << note;
+        } else {
+            EXPECT_TRUE(lookOf(*shotOf(after, row.changed))) << note;
+        }
+        EXPECT_EQ(*soundOf(after, other), *soundOf(before, other)) << "the other talker's sound is as it was: " << note;
+        EXPECT_EQ(*shotOf(after, other), *shotOf(before, other)) << "and its picture: " << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+
+    // One person, with nothing that tells which of the two (no topic, one neither says, one
+    // both say): asked back, nothing changed.
+    ASSERT_NE(textOf(*man).find(" old"), std::string::npos) << textOf(*man);
+    ASSERT_NE(textOf(*woman).find(" old"), std::string::npos) << textOf(*woman);
+    for (const char* request : {"make the woman talking louder", "turn up the guy talking about his holidays",
+                                "make the woman who talks about old things louder"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, before.clips) << note;
+        EXPECT_TRUE(mentions(note, {"which one"})) << note;
+        EXPECT_TRUE(mentions(note, {"@talk", "talk"}) && mentions(note, {"owner"})) << note;
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
