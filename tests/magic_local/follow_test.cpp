@@ -125,6 +125,47 @@ TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) 
     }
 }
 
+TEST(LocalFollowTest, ATitleOrAnOverlayOverAShotPlayedFasterOrCutShorterStaysWithinIt) {
+    // The title over the city's middle (10–12 of 9–13), the overlay over the traffic's (14–16 of 13–17).
+    struct Case {
+        const char* request;
+        double title, titleEnd;      // where the title now is
+        double overlay, overlayEnd;  // and the overlay
+    };
+    const std::vector<Case> cases{
+        // Played twice as fast: over the same part of it, in its own time.
+        {"play the city at double speed", 9.5, 10.5, 12, 14},
+        // Cut shorter at its end or its head: within what is left of it, as long as that allows.
+        {"make the city 2 seconds shorter", 9, 11, 12, 14},
+        {"trim the first 2 seconds off the city", 9, 11, 12, 14},
+        {"make the traffic 1 second long", 10, 12, 13, 14},
+        // Made longer: it keeps its place and length.
+        {"make the city 2 seconds longer", 10, 12, 16, 18},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.request);
+        Layered l;
+        const auto o = handled(k.request, l.e.p);
+        const Project after = applied(o);
+        ASSERT_TRUE(o.plan) << o.said;
+        const auto title = after.clip(l.title.id);
+        const auto overlay = after.clip(l.overlay.id);
+        ASSERT_TRUE(title && overlay) << o.said;
+        EXPECT_NEAR(title->start, k.title, 1e-6) << o.said;
+        EXPECT_NEAR(title->end(), k.titleEnd, 1e-6) << o.said;
+        EXPECT_NEAR(overlay->start, k.overlay, 1e-6) << o.said;
+        EXPECT_NEAR(overlay->end(), k.overlayEnd, 1e-6) << o.said;
+        for (const auto& [over, of] : {std::pair{*title, l.city}, std::pair{*overlay, l.traffic}}) {
+            const auto shot = shotOf(after, of);
+            ASSERT_TRUE(shot) << o.said;
+            EXPECT_LE(over.end(), shot->end() + 1e-6) << "never past its shot's end: " << o.said;
+        }
+        if (k.titleEnd - k.title < 2 - 1e-6 || k.overlayEnd - k.overlay < 2 - 1e-6) {
+            EXPECT_NE(o.said.find("now ends with"), std::string::npos) << o.said;
+        }
+    }
+}
+
 TEST(LocalFollowTest, ASongUnderTheWholeEditStaysAtItsStartAndEndsWithThePicture) {
     for (const char* request : {"delete the city clip", "make the beach 2 seconds shorter", "move the photo to the start"}) {
         SCOPED_TRACE(request);

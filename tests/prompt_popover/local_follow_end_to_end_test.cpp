@@ -88,9 +88,12 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
         for (const Clip& c : after.clips)
             if (c.kind == ClipKind::text) title = c;
         ASSERT_TRUE(title) << note;
-        if (shot->end() > shot->start + titleFromShot + 0.5) {
+        if (std::abs(shot->duration - shotOf(before, row.under)->duration) < 0.05) {
             EXPECT_NEAR(title->start, shot->start + titleFromShot, 0.05) << "the title stays over its shot: " << note;
         }
+        // Cut shorter, its shot still holds it: it never runs on past the shot's end.
+        EXPECT_GE(title->start, shot->start - 0.05) << note;
+        EXPECT_LE(title->end(), shot->end() + 0.05) << "the title ends with its shot at the latest: " << note;
         EXPECT_LE(title->end(), end + 0.05) << note;
         expectOneUndoRestores(model, steps, before, note);
     }

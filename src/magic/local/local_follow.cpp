@@ -443,7 +443,51 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         const auto file = f.clips.front().assetID ? after.asset(*f.clips.front().assetID) : std::nullopt;
         return f.song && file && file->kind == MediaKind::audio && file->duration >= MusicBed::kShortestSong;
     };
+    // A title or an overlay over a part of one shot that was played faster or cut shorter stays
+    // over that part, within the shot: what ended with it or before its end never runs past it.
+    std::vector<std::string> shotEndedNames;
+    const auto withinItsShot = [&](const Follower& f) -> bool {
+        if (f.song || f.clips.size() != 1 || f.clips.front().kind == ClipKind::audio) return false;
+        std::size_t at = was.size();
+        for (std::size_t i = 0; i < was.size() && at == was.size(); ++i)
+            if (f.start() >= was[i].start - half && f.start() < was[i].end() - half) at = i;
+        if (at == was.size() || f.end() > was[at].end() + half) return false;
+        const auto it = now.find(was[at].id);
+        if (it == now.end()) return false;
+        const Clip& was0 = was[at];
+        const Clip& is1 = it->second;
+        if (is1.duration > was0.duration - half) return false;
+        double into = f.start() - was0.start, length = f.end() - f.start();
+        if (std::abs(is1.speed - was0.speed) > 1e-6 && is1.sourceStart == was0.sourceStart) {
+            // Played faster: the same part of it, in its own time.
+            const double rate = is1.duration / std::max(kSame, was0.duration);
+            into *= rate;
+            length *= rate;
+        } else {
+            // Cut at its head: over what it was over, as far as that is left.
+            into = std::max(0.0, into - (is1.sourceStart - was0.sourceStart) / std::max(0.01, is1.speed));
+        }
+        length = std::min(length, is1.duration);
+        into = std::min(into, is1.duration - length);
+        Clip c = f.clips.front();
+        const Clip old = c;
+        c.start = snapped(is1.start + into, fps);
+        c.duration = std::max(1.0 / fps, snapped(std::min(c.start + length, is1.end()), fps) - c.start);
+        if (c.duration < old.duration - half) {
+            c.fadeOut = std::min(old.fadeOut, c.duration / 3);
+            c.fadeIn = std::min(old.fadeIn, c.duration / 3);
+        }
+        if (std::abs(c.start - old.start) < half && std::abs(c.duration - old.duration) < half) return true;
+        changed[c.id] = c;
+        if (std::abs(c.duration - old.duration) >= half)
+            shotEndedNames.push_back(nameOf(f, after) + " now ends with " + fileOf(is1, after) +
+                                     local_support::format(", at %.1fs", c.end()));
+        else
+            movedNames.push_back(nameOf(f, after));
+        return true;
+    };
     for (const Follower& f : followers) {
+        if (withinItsShot(f)) continue;
         // A song under the whole edit stays at its start.
         const bool whole = f.song && f.start() <= was.front().start + half && f.end() >= endedAt - half;
         if (music(f) && !whole && underItsShots(f)) continue;
@@ -516,6 +560,7 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         out.said.push_back(local_support::capitalised(names(movedNames)) +
                            (movedNames.size() == 1 ? " moved with the shot it was over or under."
                                                    : " moved with the shots they were over or under."));
+    for (const std::string& n : shotEndedNames) out.said.push_back(local_support::capitalised(n) + ", as it was over it.");
     if (!endedNames.empty())
         out.said.push_back(local_support::capitalised(names(endedNames)) + " moved with the shots and now " +
                            (endedNames.size() == 1 ? "ends" : "end") +

@@ -18,7 +18,9 @@
 // Anything else moves with the shot it starts under, by that shot's change
 // of start (where that shot was taken out, it starts where the shot was),
 // keeps its length, and ends with the picture, with a short fade out, where
-// the picture now ends before it. A song under the whole edit stays at its
+// the picture now ends before it. A title or an overlay over a part of one
+// shot that is played faster or cut shorter stays over that part, within the
+// shot, never running past its end. A song under the whole edit stays at its
 // start; it only ends with the picture.
 
 #include <map>
