@@ -1925,6 +1925,32 @@ TEST(AskReader, ASongSaidToLoopOrPlayOncePlaysSo) {
     EXPECT_EQ(AskReader::describe(AskReader::read("stop the music", {e.p, {}}), e.p), "music remove on the music");
 }
 
+// A song asked for by how it sounds ("something oompah-ish", "some twangy music", "a bit of
+// skirl") is the one whose name says what plays it; the same words of the picture ask no song.
+TEST(AskReader, ASongAskedForByHowItSoundsIsTheOneWhoseNameSaysWhatPlaysIt) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 8, true);
+    e.media("tuba-polka.wav", MediaKind::audio, 40);
+    e.media("banjo-breakdown.wav", MediaKind::audio, 40);
+    e.media("bagpipe-march.wav", MediaKind::audio, 40);
+    e.shot(beach, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(city, 8, 8, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add something oompah-ish under the city", "music add tuba-polka.wav on the music from 8 to 16"},
+        {"put some twangy music under the beach", "music add banjo-breakdown.wav on the music from 0 to 8"},
+        {"I want something a bit skirly behind it", "music add bagpipe-march.wav on the music"},
+        {"give it an oompah soundtrack", "music add tuba-polka.wav on the music"},
+        {"some bavarian music please", "music add tuba-polka.wav on the music"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // A request's own words named back keep the "'s" of a name as it was typed.
 TEST(AskReader, ANamesApostropheIsKeptInTheWordsNamedBack) {
     Edit e;

@@ -138,6 +138,34 @@ TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
     }
 }
 
+// A word for how music sounds points at what plays it or the dance it is, and a song's
+// name that says that chooses it: "oompah" the tuba polka, "twangy" the banjo, "plinky" the
+// pizzicato, "skirling" the bagpipes. A word that points at nothing a name says chooses none.
+TEST(SongByFeel, AWordForHowItSoundsPointsAtWhatPlaysIt) {
+    const std::vector<Song> songs{{"tuba-polka.wav", 0.7, 1},
+                                  {"pizzicato-strings.wav", 0.5, 1},
+                                  {"bagpipe-march.wav", 0.6, 1},
+                                  {"banjo-breakdown.wav", 0.8, 1},
+                                  {"music-box.wav", 0.2, 1}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"oompah", "tuba-polka.wav (its name says so)"},
+        {"oompah-ish", "tuba-polka.wav (its name says so)"},
+        {"bavarian beer hall", "tuba-polka.wav (its name says so)"},
+        {"brassy", "tuba-polka.wav (its name says so)"},
+        {"twangy", "banjo-breakdown.wav (its name says so)"},
+        {"a bit of twang", "banjo-breakdown.wav (its name says so)"},
+        {"skirling", "bagpipe-march.wav (its name says so)"},
+        {"scottish", "bagpipe-march.wav (its name says so)"},
+        {"plinkier", "ask like plinky: pizzicato-strings.wav music-box.wav"},
+        {"guitar", "none"},
+        {"funky", "none"},
+        {"jazzy", "none"},
+    };
+    for (const auto& [words, song] : rows) {
+        EXPECT_EQ(chosen(songs, words, false), song) << words;
+    }
+}
+
 // Songs written as what they are and measured: the slow sad one is the cello lament, the
 // soft sunny one the quiet piano, the upbeat happy one the band, the dramatic one the
 // chase, whatever their tempos; what their names say plays no part (they say nothing).

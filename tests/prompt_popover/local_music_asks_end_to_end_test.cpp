@@ -397,5 +397,58 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
     }
 }
 
+// A song asked for by how it sounds is the one whose name says what plays it, laid under
+// the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato.
+TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPlaysIt) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString tuba = m.make("tuba-polka.wav", {"-f", "lavfi", "-i",
+                                                   "aevalsrc=exprs='0.5*sin(2*PI*(58+29*mod(floor(t*4)\\,2))*t)':"
+                                                   "s=44100:d=12"});
+    const QString pizz = m.make("pizzicato-strings.wav", {"-f", "lavfi", "-i",
+                                                          "aevalsrc=exprs='0.4*sin(2*PI*660*t)*exp(-12*mod(t\\,0.5))':"
+                                                          "s=44100:d=12"});
+    ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{tuba, pizz});
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        const char* song;
+        double from, to;
+    };
+    const std::vector<Row> rows{
+        {"add something oompah-ish under the city", "tuba-polka.wav", 5, 10},
+        {"put some plinky music under the beach", "pizzicato-strings.wav", 0, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = MusicBed::songs(after);
+        ASSERT_FALSE(plays.empty()) << note;
+        for (const Clip& c : plays) EXPECT_EQ(c.assetID, asset(model, row.song).id) << note;
+        EXPECT_NEAR(plays.front().start, row.from, 0.05) << note;
+        EXPECT_LE(plays.back().end(), row.to + 0.05) << note;
+        const std::string name(row.song, std::string_view(row.song).find('.'));
+        EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        for (const Clip& c : start.clips)
+            if (c.kind != ClipKind::audio) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
+            }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

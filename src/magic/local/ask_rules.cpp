@@ -2675,6 +2675,11 @@ void stateLevel(const Clause& c, std::optional<Hit>& down, std::optional<Hit>& u
 // A word that says how a song should feel ("calm", "sunny", "dramatic"), as the song
 // chooser reads it, or one of the song moods.
 bool songMood(std::string_view w) { return oneOf(w, kSongMoods) || SongByFeel::feelOf(w) != SongByFeel::Feel::none; }
+// A word that says what plays a song or how it sounds, as a song's name may say it: "piano",
+// "twangy", "oompah", or a word of a song's name in the library ("folky" of folk-fiddle).
+bool songSound(std::string_view w, const Project& p) {
+    return SongByFeel::isSound(SongByFeel::plain(w)) || !SongByFeel::playedBy(w).empty() || SongByFeel::namedBy(w, p);
+}
 
 std::optional<double> secondsSaid(Clause& c);
 
@@ -2696,9 +2701,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Put something chill under it", "play something upbeat behind the video":
     // a thing of a mood laid under the picture is a song.
     bool moodThing = false;
+    // "Something oompah-ish", "something a bit twangy": what it sounds like is a song's too.
+    const auto soundAfter = [&](std::size_t i) {
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"more", "a", "bit", "little", "really", "very", "kind", "of", "kinda"}))
+            ++k;
+        return k < c.w.size() && !c.usedAt(k) && !token(c.w[k]) && songSound(c.w[k], r.context.project);
+    };
     if (!noun && !songToken)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
-            if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) && oneOf(c.w[i + 1], kSongMoods) &&
+            if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) &&
+                (oneOf(c.w[i + 1], kSongMoods) || soundAfter(i)) &&
                 (has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it",
                          "over the video", "over the picture", "for the music", "as the music", "for music",
                          "as music", "for the soundtrack", "as the soundtrack"}, true) ||
@@ -2774,7 +2787,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         std::vector<std::size_t> moods;
         const std::size_t at = noun ? noun->begin : *songToken;
         const std::size_t kind = kindBefore ? at - 1 : at;
-        if (kind > 0 && oneOf(c.w[kind - 1], kSongMoods)) mood = kind - 1;
+        if (kind > 0 && (oneOf(c.w[kind - 1], kSongMoods) ||
+                         (noun && !c.usedAt(kind - 1) && !token(c.w[kind - 1]) &&
+                          songSound(c.w[kind - 1], r.context.project))))
+            mood = kind - 1;
         if (mood)
             for (std::size_t k = *mood; k-- > 0;) {
                 if (c.usedAt(k)) break;
@@ -2824,6 +2840,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             // And those said after it: "something soft and sunny".
             std::vector<std::size_t> after;
             for (std::size_t k = *mood + 1; k < c.w.size() && !c.usedAt(k);) {
+                // "Oompah-ish": the "ish" is the word's.
+                if (c.w[k] == "ish") {
+                    c.use(k, k + 1);
+                    ++k;
+                    continue;
+                }
                 if (songMood(c.w[k])) {
                     after.push_back(k++);
                     continue;

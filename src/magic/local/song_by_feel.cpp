@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <set>
 
 #include "magic/local/music_bed.h"
@@ -42,7 +43,10 @@ std::string listed(const std::vector<std::string>& words, const char* last) {
 
 // The words of a song's name, the way its file is called.
 std::vector<std::string> nameWords(const MediaAsset& a) {
-    return wordsOf(request_text::baseName(QString::fromStdString(a.name)).replace(u'_', u' '));
+    std::vector<std::string> words = wordsOf(request_text::baseName(QString::fromStdString(a.name)).replace(u'_', u' '));
+    // "music-box" says "musicbox", "big-band" "bigband".
+    for (std::size_t i = 0, n = words.size(); i + 1 < n; ++i) words.push_back(words[i] + words[i + 1]);
+    return words;
 }
 
 bool isSong(const MediaAsset& a) { return a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong; }
@@ -56,15 +60,72 @@ std::string SongByFeel::plain(std::string_view w) {
     return s;
 }
 
+namespace {
+
+struct Pointing {
+    std::initializer_list<std::string_view> said;
+    std::initializer_list<std::string_view> names;
+};
+
+// Words for how music sounds, and the words of a name that say what plays it or the dance
+// it is. Each said word is the stem: "plink" holds "plinky", "plinkish" and "plinkier".
+const std::initializer_list<Pointing> kPointing{
+    {{"oompah", "oompa", "umpah", "umpa", "bavarian", "oktoberfest", "bierkeller", "beerhall", "polka"},
+     {"tuba", "brass", "polka", "oompah", "oompa", "bierkeller", "oktoberfest", "bavarian"}},
+    {{"twang", "twangs", "twanging", "strum", "strumm", "strumming", "pluck", "plucking"},
+     {"guitar", "banjo", "bluegrass", "country", "twang", "ukulele", "uke", "mandolin", "sitar"}},
+    {{"plink", "plinking", "plonk", "plinkety", "tinkle", "tinkl", "tinkling", "twinkl", "twinkle"},
+     {"piano", "pizzicato", "musicbox", "celesta", "glockenspiel", "xylophone", "harp", "bells", "chimes",
+      "plink", "marimba"}},
+    {{"skirl", "skirls", "skirling", "highland", "scottish", "scots"},
+     {"bagpipe", "bagpipes", "pipes", "piper", "highland", "scottish"}},
+    {{"celtic", "irish", "jig", "reel"}, {"fiddle", "whistle", "bagpipe", "bagpipes", "pipes", "harp", "jig", "reel",
+                                           "celtic", "irish"}},
+    {{"jazz", "bebop", "swing", "swingy", "swinging", "dixieland"},
+     {"jazz", "jazzy", "sax", "saxophone", "swing", "bebop", "trumpet", "clarinet", "bigband", "dixieland"}},
+    {{"blues", "bluesy"}, {"blues", "harmonica", "slide"}},
+    {{"church", "churchy", "hymn", "hymnal"}, {"organ", "choir", "hymn", "gospel", "chorale", "church"}},
+    {{"medieval", "renaissance", "baroque", "courtly", "olde", "regency"},
+     {"lute", "harpsichord", "minuet", "baroque", "recorder", "medieval", "renaissance"}},
+    {{"circus", "carnival", "fairground", "funfair"}, {"organ", "calliope", "circus", "carnival", "fairground"}},
+    {{"western", "cowboy", "hoedown"}, {"guitar", "banjo", "harmonica", "country", "western", "cowboy", "fiddle",
+                                        "hoedown"}},
+    {{"hawaiian", "tropical", "island", "luau"}, {"ukulele", "uke", "steel", "hawaiian", "tropical", "island"}},
+    {{"marching", "military", "parade"}, {"march", "drum", "drums", "snare", "brass", "military", "parade"}},
+    {{"mariachi", "mexican"}, {"trumpet", "guitar", "mariachi", "mexican"}},
+    {{"chiptune", "arcade", "videogame"}, {"chiptune", "chip", "arcade", "retro", "synth"}},
+    {{"tango", "parisian", "musette"}, {"tango", "accordion", "bandoneon", "musette", "paris", "parisian"}},
+    {{"brass", "fanfare"}, {"brass", "trumpet", "trumpets", "horn", "horns", "tuba", "trombone", "fanfare"}},
+    {{"funk", "slap"}, {"funk", "funky", "slap"}},
+    {{"spacey", "spacy", "cosmic"}, {"synth", "space", "cosmic", "ambient"}},
+};
+
+}  // namespace
+
+std::vector<std::string_view> SongByFeel::playedBy(std::string_view word) {
+    std::string w = plain(word);
+    std::vector<std::string> stems{w};
+    if (w.size() > 5 && w.ends_with("ish")) stems.push_back(w.substr(0, w.size() - 3));
+    if (w.size() > 4 && w.ends_with("ey")) stems.push_back(w.substr(0, w.size() - 2));
+    if (w.size() > 4 && w.ends_with('y')) stems.push_back(w.substr(0, w.size() - 1));
+    for (const Pointing& p : kPointing)
+        for (const std::string& s : stems)
+            if (std::find(p.said.begin(), p.said.end(), s) != p.said.end()) return {p.names.begin(), p.names.end()};
+    return {};
+}
+
 bool SongByFeel::namedBy(std::string_view word, const Project& project) {
     const std::string w = plain(word);
     if (w.size() < 3 || oneOf(w, {"music", "song", "songs", "tune", "tunes", "track", "audio", "sound", "the", "and",
                                   "for", "with", "one", "mix", "final", "new", "old", "edit", "version"}))
         return false;
+    const auto pointed = playedBy(w);
     for (const MediaAsset& a : project.assets)
         if (isSong(a))
             for (const std::string& n : nameWords(a))
-                if (sameSound(n, w)) return true;
+                if (sameSound(n, w) || std::any_of(pointed.begin(), pointed.end(),
+                                                   [&](std::string_view p) { return sameSound(n, p); }))
+                    return true;
     return false;
 }
 
@@ -112,7 +173,16 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     // What the words ask, each once, in the order said.
     std::vector<Feel> feels;
     std::vector<std::string> feltWords, sounds;
+    // What a sound word said also goes by ("oompah": tuba, brass, polka).
+    std::map<std::string, std::vector<std::string_view>> alsoBy;
     for (std::string w : wordsOf(QString::fromStdString(text))) {
+        if (w == "ish") continue;
+        if (const auto pointed = playedBy(w); !pointed.empty() && feelOf(w) == Feel::none) {
+            const std::string said = plain(w);
+            if (std::find(sounds.begin(), sounds.end(), said) == sounds.end()) sounds.push_back(said);
+            alsoBy[said] = pointed;
+            continue;
+        }
         // "Jazzier" asks for what "jazzy" does.
         if (feelOf(w) == Feel::none && !isSound(w) && (feelOf(plain(w)) != Feel::none || isSound(plain(w)))) w = plain(w);
         // A word no list holds that a song's name carries ("folky", "tropical") says what
@@ -155,14 +225,20 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     std::size_t best = 0;
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
-        const auto name = wordsOf(request_text::baseName(QString::fromStdString(a->name)).replace(u'_', u' '));
+        const auto name = nameWords(*a);
         std::vector<std::string> says;
         for (std::size_t i = 0; i < feels.size(); ++i)
             if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return feelOf(w) == feels[i]; }))
                 says.push_back(feltWords[i]);
-        for (const std::string& s : sounds)
-            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return sameSound(w, s); }))
+        for (const std::string& s : sounds) {
+            const auto also = alsoBy.find(s);
+            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) {
+                    return sameSound(w, s) ||
+                           (also != alsoBy.end() && std::any_of(also->second.begin(), also->second.end(),
+                                                                [&](std::string_view p) { return sameSound(w, p); }));
+                }))
                 says.push_back(s);
+        }
         if (says.empty() || says.size() < best) continue;
         if (says.size() > best) {
             named.clear();

@@ -30,6 +30,11 @@ struct SongByFeel {
     static bool isSound(std::string_view word);
     // The word a comparative is made from: "jazzier" jazzy, "funkiest" funky; else the word.
     static std::string plain(std::string_view word);
+    // What a word for how music sounds points at, as a song's name may say it: what plays it
+    // or the dance it is ("oompah" tuba, brass, polka; "twangy" guitar, banjo; "plinky"
+    // piano, music box, pizzicato; "skirling" bagpipes), said with its "-y", "-ish" or
+    // "-ier" or without. Empty for a word that says none.
+    static std::vector<std::string_view> playedBy(std::string_view word);
     // Whether a word of a song's name in the library says `word` ("jazzier" of "jazzy-sax",
     // "folky" of "folk-fiddle"): what a song is called says what it is and how it feels.
     static bool namedBy(std::string_view word, const Project& project);
