@@ -2089,6 +2089,96 @@ TEST(AskReader, AShotToldByHowLoudItIsIsTheOneThatClearlyIs) {
               " | unread: make the quiet one louder (Local couldn't measure which shot that is)");
 }
 
+// The words people use for a picture's colours are its saturation wherever they stand in the
+// clause, up or down, the degree word giving the step; a complaint said strongly is the large
+// step of its change; titles made to pop are no colour of a shot.
+TEST(AskReader, ColourWordsAndStrongComplaintsAreTheirChangeByTheStepTheyGive) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        // Stronger colours, however they are said, the shot's name between or not.
+        {"make the colours in the beach clip pop more", "saturation +25 on beach.mp4"},
+        {"make the colours in the beach clip pop a lot more", "saturation +50 on beach.mp4"},
+        {"could the colours on the city pop a little", "saturation +12 a bit on city.mp4"},
+        {"can you make the beach colours richer", "saturation +25 on beach.mp4"},
+        {"make the city shot pop", "saturation +25 on city.mp4"},
+        {"give the beach a pop of colour", "saturation +25 on beach.mp4"},
+        // Colours said to be dull are made stronger; said too strong, weaker.
+        {"the colours in the city are a bit flat", "saturation +25 on city.mp4"},
+        {"the colours on the beach look really dull", "saturation +50 on beach.mp4"},
+        {"make the colours less flat on the city", "saturation +25 on city.mp4"},
+        {"the colours in the beach are way too strong", "saturation -50 on beach.mp4"},
+        {"the colours of the photo are too much", "saturation -25 on photo.png"},
+        // Weaker colours, asked for.
+        {"tone the colours down on the city", "saturation -25 on city.mp4"},
+        {"tone down the colours in the beach a bit", "saturation -12 a bit on beach.mp4"},
+        {"mute the colours on the city", "saturation -25 on city.mp4"},
+        {"make the colours in the beach more natural", "saturation -25 on beach.mp4"},
+        // Counter-rows: titles made to pop are how titles look, "pop in" puts one in, a shot muted
+        // is its sound, and the whole edit made to pop is still a better edit.
+        {"make the titles pop", " | unread: make the titles pop"},
+        {"pop in a title at the start saying Hello", "title Hello at the start"},
+        {"mute the city", "gain =-60 on city.mp4"},
+        {"make it pop", "improve"},
+        // A complaint said strongly is the large step; "hard to hear" and "too dark" the usual one.
+        {"I can barely see anything in the beach shot", "exposure +1 on beach.mp4"},
+        {"the city is pitch black", "exposure +1 on city.mp4"},
+        {"brighten the city please, I can barely see anything in there", "exposure +1 on city.mp4"},
+        {"I can barely see anything in the city, brighten it a touch", "exposure +0.25 a bit on city.mp4"},
+        {"the beach is too dark", "exposure +0.5 on beach.mp4"},
+        {"I can hardly hear the talk", "gain +10 on talk.mp4"},
+        {"the talk is hard to hear", "gain +6 on talk.mp4"},
+        {"the city is deafening", "gain -10 on city.mp4"},
+        {"turn the city down, it's deafening", "gain -10 on city.mp4"},
+        // Said loud first, what can't be heard is drowned by it: the loud thing goes down.
+        {"the city is so loud I can't hear myself think", "gain -10 on city.mp4"},
+        {"I can barely hear the talk, turn him up a bit", "gain +3 a bit on talk.mp4"},
+        // A pace said as it is in a word of complaint asks for the other pace.
+        {"it's a bit slow", "pace fast"},
+        {"the whole video feels kind of slow", "pace fast"},
+        {"make it slower", "pace calm"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A request that only praises or describes asks nothing, and is known as such; a complaint
+// or a wish still asks. Shots named with "only" and no verb are asked back, never kept alone.
+TEST(AskReader, PraiseAsksNothingAndShotsNamedWithOnlyAreAskedBack) {
+    const Library lib;
+    for (const char* request : {"the beach is such a calm moment", "I love the photo", "the talk is great",
+                                "what a lovely shot of the city", "the beach is my favourite part", "it's peaceful",
+                                "the colours in the city are lovely"}) {
+        const Asks asks = lib.read(request);
+        EXPECT_TRUE(asks.empty() && asks.unread.empty()) << request << ": " << AskReader::describe(asks, lib.p);
+        EXPECT_TRUE(asks.said) << request;
+    }
+    for (const char* request : {"the beach drags", "the talk is too long", "the city is too dark", "it's boring",
+                                "I love the photo, make it longer", "like 12 seconds"}) {
+        const Asks asks = lib.read(request);
+        EXPECT_FALSE(asks.said) << request;
+        EXPECT_FALSE(asks.empty()) << request;
+    }
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"only the city", " | unread: What should happen to city: keep only it and take the other shots out, or change "
+                          "something in it?"},
+        {"just the beach and the city please",
+         " | unread: What should happen to beach and city: keep only them and take the other shots out, or change "
+         "something in them?"},
+        // Asked with a verb, it is kept alone; "only" beside a change says which shot.
+        {"keep only the city", "keep on city.mp4"},
+        {"use only the beach", "keep on beach.mp4"},
+        {"only brighten the beach a little", "exposure +0.25 a bit on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace
 
 // A length said with the end it is cut at comes off that end; with both ends said it is

@@ -203,5 +203,85 @@ TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {
     }
 }
 
+// The words people use for colours, complaints said strongly, praise and a shot named with
+// "only": each colour or light word changes the shot it names by the step its words give,
+// and a sentence that only praises, or names shots with no verb, changes nothing at all.
+TEST_F(LocalSaidEndToEnd, ColourWordsAndStrongComplaintsChangeTheShotNamedAndPraiseChangesNothing) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Expected {
+        double exposure = 0, saturation = 0, gainDB = 0;
+    };
+    struct Row {
+        const char* request;
+        Uuid file;         // the one file whose clips change; none: nothing changes
+        ClipKind kind;     // which of its clips: the picture or its sound
+        Expected now;      // what that clip holds afterwards
+        const char* said;  // words the note says
+    };
+    const Uuid none{};
+    const std::vector<Row> rows{
+        // A colour word anywhere in the clause is the shot's colours, up or down.
+        {"make the colours in the beach clip pop more", beach, ClipKind::video, {.saturation = 25}, "colours"},
+        {"the colours in the city are kind of flat", city, ClipKind::video, {.saturation = 25}, "colours"},
+        {"tone the colours down on the city a bit", city, ClipKind::video, {.saturation = -12}, "weaker"},
+        // A strong complaint is the large step, and said beside the ask it is one change.
+        {"I can barely see anything in the beach shot", beach, ClipKind::video, {.exposure = 1}, "+1 stop"},
+        {"brighten up the city please, I can barely see anything in there", city, ClipKind::video, {.exposure = 1},
+         "+1 stop"},
+        {"the city is deafening", city, ClipKind::audio, {.gainDB = -10}, "10 db"},
+        {"the city is so loud I can't hear myself think", city, ClipKind::audio, {.gainDB = -10}, "down 10 db"},
+        // Titles made to pop are no colour of a shot; there are none, so nothing is made.
+        {"make the titles pop", none, ClipKind::video, {}, "titles pop"},
+        // Praise and description ask nothing: no pace, look or better edit of the whole.
+        {"the beach is such a calm moment", none, ClipKind::video, {}, "no change asked"},
+        {"I love the photo", none, ClipKind::video, {}, "no change asked"},
+        // Shots named with "only" and no verb keep nothing: no shot is taken out on a guess.
+        {"only the city", none, ClipKind::video, {}, "keep only"},
+        {"just the beach please", none, ClipKind::video, {}, "keep only"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << "no clip added or taken out: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->start, c.start, 1e-6) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+            EXPECT_EQ(now->speed, c.speed) << note;
+            const bool asked = c.assetID == row.file && c.kind == row.kind;
+            const ColorGrade grade = now->grade.value_or(ColorGrade{});
+            const Expected want = asked ? row.now : Expected{};
+            EXPECT_NEAR(grade.exposure, want.exposure, 1e-6) << note;
+            EXPECT_NEAR(grade.contrast, 0, 1e-6) << note;
+            EXPECT_NEAR(grade.saturation, want.saturation, 1e-6) << note;
+            EXPECT_FALSE(grade.look) << "no look: " << note;
+            EXPECT_NEAR(now->gainDB, want.gainDB, 1e-6) << note;
+        }
+        EXPECT_EQ(after.width, before.width) << note;
+        EXPECT_EQ(after.videoTracks, before.videoTracks) << note;
+        EXPECT_EQ(after.audioTracks, before.audioTracks) << note;
+        if (!(after == before)) {
+            EXPECT_EQ(model.history().undoStack().size(), steps + 1) << "one undo step: " << note;
+            model.history().undo();
+            processEvents();
+        } else {
+            EXPECT_TRUE(row.file == none) << "the asked change was made: " << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -813,6 +813,12 @@ Asks read(const std::string& typedText, const Context& context) {
     for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
+    if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
+        std::vector<Clause> again = clausesOf(text);
+        r.out.said = !again.empty() && std::all_of(again.begin(), again.end(), [](const Clause& c) {
+            return c.w.empty() || onlySays(c);
+        });
+    }
     return r.out;
 }
 

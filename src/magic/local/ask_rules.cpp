@@ -118,6 +118,19 @@ std::optional<Hit> bigStep(const Clause& c) {
     return std::nullopt;
 }
 
+// "I can barely see anything", "pitch black", "I can hardly hear him", "deafening": how far off
+// a thing is, said in the words of the complaint itself, which asks for the large step as
+// "way too dark" does. "Hard to hear" and "too dark" say no more than the usual step.
+std::optional<Hit> strongComplaint(const Clause& c) {
+    return find(c, {"barely see", "hardly see", "can't see anything", "cant see anything", "cannot see anything",
+                    "can't see a thing", "cant see a thing", "can't see much", "pitch black", "pitch dark", "blinding",
+                    "blown out", "barely hear", "hardly hear", "can't hear anything", "cant hear anything",
+                    "can't hear a thing", "cannot hear", "can't hear", "cant hear", "inaudible", "deafening",
+                    "ear splitting", "ear-splitting", "earsplitting", "blaring", "painfully loud", "unbearably loud",
+                    "unbearable"},
+                0, true);
+}
+
 // ---- small helpers --------------------------------------------------------------------------
 
 using local_support::isPicture;
@@ -973,6 +986,26 @@ std::optional<CardPlace> cardPlace(Clause& c, const Reading& r, const Objects& o
     return CardPlace{};
 }
 
+// "Pop in a title", "pop it on", "pop a song under": "pop" said as the verb that puts something in.
+bool popPuts(const Clause& c, std::size_t i) {
+    // "Make the titles pop on the garage": made to pop, it is how they look.
+    for (std::size_t k = 0; k < i; ++k)
+        if (oneOf(c.w[k], {"make", "let", "get", "makes", "making"})) return false;
+    return i + 1 < c.w.size() &&
+           oneOf(c.w[i + 1], {"in", "on", "into", "onto", "up", "a", "an", "the", "some", "it", "them", "this", "that",
+                              "over", "under", "at"});
+}
+
+// "Make the titles pop", "the text needs to stand out more", "more readable": how a title is
+// to look, said with a word of strength; none where "pop" puts a title in ("pop in a title").
+bool titleStandsOut(const Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (oneOf(c.w[i], {"pop", "pops", "popping"}) && !popPuts(c, i)) return true;
+    return has(c, {"stand out", "stands out", "more visible", "readable", "easier to read", "legible", "punchier",
+                   "more vivid", "more vibrant", "more colourful", "more colorful", "brighter", "louder"},
+               true);
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
@@ -1028,11 +1061,17 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
          (!writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit", "larger",
                               "bold"})) ||
          // "Put the title in bigger letters": how a title is written, with no words to write.
-         has(c, {"bigger", "smaller", "larger", "font", "bold", "letters", "font size", "text size", "italic*"}))) {
+         has(c, {"bigger", "smaller", "larger", "font", "bold", "letters", "font size", "text size", "italic*"}) ||
+         // "Make the titles pop", "the text should stand out more": how a title looks, which no
+         // colour of the picture answers.
+         titleStandsOut(c))) {
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
     }
+    // "Pop in a title", "pop a card on": "pop" is the verb that puts it there, no better edit.
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (oneOf(c.w[i], {"pop", "popping"}) && !c.usedAt(i) && popPuts(c, i)) c.use(i, i + 1);
     Ask a = make(Ask::What::title, c, r);
     if (text) {
         a.value = r.texts[token(c.w[*text])->index];
@@ -2652,6 +2691,7 @@ AskAmount levelStep(Clause& c, double sign) {
         c.use(h->begin, h->end);
         return AskAmount::relative(10 * sign);
     }
+    if (strongComplaint(c)) return AskAmount::relative(10 * sign);
     return AskAmount::relative(6 * sign);
 }
 
@@ -3657,14 +3697,20 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
 bool exposure(Clause& c, Reading& r, const Objects& o) {
     // Brighter colours are more colour, not more light.
     if (has(c, {"colour*", "color*"}, true)) return false;
-    const auto up = find(c, {"brighter", "brighten", "brighten up", "lighter", "lighten", "lighten up", "more light",
+    auto up = find(c, {"brighter", "brighten", "brighten up", "lighter", "lighten", "lighten up", "more light",
                              "too dark", "less dark", "more exposure", "increase the brightness", "raise the brightness",
                              "brightness up", "turn up the brightness", "boost the brightness", "raise the exposure",
                              "increase the exposure", "exposure up", "underexposed", "under exposed"});
-    const auto down = find(c, {"darker", "darken", "dimmer", "too bright", "less bright", "lower the brightness",
+    // "I can barely see anything in there", "it's pitch black": what can't be seen for the dark.
+    // Not seeing words or a title is their size or place, never the light.
+    if (!up && !has(c, {"title*", "text", "caption*", "subtitle*", "words", "writing", "logo", "name", "lower third"}, true))
+        up = find(c, {"barely see", "hardly see", "can't see anything", "cant see anything", "cannot see anything",
+                      "can't see a thing", "cant see a thing", "can't see much", "can't really see", "hard to see",
+                      "difficult to see", "pitch black", "pitch dark", "too dim", "so dim", "too murky"});
+    auto down = find(c, {"darker", "darken", "dimmer", "too bright", "less bright", "lower the brightness",
                                "reduce the brightness", "brightness down", "turn down the brightness",
                                "lower the exposure", "reduce the exposure", "exposure down", "overexposed",
-                               "over exposed"});
+                               "over exposed", "blinding", "blown out"});
     if (!up == !down) return false;
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
@@ -3688,6 +3734,8 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     } else if (const auto lot = bigStep(c)) {
         stops = 1;
         c.use(lot->begin, lot->end);
+    } else if (strongComplaint(c)) {
+        stops = 1;
     }
     a.amount.kind = AskAmount::Kind::relative;
     a.amount.value = up ? stops : -stops;
@@ -3735,6 +3783,16 @@ void pictureStep(Clause& c, Reading& r, const Objects& o, Ask a, const Hit& h, d
     r.out.asks.push_back(std::move(a));
 }
 
+// How far colours said to be off are moved: the usual step, "a bit washed out" too, since
+// the complaint says they are off; the large one for "really dull", "way too strong".
+double complaintStep(Clause& c) {
+    if (const auto lot = bigStep(c)) {
+        c.use(lot->begin, lot->end);
+        return 50;
+    }
+    return 25;
+}
+
 // "More saturated", "make the colours more vibrant", "desaturate the beach":
 // how strong the picture's colours are, on what the clause names.
 bool saturation(Clause& c, Reading& r, const Objects& o) {
@@ -3758,7 +3816,9 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (!dull && has(c, {"looks", "look", "is", "seems", "feels", "it's"}, true)) dull = find(c, {"dull", "lifeless", "drab"});
     if (dull && !o.music) {
         Ask a = make(Ask::What::saturation, c, r);
-        a.amount = AskAmount::relative(25);
+        const double by = complaintStep(c);
+        a.amount.kind = AskAmount::Kind::relative;
+        a.amount.value = by;
         a.target = pictureTarget(o, r);
         c.use(0, c.w.size());
         r.out.asks.push_back(std::move(a));
@@ -3769,7 +3829,9 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     if (!strong && has(c, {"colo*"}, true)) strong = find(c, {"too strong", "too much", "too bright", "too intense"});
     if (strong && !o.music) {
         Ask a = make(Ask::What::saturation, c, r);
-        a.amount = AskAmount::relative(-25);
+        const double by = complaintStep(c);
+        a.amount.kind = AskAmount::Kind::relative;
+        a.amount.value = -by;
         a.target = pictureTarget(o, r);
         c.use(0, c.w.size());
         r.out.asks.push_back(std::move(a));
@@ -3791,6 +3853,81 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
         up.reset();
         down = none;
     }
+    // "Make the colours in the kid clip pop more", "the colours of the badges are a bit flat",
+    // "tone the colours down on the field": a clause that speaks of the colours asks for them
+    // stronger or weaker by the words of strength it holds, wherever they stand in it. Said as
+    // they are, dull colours ask for more and colours too strong for less; asked for, duller
+    // ones are less.
+    if (!up && !down && !none && !strong && !o.music) {
+        const auto colour = find(c, {"colour", "colours", "color", "colors", "colouring", "coloring"}, 0, true);
+        const auto too = find(c, {"too", "overly", "over the top", "a bit too", "way too"}, 0, true);
+        static const std::initializer_list<std::string_view> strongWords{
+            "strong", "intense", "bright", "vivid", "vibrant", "saturated", "garish", "loud", "harsh", "much", "bold",
+            "punchy", "rich", "lurid", "neon"};
+        static const std::initializer_list<std::string_view> dullWords{
+            "dull", "flat", "washed", "muted", "pale", "lifeless", "drab", "grey", "gray", "faded", "dead", "bland",
+            "weak", "boring", "muddy", "dreary", "meh"};
+        const auto after = [&](std::size_t from, std::initializer_list<std::string_view> words) -> std::optional<Hit> {
+            for (std::size_t k = from; k < c.w.size(); ++k)
+                if (!c.usedAt(k) && oneOf(c.w[k], words)) return Hit{k, k + 1};
+            return std::nullopt;
+        };
+        const std::string verb = ownVerb(c);
+        const bool asIs = verb.empty() || oneOf(verb, {"look", "looks", "seem", "seems", "feel", "feels"});
+        const auto less = find(c, {"less", "not as", "not so"});
+        std::optional<Hit> said;
+        bool fewer = false;
+        if (colour && too) {
+            if ((said = after(too->end, strongWords))) fewer = true;
+            else said = after(too->end, dullWords);
+        } else if (colour && asIs && !find(c, {"pop", "pops", "popping", "richer", "bolder", "deeper", "punchier",
+                                              "stronger", "more vivid", "more vibrant", "more intense", "stand out",
+                                              "more saturated", "tone down", "tone * down", "toned down",
+                                              "weaker", "paler", "duller", "flatter", "more natural"})) {
+            said = after(0, dullWords);
+        }
+        if (said) {
+            // Said as they are, with how much between: the colours the other way.
+            Ask a = make(Ask::What::saturation, c, r);
+            const double by = complaintStep(c);
+            a.amount = AskAmount::relative(fewer ? -by : by);
+            a.target = pictureTarget(o, r);
+            c.use(0, c.w.size());
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
+        if (colour && too) {
+        } else if (colour && less) {
+            if (const auto h = after(less->end, strongWords)) down = h;
+            else if (const auto d = after(less->end, dullWords)) up = d;
+            else if (const auto p = after(less->end, {"pop", "popping", "punchy", "colourful", "colorful"})) down = p;
+        } else if (colour) {
+            // "Softer colours" is the Pastel look, which the looks read.
+            const auto weaker = find(c, {"tone down", "tone * down", "toned down", "turn down", "turn * down",
+                                         "mute", "muted", "subtler", "subtle", "weaker",
+                                         "paler", "duller", "flatter", "calmer", "gentler", "milder", "more natural",
+                                         "natural", "tamer", "tame", "down"});
+            const auto stronger = find(c, {"pop", "pops", "popping", "pop out", "richer", "bolder", "deeper",
+                                           "punchier", "livelier", "stronger", "more vivid", "more vibrant",
+                                           "more intense", "stand out", "juicier", "vivid", "vibrant",
+                                           "more saturated", "up", "boost", "enhance"});
+            if (weaker && !stronger) {
+                down = weaker;
+            } else if (stronger && !weaker) {
+                up = stronger;
+            }
+        }
+        if (up || down) useHit(c, colour);
+    }
+    // "Make the garage shot pop", "the kid clip needs to pop more": a shot said to pop is its
+    // colours; the whole edit made to pop is a better edit, and titles that pop are no look.
+    if (!up && !down && !none && !strong && !o.music && (!o.pictures.empty() || !o.clips.empty()) &&
+        !has(c, {"title*", "text", "caption*", "subtitle*", "words", "lettering", "writing", "name", "lower third",
+                 "logo", "music", "song", "sound", "audio"},
+             true))
+        if (const auto p = find(c, {"pop", "pops", "popping", "pop more", "pop out"});
+            p && !(p->end < c.w.size() && oneOf(c.w[p->end], {"in", "up", "on", "over", "into", "onto", "by"})))
+            up = p;
     // "Bump up the contrast and saturation": the colour word alone, with the verb before.
     if (!up && !down && !none) {
         const auto word = find(c, {"saturation", "the saturation", "vibrance", "the vibrance", "colours", "colors",
@@ -3985,7 +4122,17 @@ Objects heardAgainst(const Clause& c, const Reading& r, const Objects& o) {
 }
 
 bool gain(Clause& c, Reading& r, const Objects& said) {
-    const Objects o = heardAgainst(c, r, said);
+    Objects o = heardAgainst(c, r, said);
+    // "I can barely hear the judge, turn him up": "him" or "her" after a clause that named one
+    // shot, of someone heard in it, is that shot's sound, not every voice of the edit.
+    if (!o.picture() && !o.music && r.previous.pictures.size() == 1 && r.previous.clips.empty() &&
+        has(c, {"him", "her", "he", "she", "he's", "she's"}, true) &&
+        (r.context.talking.empty() || r.context.talking.contains(r.previous.pictures.front()))) {
+        o.pictures = r.previous.pictures;
+        o.named = r.previous.named;
+        o.words = r.previous.words;
+        useWord(c, {"him", "her", "he", "she", "he's", "she's"});
+    }
     // "Louder talking", "turn the voices up": the clips in which someone talks.
     // "Make the girl louder", "she is too quiet", "the people are hard to hear": who talks is
     // their voices; one person among several talking shots is asked back when the asks are
@@ -4049,6 +4196,16 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                        "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",
                        "hardly hear", "hard to hear", "can't really hear"});
+    // "The engine is so loud I can't hear myself think": said loud first, what can't be heard
+    // is something else, drowned by it; the thing said loud goes down.
+    if (up && !down && oneOf(c.w[up->begin], {"can't", "cant", "cannot", "barely", "hardly", "hard"})) {
+        std::optional<Hit> loud, quiet;
+        stateLevel(c, loud, quiet);
+        if (loud && loud->begin < up->begin) {
+            down = loud;
+            up.reset();
+        }
+    }
     // "Drop the city by 8 dB", "lower the beach by 4 db": an amount in decibels says a
     // level, so a verb of taking away lowers it; it neither mutes the clip nor takes it out.
     bool decibels = false;
@@ -5086,6 +5243,12 @@ bool fadesTheSongLaid(Clause& c, Reading& r, const Objects& o) {
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     const std::string left = c.left();
     if (left.empty()) return;
+    // "The beach is such a calm moment", "I love the sunset shot": said as it is or liked, it
+    // asks nothing; no pace, look or better edit is read from its words.
+    if (r.out.asks.size() == asksAtStart && onlySays(c)) {
+        c.use(0, c.w.size());
+        return;
+    }
     if (fadesTheSongLaid(c, r, o)) return;
     bool anyWord = false;
     for (std::size_t i = 0; i < c.w.size(); ++i)
@@ -5653,6 +5816,35 @@ std::string nameOfPick(const Reading& r, const Uuid& id) {
 }
 
 }  // namespace
+
+bool onlySays(const Clause& c) {
+    if (!ownVerb(c).empty()) return false;
+    // How it is, or that it is liked: "is", "looks", "what a", "I love".
+    if (!has(c, {"is", "are", "was", "were", "looks", "look", "seems", "feels", "sounds", "it's", "that's", "s",
+                 "love", "i like", "we like", "really like", "adore", "what a", "what an", "such a", "such an"},
+             true))
+        return false;
+    // "Like 12 seconds": an amount is asked.
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (const auto n = numberAt(c.w, i); decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end])))
+            return false;
+    // A complaint, a wish or a comparison asks for a change: "too dark", "it drags", "could be
+    // shorter", "not bright enough", "a bit slow", "but the end is long".
+    for (const std::string& w : c.w)
+        if ((w.size() > 3 && w.ends_with("n't")) ||
+            oneOf(w, {"dont", "cant", "wont", "isnt", "arent", "doesnt", "didnt", "wasnt", "shouldnt", "couldnt"}) ||
+            oneOf(w, {"too", "enough", "not", "no", "never", "hardly", "barely", "drag", "drags", "dragging", "boring",
+                      "dull", "slow", "slower", "long", "longer", "short", "shorter", "bad", "awful", "terrible",
+                      "ugly", "wrong", "off", "weird", "rough", "messy", "shaky", "blurry", "noisy", "loud", "quiet",
+                      "flat", "washed", "cold", "harsh", "choppy", "jarring", "abrupt", "rushed", "hectic", "meh",
+                      "but", "needs", "need", "should", "could", "would", "want", "wish", "more", "less", "bit",
+                      "little", "kinda", "way", "hard", "than", "why", "annoying", "distracting", "fix", "please",
+                      "pls", "dark", "darker", "brighter", "faster", "quicker", "quieter", "louder", "lame", "weak",
+                      "pale", "grey", "gray", "lifeless", "muddy", "cut", "remove", "keep", "only", "just",
+                      "?", "if", "instead", "rather", "lost", "missing", "hate", "dislike"}))
+            return false;
+    return true;
+}
 
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
@@ -6318,6 +6510,35 @@ void readClause(Clause& c, Reading& r) {
         if (last.target.kind == AskTarget::Kind::edit && last.what != W::keep && last.what != W::remove &&
             last.what != W::newCut) {
             r.out.unread.push_back(fromVerb(c, r));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+    }
+    // "Only the judge", "just the owner please": shots named with "only" and no verb say which,
+    // not what to do; keeping them and taking every other shot out is asked with a verb ("keep
+    // only the judge"), so the clause is named back and nothing is taken out on a guess.
+    if (asksAtStart == 0 && own.empty() && o.picture() && !o.music && !o.range && !o.span) {
+        bool only = false, other = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) continue;
+            if (oneOf(c.w[i], {"only", "just", "alone", "solely"})) only = true;
+            else if (!oneOf(c.w[i], {"the", "a", "an", "this", "that", "my", "please", "pls", "plz", "clip", "clips",
+                                     "shot", "shots", "one", "ones", "and", "qfandqf", "video", "part", "bit",
+                                     "footage", "photo", "picture", "scene", "thanks", "then", "ok", "okay"}))
+                other = true;
+        }
+        if (only && !other) {
+            const bool several = o.named.size() > 1;
+            const std::string it = several ? "them" : "it";
+            std::string names;
+            for (std::size_t i = 0; i < o.pictures.size(); ++i)
+                if (const auto a = r.context.project.asset(o.pictures[i]))
+                    names += std::string(i == 0 ? "" : i + 1 == o.pictures.size() ? " and " : ", ") +
+                             request_text::baseName(QString::fromStdString(a->name)).toStdString();
+            if (names.empty()) names = o.words.empty() ? r.typed(c) : o.words;
+            r.out.unread.push_back("What should happen to " + names + ": keep only " +
+                                   it + " and take the other shots out, or change something in " + it + "?");
             c.use(0, c.w.size());
             r.previousUnread = true;
             return;

@@ -87,6 +87,9 @@ struct Reading {
 void readClause(ask_words::Clause& clause, Reading& reading);
 // Whether a clause speaks of how the picture looks: its colours, light, a look.
 bool pictureWords(const ask_words::Clause& clause);
+// Whether a clause only says how something is or that it is liked ("the beach is such a calm
+// moment", "I love the sunset shot"), with no complaint, wish or comparison in it.
+bool onlySays(const ask_words::Clause& clause);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
 

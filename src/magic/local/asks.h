@@ -233,6 +233,9 @@ struct Asks {
     bool question = false;
     // The request leaves the choice to Local ("if you think it needs it").
     bool judgement = false;
+    // The request only says how things are or that they are liked ("the beach is such a calm
+    // moment", "I love the sunset shot"): it asks for no change.
+    bool said = false;
 
     bool empty() const { return asks.empty(); }
     // The asks of one kind, in request order.

@@ -255,12 +255,22 @@ QString refusalNote(const std::string& request, const std::string& cannotDo) {
                canDo;
     const QString asks = undoneAsks(cannotDo);
     const QString questions = questionsIn(cannotDo);
+    // "Which one…?" asks for a name; any other question asks what is meant.
     if (!questions.isEmpty())
         return questions + (asks.isEmpty() ? QString() : QStringLiteral(" Local can't ") + asks + u'.') +
-               QStringLiteral(" Local left your video as it was; name the one you mean and ask again.");
+               (questions.startsWith(QStringLiteral("Which"))
+                    ? QStringLiteral(" Local left your video as it was; name the one you mean and ask again.")
+                    : QStringLiteral(" Local left your video as it was; say what you mean and ask again."));
     if (!asks.isEmpty()) return QStringLiteral("Local can't ") + asks + QStringLiteral(", so it left your video as it was. ") + canDo;
     return QStringLiteral("Local didn't find a change it can make in ") + quotedRequest(request) +
            QStringLiteral(", so it left your video as it was. ") + canDo;
+}
+
+QString saidNote(const std::string& request) {
+    return QStringLiteral("Local read no change asked in ") + quotedRequest(request) +
+           QStringLiteral(": it says how your video is, not what to change, so Local left your video as it was. To "
+                          "change something, say what to do, for example \u201Cmake the beach brighter\u201D or "
+                          "\u201Cmake it 30 seconds\u201D.");
 }
 
 }  // namespace qf::LocalMagic

@@ -32,6 +32,10 @@ QString undoneAsks(const std::string& cannotDo);
 // A piece that asks back ("Which one: @a or @b?") stands as it is.
 QString leftOutSentence(const std::string& cannotDo);
 
+// The note for a request that asks for no change: it only says how the video is or that
+// something in it is liked ("the beach is such a calm moment").
+QString saidNote(const std::string& request);
+
 // The whole note for a request Local leaves as it was.
 QString refusalNote(const std::string& request, const std::string& cannotDo);
 

@@ -389,6 +389,18 @@ bool negated(const Words& words, std::size_t begin, std::size_t reach = 5) {
 
 using ask_words::oneOf;
 
+// Whether the word at `at` is said of how a thing is now ("it's a bit slow", "the video feels
+// kind of slow", "that's slow"): a word of being before it, with only words of degree between.
+bool saidAsItIs(const Words& w, std::size_t at) {
+    std::size_t k = at;
+    while (k > 0 && oneOf(w[k - 1], {"a", "bit", "little", "kind", "of", "kinda", "sort", "sorta", "so", "really",
+                                     "very", "quite", "pretty", "rather", "somewhat", "super", "way", "just", "still",
+                                     "too", "much", "bit", "tad", "touch", "abit"}))
+        --k;
+    return k > 0 && oneOf(w[k - 1], {"is", "are", "was", "were", "feels", "feel", "seems", "seem", "looks", "look",
+                                     "it's", "its", "that's", "thats", "s", "gets", "getting", "felt", "seemed"});
+}
+
 // Whether the words just before a look ask to take it off: "undo the",
 // "get rid of the", "no more", "take off the", "lose that".
 bool lookTakenOff(const Words& w, std::size_t begin) {
@@ -908,10 +920,15 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                     // "No music" carries its own negation: only words before it count.
                     break;
                 }
-                // "It's too slow" asks for the other pace.
+                // "It's too slow" asks for the other pace; so does a pace said as it is in a word of
+                // complaint ("it's a bit slow", "the video feels frantic").
                 if (p.field == Field::pace && m.begin >= 1 &&
-                    (w[m.begin - 1] == "too" || (m.begin >= 2 && w[m.begin - 2] == "too" &&
-                                                 oneOf(w[m.begin - 1], {"way", "much", "so", "bit", "little"}))))
+                    (w[m.begin - 1] == "too" ||
+                     (m.begin >= 2 && w[m.begin - 2] == "too" &&
+                      oneOf(w[m.begin - 1], {"way", "much", "so", "bit", "little"})) ||
+                     (m.end == m.begin + 1 &&
+                      oneOf(w[m.begin], {"slow", "sluggish", "frantic", "frenetic", "hectic", "rushed"}) &&
+                      saidAsItIs(w, m.begin))))
                     value = value == "fast" ? "calm" : "fast";
                 Choice& c = chosen[f];
                 const std::size_t here = order + m.begin;

@@ -266,7 +266,9 @@ void refuse(const RunPtr& run, const Asks& asks) {
                                 .replace(QChar(kPieceBreak), QStringLiteral(", "));
     const bool question =
         run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request);
-    const QString text = question ? QString::fromLatin1(kQuestion) : refusalNote(run->request, cannotDo);
+    const QString text = question                         ? QString::fromLatin1(kQuestion)
+                         : asks.said && cannotDo.empty()   ? saidNote(run->request)
+                                                           : refusalNote(run->request, cannotDo);
     MagicAgent::shared().setNote(
         MagicAgent::Note{.text = text, .changed = false, .detail = QString::fromLatin1(kWhere)});
     if (magicLocalFlag()) writeLine(QStringLiteral("MAGIC LOCAL said: (nothing done) ") + what);
