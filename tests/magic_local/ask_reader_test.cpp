@@ -2121,6 +2121,9 @@ TEST(AskReader, ColourWordsAndStrongComplaintsAreTheirChangeByTheStepTheyGive) {
         // is its sound, and the whole edit made to pop is still a better edit.
         {"make the titles pop", " | unread: make the titles pop"},
         {"pop in a title at the start saying Hello", "title Hello at the start"},
+        // A title hard to see is how it looks: no title is added and no picture is brightened.
+        {"I can't see the title on the city", " | unread: i can't see the title on the city"},
+        {"the text is hard to read", " | unread: text is hard to read"},
         {"mute the city", "gain =-60 on city.mp4"},
         {"make it pop", "improve"},
         // A complaint said strongly is the large step; "hard to hear" and "too dark" the usual one.

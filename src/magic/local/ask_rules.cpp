@@ -1001,7 +1001,10 @@ bool popPuts(const Clause& c, std::size_t i) {
 bool titleStandsOut(const Clause& c) {
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (oneOf(c.w[i], {"pop", "pops", "popping"}) && !popPuts(c, i)) return true;
+    // "I can't see the title", "the text is hard to read": a title there is hard to see.
     return has(c, {"stand out", "stands out", "more visible", "readable", "easier to read", "legible", "punchier",
+                   "can't see", "cant see", "cannot see", "hard to see", "barely see", "hardly see", "can't read",
+                   "cant read", "cannot read", "hard to read", "barely read", "hardly read",
                    "more vivid", "more vibrant", "more colourful", "more colorful", "brighter", "louder"},
                true);
 }
