@@ -2132,6 +2132,8 @@ TEST(AskReader, ColourWordsAndStrongComplaintsAreTheirChangeByTheStepTheyGive) {
         {"brighten the city please, I can barely see anything in there", "exposure +1 on city.mp4"},
         {"I can barely see anything in the city, brighten it a touch", "exposure +0.25 a bit on city.mp4"},
         {"the beach is too dark", "exposure +0.5 on beach.mp4"},
+        {"the city is super dark", "exposure +1 on city.mp4"},
+        {"the beach looks a bit dark", "exposure +0.25 a bit on beach.mp4"},
         {"I can hardly hear the talk", "gain +10 on talk.mp4"},
         {"the talk is hard to hear", "gain +6 on talk.mp4"},
         {"the city is deafening", "gain -10 on city.mp4"},

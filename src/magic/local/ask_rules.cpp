@@ -3710,6 +3710,11 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
         up = find(c, {"barely see", "hardly see", "can't see anything", "cant see anything", "cannot see anything",
                       "can't see a thing", "cant see a thing", "can't see much", "can't really see", "hard to see",
                       "difficult to see", "pitch black", "pitch dark", "too dim", "so dim", "too murky"});
+    // "The garage is super dark", "the beach looks a bit dark": dark said as it is, with how dark.
+    if (!up)
+        up = find(c, {"so dark", "really dark", "super dark", "very dark", "quite dark", "pretty dark", "kind of dark",
+                      "kinda dark", "a bit dark", "a little dark", "rather dark", "bit dark", "is dark", "looks dark",
+                      "are dark", "seems dark", "extremely dark", "incredibly dark"});
     auto down = find(c, {"darker", "darken", "dimmer", "too bright", "less bright", "lower the brightness",
                                "reduce the brightness", "brightness down", "turn down the brightness",
                                "lower the exposure", "reduce the exposure", "exposure down", "overexposed",
