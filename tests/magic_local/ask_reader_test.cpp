@@ -1868,6 +1868,17 @@ TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
          " | unread: stop the music at the end (the music already stops at 10.0s, before the edit ends at 16.0s)"},
         {0, 30, "stop the music", "music remove on the music"},
         {0, 30, "stop the music at 12 seconds", "music add tin-whistle.wav on the music from 0 to 12"},
+        {0, 30, "end the music when the video ends", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "the song should end with the last shot", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "the music keeps going after the video ends", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "can the music finish at the 12 second mark", "music add tin-whistle.wav on the music from 0 to 12"},
+        {0, 30, "music should end by 0:12", "music add tin-whistle.wav on the music from 0 to 12"},
+        {0, 30, "make the music stop after 12 seconds", "music add tin-whistle.wav on the music from 0 to 12"},
+        {0, 30, "cut the song at 12s", "music add tin-whistle.wav on the music from 0 to 12"},
+        {0, 30, "stop the music when the city ends", "music add tin-whistle.wav on the music from 0 to 8"},
+        // Said not to stop, or to come in: no end.
+        {0, 30, "don't stop the music at 12 seconds", ""},
+        {4, 12, "the music keeps going after the video ends", "music fade out on the music"},
         {4, 12, "fade the music out at the end", "music fade out on the music"},
     };
     for (const Row& row : rows) {

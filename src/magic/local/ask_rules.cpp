@@ -2990,7 +2990,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     // "Add the song after the last shot": after the last shot the edit has ended, so there is
     // nothing for a song to play under; named back rather than laid under everything.
-    if (!span && (has(c, {"after the last", "after the final", "after the end", "after the video",
+    // "The music keeps going after the video ends" says the song there plays on too long.
+    const bool playsOn = has(c, {"keeps going", "keep going", "keeps playing", "carries on", "plays on", "runs on",
+                                 "goes on", "continues", "runs past", "goes past", "plays past", "runs over",
+                                 "still playing", "still plays", "still going", "overruns", "runs longer", "goes longer"},
+                             true);
+    if (!span && !(playsOn && songUnderEdit(r.context.project)) &&
+        (has(c, {"after the last", "after the final", "after the end", "after the video",
                                         "after everything", "after it ends", "once it ends", "when it ends",
                                         "after the ending"}, true))) {
         r.out.unread.push_back(r.typed(c) + " (the edit ends there)");
@@ -3198,9 +3204,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Where the music is asked to stop: at a shot, after one, at the end of one, or at a time
     // ("stop the music when the city comes on", "the music cuts off at 20 seconds", "the music
     // should stop at 0:20", "end the song at the end of the beach").
+    const bool negatedStop = has(c, {"don't", "dont", "do not", "never", "not"}, true);
     const bool stopWords = has(c, {"stop", "stops", "end", "ends", "finish", "finishes", "cut off", "cut it off",
                                    "cuts off", "cut the music off", "cut the song off"}, true) &&
-                           !has(c, {"don't", "dont", "do not", "never", "not"}, true);
+                           !negatedStop;
+    // "Cut the song at 12s": cut where it is to end.
+    const bool cutAt = !negatedStop && has(c, {"cut", "cuts"}, true) && !has(c, {"cut out", "cut in"}, true);
     std::optional<double> stopAt;
     for (std::size_t i = 1; stopWords && i < c.w.size() && !stopAt; ++i) {
         const auto t = token(c.w[i]);
@@ -3218,12 +3227,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 break;
             }
     }
-    if (stopWords && !stopAt) {
+    if ((stopWords || cutAt) && !stopAt) {
         const QString text = QString::fromStdString(r.typed(c));
         for (const auto& t : MagicTimes::times(text, r.context.project.fps)) {
             const QString lead = text.left(t.range.location).toLower().trimmed();
+            // "At 20 seconds", "by 0:20", "at the 12 second mark".
             if (lead.endsWith(QStringLiteral(" at")) || lead.endsWith(QStringLiteral(" by")) ||
-                lead.endsWith(QStringLiteral(" after")) || lead.endsWith(QStringLiteral(" around"))) {
+                lead.endsWith(QStringLiteral(" after")) || lead.endsWith(QStringLiteral(" around")) ||
+                lead.endsWith(QStringLiteral(" at the")) || lead.endsWith(QStringLiteral(" by the")) ||
+                lead.endsWith(QStringLiteral(" around the"))) {
                 stopAt = t.seconds;
                 break;
             }
@@ -3236,7 +3248,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto h = find(c, {"at the very end", "at the end", "by the end", "when the video ends",
                                     "when the edit ends", "when the video finishes", "when it ends", "as the video ends",
                                     "as it ends", "with the video", "with the picture", "when the picture ends",
-                                    "where the video ends", "where the edit ends", "when the video is over"},
+                                    "where the video ends", "where the edit ends", "when the video is over",
+                                    "with the last shot", "with the last clip", "with the final shot",
+                                    "with the final clip", "with the end"},
                                 0, true);
             h && !(h->end < c.w.size() && c.w[h->end] == "of" && h->end + 1 < c.w.size() &&
                    !oneOf(c.w[h->end + 1], {"the", "it", "video", "edit", "film"}) ) ) {
@@ -3246,6 +3260,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     stopAtEnd = true;
             if (has(c, {"cut off", "cut it off", "cuts off", "cut the music off", "cut the song off"}, true)) stopAtEnd = true;
         }
+    // "The music keeps going after the video ends", "the song plays on past the end": it is to
+    // stop where the edit ends.
+    if (!stopAt && !negatedStop && playsOn &&
+        has(c, {"after the video ends", "after the edit ends", "after the end", "past the end", "beyond the end",
+                "after the video", "after the picture", "after the last shot", "past the video", "longer than the video",
+                "after it ends", "at the end"}, true))
+        stopAtEnd = true;
     const bool abrupt = !fading && !stopAt && !stopAtEnd && has(c, {"abrupt", "abruptly", "suddenly", "too sudden", "stops dead", "ends dead",
                                            "just stops", "just ends", "cuts off", "cut off", "stops so", "ends so",
                                            "stops too", "ends too"}, true) &&
@@ -3330,7 +3351,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // finish before the talk", "cut the music off at 20 seconds": the one song there ends at that
     // shot (at it, before it, when it comes on; after it, at its end) or at that time, fading out
     // there, never taken out. Where it already ends before that, or starts after, named back.
-    if ((stopAt || stopAtEnd) && !songNamedElsewhere) {
+    if ((stopAt || stopAtEnd) && !songNamedElsewhere && (stopWords || cutAt || stopAtEnd)) {
         std::optional<double> at = stopAt;
         std::vector<Uuid> there;
         double first = std::numeric_limits<double>::infinity(), last = 0;
