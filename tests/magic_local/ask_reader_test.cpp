@@ -1081,6 +1081,8 @@ TEST(AskReader, ATalkerToldByWhatTheyTalkAboutIsTheOneWhoSaysIt) {
         {"remove the woman talking about her car", "remove on talk.mp4"},
         {"make the guy who talks about the lifts louder", "gain +6 on city.mp4"},
         {"turn up the man talking about the lift a bit", "gain +3 a bit on city.mp4"},
+        {"turn down the guy who talks about opening the lifts", "gain -6 on city.mp4"},
+        {"make the woman talking about what she restores black and white", "look Mono on talk.mp4"},
         {"make the person speaking about restoring cars black and white", "look Mono on talk.mp4"},
         {"move the woman talking about the snow to the end", "order end on city.mp4"},
         // What the topic holds is never read as an ask of its own ("dark", "music").

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -592,8 +593,17 @@ std::optional<Topic> topicAfter(const QString& typed, qsizetype at) {
 // word at most (what follows may be what is asked: "… about cars black and white").
 std::vector<std::size_t> talkersOf(const Topic& topic, const std::vector<std::size_t>& talking, const Reading& r,
                                    qsizetype& end) {
-    const auto same = [](const QString& a, const QString& b) {
-        return a == b || (a.size() >= 3 && b.size() >= 3 && stemOf(a) == stemOf(b));
+    // "Judging", "judges" and "judge", "restored" and "restoring": one word.
+    const auto root = [](QString w) {
+        for (const char* end : {"ing", "ed", "es", "s", "e"})
+            if (w.size() >= qsizetype(std::strlen(end)) + 3 && w.endsWith(QLatin1String(end))) {
+                w.chop(qsizetype(std::strlen(end)));
+                break;
+            }
+        return w;
+    };
+    const auto same = [&](const QString& a, const QString& b) {
+        return a == b || (a.size() >= 3 && b.size() >= 3 && root(a) == root(b));
     };
     std::vector<std::size_t> out;
     int best = 0;
