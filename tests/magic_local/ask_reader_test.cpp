@@ -1187,6 +1187,36 @@ TEST(AskReader, WordsGivenForACaptionAreATitleLowOnThePicture) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// Someone named on the picture, by a verb of naming or whose name it is, with the name after a
+// colon, after "as" or in quotes: a name strap low over their shot. A title or the video named
+// keeps its lettering; with no shot to tell who it is, it is named back.
+TEST(AskReader, SomeoneNamedOnThePictureIsANameStrapOverTheirShot) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"name the talk on screen: Sam Lee", "title lower third Sam Lee at the start"},
+        {"please label the beach: Ana Ruiz, lifeguard", "title lower third Ana Ruiz / lifeguard at 0:05"},
+        {"put his name under him in the city clip: Sam Lee", "title lower third Sam Lee at 0:09"},
+        {"his name in the city clip: Sam Lee", "title lower third Sam Lee at 0:09"},
+        {"the lifeguard's name on the beach: Ana Ruiz", "title lower third Ana Ruiz at 0:05"},
+        {"caption the beach as Ana Ruiz", "title lower third Ana Ruiz at 0:05"},
+        {"introduce the city as Main Street", "title lower third Main Street at 0:09"},
+        {"lower third on the city shot: \"Main Street - downtown\"", "title lower third Main Street - downtown at 0:09"},
+        {"a lower third on the photo with his name: \"Sam Lee, host\"", "title lower third Sam Lee / host at 0:17"},
+        // The words a title or the video is given, or a caption's own.
+        {"name it \"Our Street\"", "title Our Street at the start"},
+        {"add a title: \"Summer 2026\"", "title Summer 2026 at the start"},
+        {"caption the photo with 'Our street'", "title caption Our street at 0:17"},
+        {"put a title with her name at the start: Ana Ruiz", "title Ana Ruiz at the start"},
+        // Who it is can't be told: nothing is put on some shot.
+        {"put her name under her: Margaret", " | unread: put her name under her: Margaret (Local couldn't tell whose shot it is)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A shot split in two: where the words say into it (a time inside the shot where it lies in
 // the edit is that moment), else at its middle. "The clip" among several, or a time past the
 // shot's end, is named back; "cut it in half" is a length of the edit.

@@ -1,7 +1,8 @@
 // Titles, cards and zooms asked of a shot named in plain words, through the one entry of the
 // Local run, on an edit of real media made here with ffmpeg and espeak-ng (a talking movie, a
 // photo of vegetables, bees, a city, a photo, and a song under the vegetables and the bees):
-// the words go over the shot named or at the place inside it asked, a card between two shots
+// the words go over the shot named or at the place inside it asked, someone's name as a strap
+// low over their shot, a card between two shots
 // is put in at their cut with the shots after it moving on, a slow zoom spans its shot and a
 // punch-in is there at once. Nothing else changes, and one undo takes it back.
 
@@ -73,6 +74,16 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
             for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << "only a title: " << note;
         };
     };
+    // The same, a name strap low on the picture.
+    const auto strapped = [&](const char* words, double from, double to) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            titled(words, from, to)(before, after, note);
+            const std::vector<Clip> t = kindOf(after, ClipKind::text);
+            ASSERT_EQ(t.size(), 1u) << note;
+            EXPECT_GT(t.front().text.y, 0.7) << "low on the picture: " << note;
+            EXPECT_TRUE(mentions(note, {"lower third"})) << note;
+        };
+    };
     struct Row {
         const char* request;
         std::function<void(const Project& before, const Project& after, const std::string& note)> check;
@@ -83,6 +94,15 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         {"put \"Rush hour\" at the end of the city", titled("Rush hour", 14, 17)},
         {"put \"Rush hour\" over the city for 2 seconds", titled("Rush hour", 13, 15)},
         {"label the bee \"Ann Ross\"", titled("Ann Ross", 9, 13)},
+        // Someone named on the picture, the name after a colon or "as": a strap over their shot.
+        {"name the talk on screen: Sam Lee", strapped("Sam Lee", 0, 5)},
+        {"lower third on the city: \"Rush hour crowd\"", strapped("Rush hour crowd", 13, 17)},
+        {"caption the bees as Ann Ross", strapped("Ann Ross", 9, 13)},
+        {"put her name under her: Margaret",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "on no shot on a guess: " << note;
+             EXPECT_TRUE(mentions(note, {"whose shot"})) << note;
+         }},
         {"between the vegetable photo and the fish market put a black card with the words \"Three hours later\"",
          [&](const Project& before, const Project& after, const std::string& note) {
              const std::vector<Clip> cards = kindOf(after, ClipKind::solid);

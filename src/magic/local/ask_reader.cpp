@@ -213,8 +213,16 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         spans.push_back({from, to, {Token::Kind::text, r.texts.size()}});
         r.texts.push_back(words.toStdString());
     }
+    // Someone's name to show, after a colon: "name the judge on screen: Tom Baker", "put her
+    // name under her: Margaret", "label the owner: Bob, owner"; or after "as" with a capital
+    // ("caption the owner as Bob Hale").
+    static const QRegularExpression naming(
+        QStringLiteral("(?:\\b(?:name|label|tag|caption|credit|identify|introduce)\\b|\\b(?:his|her|their|the)\\s+names?\\b|"
+                       "\\b[\\w-]+'s\\s+names?\\b)(?:\\s+[\\w'.-]+){0,7}?\\s*(?<colon>:)(?!\\d)\\s*|"
+                       "\\b(?:name|label|tag|caption|credit|identify|introduce)\\s+(?:[\\w'-]+\\s+){1,4}?as\\s+(?=(?-i:\\p{Lu}))"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     std::vector<QRegularExpressionMatch> found;
-    for (const QRegularExpression* re : {&after, &capitalised})
+    for (const QRegularExpression* re : {&after, &capitalised, &naming})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
     for (const QRegularExpressionMatch& m : found) {
         // A colon goes with the words it introduces, so the clause isn't cut there.

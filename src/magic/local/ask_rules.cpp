@@ -1023,9 +1023,18 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                                            "insert", "stick", "place", "throw", "call", "name", "have",
                                                            "give", "make", "open", "start", "end", "finish", "close",
                                                            "overlay"};
+    // "Name the judge: Tom", "label the owner as Bob", "introduce the chef as Ana": a clause
+    // that opens with a verb of naming someone, the name to write given.
+    std::size_t opening = 0;
+    while (opening < c.w.size() && oneOf(c.w[opening], kPolite)) ++opening;
+    const bool namer = opening < c.w.size() &&
+                       oneOf(c.w[opening], {"name", "label", "tag", "caption", "credit", "identify", "introduce"});
     // "Between the photo and the market put a card saying…": a clause that opens with where
     // its words go has its verb after them.
-    const bool writing = oneOf(verb, kWriting) ||
+    bool whose = has(c, {"his name", "her name", "their name", "their names", "the name of", "names of"}, true);
+    for (std::size_t i = 0; i + 1 < c.w.size() && !whose; ++i)
+        whose = c.w[i].ends_with("'s") && oneOf(c.w[i + 1], {"name", "names"});
+    const bool writing = oneOf(verb, kWriting) || ((namer || whose) && text) ||
                          (!c.w.empty() && !isVerb(c.w.front()) &&
                           std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
                               return oneOf(w, {"add", "put", "write", "insert", "stick", "place", "type"});
@@ -1112,6 +1121,25 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     else if (has(c, {"lower third", "lower thirds", "lower-third", "lower-thirds"}, true) ||
              (noun && at(c, noun->begin, "name tag", true)) || has(c, kStrapNouns, true))
         a.lettering = Ask::Lettering::lowerThird;
+    // Someone named on the picture ("name the judge on screen: Tom", "put her name under her",
+    // "caption the owner as Bob Hale", "introduce the chef as Ana"): a name strap, low over
+    // their shot. A video or a title named ("name it Summer") is the title's words.
+    bool someone = false;
+    if (a.lettering != Ask::Lettering::lowerThird && text) {
+        const bool whole = has(c, {"name it", "call it", "name the video", "name the edit", "name this", "title"}, true);
+        const bool named = namer && (c.w[opening] != "caption" || has(c, {"as"}, true));
+        someone = !whole && (named || whose);
+        if (someone) a.lettering = Ask::Lettering::lowerThird;
+    }
+    // Whose name it is says whom the strap is over; the words are no more to read.
+    if (whose)
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+            if (oneOf(c.w[i + 1], {"name", "names"}) &&
+                (oneOf(c.w[i], {"his", "her", "their", "the"}) || c.w[i].ends_with("'s"))) {
+                const std::size_t from = i > 0 && oneOf(c.w[i - 1], {"with", "and"}) ? i - 1 : i;
+                c.use(from, i + 2);
+                if (i + 2 < c.w.size() && c.w[i + 2] == "of") c.use(i + 2, i + 3);
+            }
     if (const auto bottom = find(c, {"at the bottom", "along the bottom", "on the bottom", "bottom of the screen",
                                      "bottom of the picture", "bottom of the frame", "at the bottom of the screen"})) {
         if (a.lettering == Ask::Lettering::title) a.lettering = Ask::Lettering::lowerThird;
@@ -1206,9 +1234,24 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             for (std::size_t i = 0; i < c.w.size(); ++i)
                 if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
             useAll(c, {"when", "while", "during", "is on", "is on screen", "shows", "is showing", "plays",
-                       "is playing", "comes on", "comes up", "appears", "over", "on"});
+                       "is playing", "comes on", "comes up", "appears", "over", "on", "in"});
+            // A name strap put "under him", "below her": low over the shot they are in.
+            if (a.lettering == Ask::Lettering::lowerThird)
+                useAll(c, {"under him", "under her", "under them", "below him", "below her", "below them",
+                           "beneath him", "beneath her", "beneath them", "under his face", "under her face"});
             useWord(c, {"clip", "shot", "video", "photo", "part", "scene", "one"});
         }
+    }
+    // Someone's name with no shot to tell who they are ("put her name under her: Ann"): put
+    // over no shot on a guess, it is named back.
+    if (someone && a.place->kind == AskPlace::Kind::start && a.place->clips.empty() &&
+        !has(c, {"start", "beginning", "opening", "first"}, true)) {
+        std::string said = r.typed(c);
+        for (std::size_t k = said.find(" :"); k != std::string::npos; k = said.find(" :", k)) said.erase(k, 1);
+        r.out.unread.push_back(said + " (Local couldn't tell whose shot it is)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
     }
     useLittle(c);
     // "Dana Mills with Head coach underneath": the words said to go under the others are the
@@ -6333,8 +6376,14 @@ void readClause(Clause& c, Reading& r) {
     // the whole clip or the whole edit, so the clause is named back.
     // Said of such a shot without a verb ("the clip with the kid is too long"), it is that
     // shot's too: named back.
+    // Words to write as a title or as someone's name ("a lower third on the photo with his name:
+    // "Sam Lee"", "his name in the city clip: Sam Lee"): the shot is where they go, and what
+    // it holds is asked nothing.
+    const bool toWrite =
+        std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w) && token(w)->kind == Token::Kind::text; }) &&
+        (has(c, kTitleNouns, true) || has(c, {"name", "names"}, true));
     if (const bool inShot = thingInShot(c, r).has_value(), described = describedShot(c).has_value() || inShot;
-        !cutAtTalk && (described || contentCondition(c))) {
+        !cutAtTalk && !toWrite && (described || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r) + (inShot && partLook(c) ? kPartLook : ""));
         c.use(0, c.w.size());
         r.previousUnread = true;

@@ -301,8 +301,10 @@ std::vector<QString> clauses(const QString& input) {
     static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
     text.replace(thousands, QStringLiteral("\\1\\2"));
 
+    // A colon before words to write ("lower third on the owner: "Bob Hale"") goes with them:
+    // they are what the clause asks to show.
     static const QRegularExpression breaks(
-        QStringLiteral("[!?;\\n\\r\"()\\[\\]]+|:(?!\\d)|\\.(?!\\d)|,|\\s(?:and then|but also|as well as|and|but|then|"
+        QStringLiteral("[!?;\\n\\r\"()\\[\\]]+|:(?!\\d)(?!\\s*qfkt)|\\.(?!\\d)|,|\\s(?:and then|but also|as well as|and|but|then|"
                        "also|plus(?=\\s+(?:add|make|put|use|give|turn|remove|take))|&|-|or else)(?=\\s)"),
         QRegularExpression::CaseInsensitiveOption);
     std::vector<QString> out;
