@@ -2,7 +2,7 @@
 // inside it, or on a black card of its own put in at a cut between two shots; and how fast a
 // zoom moves when the request says so. On a small market edit: a talking gardener, a photo of
 // vegetables, bees, a market stall and tomatoes, a song under the photo and the bees, and a
-// title over the stall.
+// title over the stall. A zoom said of part of a shot moves there only.
 
 #include <gtest/gtest.h>
 
@@ -85,6 +85,11 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
         {"add a black screen saying \"Meanwhile\" after the bees", "title card Meanwhile after bees.mp4"},
         {"put \"Meanwhile\" on a black card before the stall", "title card Meanwhile before market-stall.mp4"},
         {"put \"The end\" on a black card at the end", "title card The end at the end"},
+        // After a shot with no card said: once that shot is over; a time after the start is a time.
+        {"add a title after the bees saying \"Market\"", "title Market after bees.mp4"},
+        {"put a title \"Noon\" right after the vegetable photo", "title Noon after vegetables.jpg"},
+        {"add a title saying \"Hi\" following the gardener clip", "title Hi after gardener-talk.mp4"},
+        {"add a title saying \"Later\" after 3 seconds", "title Later at 0:03"},
         // Two shots that don't meet, or a card beyond the last shot: named back, nothing made.
         {"put a black card saying \"Later\" between the gardener and the bees",
          " | unread: put the card between gardener-talk.mp4 and bees.mp4 (they don't meet at a cut)"},
@@ -119,6 +124,10 @@ TEST(TitlePlaces, ATitleOverAShotLiesOverItWhereverItIs) {
         {"put the title \"Stall\" over the market stall for 2 seconds", 16, 18, "over market-stall.mp4, 0:16 to 0:18"},
         {"write \"Buzz\" over the bees for 8 seconds", 11, 19, "over bees.mp4, 0:11 to 0:19"},
         {"write \"Buzz\" over the tomatoes for 8 seconds", 22, 26, "over tomatoes-closeup.mp4, 0:22 to 0:26"},
+        // After a shot: over the start of the next one, never over the shot named.
+        {"add a title after the bees saying \"Market\"", 16, 19,
+         "over the start of market-stall.mp4, right after bees.mp4, 0:16 to 0:19"},
+        {"put a title \"Noon\" right after the vegetable photo", 11, 14, "over the start of bees.mp4"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -231,6 +240,54 @@ TEST(ZoomTempo, ASlowZoomSpansTheShotAndAQuickOneIsThereAtOnce) {
     // "Slow motion" said beside a zoom is the shot's speed, not the zoom's.
     EXPECT_EQ(AskReader::describe(asksOf("zoom in on the bees in slow motion", e.p), e.p).find("slowly"),
               std::string::npos);
+}
+
+// A zoom said to happen in part of a shot moves in that part only: at its end it arrives as
+// the shot ends, at its start it is in by the part's end, in the last or first seconds said
+// over those seconds; of no shot named, the edit's last shot. The note says where, and no
+// other shot is zoomed.
+TEST(ZoomPart, AZoomAtTheEndOrStartOfAShotMovesInThatPartOnly) {
+    const Market e;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        double scale;
+        std::array<double, 4> times;  // p1…p4
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"zoom in at the end of the bees", e.bees.id, 2, {3.75, 5, 5, 5}, "at the end of bees.mp4"},
+        {"zoom in during the last second of the stall", e.stall.id, 2, {5, 6, 6, 6}, "at the end of market-stall.mp4"},
+        {"slowly zoom in towards the end of the gardener clip", e.gardener.id, 1.2, {5.25, 7, 7, 7},
+         "at the end of gardener-talk.mp4"},
+        {"zoom in on the market stall in the first 2 seconds", e.stall.id, 2, {0, 2, 6, 6},
+         "at the start of market-stall.mp4"},
+        {"punch in at the end of the bees", e.bees.id, 2, {4.75, 5, 5, 5}, "at the end of bees.mp4"},
+        {"zoom in and out in the middle of the stall", e.stall.id, 2, {2.25, 3, 3, 3.75},
+         "in the middle of market-stall.mp4"},
+        {"zoom out at the end", e.tomatoes.id, 2, {0, 0, 3, 4}, "at the end of tomatoes-closeup.mp4"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Project after = applied(o);
+        const Clip z = *after.clip(r.shot);
+        ASSERT_TRUE(z.transform && z.transform->zoom) << o.said;
+        EXPECT_NEAR(z.transform->scale, r.scale, 1e-9) << o.said;
+        const ZoomMove& m = *z.transform->zoom;
+        const std::array<double, 4> got{m.p1, m.p2, m.p3, m.p4};
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_NEAR(got[i], r.times[i], 1e-6) << "p" << i + 1 << ": " << o.said;
+        EXPECT_NE(o.said.find(r.said), std::string::npos) << o.said;
+        for (const Clip& c : e.p.clips) {
+            if (c.id != r.shot) {
+                EXPECT_EQ(*after.clip(c.id), c) << "only the shot named is zoomed";
+            }
+        }
+    }
+    // Said without a part, the zoom is the usual one over the whole shot.
+    const Clip whole = *applied(handled("zoom into the bees", e.p)).clip(e.bees.id);
+    ASSERT_TRUE(whole.transform && whole.transform->zoom);
+    EXPECT_EQ(whole.transform->zoom->p1, 0);
 }
 
 }  // namespace

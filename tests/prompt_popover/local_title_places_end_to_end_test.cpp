@@ -1,8 +1,8 @@
 // Titles, cards and zooms asked of a shot named in plain words, through the one entry of the
 // Local run, on an edit of real media made here with ffmpeg and espeak-ng (a talking movie, a
 // photo of vegetables, bees, a city, a photo, and a song under the vegetables and the bees):
-// the words go over the shot named or at the place inside it asked, someone's name as a strap
-// low over their shot, a card between two shots
+// the words go over the shot named or at the place inside it asked, or once it is over,
+// someone's name as a strap low over their shot, a card between two shots
 // is put in at their cut with the shots after it moving on, a slow zoom spans its shot and a
 // punch-in is there at once. Nothing else changes, and one undo takes it back.
 
@@ -94,6 +94,20 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         {"put \"Rush hour\" at the end of the city", titled("Rush hour", 14, 17)},
         {"put \"Rush hour\" over the city for 2 seconds", titled("Rush hour", 13, 15)},
         {"label the bee \"Ann Ross\"", titled("Ann Ross", 9, 13)},
+        // After a shot: over the start of the next one; after the last, a card of its own at the end.
+        {"add a title after the bees saying \"Downtown\"", titled("Downtown", 13, 16)},
+        {"put a title \"The end\" after the photo",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> cards = kindOf(after, ClipKind::solid);
+             ASSERT_EQ(cards.size(), 1u) << note;
+             EXPECT_NEAR(cards.front().start, 20, 0.05) << "after the photo, the edit's end: " << note;
+             const std::vector<Clip> words = kindOf(after, ClipKind::text);
+             ASSERT_EQ(words.size(), 1u) << note;
+             EXPECT_EQ(words.front().text.string, "The end") << note;
+             EXPECT_NEAR(words.front().start, 20, 0.05) << note;
+             for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << note;
+             EXPECT_TRUE(mentions(note, {"black card"})) << note;
+         }},
         // Someone named on the picture, the name after a colon or "as": a strap over their shot.
         {"name the talk on screen: Sam Lee", strapped("Sam Lee", 0, 5)},
         {"lower third on the city: \"Rush hour crowd\"", strapped("Rush hour crowd", 13, 17)},
@@ -150,6 +164,19 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
                      EXPECT_EQ(*clipById(after, c.id), c) << note;
                  }
              }
+         }},
+        {"zoom in at the end of the city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const Clip z = picture(after, city);
+             ASSERT_TRUE(z.transform && z.transform->zoom) << note;
+             EXPECT_NEAR(z.transform->zoom->p1, z.duration - 1, 1e-6) << "in its last second: " << note;
+             EXPECT_NEAR(z.transform->zoom->p2, z.duration, 1e-6) << note;
+             for (const Clip& c : before.clips) {
+                 if (c.assetID != city) {
+                     EXPECT_EQ(*clipById(after, c.id), c) << note;
+                 }
+             }
+             EXPECT_TRUE(mentions(note, {"at the end of city"})) << note;
          }},
         {"punch in on the city",
          [&](const Project&, const Project& after, const std::string& note) {

@@ -1225,8 +1225,27 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 start = start ? std::min(*start, k->start) : k->start;
                 shots.push_back(k->id);
             }
+        // "A title after the beach", "right after the city clip": the words come once that shot
+        // is over, where the next one starts, never over the shot named.
+        bool following = false;
+        for (std::size_t i = 0; i + 1 < c.w.size() && start && !following; ++i) {
+            if (!oneOf(c.w[i], {"after", "following"}) || c.usedAt(i)) continue;
+            std::size_t k = i + 1;
+            while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our"})) ++k;
+            if (k < c.w.size() && token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) {
+                following = true;
+                c.use(i, i + 1);
+                if (i > 0 && oneOf(c.w[i - 1], {"right", "just", "straight", "directly", "immediately"})) c.use(i - 1, i);
+            }
+        }
         // The shots go with the place: it is where they start once the asks before it have run.
-        if (start && *start > 1e-6)
+        if (following) {
+            std::string names;
+            for (const Uuid& id : shots)
+                if (const auto k = project.clip(id); k && names.find(project.name(*k)) == std::string::npos)
+                    names += (names.empty() ? "" : " and ") + project.name(*k);
+            a.place = AskPlace{AskPlace::Kind::after, 0, shots, "after " + names};
+        } else if (start && *start > 1e-6)
             a.place = AskPlace{AskPlace::Kind::time, *start, shots, "at " + MagicMention::clock(*start).toStdString()};
         else if (start)
             a.place->clips = shots;
@@ -1859,6 +1878,81 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
         if ((decimal(c.w[i]) && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"x", "%", "times"})) ||
             ((c.w[i] == "x" || c.w[i] == "%") && i > 0 && decimal(c.w[i - 1])))
             c.use(i, i + 1);
+    // Where in the shot it moves: "in the last 2 seconds of the city", "during the final
+    // second", "at the end of the race", "towards the end", "at the start of it": that part
+    // of the shot, not the whole of it. Said of no shot, the edit's last or first one.
+    if (!a.remove) {
+        std::optional<double> within;
+        std::string phrase;
+        for (std::size_t i = 0; i + 1 < c.w.size() && !within; ++i) {
+            if (!oneOf(c.w[i], {"last", "final", "closing", "first", "opening"})) continue;
+            const bool opening = oneOf(c.w[i], {"first", "opening"});
+            std::size_t end = i + 1;
+            double part = 0;
+            if (const auto n = numberAt(c.w, i + 1); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+                part = n->value * *unitSeconds(c.w[n->end]);
+                end = n->end + 1;
+            } else if (unitSeconds(c.w[i + 1]) && c.w[i + 1].starts_with("sec")) {
+                part = 1;
+                end = i + 2;
+            } else if (c.w[i + 1] == "few" && i + 2 < c.w.size() && unitSeconds(c.w[i + 2])) {
+                part = 2;
+                end = i + 3;
+            } else if (c.w[i + 1] == "moment" || c.w[i + 1] == "moments") {
+                part = 1;
+                end = i + 2;
+            }
+            if (part <= 0) continue;
+            within = opening ? 0.0 : 1.0;
+            a.lasting = part;
+            phrase = (opening ? "in the first " : "in the last ") + local_support::format("%g", part) + "s";
+            std::size_t from = i;
+            while (from > 0 && oneOf(c.w[from - 1], {"the", "in", "during", "for", "over", "across", "within", "its"})) --from;
+            c.use(from, end);
+            useWord(c, {"of"}, end);
+        }
+        if (!within) {
+            struct Part {
+                std::initializer_list<std::string_view> words;
+                double within;
+                const char* said;
+            };
+            static const std::array<Part, 3> parts{{
+                {{"towards the end", "toward the end", "near the end", "at the end", "by the end", "at the tail end",
+                  "the end", "end of", "ending"},
+                 1,
+                 "at the end"},
+                {{"at the start", "at the beginning", "at the very start", "at the very beginning", "the start of",
+                  "the beginning of", "start of", "beginning of"},
+                 0,
+                 "at the start"},
+                {{"in the middle", "halfway through", "half way through", "midway through", "middle of"}, 0.5,
+                 "in the middle"},
+            }};
+            for (const Part& part : parts)
+                if (const auto h = find(c, part.words, 0, true); h && !within) {
+                    within = part.within;
+                    phrase = part.said;
+                    c.use(h->begin, h->end);
+                    useWord(c, {"of"}, h->end);
+                }
+        }
+        if (within) {
+            a.place = AskPlace{AskPlace::Kind::time, 0, {}, phrase};
+            a.place->within = within;
+            // Of no shot named: the edit's last shot for its end, its first for its start.
+            if (a.target.kind == AskTarget::Kind::edit && (*within == 1 || *within == 0)) {
+                std::optional<Clip> end;
+                for (const Clip& k : r.context.project.clips)
+                    if (isPicture(k) && (!end || (*within == 1 ? k.end() > end->end() : k.start < end->start))) end = k;
+                if (end) {
+                    a.target.kind = AskTarget::Kind::clips;
+                    a.target.clips = {end->id};
+                }
+                useAll(c, {"of the video", "of the edit", "of it", "of the film", "of everything"});
+            }
+        }
+    }
     useWord(c, {"in", "slowly", "slow", "gently", "quickly", "quick", "fast", "smoothly", "smooth", "gradually",
                 "add", "put", "do", "give", "apply", "animation", "animated", "effect", "move", "bit", "little",
                 "more", "tight", "tighter", "closer", "close", "at", "pace"});

@@ -203,6 +203,8 @@ struct Ask {
     // playing that much later; otherwise the words lie over the picture.
     bool card = false;
     // title: how long its words stay on screen when said ("for 5 seconds"), in seconds; 0: the usual.
+    // zoom: how long the part of its shot it moves in lasts ("in the last 2 seconds"), with
+    // `place`'s `within` saying where in the shot that part lies; 0: the usual.
     double lasting = 0;
     // How many (clips to add, shots of a new cut); 0 when not given.
     int count = 0;

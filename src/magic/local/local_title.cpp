@@ -214,6 +214,24 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
                 MagicMention::clock(titleStart + titleLength).toStdString();
     }
 
+    // After the shots named: over the start of the shot that follows them, once they are over;
+    // after the edit's last shot, a card of its own at the end.
+    if (where.kind == AskPlace::Kind::after) {
+        const auto named = spanOf(where.clips, project);
+        if (!named) return Outcome::saying("Local couldn't find the shot to put the title after, so it put none.");
+        std::optional<Clip> next;
+        for (const Clip& c : pictures)
+            if (c.start >= named->second - 1e-3 && (!next || c.start < next->start)) next = c;
+        if (!next) return card(ask, where, text, ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, 10.0) : kCardLength, project);
+        titleStart = snapped(next->start, project.fps);
+        titleLength = std::min(snapped(length, project.fps), std::max(pictureEnd - titleStart, 0.0));
+        if (ask.lasting <= 0) titleLength = std::min(titleLength, snapped(next->end(), project.fps) - titleStart);
+        if (titleLength <= 0) return Outcome::saying("The shot after it is too short to put a title on.");
+        place = "over the start of " + project.name(*next) + ", right " + where.phrase + ", " +
+                MagicMention::clock(titleStart).toStdString() + " to " +
+                MagicMention::clock(titleStart + titleLength).toStdString();
+    }
+
     std::vector<MagicEdit> edits = lettered(ask, text, titleStart, titleLength, project);
     const long lines = 1 + std::count(text.begin(), text.end(), '\n');
     const bool timed = !place.empty();

@@ -36,13 +36,31 @@ ZoomMove moveFor(ZoomMove::Mode mode, Ask::Tempo tempo, double length) {
     return m;
 }
 
+// The move kept to one part of a clip of `length`: `within` where in the clip that part lies
+// (0 its start, 0.5 its middle, 1 its end), `part` its seconds (none: the usual rise). A zoom in
+// moves over the part and holds; at the start it is in by the part's end, at the end it arrives
+// as the clip ends. A zoom out leaves the full scale over the part; in and back out, both in it.
+ZoomMove partMove(ZoomMove::Mode mode, Ask::Tempo tempo, double length, double within, double part) {
+    ZoomMove m = moveFor(mode, tempo, length);
+    if (length <= 0) return m;
+    const double usual = std::min(std::clamp(length / 4, 0.5, 2.0), length / 2);
+    const double span = std::clamp(part > 0 ? part : tempo == Ask::Tempo::quick ? kQuickRise : usual, 0.0, length);
+    const double from = std::clamp(within, 0.0, 1.0) * (length - span), to = from + span;
+    switch (mode) {
+        case ZoomMove::Mode::zoomIn: m.p1 = from, m.p2 = to, m.p3 = length, m.p4 = length; break;
+        case ZoomMove::Mode::zoomOut: m.p1 = 0, m.p2 = 0, m.p3 = from, m.p4 = to; break;
+        case ZoomMove::Mode::inOut: m.p1 = from, m.p2 = from + span / 2, m.p3 = from + span / 2, m.p4 = to; break;
+    }
+    return m;
+}
+
 bool zoomable(const Clip& c, const Project& p) {
     return (c.kind == ClipKind::video || c.kind == ClipKind::image || c.kind == ClipKind::solid) &&
            !p.isLocked(c.trackID);
 }
 
 void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, Ask::Tempo tempo, bool steady,
-          std::optional<double> factor) {
+          std::optional<double> factor, std::optional<double> within, double part) {
     for (std::size_t i = 0; i < p.clips.size(); ++i) {
         if (p.clips[i].id != id) continue;
         Clip& clip = p.clips.at(i);
@@ -51,7 +69,7 @@ void zoom(Project& p, const Uuid& id, bool takeOff, ZoomMove::Mode mode, Ask::Te
             t.zoom.reset();
         } else {
             const double s = factor ? *factor : t.scale > 1.01 ? t.scale : 2;
-            ZoomMove move = moveFor(mode, tempo, clip.duration);
+            ZoomMove move = within ? partMove(mode, tempo, clip.duration, *within, part) : moveFor(mode, tempo, clip.duration);
             move.smooth = !steady;
             if (s > 1.001) {
                 const double room = (s - 1) / 2;
@@ -144,10 +162,14 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
         : ask.amount.slight                          ? std::optional(kGentleZoom)
                                                      : std::nullopt;
 
+    // Kept to a part of the shot when the words say which ("at the end of the race", "in the
+    // last 2 seconds").
+    const std::optional<double> within = ask.place ? ask.place->within : std::nullopt;
+    const double part = within ? ask.lasting : 0;
     std::vector<MagicEdit> edits;
     for (const auto& id : targets)
         edits.push_back(MagicEdit::change(id, takeOff ? "Zoom off" : "Zoom", [=](Project& p) {
-            zoom(p, id, takeOff, mode, tempo, steady, factor);
+            zoom(p, id, takeOff, mode, tempo, steady, factor, within, part);
         }));
     const std::string name = targets.size() == 1 ? "the shot" : std::to_string(targets.size()) + " shots";
     if (takeOff) return planned(project, edits, "Took the zoom off " + name + ".");
@@ -159,7 +181,19 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
     if (factor) how = format(" to %g%%", std::round(*factor * 100));
     // How quickly is said with it: slowly over the whole shot, or in a quarter of a second.
     std::string pace;
-    if (slow) {
+    if (within) {
+        // Where in the shot, and over how long, when it is one shot.
+        const auto k = project.clip(targets.front());
+        const ZoomMove m = partMove(mode, tempo, k ? k->duration : 0, *within, part);
+        const double from = mode == ZoomMove::Mode::zoomOut ? m.p3 : m.p1,
+                     to = mode == ZoomMove::Mode::zoomIn ? m.p2 : m.p4;
+        const char* where = *within >= 1 ? "at the end of" : *within <= 0 ? "at the start of" : "in the middle of";
+        pace = targets.size() == 1 && k
+                   ? std::string(", ") + where + " " + project.name(*k) + ", " +
+                         MagicMention::clock(k->start + from).toStdString() + " to " +
+                         MagicMention::clock(k->start + to).toStdString() + " of the edit"
+                   : std::string(", ") + where + " each shot";
+    } else if (slow) {
         pace = mode == ZoomMove::Mode::inOut ? ", slowly, in over the first half of the shot and out over the rest"
                                              : targets.size() == 1
                                                  ? ", slowly, over the shot's whole " +
