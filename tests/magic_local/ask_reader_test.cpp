@@ -2227,7 +2227,6 @@ TEST(AskReader, PraiseAsksNothingAndShotsNamedWithOnlyAreAskedBack) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
-}  // namespace
 
 // A length said with the end it is cut at comes off that end; with both ends said it is
 // shared between them (seconds said "off each end" come off each); with no end said it is the
@@ -2267,4 +2266,48 @@ TEST(AskReader, ALengthCutAtOneEndOfTheEditSaysWhichEnd) {
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
+
+// The photo, the still or the snapshot is the one still of the edit, alone or as one item of a
+// list beside shots named by name; "the picture" and "the image" are the still only in such a
+// list, since alone they are as often the whole picture. With two stills it names neither.
+TEST(AskReader, TheOneStillIsNamedByItsKindAloneOrInAList) {
+    Edit e;
+    const MediaAsset harbour = e.media("harbour.mp4", MediaKind::video, 6, true);
+    const MediaAsset gulls = e.media("gulls.mp4", MediaKind::video, 6, true);
+    const MediaAsset medal = e.media("medal.png", MediaKind::image, 0);
+    e.shot(harbour, 0, 4);
+    e.shot(gulls, 4, 4);
+    e.shot(medal, 8, 3);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"take out the gulls and the photo, they're boring", "remove on gulls.mp4 medal.png"},
+        {"remove the harbour, the gulls and the still", "remove on harbour.mp4 gulls.mp4 medal.png"},
+        {"cut the harbour and the picture", "remove on harbour.mp4 medal.png"},
+        {"take the photo clip out", "remove on medal.png"},
+        {"take the gulls and the photo out", "remove on gulls.mp4 medal.png"},
+        {"hold the still longer", "length x1.25 on medal.png"},
+        {"get rid of the gulls and the image", "remove on gulls.mp4 medal.png"},
+        {"delete the snapshot", "remove on medal.png"},
+        {"make the gulls and the photo black and white", "look Mono on gulls.mp4 medal.png"},
+        {"the picture is too dark", "exposure +0.5"},
+        {"make the image brighter", "exposure +0.5"},
+        {"make the photo of the harbour warmer", "look Warm film on harbour.mp4"},
+        {"remove the medal and the photo", "remove on medal.png"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+
+    // A second still: "the photo" no longer says which, and the gulls alone are no answer.
+    const MediaAsset map = e.media("map.png", MediaKind::image, 0);
+    e.shot(map, 11, 3);
+    const std::string two = AskReader::describe(AskReader::read("take out the gulls and the photo", {e.p, {}}), e.p);
+    EXPECT_EQ(two.find("medal.png"), std::string::npos) << two;
+    EXPECT_EQ(two.find("map.png"), std::string::npos) << two;
+    EXPECT_NE(two.find("Which one is the photo: @medal or @map?"), std::string::npos) << two;
+}
+
+}  // namespace
 }  // namespace qf

@@ -353,6 +353,61 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             addFile(spans, r, at, at + f.text.size(), f.asset, typed);
         }
 
+    // "Remove the photo", "the rosette and the still": the one still of the edit, said by its
+    // kind, names it as its name would, so a list of shots reads as one list. "The picture"
+    // and "the image" are the still only as an item of a list ("the rosette and the picture"),
+    // since alone they are as often the whole picture ("the picture is too dark"). More words
+    // saying which ("the photo of the dog", "the still frame"), or two stills, name none.
+    {
+        const Project& p = r.context.project;
+        std::optional<std::size_t> still;
+        int stills = 0;
+        for (const Clip& k : p.clips) {
+            if (k.kind != ClipKind::image || !k.assetID || p.videoTracks.empty() || k.trackID != p.videoTracks.front().id)
+                continue;
+            for (std::size_t i = 0; i < assets.size(); ++i)
+                if (assets[i].id == *k.assetID && (!still || *still != i)) {
+                    still = i;
+                    ++stills;
+                }
+        }
+        static const QStringList kinds{"photo", "photograph", "pic", "still", "snapshot"};
+        static const QStringList listed{"picture", "image"};
+        bool asked = false;
+        for (std::size_t i = 1; stills >= 1 && i < words.size(); ++i) {
+            const QString& w = words[i].text;
+            if (!kinds.contains(w) && !listed.contains(w)) continue;
+            if (!pointingWord(words[i - 1].text)) continue;
+            const QString lead = lower.left(words[i - 1].from).trimmed();
+            const bool inList = lead.endsWith(QStringLiteral(" and")) || lead.endsWith(u',') ||
+                                lead.endsWith(QStringLiteral(" or")) || lead.endsWith(QStringLiteral(" plus"));
+            if (listed.contains(w) && !inList) continue;
+            if (i + 1 < words.size() && QStringList{"of", "frame", "frames"}.contains(words[i + 1].text)) continue;
+            if (stills == 1) {
+                addFile(spans, r, words[i].from, words[i].to, *still, typed);
+                continue;
+            }
+            // Several stills: an item of a list would drop out unseen, so it is asked back
+            // (said alone, the clause with it is named back whole).
+            if (!inList || asked) continue;
+            std::vector<Clip> shown(p.clips.begin(), p.clips.end());
+            std::stable_sort(shown.begin(), shown.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+            std::vector<std::string> names;
+            for (const Clip& k : shown)
+                if (k.kind == ClipKind::image && k.assetID && k.trackID == p.videoTracks.front().id)
+                    if (const auto a = p.asset(*k.assetID)) {
+                        const std::string n = "@" + request_text::baseName(QString::fromStdString(a->name)).toStdString();
+                        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+                    }
+            std::string list;
+            for (std::size_t k = 0; k < names.size(); ++k)
+                list += std::string(k == 0 ? "" : k + 1 == names.size() ? " or " : ", ") + names[k];
+            r.out.unread.push_back("Which one is " + typed.mid(words[i - 1].from, words[i].to - words[i - 1].from).toStdString() +
+                                   ": " + list + "?");
+            asked = true;
+        }
+    }
+
     // "The best mans toast", "grandma roses clip": a name of several words said whole, a word
     // of it said with an "s" or "'s" after it, names its file.
     for (std::size_t i = 0; i < assets.size(); ++i) {

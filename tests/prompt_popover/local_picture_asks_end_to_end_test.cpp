@@ -1,0 +1,66 @@
+// Requests about whole shots through the one entry of the Local run, on an edit of real
+// media made here (a talking movie, a beach, a city and one still, sunset.png): a still
+// said by its kind is that still, and every item of a list after one verb is done.
+
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalPictureAsksEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalPictureAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // talk 0–5, beach 5–9, sunset 9–12, city 12–16.
+    EditorModel& edit() {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        const QStringList made = madeMedia();
+        importAndOpen(model, {made[0], made[1], made[2], made[4]});
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "sunset.png"), at, 3);
+            placeShot(p, asset(model, "city.mp4"), at, 4);
+        });
+        return model;
+    }
+};
+
+TEST_F(LocalPictureAsksEndToEnd, EveryItemOfAListTakenOutGoesAndTheStillIsTheOneStill) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::vector<Uuid> gone;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"take out the beach and the photo, they're boring", {beach, sunset}},
+             {"remove the talk, the city and the picture", {talk, city, sunset}},
+             {"get rid of the still", {sunset}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        for (const Uuid& file : {talk, beach, sunset, city}) {
+            const bool goes = std::find(row.gone.begin(), row.gone.end(), file) != row.gone.end();
+            EXPECT_EQ(of(after, file).empty(), goes) << note;
+            if (!goes) { EXPECT_EQ(of(after, file).size(), of(before, file).size()) << "stays whole: " << note; }
+        }
+        EXPECT_TRUE(mentions(note, {"sunset"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
