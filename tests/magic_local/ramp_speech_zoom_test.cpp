@@ -161,7 +161,8 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
     MagicPointers ptr;
     ptr.playhead = 1;
     const auto o = handled("zoom in 2x", e.p, ptr);
-    EXPECT_EQ(o.said, "Zooms in on the shot to 200%. Change it with the zoom button on Scale.");
+    EXPECT_EQ(o.said, "Zooms in on the shot to 200%, moving in over its first 1.5 seconds and then holding there. "
+                      "Change it with the zoom button on Scale.");
     const Clip z = *applied(o).clip(c.id);
     ASSERT_TRUE(z.transform && z.transform->zoom);
     EXPECT_EQ(z.transform->scale, 2);
@@ -175,16 +176,33 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
     const Clip shifted = *applied(handled("zoom in", e.p, ptr)).clip(c.id);
     EXPECT_NEAR(shifted.transform->x, 0.5, 1e-9);
 
-    // "A bit" is a gentle zoom, said in the note; with no amount the full one.
+    // "A bit", however it is typed, is a small push; with no amount the full one. The note
+    // says how far it goes and that it moves, then holds.
     for (const auto& [request, scale] : std::vector<std::pair<const char*, double>>{
-             {"zoom in on it a bit", 1.25}, {"zoom in slightly", 1.25}, {"zoom in a little 3x", 3}, {"zoom in", 2}}) {
+             {"zoom in on it a bit", 1.15},
+             {"zoom in slightly", 1.15},
+             {"zoom in abit", 1.15},
+             {"zoom in a lil", 1.15},
+             {"zoom in slighty on it", 1.15},
+             {"zoom in a little 3x", 3},
+             {"zoom in", 2}}) {
         Edit plain;
         const auto shot = plain.shot(plain.media("a.mov", MediaKind::video, 60), 0, 6);
         const auto z = handled(request, plain.p, ptr);
         EXPECT_NEAR(applied(z).clip(shot.id)->transform->scale, scale, 1e-9) << request;
-        if (scale != 2) {
-            EXPECT_NE(z.said.find(std::to_string(std::lround(scale * 100)) + "%"), std::string::npos) << z.said;
-        }
+        EXPECT_NE(z.said.find("to " + std::to_string(std::lround(scale * 100)) + "%"), std::string::npos) << z.said;
+        EXPECT_NE(z.said.find("then holding there"), std::string::npos) << z.said;
+    }
+    // A slow one moves the whole shot long, and says so; a zoom out says it holds first.
+    {
+        Edit plain;
+        plain.shot(plain.media("a.mov", MediaKind::video, 60), 0, 6);
+        EXPECT_EQ(handled("zoom in slowly a bit", plain.p, ptr).said,
+                  "Zooms in on the shot to 110%, slowly, over the shot's whole 6 seconds. "
+                  "Change it with the zoom button on Scale.");
+        EXPECT_EQ(handled("zoom out", plain.p, ptr).said,
+                  "Zooms out of the shot to 200%, holding there and then moving out over its last 1.5 seconds. "
+                  "Change it with the zoom button on Scale.");
     }
 
     e.p.clips.mutateWhere([&](const Clip& k) { return k.id == c.id; },

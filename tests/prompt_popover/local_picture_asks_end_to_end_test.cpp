@@ -1,6 +1,7 @@
 // Requests about whole shots through the one entry of the Local run, on an edit of real
 // media made here (a talking movie, a beach, a city and one still, sunset.png): a still
-// said by its kind is that still, and every item of a list after one verb is done.
+// said by its kind is that still, every item of a list after one verb is done, and a zoom
+// asked "a bit" is small and says how it moves.
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,30 @@ TEST_F(LocalPictureAsksEndToEnd, EveryItemOfAListTakenOutGoesAndTheStillIsTheOne
             if (!goes) { EXPECT_EQ(of(after, file).size(), of(before, file).size()) << "stays whole: " << note; }
         }
         EXPECT_TRUE(mentions(note, {"sunset"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A small zoom, however "a bit" is typed, is a small push on that shot alone; the note says how
+// far it goes and that it moves in and then holds.
+TEST_F(LocalPictureAsksEndToEnd, ABitOfZoomIsASmallPushOnThatShotAndTheNoteSaysHowItMoves) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id;
+    for (const char* request : {"zoom in abit on the beach", "zoom in slightly on the beach shot",
+                                "can you zoom into the beach a little"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        const auto shot = of(after, beach, ClipKind::video);
+        ASSERT_EQ(shot.size(), 1u) << note;
+        ASSERT_TRUE(shot[0].transform && shot[0].transform->zoom) << note;
+        EXPECT_GT(shot[0].transform->scale, 1.05) << note;
+        EXPECT_LE(shot[0].transform->scale, 1.2) << note;
+        EXPECT_TRUE(mentions(note, {"115%"}) && mentions(note, {"holding"})) << note;
+        for (const Clip& c : before.clips)
+            if (c.assetID != beach) { EXPECT_EQ(*clipById(after, c.id), c) << "unasked: " << note; }
         expectOneUndoRestores(model, steps, before, note);
     }
 }

@@ -68,8 +68,10 @@ namespace {
 // "A bit", "slightly", "a tiny bit": a small step of whatever the clause changes.
 // `bareBit` also takes "bit" alone, as a level is often said ("turn it up bit").
 std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
+    // Typed run together or with a letter slipped: "abit", "alittle", "a lil", "slighty".
     if (auto h = find(c, {"a bit", "a little", "slightly", "a touch", "a tad", "tiny bit", "wee bit", "teeny bit",
-                          "a hair", "a smidge", "a notch", "little bit", "somewhat", "little"}))
+                          "a hair", "a smidge", "a notch", "little bit", "somewhat", "little", "abit", "alittle",
+                          "a lil", "lil bit", "slighty", "slighly", "sligthly", "atad", "a tiny bit"}))
         return h;
     if (!bareBit) return std::nullopt;
     // "The festival bit", "that bit": a part of the edit, no amount.

@@ -13,8 +13,8 @@ using Outcome = LocalPointed::Outcome;
 
 namespace {
 
-// The scale of a zoom asked for "a bit".
-constexpr double kGentleZoom = 1.25;
+// The scale of a zoom asked for "a bit": a small push, seen but not a crop.
+constexpr double kGentleZoom = 1.15;
 // A slow zoom moves the whole shot long, so it goes less far: a push a documentary makes, and
 // less again for "a bit".
 constexpr double kSlowZoom = 1.2;
@@ -178,7 +178,21 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
                                                          : "Zooms in and back out on";
     // How far it zooms is said; a zoom already set keeps its own scale unless one is asked.
     std::string how;
-    if (factor) how = format(" to %g%%", std::round(*factor * 100));
+    if (factor) {
+        how = format(" to %g%%", std::round(*factor * 100));
+    } else {
+        // No amount asked: each shot goes to the scale it already holds, else the full zoom.
+        std::optional<double> each;
+        bool same = true;
+        for (const auto& id : targets)
+            if (const auto k = project.clip(id)) {
+                const double now = k->transform ? k->transform->scale : 1;
+                const double s = now > 1.01 ? now : 2;
+                if (each && std::abs(*each - s) > 1e-6) same = false;
+                each = s;
+            }
+        if (each && same) how = format(" to %g%%", std::round(*each * 100));
+    }
     // How quickly is said with it: slowly over the whole shot, or in a quarter of a second.
     std::string pace;
     if (within) {
@@ -202,6 +216,24 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
                                                  : ", slowly, over each shot's whole length";
     } else if (tempo == Ask::Tempo::quick) {
         pace = ", quickly, within a quarter of a second";
+    }
+    // Whether it moves, and for how long, so "a bit" is never taken for a still crop or the
+    // other way round.
+    if (!within && tempo != Ask::Tempo::slow) {
+        const auto k = targets.size() == 1 ? project.clip(targets.front()) : std::nullopt;
+        const ZoomMove m = moveFor(mode, tempo, k ? k->duration : 0);
+        const auto secs = [](double v) { return format("%g", std::round(v * 100) / 100); };
+        if (!k)
+            pace += mode == ZoomMove::Mode::zoomIn    ? ", moving in at the start of each and then holding there"
+                    : mode == ZoomMove::Mode::zoomOut ? ", holding there and moving out at the end of each"
+                                                      : ", moving in at the start of each and back out at its end";
+        else if (mode == ZoomMove::Mode::zoomIn)
+            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " seconds and then holding there";
+        else if (mode == ZoomMove::Mode::zoomOut)
+            pace += ", holding there and then moving out over its last " + secs(m.p4 - m.p3) + " seconds";
+        else
+            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " seconds and back out over its last " +
+                    secs(m.p4 - m.p3);
     }
     return planned(project, edits,
                    std::string(lead) + " " + name + how + pace + (steady ? " at a steady pace" : "") +
