@@ -1102,6 +1102,40 @@ TEST(AskReader, ATalkerToldByWhatTheyTalkAboutIsTheOneWhoSaysIt) {
               " | unread: Which one: @talk or @city?");
 }
 
+// A title or name strap for one person, when two clips talk: on the one whose words hold what
+// they are said to talk about; with nothing that tells which, asked back and nothing placed.
+// The words to write say nothing of whom they are for; "the people talking" are both.
+TEST(AskReader, ATitleForOneOfSeveralTalkersGoesOnTheirShotOrIsAskedBack) {
+    const Library lib;
+    AskReader::Context context{lib.p, {}, nullptr, {lib.talk.id, lib.city.id}};
+    context.heard = {{lib.talk.id, "I bought this car in nineteen fifty seven and restored it myself. Lovely."},
+                     {lib.city.id, "The lifts open at nine, and the snow up top is lovely."}};
+    const AskReader::Context unheard{lib.p, {}, nullptr, {lib.talk.id, lib.city.id}};
+    const std::string which = " | unread: Which one: @talk or @city?";
+    struct Row {
+        const char* request;
+        bool topicsHeard;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"put a lower third on the guy who talks about the lifts: Sam Reed", true, "title lower third Sam Reed at 0:09"},
+        {"lower third on the woman talking about her car: \"Margaret Hale - 1957 roadster\"", false, which},
+        {"lower third on the woman talking about lovely things: Margaret", true, which},
+        {"put a lower third on the guy talking saying Tom Hale", false, which},
+        {"name the woman talking on screen: Ana", false, which},
+        {"put a name strap on the man speaking: \"They call me Tom\"", false, which},
+        {"put a title over the people talking: Interviews", false, "title Interviews at the start"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, r.topicsHeard ? context : unheard), lib.p), r.asks)
+            << r.request;
+    // Placed over both talkers, the title goes over each.
+    const Asks both = AskReader::read("put a title over the people talking: Interviews", unheard);
+    ASSERT_EQ(both.asks.size(), 1u);
+    ASSERT_TRUE(both.asks.front().place);
+    EXPECT_EQ(both.asks.front().place->clips.size(), 2u);
+}
+
 // A shot cut where someone starts or stops talking: the side the moment
 // says, on the shot named (else the edit's first or last), whoever talks;
 // the moment beside a change that is no trim reads no trim.

@@ -151,6 +151,62 @@ TEST(TitlePlaces, ATitleOverAShotLiesOverItWhereverItIs) {
     EXPECT_GT(buzz->start, beesNow.start + 1);
 }
 
+// Several shots named for one title, in one list or with the words said after the last of
+// them: the title lies over each of them, where each is, and the note says every place truly;
+// titles that would meet a title already there go on another track. Two titles asked, or a
+// title and another ask joined by "and", stay what they were.
+TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
+    const Market e;
+    struct Row {
+        const char* request;
+        std::vector<std::pair<double, double>> over;
+        std::vector<const char*> said;
+    };
+    const std::vector<Row> rows{
+        {"add a title over the vegetables and the tomatoes saying Fresh", {{7, 11}, {22, 26}},
+         {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        {"write \"Fresh\" over the vegetable photo and the tomatoes", {{7, 11}, {22, 26}},
+         {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        {"put a lower third on the gardener and the bees: Ann Ross", {{0, 5}, {11, 16}},
+         {"over gardener-talk.mp4, 0:00 to 0:05", "over bees.mp4, 0:11 to 0:16"}},
+        {"put a title on the bees and the stall: Honey", {{11, 16}, {16, 21}},
+         {"over bees.mp4, 0:11 to 0:16", "over market-stall.mp4, 0:16 to 0:21"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.request);
+        const LocalPointed::Outcome o = handled(r.request, e.p);
+        const Project after = applied(o);
+        std::vector<Clip> made;
+        for (const Clip& c : titlesOf(after))
+            if (c.id != e.openDay.id) made.push_back(c);
+        ASSERT_EQ(made.size(), r.over.size()) << o.said;
+        for (std::size_t i = 0; i < made.size(); ++i) {
+            EXPECT_NEAR(made[i].start, r.over[i].first, 0.05) << o.said;
+            EXPECT_NEAR(made[i].end(), r.over[i].second, 0.05) << o.said;
+            EXPECT_EQ(made[i].text.string, made.front().text.string);
+            EXPECT_NE(made[i].text.string, "Title") << "the words said are written";
+        }
+        for (const char* place : r.said) EXPECT_NE(o.said.find(place), std::string::npos) << o.said;
+        const std::vector<Clip> all = titlesOf(after);
+        for (std::size_t i = 0; i < all.size(); ++i)
+            for (std::size_t j = i + 1; j < all.size(); ++j)
+                if (all[i].trackID == all[j].trackID) {
+                    EXPECT_LE(all[i].end(), all[j].start + 1e-6) << "titles on one track never meet";
+                }
+        for (const Clip& c : e.p.clips) EXPECT_EQ(*after.clip(c.id), c) << "only the titles are added";
+    }
+    struct Read {
+        const char* request;
+        const char* asks;
+    };
+    for (const Read& r : std::vector<Read>{
+             {"add a title at the start and a title saying End at the end", "title at the start; title End at the end"},
+             {"add a title on the bees and make the stall black and white", "title at 0:11; look Mono on market-stall.mp4"},
+             {"put a title on the bees and add the text \"Fresh\" on the tomatoes", "title at 0:11; title Fresh at 0:22"},
+         })
+        EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
 // A card between two shots is a black card of its own put in at their cut, with the words over
 // it: the shots after it, with their own sound, play that much later, and what lies over them
 // moves with them; the song laid under the shots before it starts where it did. Named back,

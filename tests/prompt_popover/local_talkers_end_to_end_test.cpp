@@ -131,5 +131,53 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
     }
 }
 
+// A name strap for one of the two talkers: over the one whose words hold what they are said to
+// talk about, with the words as typed, and nothing else changes; with nothing that tells which,
+// asked back with both named, and no title placed.
+TEST_F(LocalTalkersEndToEnd, ANameStrapForOneTalkerGoesOverThemOrIsAskedBack) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    const QStringList made = files();
+    importAndOpen(model, {made[0], made[1], made[6]});
+    // talk 0–5, beach 5–9, owner 9–15.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+        placeShot(p, asset(model, "owner.mp4"), at, 6);
+    });
+    ASSERT_TRUE(heard(model, asset(model, "talk.mp4")) && heard(model, asset(model, "owner.mp4"))) << "both are heard";
+    const auto texts = [](const Project& p) {
+        std::vector<Clip> out;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::text) out.push_back(c);
+        return out;
+    };
+    {
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, "put a lower third on the woman talking about the car show: \"Margaret Hale - 1957 roadster\"");
+        const std::vector<Clip> made = texts(model.project());
+        ASSERT_EQ(made.size(), 1u) << note;
+        EXPECT_EQ(made.front().text.string, "Margaret Hale - 1957 roadster") << note;
+        EXPECT_GE(made.front().start, 9 - 0.05) << note;
+        EXPECT_LE(made.front().end(), 15 + 0.05) << note;
+        EXPECT_TRUE(mentions(note, {"owner"})) << note;
+        EXPECT_FALSE(mentions(note, {"talk.mp4", "@talk"})) << note;
+        for (const Clip& c : before.clips) EXPECT_EQ(*model.project().clip(c.id), c) << "only the title is added";
+        expectOneUndoRestores(model, steps, before, note);
+    }
+    for (const char* request : {"lower third on the woman talking about her holidays: \"Margaret Hale\"",
+                                "name the guy talking on screen: Tom", "put a lower third on the person speaking saying Sam"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, before.clips) << note;
+        EXPECT_TRUE(mentions(note, {"which one"})) << note;
+        EXPECT_TRUE(mentions(note, {"talk"}) && mentions(note, {"owner"})) << note;
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

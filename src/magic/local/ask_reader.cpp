@@ -142,7 +142,7 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner|labels?|name tags?|"
-                       "name straps?|chyrons?|nameplates?)\\b(?:\\s+[\\w':.]+){0,4}?"
+                       "name straps?|chyrons?|nameplates?)\\b(?:\\s+[\\w':.]+){0,9}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.

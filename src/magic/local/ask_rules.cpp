@@ -6876,6 +6876,28 @@ bool ofEveryTalker(const Ask& a, const std::vector<Uuid>& talkers) {
     return std::set<Uuid>(a.target.files.begin(), a.target.files.end()) == std::set<Uuid>(talkers.begin(), talkers.end());
 }
 
+// The talking shots' files a title goes over: those of the clips it is placed on.
+std::set<Uuid> filesUnder(const Ask& a, const Project& project) {
+    std::set<Uuid> out;
+    if (a.what != Ask::What::title || !a.place) return out;
+    for (const Uuid& id : a.place->clips)
+        if (const auto k = project.clip(id); k && k->assetID) out.insert(*k->assetID);
+    return out;
+}
+
+// The words of an ask other than those of the text it puts on the picture: a name strap's
+// words ("Margaret - her first car") say nothing of whom it is for.
+std::string wordsBesideText(const Ask& a) {
+    if (a.value.empty()) return a.words;
+    const Clause text(QString::fromStdString(a.value));
+    const std::set<std::string> own(text.w.begin(), text.w.end());
+    const Clause c(QString::fromStdString(a.words));
+    std::string out;
+    for (const std::string& w : c.w)
+        if (!own.contains(w)) out += (out.empty() ? "" : " ") + w;
+    return out;
+}
+
 // Whether words speak of one person: "the woman", "her", "the guy's voice"; never "the
 // people", "them", "him and her".
 bool onePerson(const std::string& words) {
@@ -6938,6 +6960,32 @@ void finish(Reading& r) {
     // beside the asks as they are filtered.
     std::vector<bool> stated(r.out.asks.size(), false);
     for (const std::size_t i : r.stated) stated[i] = true;
+    // "A title over the beach and the city saying Summer", "a lower third on the bees and the
+    // stall: Honey": a list of shots after a title's place, its words said after the last of
+    // them, is one title over each of them; the shots after the first, with the words, are no
+    // title of their own.
+    for (std::size_t i = r.out.asks.size(); i-- > 1;) {
+        Ask& first = r.out.asks[i - 1];
+        const Ask& rest = r.out.asks[i];
+        const auto placed = [](const Ask& a) {
+            return a.what == Ask::What::title && !a.card && a.place && !a.place->clips.empty() && !a.place->within &&
+                   (a.place->kind == AskPlace::Kind::time || a.place->kind == AskPlace::Kind::start);
+        };
+        if (!placed(first) || !placed(rest) || !first.value.empty() || rest.value.empty() ||
+            (rest.lettering != first.lettering && rest.lettering != Ask::Lettering::title))
+            continue;
+        const Clause said(QString::fromStdString(rest.words));
+        std::size_t k = 0;
+        while (k < said.w.size() && oneOf(said.w[k], {"the", "a", "an", "my", "this", "that", "also", "then"})) ++k;
+        if (k >= said.w.size() || isVerb(said.w[k]) || has(said, kTitleNouns, true)) continue;
+        for (const Uuid& id : rest.place->clips)
+            if (std::find(first.place->clips.begin(), first.place->clips.end(), id) == first.place->clips.end())
+                first.place->clips.push_back(id);
+        first.value = rest.value;
+        first.words += " and " + rest.words;
+        r.out.asks.erase(r.out.asks.begin() + long(i));
+        stated.erase(stated.begin() + long(i));
+    }
     const auto keepIf = [&](const std::function<bool(Ask&, bool)>& keep) {
         std::vector<Ask> kept;
         std::vector<bool> keptStated;
@@ -6964,7 +7012,21 @@ void finish(Reading& r) {
                     std::find(talkers.begin(), talkers.end(), a.target.files.front()) != talkers.end())
                     namedOnes.insert(a.target.files.front());
             bool asked = false;
+            const std::set<Uuid> everyTalker(talkers.begin(), talkers.end());
             keepIf([&](Ask& a, bool) {
+                // A title or name strap for one person, laid over every talking shot: whose
+                // shot it goes on is as unknown as whose sound a level is of.
+                if (filesUnder(a, r.context.project) == everyTalker && onePerson(wordsBesideText(a))) {
+                    if (namedOnes.size() == 1) {
+                        std::erase_if(a.place->clips, [&](const Uuid& id) {
+                            const auto k = r.context.project.clip(id);
+                            return !k || k->assetID != *namedOnes.begin();
+                        });
+                        return true;
+                    }
+                    asked = true;
+                    return false;
+                }
                 if (!ofEveryTalker(a, talkers) || !onePerson(a.words)) return true;
                 if (namedOnes.size() == 1) {
                     a.target = AskTarget{};

@@ -48,7 +48,7 @@ std::string namesOf(const std::vector<Uuid>& ids, const Project& project) {
 // The title clip with its words, from `titleStart` for `titleLength`, on the first free upper
 // video track (a new one when none is free), lettered as the ask says.
 std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double titleStart, double titleLength,
-                                const Project& project) {
+                                const Project& project, std::optional<Uuid>* added = nullptr) {
     std::vector<MagicEdit> edits;
     std::optional<Uuid> track;
     for (std::size_t i = 1; i < project.videoTracks.size() && !track; ++i) {
@@ -59,10 +59,13 @@ std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double 
         });
         if (!busy) track = t.id;
     }
+    // Titles laid one after another in one plan share the track the first of them added.
+    if (!track && added && *added) track = *added;
     if (!track) {
         const Uuid id = Uuid::random();
         track = id;
         edits.push_back(addTrackEdit(TrackKind::video, id, "Add video track"));
+        if (added) *added = id;
     }
     Clip title{.trackID = *track, .kind = ClipKind::text, .start = titleStart, .duration = titleLength};
     title.text.string = "";
@@ -198,20 +201,60 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     // from their start; or at the place inside them asked ("at the end of the race": ending
     // with it, "in the middle of it": across its middle), at the usual length, never past them.
     std::string place;
-    if (const auto over = spanOf(where.clips, project);
-        over && (where.kind == AskPlace::Kind::time || where.kind == AskPlace::Kind::start)) {
-        const double from = snapped(over->first, project.fps), to = snapped(over->second, project.fps);
+    // Several shots named on purpose ("over the beach and the city") each get the title, over
+    // their own stretch; shots playing at once share one.
+    std::vector<std::pair<std::vector<Uuid>, std::pair<double, double>>> overs;
+    if (where.kind == AskPlace::Kind::time || where.kind == AskPlace::Kind::start) {
+        for (const Uuid& id : where.clips)
+            if (const auto span = spanOf({id}, project)) overs.push_back({{id}, *span});
+        std::stable_sort(overs.begin(), overs.end(), [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+        for (std::size_t i = 1; i < overs.size();)
+            if (overs[i].second.first < overs[i - 1].second.second - 1e-3) {
+                overs[i - 1].first.insert(overs[i - 1].first.end(), overs[i].first.begin(), overs[i].first.end());
+                overs[i - 1].second.second = std::max(overs[i - 1].second.second, overs[i].second.second);
+                overs.erase(overs.begin() + long(i));
+            } else {
+                ++i;
+            }
+    }
+    std::vector<std::pair<double, double>> laid;
+    std::vector<std::string> places;
+    for (const auto& [ids, over] : overs) {
+        const double from = snapped(over.first, project.fps), to = snapped(over.second, project.fps);
         const double room = std::max(to - from, 0.0);
         const double wanted = where.within || ask.lasting > 0 ? length : std::max(length, kOverShot);
-        // As long as asked it may stay on past the shot, never past the picture.
-        titleLength = std::min(snapped(wanted, project.fps),
-                               ask.lasting > 0 && !where.within ? std::max(pictureEnd - from, 0.0) : room);
+        // As long as asked it may stay on past the shot, never past the picture, nor into the
+        // next shot that has its own.
+        const double reach = overs.size() > 1 ? room : std::max(pictureEnd - from, 0.0);
+        const double oneLength = std::min(snapped(wanted, project.fps), ask.lasting > 0 && !where.within ? reach : room);
         const double within = std::clamp(where.within.value_or(0.0), 0.0, 1.0);
-        titleStart = snapped(from + within * (room - titleLength), project.fps);
-        if (titleLength <= 0) return Outcome::saying("The shot is too short to put a title on.");
-        place = (where.within ? where.phrase : "over " + namesOf(where.clips, project)) + ", " +
-                MagicMention::clock(titleStart).toStdString() + " to " +
-                MagicMention::clock(titleStart + titleLength).toStdString();
+        const double oneStart = snapped(from + within * (room - oneLength), project.fps);
+        if (oneLength <= 0) continue;
+        laid.emplace_back(oneStart, oneLength);
+        const std::string times = ", " + MagicMention::clock(oneStart).toStdString() + " to " +
+                                  MagicMention::clock(oneStart + oneLength).toStdString();
+        places.push_back(where.within ? where.phrase + times : "over " + namesOf(ids, project) + times);
+        if (overs.size() > 1 && where.within) places.back() = "in " + namesOf(ids, project) + times;
+    }
+    if (!overs.empty() && laid.empty()) return Outcome::saying("The shot is too short to put a title on.");
+    if (laid.size() == 1) {
+        titleStart = laid.front().first;
+        titleLength = laid.front().second;
+        place = places.front();
+    } else if (laid.size() > 1) {
+        std::vector<MagicEdit> edits;
+        std::optional<Uuid> added;
+        for (const auto& [at, len] : laid) {
+            const std::vector<MagicEdit> one = lettered(ask, text, at, len, project, &added);
+            edits.insert(edits.end(), one.begin(), one.end());
+        }
+        std::string shown = text;
+        for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
+            shown.replace(at, 1, "\u201d over \u201c");
+        const std::string what = ask.lettering == Ask::Lettering::lowerThird ? "a lower third" : "a title";
+        return planned(project, edits,
+                       "Added " + what + ", \u201c" + shown + "\u201d, on each of the " + std::to_string(laid.size()) +
+                           " shots: " + joined(places, "; ") + ".");
     }
 
     // After the shots named: over the start of the shot that follows them, once they are over;
