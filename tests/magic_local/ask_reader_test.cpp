@@ -2343,5 +2343,34 @@ TEST(AskReader, TheOneStillIsNamedByItsKindAloneOrInAList) {
     EXPECT_NE(two.find("Which one is the photo: @medal or @map?"), std::string::npos) << two;
 }
 
+
+// A fade said of the edit's last shot ("fade the last shot to black", "the ending", "the
+// outro") is the edit's fade out, and of its first shot the fade in; said of any other shot,
+// or the wrong way round, it is no fade of the edit. The edit here ends on the photo.
+TEST(AskReader, AFadeOfTheLastOrFirstShotIsTheEditsFade) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"fade the last shot to black", "fade out"},
+        {"fade out the final clip", "fade out"},
+        {"make the last shot fade to black", "fade out"},
+        {"fade the ending to black", "fade out"},
+        {"fade the outro to black", "fade out"},
+        {"fade the photo to black", "fade out"},
+        {"fade in the first shot from black", "fade in"},
+        {"fade the first clip in", "fade in"},
+        {"fade from black at the start", "fade in"},
+        {"add an end title \"Thanks for coming\" and fade the last shot to black",
+         "title Thanks for coming at the end; fade out"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    for (const char* other : {"fade the beach out", "fade the talk to black", "fade the first shot out",
+                              "fade the last shot in"})
+        EXPECT_EQ(lib.described(other).find("fade "), std::string::npos) << other << ": " << lib.described(other);
+}
+
 }  // namespace
 }  // namespace qf

@@ -1,7 +1,8 @@
 // Requests about whole shots through the one entry of the Local run, on an edit of real
 // media made here (a talking movie, a beach, a city and one still, sunset.png): a still
 // said by its kind is that still, every item of a list after one verb is done, and a zoom
-// asked "a bit" is small and says how it moves.
+// asked "a bit" is small and says how it moves, and a fade of the last or first shot is the
+// edit's fade there.
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,41 @@ TEST_F(LocalPictureAsksEndToEnd, ABitOfZoomIsASmallPushOnThatShotAndTheNoteSaysH
         EXPECT_TRUE(mentions(note, {"115%"}) && mentions(note, {"holding"})) << note;
         for (const Clip& c : before.clips)
             if (c.assetID != beach) { EXPECT_EQ(*clipById(after, c.id), c) << "unasked: " << note; }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A fade of the edit's last shot is the edit's fade to black there, and of its first shot the
+// fade up from black; every other shot stays as it was.
+TEST_F(LocalPictureAsksEndToEnd, AFadeOfTheLastOrFirstShotIsTheEditsFadeThere) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        bool out;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"fade the last shot to black", city, true},
+             {"add an end title \"Thanks for watching\" and fade out the final clip", city, true},
+             {"fade the first shot in from black", talk, false},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto shot = of(after, row.shot, ClipKind::video);
+        ASSERT_EQ(shot.size(), 1u) << note;
+        EXPECT_GT(row.out ? shot[0].fadeOut : shot[0].fadeIn, 0.1) << note;
+        EXPECT_FALSE(mentions(note, {"can't"})) << note;
+        for (const Clip& c : before.clips)
+            if (c.assetID != row.shot && c.kind != ClipKind::text) { EXPECT_TRUE(clipById(after, c.id)) << note; }
+        for (const Clip& c : after.clips)
+            if (c.assetID != row.shot && c.kind != ClipKind::text) {
+                ASSERT_TRUE(clipById(before, c.id)) << note;
+                EXPECT_EQ(c, *clipById(before, c.id)) << "unasked: " << note;
+            }
         expectOneUndoRestores(model, steps, before, note);
     }
 }

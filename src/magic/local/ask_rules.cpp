@@ -3840,11 +3840,32 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
         return true;
     }
     const auto fade = find(c, {"fade*", "fading"}, 0, true);
-    if (!fade || negated(c.w, fade->begin) || o.picture()) return false;
+    if (!fade || negated(c.w, fade->begin)) return false;
     const bool in = has(c, {"in", "from black", "up from black", "at the start", "at the beginning", "to start",
                             "to begin", "opening"}, true);
     const bool out = has(c, {"out", "to black", "at the end", "to end", "ending", "outro"}, true);
     if (!in && !out) return false;
+    // "Fade the last shot to black", "fade out the final clip", "fade the first shot in from
+    // black": the shot named is the edit's own end or start, so it is the edit's fade there.
+    // Any other shot named ("fade the beach out") is not a fade of the edit.
+    if (o.picture()) {
+        if (o.selection || o.range || o.playhead || (in && out)) return false;
+        const Project& p = r.context.project;
+        std::vector<Clip> shots;
+        for (const Clip& k : p.clips)
+            if (isPicture(k) && !p.videoTracks.empty() && k.trackID == p.videoTracks.front().id) shots.push_back(k);
+        if (shots.empty()) return false;
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        const Clip& end = out ? shots.back() : shots.front();
+        const bool onlyEnd =
+            std::all_of(o.clips.begin(), o.clips.end(), [&](const Uuid& id) { return id == end.id; }) &&
+            std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) {
+                return end.assetID == id && std::count_if(shots.begin(), shots.end(), [&](const Clip& k) {
+                                                return k.assetID == id;
+                                            }) == 1;
+            });
+        if (!onlyEnd) return false;
+    }
     Ask a = make(Ask::What::fade, c, r);
     a.value = in && out ? "both" : in ? "in" : "out";
     if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
