@@ -619,7 +619,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // "Very" before a place only leans on it.
         {"move the city to the very start", "order start on city.mp4"},
         // The mood of a song asked for instead is the song's, never a pace of the edit.
-        {"swap the song for something happier", "music swap on the music"},
+        // The song going is none of those coming: of two, the other one.
+        {"swap the song for something happier", "music swap short-groove-100bpm.wav on the music"},
         // A mark on the picture Local can't draw is named back whole.
         {"put my logo in the top right", " | unread: add my logo in the top right"},
         // A mending verb said of what the request said before mends that; no better edit of the
@@ -1313,7 +1314,7 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         {"throw some upbeat rock music on it", "music add on the music", "upbeat rock"},
         {"put something chill under it", "music add quiet on the music", "chill"},
         {"play something energetic behind the video", "music add on the music", "energetic"},
-        {"swap the music for something more upbeat", "music swap on the music", "upbeat"},
+        {"swap the music for something more upbeat", "music swap short-groove-100bpm.wav on the music", "upbeat"},
         {"put some funk under it", "music add on the music", "funk"},
         {"throw some drums on it", "music add on the music", "drums"},
         // A file named is the song; no kind to say.
@@ -1443,6 +1444,68 @@ TEST(AskReader, EveryWordDescribingASongChoosesItAndNoneAsksAnythingElse) {
         const Ask& a = asks.asks.front();
         ASSERT_TRUE(a.music && a.music->song) << request << ": " << AskReader::describe(asks, e.p);
         EXPECT_EQ(e.p.asset(*a.music->song)->name, song) << request << ": " << a.music->why;
+    }
+}
+
+// Words describing the song asked for are the song's however they are joined: commas
+// ("gentle, sleepy music", "a slow, sad song") or "and" ("something calm and sleepy",
+// "slower and more solemn"), and what plays it said after them ("like an organ"). None of
+// them is a pace or a look of the edit. A comma or "and" outside a song's words still parts
+// two asks.
+TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
+    local_test::Edit e;
+    const auto beach = e.media("beach.mp4", MediaKind::video, 10, true);
+    const auto city = e.media("city.mp4", MediaKind::video, 10, true);
+    e.media("music-box-lullaby.wav", MediaKind::audio, 30);
+    e.media("organ-hymn.wav", MediaKind::audio, 30);
+    const auto banjo = e.media("banjo-hoedown.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 5, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = banjo.id, .start = 0, .duration = 5});
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add some gentle, sleepy music under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"add a slow, sad song", "music add music-box-lullaby.wav on the music"},
+        {"add some sleepy music", "music add music-box-lullaby.wav on the music"},
+        {"put on something calm and sleepy under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"some drowsy, dreamy tune for the city please", "music add music-box-lullaby.wav on the music from 5 to 10"},
+        {"change the music to something slower and more solemn, like an organ", "music swap organ-hymn.wav on the music"},
+        {"swap the song for something with an organ", "music swap organ-hymn.wav on the music"},
+        // A comma or "and" between two asks stays a break.
+        {"make it calm, music down a bit", "pace calm; music level -3 a bit on the music"},
+        {"slow it down and add some music", "pace calm; music add on the music"},
+        {"add some music, make the city warmer", "music add on the music; look Warm film on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
+}
+
+// A swap for a song by its feel, no song named: the song playing is the one going, never one
+// of those offered in its place.
+TEST(AskReader, ASwapByFeelNeverOffersTheSongBeingReplaced) {
+    local_test::Edit e;
+    const auto shot = e.media("cliff.mp4", MediaKind::video, 10, true);
+    e.shot(shot, 0, 10, std::nullopt, 0, e.a1);
+    std::map<Uuid, SongFeel> felt;
+    const auto song = [&](const char* name, double liveliness) {
+        const MediaAsset a = e.media(name, MediaKind::audio, 40);
+        SongFeel f;
+        f.onsetRate = 0.5;
+        f.brightness = 400;
+        f.majorOverMinor = 0.2;
+        f.loudness = -40 + 28 * std::min(liveliness, 0.3) / 0.3;
+        f.onsetDepth = std::clamp((liveliness - 0.3) / 0.25, 0.0, 1.0);
+        if (liveliness > 0.55) f.brightness = 400 * std::pow(2.0, 3 * (liveliness - 0.55) / 0.2);
+        felt[a.id] = f;
+        return a;
+    };
+    song("old-hymn.wav", 0.3);
+    const auto jig = song("tin-whistle-jig.wav", 0.32);
+    song("steel-drum-calypso.wav", 0.75);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = jig.id, .start = 0, .duration = 10});
+    const auto feel = [&](const MediaAsset& a) -> std::optional<SongFeel> { return felt.at(a.id); };
+    for (const char* request : {"change the music to something slower", "swap the song for something calmer"}) {
+        const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, feel});
+        EXPECT_EQ(AskReader::describe(asks, e.p), "music swap old-hymn.wav on the music") << request;
     }
 }
 

@@ -450,5 +450,75 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
     }
 }
 
+// A song described by how it should feel, its words parted by commas or "and" ("gentle,
+// sleepy music", "slower and more solemn, like an organ"), is a song: the one whose name
+// says it, laid where asked or in place of the one playing, never a pace that slows the
+// shots. What plays it, said, chooses before a feel; the song going is never the one chosen.
+TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChanges) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString lullaby = m.make("music-box-lullaby.wav", {"-f", "lavfi", "-i",
+                                                             "aevalsrc=exprs='0.2*sin(2*PI*1320*t)*exp(-3*mod(t\\,1.5))':"
+                                                             "s=44100:d=14"});
+    const QString organ = m.make("organ-hymn.wav", {"-f", "lavfi", "-i",
+                                                    "aevalsrc=exprs='0.2*sin(2*PI*262*t)+0.15*sin(2*PI*330*t)':"
+                                                    "s=44100:d=14"});
+    const QString banjo = m.make("banjo-hoedown.wav", {"-f", "lavfi", "-i",
+                                                       "aevalsrc=exprs='0.5*sin(2*PI*440*t)*exp(-20*mod(t\\,0.125))':"
+                                                       "s=44100:d=14"});
+    ASSERT_FALSE(lullaby.isEmpty() || organ.isEmpty() || banjo.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{lullaby, organ, banjo});
+    // beach 0–5, city 5–10, photo 10–13; the banjo under the beach.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio,
+                               .assetID = asset(model, "banjo-hoedown.wav").id, .start = 0, .duration = 5});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        const char* song;
+        double from, to;
+        bool banjoStays;
+    };
+    const std::vector<Row> rows{
+        {"add some gentle, sleepy music under the city", "music-box-lullaby.wav", 5, 10, true},
+        {"put a soft, soothing song under the photo", "music-box-lullaby.wav", 10, 13, true},
+        {"change the music to something slower and more solemn, like an organ", "organ-hymn.wav", 0, 5, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> laid;
+        for (const Clip& c : MusicBed::songs(after))
+            if (c.assetID == asset(model, row.song).id) laid.push_back(c);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_LE(laid.back().end(), row.to + 0.05) << note;
+        const auto plays = MusicBed::songs(after);
+        const bool banjoPlays = std::any_of(plays.begin(), plays.end(), [&](const Clip& c) {
+            return c.assetID == asset(model, "banjo-hoedown.wav").id;
+        });
+        EXPECT_EQ(banjoPlays, row.banjoStays) << note;
+        const std::string name(row.song, std::string_view(row.song).find('.'));
+        EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        for (const Clip& c : start.clips)
+            if (c.kind != ClipKind::audio) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was, at its speed: " << note;
+            }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -2969,20 +2969,27 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         std::vector<std::size_t> moods;
         const std::size_t at = noun ? noun->begin : *songToken;
         const std::size_t kind = kindBefore ? at - 1 : at;
+        // "Sleepy music", "some drowsy tune": any word the song chooser reads as a feel.
         if (kind > 0 && (oneOf(c.w[kind - 1], kSongMoods) ||
                          (noun && !c.usedAt(kind - 1) && !token(c.w[kind - 1]) &&
-                          songSound(c.w[kind - 1], r.context.project))))
+                          (songMood(c.w[kind - 1]) || songSound(c.w[kind - 1], r.context.project)))))
             mood = kind - 1;
         if (mood)
             for (std::size_t k = *mood; k-- > 0;) {
                 if (c.usedAt(k)) break;
                 if (songMood(c.w[k])) moods.insert(moods.begin(), k);
-                else if (!(oneOf(c.w[k], {"and", "but", "yet"}) && k > 0 && songMood(c.w[k - 1]))) break;
+                else if (!(oneOf(c.w[k], {"and", "qfandqf", "but", "yet"}) && k > 0 && songMood(c.w[k - 1]))) break;
             }
         for (std::size_t i = 0; i < c.w.size() && !mood; ++i) {
             if (!oneOf(c.w[i], {"something", "anything", "one"})) continue;
             std::size_t k = i + 1;
             while (k < c.w.size() && oneOf(c.w[k], {"more", "a", "bit", "little", "really", "very", "less"})) ++k;
+            // "Something with a piano", "something like an organ": what plays it.
+            if (k < c.w.size() && oneOf(c.w[k], {"with", "like", "featuring"})) {
+                std::size_t m = k + 1;
+                while (m < c.w.size() && oneOf(c.w[m], {"a", "an", "the", "some"})) ++m;
+                if (m < c.w.size() && !c.usedAt(m) && !token(c.w[m]) && songSound(c.w[m], r.context.project)) k = m;
+            }
             // "Something calmer", "something a bit happier": the mood of the song asked for,
             // never a pace of the edit.
             // "Something folky" with folk-fiddle in the library: what a song's name says.
@@ -3032,11 +3039,27 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     after.push_back(k++);
                     continue;
                 }
-                if (oneOf(c.w[k], {"and", "but", "yet"}) && k + 1 < c.w.size() && !c.usedAt(k + 1) &&
-                    songMood(c.w[k + 1])) {
-                    c.use(k, k + 1);
-                    ++k;
+                // "Slower and more solemn", "soft but a bit brighter": the joining words are the
+                // description's too.
+                std::size_t m = k;
+                while (m < c.w.size() && !c.usedAt(m) && m < k + 4 &&
+                       oneOf(c.w[m], {"and", "qfandqf", "but", "yet", "more", "even", "a", "bit", "little", "very", "really"}))
+                    ++m;
+                if (m > k && m < c.w.size() && !c.usedAt(m) && songMood(c.w[m])) {
+                    c.use(k, m);
+                    k = m;
                     continue;
+                }
+                // "Like an organ", "with a piano", "on the guitar": what plays it.
+                if (oneOf(c.w[k], {"like", "with", "using", "featuring", "on"})) {
+                    m = k + 1;
+                    while (m < c.w.size() && !c.usedAt(m) && oneOf(c.w[m], {"a", "an", "the", "some", "lots", "of"})) ++m;
+                    if (m < c.w.size() && !c.usedAt(m) && !token(c.w[m]) && songSound(c.w[m], r.context.project)) {
+                        c.use(k, m);
+                        after.push_back(m);
+                        k = m + 1;
+                        continue;
+                    }
                 }
                 break;
             }
@@ -3049,7 +3072,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }
             // The words joining them belong to the description too.
             for (std::size_t k = moods.front(); k < moods.back(); ++k)
-                if (oneOf(c.w[k], {"and", "but", "yet"})) c.use(k, k + 1);
+                if (oneOf(c.w[k], {"and", "qfandqf", "but", "yet"})) c.use(k, k + 1);
             style = style.empty() ? said : said + " " + style;
         }
     }
@@ -3181,6 +3204,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (looping) loopSaid = !has(c, {"don't", "dont", "do not", "not", "no", "never", "without", "stop"}, true);
         else if (once) loopSaid = false;
     }
+    // Swapped with no song named, the one going is the song under the edit (of one song laid):
+    // never among those offered to come in its place.
+    const auto songGoing = [&]() -> std::optional<Uuid> {
+        std::optional<Uuid> going;
+        for (const Clip& k : r.context.project.clips)
+            if (k.kind == ClipKind::audio && !k.linkID && k.assetID) {
+                if (going && *going != *k.assetID) return std::nullopt;
+                going = *k.assetID;
+            }
+        return going;
+    };
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
@@ -3206,7 +3240,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         // none stands apart, the ones it could be are asked back.
         if ((op == MusicAsk::Op::add && !song) || (op == MusicAsk::Op::swap && !coming))
             if (auto felt = SongByFeel::choose(style, r.context.project, r.context.feel,
-                                               op == MusicAsk::Op::swap ? song : std::nullopt)) {
+                                               op == MusicAsk::Op::swap ? (song ? song : songGoing()) : std::nullopt)) {
                 if (felt->chosen) {
                     m.song = *felt->chosen;
                     m.why = felt->why;

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include "magic/local/song_by_feel.h"
+
 namespace qf::ask_words {
 
 using namespace std::string_view_literals;
@@ -242,6 +244,74 @@ Words wordsOf(const QString& lower) {
     return out;
 }
 
+namespace {
+
+// A word that says how a song feels or what plays it: "gentle", "sleepy", "piano".
+bool describesSong(const QString& word) {
+    const std::string w = word.toLower().toStdString();
+    return SongByFeel::feelOf(w) != SongByFeel::Feel::none || SongByFeel::isSound(w) ||
+           !SongByFeel::playedBy(w).empty() || SongByFeel::feelOf(SongByFeel::plain(w)) != SongByFeel::Feel::none;
+}
+
+// "Some gentle, sleepy music", "a slow, sad song", "soft, dreamy, piano music", "something
+// slower and more solemn, like an organ": a comma or "and" between words describing the song
+// asked for is no break between asks. Only inside the song's own words: the word before is
+// one such, after "some", "a", "something", a song's word or another such word, and after it
+// come only such words up to the song's word, or (after "something" or a song's word) one
+// more such word or what plays it. "Make it calm, music down" and "slow down and add music"
+// keep their two asks.
+QString joinSongDescriptions(QString text) {
+    static const QRegularExpression tokens(QStringLiteral("[\\w'-]+|,"));
+    const auto lower = [](const QRegularExpressionMatch& t) { return t.captured().toLower().toStdString(); };
+    const auto songNoun = [](const std::string& w) {
+        return oneOf(w, {"music", "song", "songs", "tune", "tunes", "track", "soundtrack", "melody", "piece", "lullaby"});
+    };
+    const auto filler = [](const std::string& w) {
+        return oneOf(w, {"and", "more", "even", "a", "bit", "little", "very", "really", "quite", "kinda"});
+    };
+    const auto plays = [](const std::string& w) { return SongByFeel::isSound(w) || !SongByFeel::playedBy(w).empty(); };
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::vector<QRegularExpressionMatch> t;
+        for (auto it = tokens.globalMatch(text); it.hasNext();) t.push_back(it.next());
+        for (std::size_t i = 1; i + 1 < t.size() && !joined; ++i) {
+            const std::string sep = lower(t[i]);
+            if ((sep != "," && sep != "and" && sep != "but") || !describesSong(t[i - 1].captured())) continue;
+            // What stands before the describing words: a word that begins the song's words,
+            // "something", or a song's word itself ("music that's slow, and sad").
+            std::size_t b = i - 1;
+            while (b > 0 && (describesSong(t[b - 1].captured()) || oneOf(lower(t[b - 1]), {",", "qfandqf"}) ||
+                             (filler(lower(t[b - 1])) && lower(t[b - 1]) != "a") ||
+                             (lower(t[b - 1]) == "a" && oneOf(lower(t[b]), {"bit", "little"}))))
+                --b;
+            const std::string head = b > 0 ? lower(t[b - 1]) : "";
+            const bool ofSomething = oneOf(head, {"something", "anything"}) || songNoun(head) ||
+                                     oneOf(head, {"that's", "thats", "is", "sounds", "feels"});
+            const bool inPhrase = ofSomething || oneOf(head, {"some", "a", "an", "the"});
+            if (!inPhrase) continue;
+            std::size_t j = i + 1;
+            while (j < t.size() && j < i + 4 && filler(lower(t[j]))) ++j;
+            const std::size_t described = j;
+            while (j < t.size() && j < described + 3 && describesSong(t[j].captured())) ++j;
+            const bool toNoun = j < t.size() && songNoun(lower(t[j]));
+            const bool more = ofSomething && j > described;
+            // "..., like an organ", "and with a piano": what plays it.
+            bool played = false;
+            if (j == described && j < t.size() && oneOf(lower(t[j]), {"like", "with", "featuring"})) {
+                std::size_t m = j + 1;
+                while (m < t.size() && oneOf(lower(t[m]), {"a", "an", "the", "some"})) ++m;
+                played = m < t.size() && plays(lower(t[m]));
+            }
+            if (!toNoun && !more && !played) continue;
+            text.replace(t[i].capturedStart(), t[i].capturedLength(), sep == "," ? QStringLiteral(" ") : QStringLiteral("qfandqf"));
+            joined = true;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
 std::vector<QString> clauses(const QString& input) {
     QString text = input;
     text.replace(QChar(0x2019), u'\'').replace(QChar(0x2018), u'\'');
@@ -300,6 +370,7 @@ std::vector<QString> clauses(const QString& input) {
     text.replace(allBut, QStringLiteral("\\1 except "));
     static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
     text.replace(thousands, QStringLiteral("\\1\\2"));
+    text = joinSongDescriptions(text);
 
     // A colon before words to write ("lower third on the owner: "Bob Hale"") goes with them:
     // they are what the clause asks to show.

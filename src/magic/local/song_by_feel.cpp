@@ -133,7 +133,8 @@ Feel SongByFeel::feelOf(std::string_view w) {
     if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
                   "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",
                   "peaceful", "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy",
-                  "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy"}))
+                  "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy", "drowsy",
+                  "restful", "solemn", "stately", "reverent", "hushed"}))
         return Feel::calm;
     if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "lively", "livelier", "party", "dance",
                   "danceable", "hype", "hyped", "bouncy", "exciting", "excited", "peppy", "quick", "quicker",
@@ -221,8 +222,10 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
 
     // A name that says what was asked in the words people ask it with: "calm-piano" for
     // relaxing piano, "sad-rain" for melancholy. The name saying the most of it counts.
+    // What plays it, said ("like an organ", "with a piano"), is what the name must say first:
+    // a song whose name says the instrument is the one, before any whose name says only a feel.
     std::vector<std::string> saidBy;
-    std::size_t best = 0;
+    std::size_t best = 0, bestSounds = 0;
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
         const auto name = nameWords(*a);
@@ -239,10 +242,14 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
                 }))
                 says.push_back(s);
         }
-        if (says.empty() || says.size() < best) continue;
-        if (says.size() > best) {
+        const std::size_t soundsSaid = static_cast<std::size_t>(
+            std::count_if(says.begin(), says.end(),
+                          [&](const std::string& w) { return std::find(sounds.begin(), sounds.end(), w) != sounds.end(); }));
+        if (says.empty() || soundsSaid < bestSounds || (soundsSaid == bestSounds && says.size() < best)) continue;
+        if (soundsSaid > bestSounds || says.size() > best) {
             named.clear();
             best = says.size();
+            bestSounds = soundsSaid;
             saidBy = says;
         }
         named.push_back(a);
