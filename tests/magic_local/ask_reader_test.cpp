@@ -2436,4 +2436,58 @@ TEST(AskReader, AFadeOfTheLastOrFirstShotIsTheEditsFade) {
 }
 
 }  // namespace
+
+// Three people talk: a voice told by whose it is, with or without the "'s" typed, is that
+// talker's sound alone; the voices, everyone or a plural said of no name stay every talker.
+TEST(AskReader, AVoiceToldByWhoseItIsIsThatTalkersSoundOnly) {
+    local_test::Edit e;
+    const MediaAsset keeper = e.media("keeper-lamp.mp4", MediaKind::video, 8, true);
+    const MediaAsset judge = e.media("judge-scores.mp4", MediaKind::video, 8, true);
+    const MediaAsset visitor = e.media("visitor-stairs.mp4", MediaKind::video, 8, true);
+    const MediaAsset press = e.media("press-room.mp4", MediaKind::video, 8, true);
+    e.shot(keeper, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(judge, 5, 5, std::nullopt, 0, e.a1);
+    e.shot(visitor, 10, 5, std::nullopt, 0, e.a1);
+    e.shot(press, 15, 5, std::nullopt, 0, e.a1);
+    const AskReader::Context context{e.p, {}, nullptr, {keeper.id, judge.id, visitor.id}};
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the keepers voice is hard to hear, can u raise it", "gain +6 on keeper-lamp.mp4"},
+        {"the keeper's voice is too quiet", "gain +6 on keeper-lamp.mp4"},
+        {"the lighthouse keepers voice is too quiet", "gain +6 on keeper-lamp.mp4"},
+        {"raise the judges mic a bit", "gain +3 a bit on judge-scores.mp4"},
+        {"can you increase the visitors voice", "gain +6 on visitor-stairs.mp4"},
+        {"turn the judge's mic down", "gain -6 on judge-scores.mp4"},
+        // Counter-rows: every voice, and words ending in s that are no one's name.
+        {"the voices are hard to hear", "gain voices +6"},
+        {"make everyone's voice louder", "gain voices +6"},
+        {"raise the voices a bit", "gain voices +3 a bit"},
+        {"the press sound is too loud", "gain -6 on press-room.mp4"},
+        {"the bass sound is too loud", " | unread: the bass sound is too loud"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, context), e.p), r.asks) << r.request;
+}
+
+// The music said to be off over a shot, then asked to change by "it": the song's level in
+// that stretch, by the step asked; the shot's own sound is never what "it" is.
+TEST(AskReader, AMusicComplaintOverAShotThenItIsTheSongThere) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the music is too loud over the beach, turn it down a bit", "music level -3 a bit on the music from 5 to 9"},
+        {"the song is way too loud during the city, can you lower it", "music level -10 on the music from 9 to 13"},
+        {"the music is too quiet under the beach, turn it up", "music level +6 on the music from 5 to 9"},
+        // Counter-rows: the shot's own sound named, or the music over the whole edit.
+        {"the music is too loud over the beach, turn the beach down too", "music level -6 on the music from 5 to 9; gain -6 on beach.mp4"},
+        {"the music is too loud over the beach, brighten the city", "music level -6 on the music from 5 to 9; exposure +0.5 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace qf

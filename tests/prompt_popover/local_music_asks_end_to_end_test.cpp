@@ -361,6 +361,8 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
          chimeID, 0, 8},
         // Still under the song: every level as it was.
         {"turn the music down a bit", {-16, -16, -7}, "", droneID, 0, 14},
+        // The song too loud over a shot, then "it": the song there; the shot's own sound stays.
+        {"the music is too loud over the city, turn it down a bit", {-16, -16, -7}, "", droneID, 0, 14},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

@@ -97,6 +97,9 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
              {"turn up the lady who talks about the show", owner, true},
              {"make the guy talking about the water black and white", talk, false},
              {"the man speaking about cold water needs a warmer look", talk, false},
+             // A voice told by whose it is, with its "'s" typed or not, is that talker's alone.
+             {"the owners voice is hard to hear, can u raise it", owner, true},
+             {"raise the owner's mic a bit", owner, true},
          }) {
         SCOPED_TRACE(row.request);
         const Project before = model.project();

@@ -471,6 +471,14 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             if (!lower[at].isSpace() && lower[at] != u'-' && lower[at] != u'_') return false;
         return true;
     };
+    // "The keepers voice", "the judges mic": a name's word with the "'s" typed without its
+    // mark, before what a person has of their own, is whose it is.
+    const auto whose = [&](std::size_t k) {
+        static const QStringList owned{"voice", "voices", "mic", "mics", "microphone", "audio", "sound", "speech",
+                                       "talking", "question", "answer", "words", "face", "interview", "bit", "part"};
+        return k + 1 < words.size() && words[k].text.size() >= 4 && words[k].text.endsWith(u's') &&
+               !words[k].text.endsWith(QStringLiteral("ss")) && owned.contains(words[k + 1].text) && sideBySide(k);
+    };
     for (std::size_t k = 0; k < words.size(); ++k) {
         const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
@@ -490,6 +498,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (words[x].text.size() >= 3 && (noun || pointedAt(j)) &&
                            (nameWordsOf[a].contains(words[x].text + u's') ||
                             nameWordsOf[a].contains(words[x].text + QStringLiteral("es")))) ||
+                          (x == k && whose(k) && nameWordsOf[a].contains(words[x].text.chopped(1))) ||
                           (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
@@ -530,7 +539,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 --first;
         }
         if (!owner ||
-            !(noun || pointedAt(first) || saidOf(k) || (assets[*owner].kind == MediaKind::audio && someOf(first))))
+            !(noun || pointedAt(first) || saidOf(k) || whose(k) ||
+              (assets[*owner].kind == MediaKind::audio && someOf(first))))
             continue;
         // The kind noun fits the file: "a short video" names no song
         // called "short groove", "the city song" no movie.

@@ -4419,6 +4419,9 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     auto up = find(c, {"louder", "turn up", "turn it up", "turn them up", "boost", "volume up", "too quiet",
                        "raise the volume", "more volume", "pump up", "can't hear", "cant hear", "barely hear",
                        "hardly hear", "hard to hear", "can't really hear"});
+    // "Raise the keeper's voice", "increase her mic": a verb of more said of a sound.
+    if (!up && !down && has(c, {"voice", "voices", "mic", "mics", "microphone", "sound", "audio", "talking", "speech"}, true))
+        up = find(c, {"raise", "increase", "amplify", "bring up", "lift"});
     // "The engine is so loud I can't hear myself think": said loud first, what can't be heard
     // is something else, drowned by it; the thing said loud goes down.
     if (up && !down && oneOf(c.w[up->begin], {"can't", "cant", "cannot", "barely", "hardly", "hard"})) {
@@ -6069,6 +6072,10 @@ bool onlySays(const Clause& c) {
     return true;
 }
 
+namespace {
+bool amountSaid(const Ask& a);
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
@@ -6897,6 +6904,24 @@ void readClause(Clause& c, Reading& r) {
                 a->target = AskTarget{};
     }
 
+    // "The jig is too loud over the cliff, turn it down a bit": the level asked of the song
+    // said just before to be off in one stretch is that same change there, by the step
+    // asked; never a second change over the whole song.
+    if (asksAtStart > 0 && std::find(r.stated.begin(), r.stated.end(), asksAtStart - 1) != r.stated.end()) {
+        Ask& said = r.out.asks[asksAtStart - 1];
+        const auto levelOf = [](const Ask& a) { return a.music && a.music->op == MusicAsk::Op::level; };
+        if (levelOf(said) && said.target.span)
+            for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
+                const Ask& asked = r.out.asks[i];
+                if (!levelOf(asked) || asked.target.span || (asked.amount.value < 0) != (said.amount.value < 0) ||
+                    (!asked.target.files.empty() && asked.target.files != said.target.files))
+                    continue;
+                if (asked.amount.slight || amountSaid(asked)) said.amount = asked.amount;
+                std::erase(r.stated, asksAtStart - 1);
+                r.out.asks.erase(r.out.asks.begin() + qsizetype(i));
+                break;
+            }
+    }
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
     // heard or seen, is said as it is too.
     if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true) ||
@@ -6910,7 +6935,12 @@ void readClause(Clause& c, Reading& r) {
                            has(c, {"is", "it's", "its", "are", "was", "seems", "feels", "looks", "look", "sounds"}, true);
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
-    r.previousMusic = o.music && !o.picture();
+    // "The jig is too loud over the woman on the cliff": the shot is where the music is, so
+    // the clause is of the music still, and "it" in the next one is the song.
+    const bool musicThere = r.out.asks.size() > asksAtStart &&
+                            std::all_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                        [](const Ask& a) { return a.music.has_value(); });
+    r.previousMusic = o.music && (!o.picture() || musicThere);
     if (!own.empty()) r.previousVerb = own;
 }
 
