@@ -218,11 +218,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the short groove song behind the video", "music add short-groove-100bpm.wav on the music"},
         {"lay the groove track under the pictures", "music add short-groove-100bpm.wav on the music"},
         // A split verb of speed around the shot it names is that shot's speed.
-        {"speed the beach clip up a bit", "speed =1.5 a bit on beach.mp4"},
+        {"speed the beach clip up a bit", "speed =1.25 a bit on beach.mp4"},
         {"slow the traffic shot down", "speed =0.5 on street-traffic.mp4"},
         {"slow @city down a little", "speed =0.75 a bit on city.mp4"},
-        {"speed the talking clip up a little", "speed =1.5 a bit on talk.mp4"},
-        {"speed the talk shot up slightly", "speed =1.5 a bit on talk.mp4"},
+        {"speed the talking clip up a little", "speed =1.25 a bit on talk.mp4"},
+        {"speed the talk shot up slightly", "speed =1.25 a bit on talk.mp4"},
         // A share of speed said with its way is that much more or less; alone it is the speed.
         {"make @city 25% faster", "speed =1.25 on city.mp4"},
         {"play the beach shot 20% slower", "speed =0.8 on beach.mp4"},
@@ -315,7 +315,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "length end -1 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
         {"the photo should be the same length as the others", "length =4 on photo.png"},
         {"put the word Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
-        {"speed everything up a little", "speed =1.5 a bit"},
+        {"speed everything up a little", "speed =1.25 a bit"},
         {"split the city in half", "split middle on city.mp4"},
         {"stick the photo in between", ""},
         // The sound of every clip, by the words for all of it.
@@ -365,7 +365,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add some music at 25 percent volume", "music add on the music; music level -12 on the music"},
         {"add the groove song at 40% volume", "music add short-groove-100bpm.wav on the music; music level -8 on the music"},
         // A small word between "a" and "bit" keeps the step small, for speed, light and sound.
-        {"make the city a tiny bit faster", "speed =1.5 a bit on city.mp4"},
+        {"make the city a tiny bit faster", "speed =1.25 a bit on city.mp4"},
         {"make the city a tiny bit slower", "speed =0.75 a bit on city.mp4"},
         {"make the beach a wee bit darker", "exposure -0.25 a bit on beach.mp4"},
         {"turn the city up a tiny bit", "gain +3 a bit on city.mp4"},
@@ -1750,7 +1750,7 @@ TEST(AskReader, ADegreeWordMovesTheAmountTheSameWayEverywhere) {
         {"make the beach far more colourful", "saturation +50 on beach.mp4"},
         {"make the city much faster", "speed =3 on city.mp4"},
         {"make the city far slower", "speed =0.333333 on city.mp4"},
-        {"make the city slightly faster", "speed =1.5 a bit on city.mp4"},
+        {"make the city slightly faster", "speed =1.25 a bit on city.mp4"},
         {"move the city to the very end", "order end on city.mp4"},
         {"the city is too loud, turn it down", "gain -6 on city.mp4"},
         {"the city is far too loud, turn it down", "gain -10 on city.mp4"},
@@ -2486,6 +2486,28 @@ TEST(AskReader, AMusicComplaintOverAShotThenItIsTheSongThere) {
         // Counter-rows: the shot's own sound named, or the music over the whole edit.
         {"the music is too loud over the beach, turn the beach down too", "music level -6 on the music from 5 to 9; gain -6 on beach.mp4"},
         {"the music is too loud over the beach, brighten the city", "music level -6 on the music from 5 to 9; exposure +0.5 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A change of the picture joined to an ask of one shot, naming no shot of its own, is of that
+// shot; the whole edit said, every shot said, or a shot taken out first, and it is the edit's.
+TEST(AskReader, AGradeJoinedToAnAskOfOneShotIsOfThatShot) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"speed up the city a bit and make the colours pop more", "speed =1.25 a bit on city.mp4; saturation +25 on city.mp4"},
+        {"trim the beach to 3 seconds and add some contrast", "length at most =3 on beach.mp4; contrast +15 on beach.mp4"},
+        {"turn the city down and give the colours more punch", "gain -6 on city.mp4; contrast +15 on city.mp4"},
+        {"slow the beach down then add a little more contrast", "speed =0.5 on beach.mp4; contrast +8 a bit on beach.mp4"},
+        // Counter-rows: the whole edit or every shot said, a shot taken out or moved first.
+        {"speed up the city and make everything black and white", "speed =2 on city.mp4; look Mono"},
+        {"speed up the city and add contrast to every shot", "speed =2 on city.mp4; contrast +15"},
+        {"take out the city and make the colours pop more", "remove on city.mp4; saturation +25"},
+        {"speed up the city, and the whole video needs more contrast", "speed =2 on city.mp4; contrast +15"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

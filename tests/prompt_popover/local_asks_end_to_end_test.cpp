@@ -426,8 +426,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
          }},
         // A split verb of speed around a named shot changes that shot only.
-        {"speed the talking clip up a bit", "speed =1.5 a bit on talk",
-         onlyFile(talk, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.5, 1e-9); })},
+        {"speed the talking clip up a bit", "speed =1.25 a bit on talk",
+         onlyFile(talk, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.25, 1e-9); })},
         {"slow the traffic shot down a little", "speed =0.75 a bit on street-traffic",
          [&](const Project&, const Project& after, const std::string& note) {
              for (const Clip& c : pictures(after))
@@ -776,9 +776,24 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              ASSERT_FALSE(laid.empty()) << note;
              for (const Clip& c : laid) EXPECT_NEAR(c.gainDB, MusicBed::kNormalGain - 6, 1e-6) << note;
          }},
-        // "A tiny bit" is the small step: the city plays at 150 %, not at double speed.
-        {"make the city a tiny bit faster", "speed =1.5 a bit on city",
-         onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.5, 1e-9); })},
+        // "A tiny bit" is the small step: the city plays at 125 %, not at half again or double speed.
+        {"make the city a tiny bit faster", "speed =1.25 a bit on city",
+         onlyFile(city, [](const Clip& c) { EXPECT_NEAR(c.speed, 1.25, 1e-9); })},
+        // Colours asked beside a change of one shot, naming no shot of their own, are that shot's.
+        {"speed up the city a bit and make the colours pop more", "speed =1.25 a bit on city; saturation +25 on city",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) {
+                 const Clip* was = clipById(before, c.id);
+                 ASSERT_TRUE(was) << note;
+                 if (c.assetID == city) {
+                     EXPECT_NEAR(c.speed, 1.25, 1e-9) << note;
+                     EXPECT_TRUE(c.grade && c.grade->saturation > 0) << note;
+                 } else {
+                     EXPECT_EQ(c.grade, was->grade) << "only the city's colours change: " << note;
+                 }
+             }
+             EXPECT_TRUE(mentions(note, {"125%"})) << note;
+         }},
         // A frame ratio Local doesn't make changes nothing and the note names it.
         {"I need it in 4:3", " | unread: i need it in 4:3 (Local makes 16:9, 9:16 or 1:1 frames)",
          [&](const Project& before, const Project& after, const std::string& note) {

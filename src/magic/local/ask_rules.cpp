@@ -5084,8 +5084,9 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         if (value) {
             if (const auto bit = smallStep(c)) {
+                // A small step faster is a quarter more: half again is plainly faster.
                 slight = true;
-                value = *value > 1 ? 1.5 : 0.75;
+                value = *value > 1 ? 1.25 : 0.75;
                 c.use(bit->begin, bit->end);
             } else if (const auto lot = bigStep(c)) {
                 value = *value > 1 ? 3 : 1.0 / 3;
@@ -6733,7 +6734,7 @@ void readClause(Clause& c, Reading& r) {
             (last.value == "fast" || last.value == "calm")) {
             const bool slight = last.amount.slight;
             last.what = W::speed;
-            last.amount = AskAmount::absolute(last.value == "fast" ? (slight ? 1.5 : 2) : (slight ? 0.75 : 0.5));
+            last.amount = AskAmount::absolute(last.value == "fast" ? (slight ? 1.25 : 2) : (slight ? 0.75 : 0.5));
             last.amount.slight = slight;
             last.value.clear();
             last.target = pictureTarget(o, r);
@@ -6921,6 +6922,29 @@ void readClause(Clause& c, Reading& r) {
                 r.out.asks.erase(r.out.asks.begin() + qsizetype(i));
                 break;
             }
+    }
+    // "Speed up the arena shot a bit and make the colours pop more", "trim the beach and add
+    // some contrast": a change of the picture joined to the ask before it, naming no shot of
+    // its own and not the whole edit, is of the shots that ask was of. After a shot was taken
+    // out, or with every shot said ("and make all the shots warmer"), it is the whole edit's.
+    if (!namesOwn && !o.music && !wholeEdit && !takenOut && asksAtStart > 0 && r.out.asks.size() > asksAtStart &&
+        !has(c, {"all the shots", "all shots", "every shot", "each shot", "all the clips", "all clips", "every clip",
+                 "each clip", "all of them", "all of it", "every scene", "all the scenes", "throughout", "everywhere"},
+             true)) {
+        using W = Ask::What;
+        const Ask& before = r.out.asks[asksAtStart - 1];
+        const bool shots = (before.target.kind == AskTarget::Kind::files || before.target.kind == AskTarget::Kind::clips) &&
+                           !before.target.except && !before.music &&
+                           (before.what == W::speed || before.what == W::length || before.what == W::look ||
+                            before.what == W::exposure || before.what == W::saturation || before.what == W::contrast ||
+                            before.what == W::zoom || before.what == W::gain || before.what == W::reverse ||
+                            before.what == W::freeze);
+        const auto grade = [](const Ask& a) {
+            return (a.what == W::look || a.what == W::exposure || a.what == W::saturation || a.what == W::contrast) &&
+                   a.target.kind == AskTarget::Kind::edit && !a.target.except;
+        };
+        if (shots && std::all_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), grade))
+            for (auto a = r.out.asks.begin() + qsizetype(asksAtStart); a != r.out.asks.end(); ++a) a->target = before.target;
     }
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
     // heard or seen, is said as it is too.
