@@ -1479,6 +1479,34 @@ TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
         EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
 }
 
+// The song playing moved by an amount said ("start the music 2 seconds earlier", "push the
+// song back 3 s"): the same song, its length kept, from where it played by that much, held
+// inside the edit. Its end or its fade said so is no move.
+TEST(AskReader, ASongMovedByAnAmountPlaysThatMuchSoonerOrLater) {
+    local_test::Edit e;
+    const auto beach = e.media("beach.mp4", MediaKind::video, 10, true);
+    const auto city = e.media("city.mp4", MediaKind::video, 10, true);
+    const auto horns = e.media("fanfare.wav", MediaKind::audio, 8);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 9, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = horns.id, .start = 4, .duration = 8});
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"start the music 2 seconds earlier", "music add fanfare.wav on the music from 2 to 10"},
+        {"bring the song in a second sooner", "music add fanfare.wav on the music from 3 to 11"},
+        {"have the music kick in a couple of seconds earlier", "music add fanfare.wav on the music from 2 to 10"},
+        {"push the music back 3 s", "music add fanfare.wav on the music from 7 to 14"},
+        {"move the song 1 second later", "music add fanfare.wav on the music from 5 to 13"},
+        {"start the music 10 seconds earlier", "music add fanfare.wav on the music from 0 to 8"},
+        {"turn the music down a touch and start it one second earlier",
+         "music level -3 a bit on the music; music add fanfare.wav on the music from 3 to 11"},
+        // Its end, its length or its fade: no move.
+        {"fade the music out 2 seconds earlier", "music fade out =2 on the music"},
+        {"make the music 2 seconds longer", " | unread: make the music 2 seconds longer"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
+}
+
 // A swap for a song by its feel, no song named: the song playing is the one going, never one
 // of those offered in its place.
 TEST(AskReader, ASwapByFeelNeverOffersTheSongBeingReplaced) {

@@ -522,5 +522,56 @@ TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChange
     }
 }
 
+// The song moved by an amount plays that much sooner or later, the same song at its level and
+// its length, held inside the edit; the pictures as they were, and the note says where it
+// now plays.
+TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 3,
+                               .duration = 6, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from, to, gainDB;
+    };
+    const std::vector<Row> rows{
+        {"start the music 2 seconds earlier", 1, 7, -4},
+        {"push the song back 3 s", 6, 12, -4},
+        {"bring the music in 5 seconds sooner", 0, 6, -4},
+        {"turn the music down a touch and start it one second earlier", 2, 8, -7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_FALSE(plays.empty()) << note;
+        EXPECT_NEAR(plays.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(plays.back().end(), row.to, 0.05) << note;
+        EXPECT_NEAR(plays.front().gainDB, row.gainDB, 1e-6) << "at its level: " << note;
+        EXPECT_NE(note.find(QString::number(row.from, 'f', 1).toStdString() + "s"), std::string::npos)
+            << "the note says where: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        for (const Clip& c : start.clips)
+            if (c.kind != ClipKind::audio) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
+            }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

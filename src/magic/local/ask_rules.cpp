@@ -2944,6 +2944,63 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     if (!noun && !songToken) return false;
+    // "Start the music 2 seconds earlier", "bring the song in a second sooner", "push the music
+    // back 3 s", "move it a second later": the song playing moves by that much, its length
+    // kept, held inside the edit. Its end alone ("end the music a second earlier") or its
+    // fade is no move.
+    if (const auto direction = [&]() -> std::optional<double> {
+            if (has(c, {"end", "ends", "ending", "stop", "stops", "finish", "finishes", "fade", "fades", "fading",
+                        "cut", "longer", "shorter"},
+                    true))
+                return std::nullopt;
+            const bool moving = has(c, {"start", "starts", "begin", "begins", "come in", "comes in", "bring", "move",
+                                        "shift", "push", "nudge", "slide", "delay", "kick in", "kicks in"},
+                                    true);
+            if (!moving) return std::nullopt;
+            if (has(c, {"earlier", "sooner", "before"}, true)) return -1.0;
+            if (has(c, {"later", "back", "delay", "delayed", "after"}, true)) return 1.0;
+            return std::nullopt;
+        }()) {
+        std::optional<Uuid> playing;
+        bool several = false;
+        if (songToken) {
+            const auto t = token(c.w[*songToken]);
+            playing = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        }
+        double s0 = 0, e0 = 0;
+        bool any = false;
+        for (const Clip& k : r.context.project.clips)
+            if (k.kind == ClipKind::audio && !k.linkID && k.assetID && (!songToken || *k.assetID == *playing)) {
+                if (playing && *playing != *k.assetID) several = true;
+                playing = *k.assetID;
+                s0 = any ? std::min(s0, k.start) : k.start;
+                e0 = any ? std::max(e0, k.end()) : k.end();
+                any = true;
+            }
+        Clause probe = c;
+        const auto by = secondsSaid(probe);
+        if (any && !several && by && *by > 0) {
+            double first = std::numeric_limits<double>::infinity(), last = 0;
+            for (const Clip& k : orderedClips(r.context.project)) {
+                first = std::min(first, k.start);
+                last = std::max(last, k.end());
+            }
+            const double shift = *direction * *by;
+            const double from = std::clamp(s0 + shift, first, std::max(first, last - 0.5));
+            const double to = std::min(last, from + (e0 - s0));
+            c = probe;
+            Ask a = make(Ask::What::music, c, r);
+            a.target = musicTarget(o);
+            a.target.span = std::pair(from, to);
+            MusicAsk m;
+            m.op = MusicAsk::Op::add;
+            m.song = *playing;
+            a.music = m;
+            c.use(0, c.w.size());
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
+    }
     // "The pop song", "some rock music": a kind of song, no ask of its own ("pop" is no "make it pop").
     // "Some chill music", "something upbeat": its mood. Either is kept to say which song was chosen for it.
     std::string style;
