@@ -1086,6 +1086,12 @@ TEST(AskReader, ATalkerToldByWhatTheyTalkAboutIsTheOneWhoSaysIt) {
         {"make the woman talking about what she restores black and white", "look Mono on talk.mp4"},
         {"make the person speaking about restoring cars black and white", "look Mono on talk.mp4"},
         {"move the woman talking about the snow to the end", "order end on city.mp4"},
+        // Asking or explaining about something is talking about it; a talker told so is one
+        // item of a swap.
+        {"swap the beach and the lady asking about her car", "order swap on beach.mp4 talk.mp4"},
+        {"swap the man who asks about the lifts and the beach", "order swap on city.mp4 beach.mp4"},
+        {"put the one talking about the snow first", "order start on city.mp4"},
+        {"mute the guy explaining about the lifts", "gain =-60 on city.mp4"},
         // What the topic holds is never read as an ask of its own ("dark", "music").
         {"remove the guy talking about the dark cars", "remove on talk.mp4"},
         // Said by nobody: both talkers, as "the people talking" names them.
@@ -2462,6 +2468,8 @@ TEST(AskReader, AFadeOfTheLastOrFirstShotIsTheEditsFade) {
                               "fade the last shot in"})
         EXPECT_EQ(lib.described(other).find("fade "), std::string::npos) << other << ": " << lib.described(other);
 }
+
+
 
 }  // namespace
 

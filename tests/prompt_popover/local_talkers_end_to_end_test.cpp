@@ -119,6 +119,21 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
         expectOneUndoRestores(model, steps, before, note);
     }
 
+    // A talker told by what they ask about is one item of a swap: the two trade places and the
+    // other talker stays where it was.
+    for (const char* request : {"swap the beach and the lady asking about the car show",
+                                "swap the woman who asks about the show and the beach"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        ASSERT_TRUE(shotOf(after, owner) && shotOf(after, asset(model, "beach.mp4").id)) << note;
+        EXPECT_LT(shotOf(after, owner)->start, shotOf(after, asset(model, "beach.mp4").id)->start) << note;
+        EXPECT_EQ(*shotOf(after, talk), *shotOf(before, talk)) << "the other talker stays: " << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+
     // One person, with nothing that tells which of the two (no topic, one neither says, one
     // both say): asked back, nothing changed.
     ASSERT_NE(textOf(*man).find(" old"), std::string::npos) << textOf(*man);

@@ -719,9 +719,12 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     if (talking.empty()) return;
     static const QString people = QStringLiteral(
         "(?:guy|man|woman|lady|girl|boy|kid|person|people|someone|somebody|presenter|speaker|host|dude|bloke|fella|"
-        "him|her|he|she|they|them)");
+        "him|her|he|she|they|them|one)");
+    // Asking and explaining are talking too when what about is said: "the lady asking about the
+    // stairs", "the one who explains about the lamp".
     static const QString talks =
-        QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak|talkin'?|speakin'?|chattin'?)");
+        QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak|talkin'?|speakin'?|chattin'?|"
+                       "(?:asking|asks|explaining|explains)(?=\\s+about\\b))");
     static const QString nouns = QStringLiteral("(?:clip|shot|bit|part|one|scene|footage|video|section|segment|head)s?");
     static const QRegularExpression described(
         QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
