@@ -1511,6 +1511,11 @@ TEST(AskReader, ASongMovedByAnAmountPlaysThatMuchSoonerOrLater) {
     };
     for (const auto& [request, asks] : rows)
         EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
+    // Seconds from a shot are a place by it, never a move from where the song plays.
+    for (const auto& [request, moved] : std::vector<std::pair<const char*, const char*>>{
+             {"start the music 2 seconds before the city", "from 2 to 10"},
+             {"start the song 1 second after the beach", "from 5 to 13"}})
+        EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p).find(moved), std::string::npos) << request;
 }
 
 // A swap for a song by its feel, no song named: the song playing is the one going, never one

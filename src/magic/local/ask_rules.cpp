@@ -2957,8 +2957,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                         "shift", "push", "nudge", "slide", "delay", "kick in", "kicks in"},
                                     true);
             if (!moving) return std::nullopt;
-            if (has(c, {"earlier", "sooner", "before"}, true)) return -1.0;
-            if (has(c, {"later", "back", "delay", "delayed", "after"}, true)) return 1.0;
+            // "2 seconds before the city" is a place by a shot, no move by an amount.
+            if (has(c, {"before", "after", "into", "from"}, true)) return std::nullopt;
+            if (has(c, {"earlier", "sooner"}, true)) return -1.0;
+            if (has(c, {"later", "back", "delay", "delayed"}, true)) return 1.0;
             return std::nullopt;
         }()) {
         std::optional<Uuid> playing;
