@@ -2553,4 +2553,29 @@ TEST(AskReader, AGradeJoinedToAnAskOfOneShotIsOfThatShot) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A shot's name typed with one slip, where the slip makes another word of the language (a
+// surname, a tree), is that shot when the slip is a letter left out, doubled or two swapped
+// and no other name is as near; a letter wrong makes a word of its own, and names nothing.
+TEST(AskReader, ANameTypedOneLetterShortIsItsShotEvenWhereThatSpellsAWord) {
+    local_test::Edit e;
+    const MediaAsset rosette = e.media("rosette.mp4", MediaKind::video, 6, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    e.shot(rosette, 0, 4);
+    e.shot(beach, 4, 4);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"black and white on the rosete close up pls", "look Mono on rosette.mp4 | read: \"rosete\" as rosette.mp4"},
+        {"make the rosete black and white", "look Mono on rosette.mp4 | read: \"rosete\" as rosette.mp4"},
+        {"black and white on the rosette", "look Mono on rosette.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+    // Counter-row: one letter wrong is another word, never the beach.
+    const std::string beech = AskReader::describe(AskReader::read("make the beech black and white", {e.p, {}}), e.p);
+    EXPECT_EQ(beech.find("beach.mp4"), std::string::npos) << beech;
+}
+
 }  // namespace qf

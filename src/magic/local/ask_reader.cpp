@@ -577,19 +577,34 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     // no word of the language: the file whose name it is that close to, when only one
     // is, and the note says which. Several that close, or none, and it names nothing;
     // what it was asked of is then named back rather than done to every clip.
-    for (const Word& w : words) {
+    // A word of the language pointed at as a shot (a surname typed for rosette with a t left
+    // out) that is a name's word with one letter left out, doubled or two swapped is that
+    // name too; one letter wrong is as often another word (a bench is no beach), so not.
+    const auto slipOf = [](const std::string& name, const std::string& typed) {
+        if (!lettersOff(name, typed, 1)) return false;
+        if (name.size() != typed.size()) return true;
+        std::string a = name, b = typed;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        return a == b;
+    };
+    for (std::size_t wi = 0; wi < words.size(); ++wi) {
+        const Word& w = words[wi];
         if (w.text.size() < 4 || overlaps(spans, w.from, w.to) || (w.from > 0 && lower[w.from - 1] == u'@') ||
             !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         const std::string typedWord = w.text.toStdString();
-        if (knownWord(typedWord)) continue;
+        const bool known = knownWord(typedWord);
+        if (known && (w.text.size() < 5 || ruleWord(typedWord) || !(pointedAt(wi) || kindAfter(wi)))) continue;
         const int most = w.text.size() >= 6 ? 2 : 1;
         std::set<std::size_t> close;
         for (std::size_t a = 0; a < assets.size(); ++a) {
             QStringList forms = nameWordsOf[a];
             forms << request_text::baseName(QString::fromStdString(assets[a].name)).toLower().remove(u'-').remove(u'_');
             for (const QString& f : forms)
-                if (f.size() >= 4 && lettersOff(f.toStdString(), typedWord, most)) close.insert(a);
+                if (f.size() >= (known ? 5 : 4) &&
+                    (known ? slipOf(f.toStdString(), typedWord) : lettersOff(f.toStdString(), typedWord, most).has_value()))
+                    close.insert(a);
         }
         if (close.size() != 1) continue;
         const std::size_t a = *close.begin();

@@ -125,6 +125,8 @@ bool knownWord(std::string_view word) {
     return vocabulary().contains(w) || language().empty() || language().contains(w);
 }
 
+bool ruleWord(std::string_view word) { return vocabulary().contains(std::string(word)); }
+
 std::optional<int> lettersOff(std::string_view word, std::string_view typed, int most) {
     const std::size_t n = word.size(), m = typed.size();
     if ((n > m ? n - m : m - n) > std::size_t(most)) return std::nullopt;

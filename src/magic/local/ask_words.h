@@ -50,6 +50,8 @@ std::string mended(std::string_view word, std::string_view before, std::string_v
 // word of the language. Without the language's word list every word is known,
 // since none can then be told from a typo.
 bool knownWord(std::string_view word);
+// Whether a lower-cased word is one the reader's rules are written with.
+bool ruleWord(std::string_view word);
 // How many letters `typed` is off `word` (one left out, one too many, one
 // wrong, two swapped: each one), when it is at most `most`.
 std::optional<int> lettersOff(std::string_view word, std::string_view typed, int most);
