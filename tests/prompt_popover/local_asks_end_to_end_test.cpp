@@ -24,6 +24,7 @@
 #include "magic/local/road/local_magic.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
+#include "media/levels/audio_levels.h"
 #include "media/media_store.h"
 #include "render/composition/caption_layout.h"
 #include "edit_reading.h"
@@ -506,7 +507,12 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // The voices: the clip in which words were heard is turned up, no other.
         {"make the talking louder", "gain voices +6",
          [&](const Project& before, const Project& after, const std::string& note) {
-             for (const Clip& c : of(after, talk, ClipKind::audio)) EXPECT_NEAR(c.gainDB, 6, 1e-9) << note;
+             // Up as asked, or as far as its peaks take it and said so.
+             for (const Clip& c : of(after, talk, ClipKind::audio)) {
+                 EXPECT_GT(c.gainDB, 0.4) << note;
+                 EXPECT_LE(c.gainDB, 6 + 1e-9) << note;
+                 if (c.gainDB < 6 - 1e-9) { EXPECT_TRUE(mentions(note, {"without distorting"})) << note; }
+             }
              for (const Clip& c : before.clips)
                  if (c.assetID != talk) { EXPECT_TRUE(untouched(c, after)) << note; }
          }},
@@ -668,7 +674,11 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"make it louder", "gain every +6",
          [&](const Project&, const Project& after, const std::string& note) {
              for (const Clip& c : after.clips)
-                 if (c.kind == ClipKind::audio) { EXPECT_NEAR(c.gainDB, 6, 1e-9) << note; }
+                 if (c.kind == ClipKind::audio) {
+                     EXPECT_GT(c.gainDB, 0.4) << note;
+                     EXPECT_LE(c.gainDB, 6 + 1e-9) << note;
+                     if (c.gainDB < 6 - 1e-9) { EXPECT_TRUE(mentions(note, {"without distorting"})) << note; }
+                 }
              EXPECT_FALSE(mentions(note, {"photo"})) << note;
          }},
         // A shot already as long as asked keeps it, and is not said to be held back by its file.
@@ -2236,6 +2246,99 @@ TEST_F(HeardShots, ANoteCountsWhatTheProjectHoldsAndDripsAreNoVoice) {
         }
         EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     }
+}
+
+// Two talking shots made here, one whose sound already peaks near full level (a judge at about
+// -3 dBFS) and one well below it (a crowd at about -20 dBFS): a raise asked of the loud one is
+// held to what its peaks can take and the note says so; one asked of the quiet one is made as
+// asked; a clip already at the edge keeps its level and says why.
+class LoudShots : public WindowPopoverFixture {
+protected:
+    LoudShots() { LocalMagic::setRoutesForTesting(std::nullopt); }
+    static QStringList files() {
+        MediaFixtures& m = MediaFixtures::shared();
+        const QStringList video = MediaFixtures::h264Video(), sound = MediaFixtures::aacSound();
+        return {m.make("judge-scores.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=6",
+                                                       "-f", "lavfi", "-i", "aevalsrc='0.95*sin(2*PI*330*t)':d=6:s=44100"} +
+                                               video + sound),
+                m.make("crowd-cheering.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6",
+                                                         "-f", "lavfi", "-i", "aevalsrc='0.1*sin(2*PI*500*t)':d=6:s=44100"} +
+                                                 video + sound)};
+    }
+};
+
+TEST_F(LoudShots, ARaiseIsHeldToWhatTheClipsPeaksCanTake) {
+    const QStringList made = files();
+    for (const QString& f : made) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, made);
+    const MediaAsset judge = asset(model, "judge-scores.mp4"), crowd = asset(model, "crowd-cheering.mp4");
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, crowd, placeShot(p, judge, 0, 6), 6);
+    });
+    MediaStore& media = model.library().media();
+    ASSERT_TRUE(runUntil([&] { return media.waveformOf(judge.id) && media.waveformOf(crowd.id); }, 60)) << "waveforms";
+    const auto soundOf = [](const Project& p, const Uuid& file) -> const Clip* {
+        for (const Clip& c : p.clips)
+            if (c.assetID == file && c.kind == ClipKind::audio) return &c;
+        return nullptr;
+    };
+    ASSERT_TRUE(soundOf(model.project(), judge.id) && soundOf(model.project(), crowd.id));
+    const auto judgePeak = AudioLevels::peakDB(*soundOf(model.project(), judge.id), media);
+    const auto crowdPeak = AudioLevels::peakDB(*soundOf(model.project(), crowd.id), media);
+    ASSERT_TRUE(judgePeak && crowdPeak);
+    ASSERT_GT(*judgePeak, -4.0);
+    ASSERT_LT(*crowdPeak, -15.0);
+    struct Row {
+        const char* request;
+        const MediaAsset* raised;
+        double asked;  // the raise asked; a held one is less and said so
+        bool held;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"I can barely hear the judge, make her louder", &judge, 6, true},
+             {"turn the judge clip up 10 dB", &judge, 10, true},
+             {"make the crowd cheering a lot louder", &crowd, 10, false},
+             {"turn up the crowd by 6 dB", &crowd, 6, false},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Clip* now = soundOf(model.project(), row.raised->id);
+        ASSERT_TRUE(now) << note;
+        const double peak = row.raised == &judge ? *judgePeak : *crowdPeak;
+        const Uuid other = row.raised == &judge ? crowd.id : judge.id;
+        EXPECT_EQ(*soundOf(model.project(), other), *soundOf(before, other)) << "the other is as it was: " << note;
+        if (row.held) {
+            EXPECT_GT(now->gainDB, 0.4) << note;
+            EXPECT_LT(now->gainDB, row.asked - 1) << note;
+            EXPECT_LE(now->gainDB + peak, -0.9) << "its peaks stay short of full level: " << note;
+            EXPECT_TRUE(mentions(note, {"without distorting"})) << note;
+            char given[32];
+            std::snprintf(given, sizeof given, "up %g dB", now->gainDB);
+            EXPECT_NE(note.find(given), std::string::npos) << "the note gives the raise made: " << note;
+        } else {
+            EXPECT_NEAR(now->gainDB, row.asked, 0.05) << note;
+            EXPECT_FALSE(mentions(note, {"distort"})) << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+    // Already as loud as it goes: nothing changes, and the note says why.
+    const double edge = std::floor((-1 - *judgePeak) * 2) / 2;
+    model.mutate([&](Project& p) {
+        std::vector<Clip> clips(p.clips.begin(), p.clips.end());
+        for (Clip& c : clips)
+            if (c.assetID == judge.id && c.kind == ClipKind::audio) c.gainDB = edge;
+        p.clips = clips;
+    });
+    const Project before = model.project();
+    const std::string note = ask(model, "make the judge louder");
+    EXPECT_EQ(model.project().clips, before.clips) << note;
+    EXPECT_TRUE(mentions(note, {"without distorting"})) << note;
 }
 
 }  // namespace

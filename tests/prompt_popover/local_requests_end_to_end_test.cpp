@@ -256,8 +256,15 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
                  const auto b = std::find_if(before.clips.begin(), before.clips.end(),
                                              [&](const Clip& x) { return x.id == c.id; });
                  ASSERT_NE(b, before.clips.end()) << note;
-                 const double raised = c.kind == ClipKind::audio && c.assetID == talk ? 6 : 0;
-                 EXPECT_NEAR(c.gainDB, b->gainDB + raised, 1e-9) << note;
+                 const bool raised = c.kind == ClipKind::audio && c.assetID == talk;
+                 if (!raised) {
+                     EXPECT_NEAR(c.gainDB, b->gainDB, 1e-9) << note;
+                     continue;
+                 }
+                 // Up as asked, or as far as its peaks take it and said so.
+                 EXPECT_GT(c.gainDB, b->gainDB + 0.4) << note;
+                 EXPECT_LE(c.gainDB, b->gainDB + 6 + 1e-9) << note;
+                 if (c.gainDB < b->gainDB + 6 - 1e-9) { EXPECT_TRUE(mentions(note, {"without distorting"})) << note; }
              }
          }},
         {"Make all audio clips the same output level.",

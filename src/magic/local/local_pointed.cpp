@@ -189,7 +189,17 @@ std::vector<MagicEdit> levelEdits(const std::set<Uuid>& ids, const Project& proj
 
 // Gain edits on the targets' sound: their sound clips, or the clips
 // themselves when the picture carries its own sound.
-std::vector<MagicEdit> gainEdits(const std::set<Uuid>& ids, const Project& project, const AskAmount& amount) {
+// The loudest a raise takes a clip's peaks, in dBFS, leaving a little room before they distort.
+constexpr double kRaiseCeilingDB = -1;
+
+// The raises held short of the amount asked by how loud their clips already peak.
+struct HeldRaises {
+    std::vector<std::pair<const Clip*, double>> held;  // each clip held and the raise it got
+    std::size_t raised = 0;                            // the clips raised in all, held or not
+};
+
+std::vector<MagicEdit> gainEdits(const std::set<Uuid>& ids, const Project& project, const AskAmount& amount,
+                                 const std::map<Uuid, double>& peaks, HeldRaises* held) {
     std::vector<const Clip*> sound;
     for (const Clip& c : project.clips)
         if (ids.contains(c.id) && c.kind == ClipKind::audio) sound.push_back(&c);
@@ -198,8 +208,20 @@ std::vector<MagicEdit> gainEdits(const std::set<Uuid>& ids, const Project& proje
             if (ids.contains(c.id) && c.kind == ClipKind::video) sound.push_back(&c);
     std::vector<MagicEdit> edits;
     for (const Clip* c : sound) {
-        const double to = std::clamp(amount.kind == AskAmount::Kind::absolute ? amount.value : c->gainDB + amount.value,
-                                     -60.0, 24.0);
+        double to = std::clamp(amount.kind == AskAmount::Kind::absolute ? amount.value : c->gainDB + amount.value,
+                               -60.0, 24.0);
+        // A raise goes no further than the clip's loudest peak, with its track's gain, can take;
+        // a clip already past that keeps its level.
+        if (const auto peak = peaks.find(c->id); peak != peaks.end() && to > c->gainDB) {
+            const auto track = project.track(c->trackID);
+            const double room = kRaiseCeilingDB - peak->second - (track ? track->gainDB : 0.0);
+            const double most = std::max(c->gainDB, std::floor(room * 2) / 2);
+            if (to > most + 0.05) {
+                to = most;
+                held->held.emplace_back(c, to - c->gainDB);
+            }
+        }
+        if (to > c->gainDB + 0.05) ++held->raised;
         if (std::abs(to - c->gainDB) > 0.05) edits.push_back(MagicEdit::gain(c->id, c->gainDB, to));
     }
     return edits;
@@ -437,7 +459,8 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         }
     }
     if (w.gain) {
-        const auto gained = gainEdits(targets, project, *w.gain);
+        HeldRaises held;
+        const auto gained = gainEdits(targets, project, *w.gain, levels.peaks, &held);
         if (!gained.empty()) {
             edits.insert(edits.end(), gained.begin(), gained.end());
             // Named by the clips whose sound changed: a photo among the targets has none.
@@ -450,7 +473,24 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                            return id == c.id || (k && c.linkID && k->linkID == c.linkID);
                        });
             });
-            parts.push_back(gainPart(*w.gain, silentAmong ? fileNoun(sounded, project, true) : noun));
+            const std::string named = silentAmong ? fileNoun(sounded, project, true) : noun;
+            double most = 0;
+            for (const auto& [c, given] : held.held) most = std::max(most, given);
+            if (!held.held.empty() && held.held.size() >= held.raised)
+                parts.push_back(format("turned the sound of the %s up %g dB, as far as it goes without distorting "
+                                       "(%g dB was asked; it already peaks near full level)",
+                                       named.c_str(), most, w.gain->value));
+            else if (!held.held.empty()) {
+                std::vector<std::string> short_;
+                for (const auto& [c, given] : held.held)
+                    short_.push_back(format("%s only %g dB", project.name(*c).c_str(), given));
+                parts.push_back(gainPart(*w.gain, named) + " (" + joined(short_, ", ") +
+                                ", as far as it goes without distorting)");
+            } else {
+                parts.push_back(gainPart(*w.gain, named));
+            }
+        } else if (!held.held.empty()) {
+            already.push_back("are as loud as they go without distorting");
         } else {
             already.push_back("have their sound at that level");
         }

@@ -36,6 +36,9 @@ struct LocalPointed {
     struct Levels {
         std::map<Uuid, double> gains;
         std::vector<std::string> silent;
+        // The loudest peak of each sound clip's part of its media (dBFS, by clip id), where
+        // its waveform is known: a raise is held to what it can take without distorting.
+        std::map<Uuid, double> peaks;
     };
 
     // Asks on one target: taking it out or keeping only it, a speed, a look,

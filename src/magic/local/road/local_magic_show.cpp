@@ -186,6 +186,14 @@ void planHandlers(const detail::RunPtr& run, const std::vector<Ask>& asks,
     EditorModel& model = *run->model;
     LocalCombined::Context context{run->pointers, {}, spokenNow(model), {}};
     if (asksLevels(asks)) context.levels = prepareLevels(model);
+    // How loud each clip already peaks, read from the waveforms the editor holds, so a raise
+    // stops short of distorting.
+    if (std::any_of(asks.begin(), asks.end(), [](const Ask& a) { return a.what == Ask::What::gain; })) {
+        MediaStore& media = model.library().media();
+        for (const Clip& c : model.project().clips)
+            if ((c.kind == ClipKind::audio || c.kind == ClipKind::video) && c.assetID)
+                if (const auto peak = AudioLevels::peakDB(c, media)) context.levels.peaks[c.id] = *peak;
+    }
     auto plan = [run, asks, done = std::move(done)](LocalCombined::Context context) mutable {
         if (run->stale()) return;
         EditorModel& model = *run->model;
