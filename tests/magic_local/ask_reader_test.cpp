@@ -2578,4 +2578,13 @@ TEST(AskReader, ANameTypedOneLetterShortIsItsShotEvenWhereThatSpellsAWord) {
     EXPECT_EQ(beech.find("beach.mp4"), std::string::npos) << beech;
 }
 
+// What happens to a shot now, said after the ask ("gets cut off"), is why it is asked.
+TEST(AskReader, AShotSaidToGetCutOffBesideAnAskIsItsReason) {
+    const Library lib;
+    EXPECT_EQ(lib.described("make the city a bit longer, her question gets cut off"), "length x1.1 a bit on city.mp4");
+    EXPECT_EQ(lib.described("make the beach longer, the end is getting cut off"), "length x1.25 on beach.mp4");
+    // Counter-row: asked as a cut, it is one.
+    EXPECT_EQ(lib.described("cut off the last second of the city"), "length end -1 on city.mp4");
+}
+
 }  // namespace qf

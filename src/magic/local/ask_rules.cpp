@@ -6212,6 +6212,15 @@ void readClause(Clause& c, Reading& r) {
         c.used.resize(i);
         break;
     }
+    // "Make the visitor clip longer, her question gets cut off": how a shot is now, said after
+    // the ask as what happens to it, is why it is asked; no cut of its own.
+    if (asksAtStart > 0)
+        for (std::size_t i = 1; i + 1 < c.w.size(); ++i)
+            if (c.w[i] == "cut" && c.w[i + 1] == "off" &&
+                oneOf(c.w[i - 1], {"gets", "got", "getting", "is", "was", "being", "been", "are", "get"})) {
+                c.use(0, c.w.size());
+                return;
+            }
     usePolite(c);
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
