@@ -29,6 +29,19 @@ namespace {
 class LocalMusicAsksEndToEnd : public WindowPopoverFixture {
 protected:
     LocalMusicAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // Every picture clip of `start` is in `after` as it was, and one undo brings back `start`.
+    void expectPicturesKeptAndOneUndo(EditorModel& model, const Project& start, const Project& after,
+                                      const std::string& note, const char* what) {
+        for (const Clip& c : start.clips)
+            if (c.kind != ClipKind::audio) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << what << ": " << note;
+            }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
 };
 
 // The shot's own sound: the audio clip of the file on the first audio track.
@@ -388,14 +401,7 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
             EXPECT_NEAR(from, row.from, 0.05) << note;
             EXPECT_NEAR(to, row.to, 0.05) << note;
         }
-        for (const Clip& c : start.clips)
-            if (c.kind != ClipKind::audio) {
-                ASSERT_TRUE(after.clip(c.id)) << note;
-                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
-            }
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }
 
@@ -441,14 +447,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
         const std::string name(row.song, std::string_view(row.song).find('.'));
         EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
-        for (const Clip& c : start.clips)
-            if (c.kind != ClipKind::audio) {
-                ASSERT_TRUE(after.clip(c.id)) << note;
-                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
-            }
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }
 
@@ -511,14 +510,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChange
         const std::string name(row.song, std::string_view(row.song).find('.'));
         EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
-        for (const Clip& c : start.clips)
-            if (c.kind != ClipKind::audio) {
-                ASSERT_TRUE(after.clip(c.id)) << note;
-                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was, at its speed: " << note;
-            }
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was, at its speed");
     }
 }
 
@@ -562,14 +554,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
         EXPECT_NE(note.find(QString::number(row.from, 'f', 1).toStdString() + "s"), std::string::npos)
             << "the note says where: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
-        for (const Clip& c : start.clips)
-            if (c.kind != ClipKind::audio) {
-                ASSERT_TRUE(after.clip(c.id)) << note;
-                EXPECT_EQ(*after.clip(c.id), c) << "every picture as it was: " << note;
-            }
-        model.history().undo();
-        processEvents();
-        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }
 
