@@ -28,6 +28,8 @@ constexpr double kSolidThing = 0.35;
 // …and is found within this distance (fractions of the picture) in the
 // pictures that show it.
 constexpr double kSameThing = 0.15;
+// Pixels from a picture's edge that still count as touching it.
+constexpr int kEdge = 1;
 
 double middle(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -103,8 +105,17 @@ std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people) {
                 r.top = std::min(r.top, y);
                 r.bottom = std::max(r.bottom, y);
             }
-    const auto largest = std::max_element(regions.begin() + 1, regions.end(),
-                                          [](const Region& a, const Region& b) { return a.area < b.area; });
+    // What runs from one edge of the picture to the opposite one is its
+    // backdrop (a sky, a floor, a wall in shadow, light falling off to one
+    // side), never the thing it frames.
+    const auto backdrop = [&](const Region& r) {
+        const int w = mask->width - 1 - kEdge, h = mask->height - 1 - kEdge;
+        return (r.left <= kEdge && r.right >= w) || (r.top <= kEdge && r.bottom >= h);
+    };
+    const Region* largest = nullptr;
+    for (auto r = regions.begin() + 1; r != regions.end(); ++r)
+        if (r->area > 0 && !backdrop(*r) && (!largest || r->area > largest->area)) largest = &*r;
+    if (!largest) return out;
     const double pixels = double(mask->width) * mask->height;
     const double share = double(largest->area) / pixels;
     const double box = double(largest->right - largest->left + 1) * double(largest->bottom - largest->top + 1);

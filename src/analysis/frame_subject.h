@@ -38,8 +38,9 @@ struct Seen {
 };
 
 // The people in one picture, else the one thing that stands out from its
-// background (neither a speck nor most of the picture); empty when nothing
-// does.
+// background (neither a speck nor most of the picture, nor a band that runs
+// from one edge to the opposite one, as a sky or a shadowed side does);
+// empty when nothing does.
 std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people);
 
 // The share of a picture's width the tightest new frame shows of it (a

@@ -141,5 +141,61 @@ TEST_F(PortraitFrame, ThePersonStaysInTheFrame) {
     }
 }
 
+// Stills made with ffmpeg, framed again as a phone's portrait frame: a
+// backdrop that darkens off one edge, a sky, a test card or grain is no
+// subject, so the frame stays on the picture's middle (or on what sits
+// there); one bright thing to one side of a plain wall is framed toward.
+TEST_F(PortraitFrame, AStillIsNotPushedAsideByItsBackdrop) {
+    // A light backdrop darkening to navy over its right third, as a sky or a
+    // studio sweep does.
+    const QString darkRight =
+        "geq=r='if(lt(X,W*0.55),127,127-95*(X-W*0.55)/(W*0.45))':g='if(lt(X,W*0.55),160,160-115*(X-W*0.55)/(W*0.45))'"
+        ":b='if(lt(X,W*0.55),208,208-110*(X-W*0.55)/(W*0.45))'";
+    const QString darkTop = "geq=r='30+100*Y/H':g='40+120*Y/H':b='90+120*Y/H'";
+    const QString car = "drawbox=x=187:y=166:w=266:h=87:color=0x8b0000:t=fill,"
+                        "drawbox=x=213:y=240:w=40:h=40:color=black:t=fill,drawbox=x=386:y=240:w=40:h=40:color=black:t=fill";
+    struct Still {
+        const char* name;
+        QString source;  // a lavfi source
+        QString filter;
+        // Where across the picture the frame's middle must fall.
+        double framedAt;
+    };
+    const Still stills[] = {
+        {"a car before a backdrop darkening off the right edge", "color=c=white:s=640x360", darkRight + "," + car, 0.5},
+        {"a backdrop darkening off the right edge, nothing on it", "color=c=white:s=640x360", darkRight, 0.5},
+        {"a sky darkening toward the top over a car", "color=c=white:s=640x360", darkTop + "," + car, 0.5},
+        {"a dark band down the left edge", "color=c=0xc8c8c0:s=640x360", "drawbox=x=0:y=0:w=150:h=360:color=0x202020:t=fill",
+         0.5},
+        {"the test card", "testsrc2=s=640x360", "null", 0.5},
+        {"grain all over", "color=c=gray:s=640x360", "noise=alls=90:allf=u", 0.5},
+        {"a bright ball right of centre on a plain wall", "color=c=0x506070:s=640x360",
+         "drawbox=x=440:y=140:w=80:h=80:color=0xffd020:t=fill", 480.0 / 640},
+    };
+    int n = 0;
+    for (const Still& s : stills) {
+        SCOPED_TRACE(s.name);
+        const QString still = temp.file(QString("still%1.png").arg(n++));
+        ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", s.source, "-vf", s.filter, "-frames:v", "1", still}));
+        const auto spot = analysis::subjectOf(still, MediaKind::image, 0);
+
+        Project p;
+        p.width = 1080;
+        p.height = 1920;
+        MediaAsset a = planning_test::asset("still", MediaKind::image, 4);
+        a.width = kWidth;
+        a.height = kHeight;
+        p.assets.push_back(a);
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = a.id, .duration = 4});
+        SubjectSpots spots;
+        if (spot) spots[a.id] = *spot;
+        ASSERT_EQ(fillFrame(p, {}, spots), 1);
+        const ClipTransform& t = *p.clips[0].transform;
+        // The share of the picture's width at the frame's middle.
+        const double middle = 0.5 - t.x / t.scale;
+        EXPECT_NEAR(middle, s.framedAt, 0.04) << "spot " << (spot ? spot->first : -1.0);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
