@@ -171,6 +171,14 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
          {"over gardener-talk.mp4, 0:00 to 0:05", "over bees.mp4, 0:11 to 0:16"}},
         {"put a title on the bees and the stall: Honey", {{11, 16}, {16, 21}},
          {"over bees.mp4, 0:11 to 0:16", "over market-stall.mp4, 0:16 to 0:21"}},
+        // A title word of two words, or the shots listed with commas, before the words.
+        {"lower third on the bees and the stall saying Honey", {{11, 16}, {16, 21}},
+         {"over bees.mp4, 0:11 to 0:16", "over market-stall.mp4, 0:16 to 0:21"}},
+        {"a name tag on the gardener and on the bees: Ann Ross", {{0, 5}, {11, 16}},
+         {"over gardener-talk.mp4, 0:00 to 0:05", "over bees.mp4, 0:11 to 0:16"}},
+        {"titles on the gardener, the vegetables and the tomatoes: Market day", {{0, 5}, {7, 11}, {22, 26}},
+         {"over gardener-talk.mp4, 0:00 to 0:05", "over vegetables.jpg, 0:07 to 0:11",
+          "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -202,6 +210,8 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
     for (const Read& r : std::vector<Read>{
              {"add a title at the start and a title saying End at the end", "title at the start; title End at the end"},
              {"add a title on the bees and make the stall black and white", "title at 0:11; look Mono on market-stall.mp4"},
+             {"a lower third on the bees and the stall in black and white",
+              "title lower third at 0:11; look Mono on market-stall.mp4"},
              {"put a title on the bees and add the text \"Fresh\" on the tomatoes", "title at 0:11; title Fresh at 0:22"},
          })
         EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;

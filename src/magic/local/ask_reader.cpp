@@ -141,8 +141,8 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
-        QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower third|words|banner|labels?|name tags?|"
-                       "name straps?|chyrons?|nameplates?)\\b(?:\\s+[\\w':.]+){0,9}?"
+        QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|name tags?|"
+                       "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+[\\w':.]+){0,9}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.
@@ -843,12 +843,40 @@ bool moreClips(const Clause& c) {
     return more;
 }
 
+// A piece that names shots and then a title's words: "the duck saying Summer", "and the end:
+// Day 1". Said after a title's shots, it is the last of them and what the title says.
+bool namesThenWords(const Clause& c) {
+    std::size_t i = 0;
+    bool named = false;
+    for (; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind == Token::Kind::text) break;
+        if (t) named = true;
+        else if (!oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "and", "on", "over", "saying", "says",
+                                  "reading", "reads", "called", "with", "words", "text"}))
+            return false;
+    }
+    return named && i + 1 == c.w.size();
+}
+
+bool saysATitle(const Clause& c) {
+    return has(c, {"title", "titles", "lower third", "lower thirds", "lower-third", "heading", "headings", "banner",
+                   "caption", "captions", "label", "labels", "card", "cards", "name tag", "name tags", "name strap",
+                   "chyron", "text"},
+               true);
+}
+
 std::vector<Clause> clausesOf(const QString& text) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
         if (c.w.empty()) continue;
         if (!out.empty() && onlyNames(c)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "A lower third on the map and the duck saying Summer": one title over both.
+        if (!out.empty() && namesThenWords(c) && saysATitle(out.back())) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }
