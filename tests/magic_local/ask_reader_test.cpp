@@ -2467,11 +2467,56 @@ TEST(AskReader, AFadeOfTheLastOrFirstShotIsTheEditsFade) {
         {"fade from black at the start", "fade in"},
         {"add an end title \"Thanks for coming\" and fade the last shot to black",
          "title Thanks for coming at the end; fade out"},
+        // Any other shot, or an end shot faded at its other end, fades at its own end or start.
+        {"fade the beach out", "fade out on beach.mp4"},
+        {"fade the talk to black", "fade out on talk.mp4"},
+        {"fade the first shot out", "fade out on talk.mp4"},
+        {"fade the last shot in", "fade in on photo.png"},
+        {"fade in on the city", "fade in on city.mp4"},
+        {"fade out the traffic shot", "fade out on street-traffic.mp4"},
+        {"fade the beach in and out", "fade both on beach.mp4"},
+        {"fade out the city in 2 seconds", "fade out =2 on city.mp4"},
+        {"fade the beach and the city out", "fade out on beach.mp4 city.mp4"},
+        // Counter-rows: a fade between two shots is a dissolve; of the music, the song's.
+        {"fade between the beach and the city", "transition between on beach.mp4 city.mp4"},
+        {"fade the music out", "music fade out on the music"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
-    for (const char* other : {"fade the beach out", "fade the talk to black", "fade the first shot out",
-                              "fade the last shot in"})
-        EXPECT_EQ(lib.described(other).find("fade "), std::string::npos) << other << ": " << lib.described(other);
+}
+
+// An end of a named shot said as what to cut is trimmed off that shot: by the amount said, or
+// by the step a shot made shorter takes (a quarter, a tenth for "a little"); never the shot
+// taken out, and never an end of anything else.
+TEST(AskReader, AnEndOfAShotCutIsATrimOfThatEnd) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"cut off the end of the beach", "length end x0.75 on beach.mp4"},
+        {"trim the start of the city clip", "length start x0.75 on city.mp4"},
+        {"chop the last bit of the traffic", "length end x0.75 on street-traffic.mp4"},
+        {"snip the beginning of @city", "length start x0.75 on city.mp4"},
+        {"can you cut the ending of the beach shot", "length end x0.75 on beach.mp4"},
+        {"lose the first part of the talk", "length start x0.75 on talk.mp4"},
+        {"trim the city's end", "length end x0.75 on city.mp4"},
+        {"trim the beach at the start", "length start x0.75 on beach.mp4"},
+        {"shave a little off the end of the beach", "length end x0.9 a bit on beach.mp4"},
+        // With an amount, the amount.
+        {"cut 2 seconds off the end of the beach", "length end -2 on beach.mp4"},
+        {"trim the first second of the city", "length start -1 on city.mp4"},
+        // Counter-rows: the shot itself cut, an end of the edit, an end of something else said.
+        {"cut the beach", "remove on beach.mp4"},
+        {"remove the photo at the end", "remove on photo.png"},
+        {"cut the beach at the end of her sentence", "remove on beach.mp4"},
+        {"move the beach to the end", "order end on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // An end of the edit with no amount is named back, nothing cut.
+    const Asks edge = lib.read("cut off the end of the video");
+    EXPECT_TRUE(edge.asks.empty());
+    EXPECT_FALSE(edge.unread.empty());
 }
 
 

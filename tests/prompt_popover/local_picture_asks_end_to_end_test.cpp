@@ -1,8 +1,9 @@
 // Requests about whole shots through the one entry of the Local run, on an edit of real
 // media made here (a talking movie, a beach, a city and one still, sunset.png): a still
 // said by its kind is that still, every item of a list after one verb is done, and a zoom
-// asked "a bit" is small and says how it moves, and a fade of the last or first shot is the
-// edit's fade there.
+// asked "a bit" is small and says how it moves, a fade of the last or first shot is the
+// edit's fade there and of any other shot that shot's own, and an end of a shot cut is
+// trimmed off that shot, never the shot taken out.
 
 #include <gtest/gtest.h>
 
@@ -89,10 +90,12 @@ TEST_F(LocalPictureAsksEndToEnd, ABitOfZoomIsASmallPushOnThatShotAndTheNoteSaysH
 }
 
 // A fade of the edit's last shot is the edit's fade to black there, and of its first shot the
-// fade up from black; every other shot stays as it was.
-TEST_F(LocalPictureAsksEndToEnd, AFadeOfTheLastOrFirstShotIsTheEditsFadeThere) {
+// fade up from black; a shot in the middle fades at its own end or start. Every other shot
+// stays as it was.
+TEST_F(LocalPictureAsksEndToEnd, AFadeOfAShotIsAtThatShotsEndOrStart) {
     EditorModel& model = edit();
-    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
+    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id,
+               beach = asset(model, "beach.mp4").id, sunset = asset(model, "sunset.png").id;
     struct Row {
         const char* request;
         Uuid shot;
@@ -102,13 +105,16 @@ TEST_F(LocalPictureAsksEndToEnd, AFadeOfTheLastOrFirstShotIsTheEditsFadeThere) {
              {"fade the last shot to black", city, true},
              {"add an end title \"Thanks for watching\" and fade out the final clip", city, true},
              {"fade the first shot in from black", talk, false},
+             {"fade the beach out", beach, true},
+             {"fade in on the photo", sunset, false},
+             {"can you fade the beach shot to black", beach, true},
          }) {
         SCOPED_TRACE(row.request);
         const Project before = model.project();
         const std::size_t steps = model.history().undoStack().size();
         const std::string note = ask(model, row.request);
         const Project after = model.project();
-        const auto shot = of(after, row.shot, ClipKind::video);
+        const auto shot = of(after, row.shot, row.shot == sunset ? ClipKind::image : ClipKind::video);
         ASSERT_EQ(shot.size(), 1u) << note;
         EXPECT_GT(row.out ? shot[0].fadeOut : shot[0].fadeIn, 0.1) << note;
         EXPECT_FALSE(mentions(note, {"can't"})) << note;
@@ -118,6 +124,47 @@ TEST_F(LocalPictureAsksEndToEnd, AFadeOfTheLastOrFirstShotIsTheEditsFadeThere) {
             if (c.assetID != row.shot && c.kind != ClipKind::text) {
                 ASSERT_TRUE(clipById(before, c.id)) << note;
                 EXPECT_EQ(c, *clipById(before, c.id)) << "unasked: " << note;
+            }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// "Cut off the end of the beach", "trim the start of the city": that end of that shot is cut,
+// by a quarter of it when no amount is said (and the note says so), by the amount when one is;
+// the shot stays in the edit, the shots after it close up, and the other shots keep their length.
+TEST_F(LocalPictureAsksEndToEnd, AnEndOfAShotCutIsTrimmedOffThatShotNeverTheShotTakenOut) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        bool fromStart;
+        double cut;
+        bool amountSaid;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"cut off the end of the beach", beach, false, 1, false},
+             {"chop the last bit of the beach shot", beach, false, 1, false},
+             {"trim the start of the city", city, true, 1, false},
+             {"shave a second off the end of the beach", beach, false, 1, true},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto was = of(before, row.shot, ClipKind::video), now = of(after, row.shot, ClipKind::video);
+        ASSERT_EQ(now.size(), 1u) << "the shot stays: " << note;
+        EXPECT_NEAR(now[0].duration, was[0].duration - row.cut, 0.05) << note;
+        EXPECT_NEAR(now[0].sourceStart, was[0].sourceStart + (row.fromStart ? row.cut : 0), 0.05) << note;
+        EXPECT_NEAR(now[0].start, was[0].start, 0.05) << note;
+        EXPECT_EQ(mentions(note, {"no amount"}), !row.amountSaid) << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - row.cut, 0.05) << note;
+        for (const Clip& c : before.clips)
+            if (c.assetID != row.shot) {
+                const Clip* kept = clipById(after, c.id);
+                ASSERT_TRUE(kept) << note;
+                EXPECT_NEAR(kept->duration, c.duration, 1e-6) << "unasked: " << note;
             }
         expectOneUndoRestores(model, steps, before, note);
     }

@@ -3934,15 +3934,31 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
     }
     const auto fade = find(c, {"fade*", "fading"}, 0, true);
     if (!fade || negated(c.w, fade->begin)) return false;
-    const bool in = has(c, {"in", "from black", "up from black", "at the start", "at the beginning", "to start",
-                            "to begin", "opening"}, true);
-    const bool out = has(c, {"out", "to black", "at the end", "to end", "ending", "outro"}, true);
+    bool in = has(c, {"in", "in&out", "from black", "up from black", "at the start", "at the beginning", "to start",
+                      "to begin", "opening"}, true);
+    bool out = has(c, {"out", "in&out", "to black", "at the end", "to end", "ending", "outro"}, true);
+    // "Fade it out in 2 seconds": "in" before how long is no fade in.
+    if (in && out) {
+        bool fadeIn = false;
+        for (std::size_t i = 0; i < c.w.size() && !fadeIn; ++i) {
+            if (c.w[i] != "in") {
+                fadeIn = oneOf(c.w[i], {"opening", "in&out"}) || (c.w[i] == "black" && i > 0 && c.w[i - 1] == "from") ||
+                         (oneOf(c.w[i], {"start", "beginning", "begin"}) && i > 0 && oneOf(c.w[i - 1], {"the", "to"}));
+                continue;
+            }
+            const auto n = numberAt(c.w, i + 1);
+            fadeIn = !(n && n->end < c.w.size() && unitWord(c.w[n->end]));
+        }
+        in = fadeIn;
+    }
     if (!in && !out) return false;
     // "Fade the last shot to black", "fade out the final clip", "fade the first shot in from
     // black": the shot named is the edit's own end or start, so it is the edit's fade there.
-    // Any other shot named ("fade the beach out") is not a fade of the edit.
+    // Any other shot named ("fade the beach out", "fade in on the photo", "fade the chamber to
+    // black") fades at its own end or start, the shots beside it as they are.
+    bool ofShots = false;
     if (o.picture()) {
-        if (o.selection || o.range || o.playhead || (in && out)) return false;
+        if (o.range || o.playhead) return false;
         const Project& p = r.context.project;
         std::vector<Clip> shots;
         for (const Clip& k : p.clips)
@@ -3957,10 +3973,11 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
                                                 return k.assetID == id;
                                             }) == 1;
             });
-        if (!onlyEnd) return false;
+        ofShots = !onlyEnd || o.selection || (in && out);
     }
     Ask a = make(Ask::What::fade, c, r);
     a.value = in && out ? "both" : in ? "in" : "out";
+    if (ofShots) a.target = pictureTarget(o, r);
     if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
     c.use(0, c.w.size());
     r.out.asks.push_back(std::move(a));
@@ -4651,6 +4668,55 @@ bool wholeLengthSaid(const Clause& c) {
 }
 
 
+// An end of a named shot said as the part to cut: "the end of the arena", "the start of it",
+// "the last bit of the chamber", "the towpath's ending", "trim the duck at the start". The
+// words of that end, and whether it is the shot's start. "The end of the video", "at the end
+// of her sentence" are no end of a shot.
+struct ShotEnd {
+    Hit words;
+    bool start = false;
+};
+
+std::optional<ShotEnd> shotEnd(const Clause& c) {
+    const auto shotAt = [&](std::size_t k) {
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "that", "this", "my", "our", "your"})) ++k;
+        if (k >= c.w.size()) return false;
+        if (const auto t = token(c.w[k])) return t->kind != Token::Kind::text;
+        // A shot named by its place ("the last shot") was read before; "it" is the one named before.
+        return c.usedAt(k) || oneOf(c.w[k], {"it", "them", "that", "this", "each", "every", "all"});
+    };
+    const bool trimVerb = has(c, {"trim", "shave", "chop", "snip", "lop"}, true);
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i) || negated(c.w, i)) continue;
+        std::optional<bool> start;
+        std::size_t to = i + 1;
+        if (oneOf(c.w[i], {"end", "ending", "tail", "back"})) start = false;
+        else if (oneOf(c.w[i], {"start", "beginning", "front", "opening"})) start = true;
+        if (oneOf(c.w[i], {"first", "last", "final", "opening"}) && i + 1 < c.w.size() &&
+            oneOf(c.w[i + 1], {"bit", "part", "little", "moment", "moments", "section", "piece", "stretch", "seconds",
+                               "couple"})) {
+            start = oneOf(c.w[i], {"first", "opening"});
+            to = i + 2;
+        }
+        if (!start) continue;
+        // "The very end", "the tail end": the same end.
+        if (to < c.w.size() && c.w[to] == "end" && c.w[i] == "tail") ++to;
+        const bool ofShot = to < c.w.size() && oneOf(c.w[to], {"of", "off"}) && shotAt(to + 1);
+        const bool owned = i >= 1 && (c.w[i - 1] == "its" ||
+                                      (c.w[i - 1] == "s" && i >= 2 && token(c.w[i - 2]) &&
+                                       token(c.w[i - 2])->kind != Token::Kind::text));
+        // "Trim the duck at the start": a trimming verb, the shot, then its end.
+        bool atEnd = false;
+        if (trimVerb && i >= 2 && c.w[i - 1] == "the" && oneOf(c.w[i - 2], {"at", "off"}) &&
+            !(to < c.w.size() && c.w[to] == "of"))
+            for (std::size_t k = 0; k + 2 < i && !atEnd; ++k)
+                atEnd = token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text;
+        if (!ofShot && !owned && !atEnd) continue;
+        return ShotEnd{Hit{i, to}, *start};
+    }
+    return std::nullopt;
+}
+
 // "Cut the first second off @talk", "make the beach half as long", "keep the
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
@@ -4764,6 +4830,27 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         return push(AskAmount::absolute(seconds), cutsDown(c) || has(c, {"down to", "at most", "max"}, true) ? "at most" : "",
                     i, after);
     }
+    // "Cut off the end of the arena", "trim the start of the duck clip", "chop the last bit of
+    // the chamber", "shave a little off the towpath's end": an end of a named shot cut, with
+    // no amount, is that end trimmed by the step a shot made shorter gets (a quarter of it, a
+    // tenth for a small one), never the whole shot taken out.
+    // "Clip" here is the shot's noun ("the city clip"), no verb of cutting.
+    if ((named || every) && has(c, {"cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten", "snip", "lop"}, true))
+        if (const auto end = shotEnd(c)) {
+            bool number = false;
+            for (std::size_t i = 0; i < c.w.size(); ++i) {
+                const auto n = numberAt(c.w, i);
+                number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
+            }
+            if (!number) {
+                const bool small = smallStep(c).has_value();
+                AskAmount amount = AskAmount::factor(small ? 0.9 : 0.75);
+                amount.slight = small;
+                useHit(c, smallStep(c));
+                useWord(c, {"off", "away", "of", "its", "at", "from", "the"});
+                return push(amount, end->start ? "start" : "end", end->words.begin, end->words.end);
+            }
+        }
     // "As long as the others": the length most of the other shots have.
     if (const auto h = find(c, {"as long as the others", "as long as the other clips", "as long as the other shots",
                                 "as long as the rest", "the same length as the others", "same length as the others",

@@ -103,6 +103,39 @@ LocalPointed::Outcome fades(const Ask& a, const Project& p) {
             if (c.id != shot.id && shot.linkID && c.linkID == shot.linkID && c.kind == ClipKind::audio) ids.push_back(c.id);
         return ids;
     };
+    // Shots named: each fades from black at its start or to black at its end, with its own
+    // sound; the shots beside it and the songs under it play on as they were.
+    if (a.target.kind == AskTarget::Kind::files || a.target.kind == AskTarget::Kind::clips ||
+        a.target.kind == AskTarget::Kind::selection) {
+        std::vector<std::string> names;
+        for (const Clip& shot : shots) {
+            const bool named =
+                std::find(a.target.clips.begin(), a.target.clips.end(), shot.id) != a.target.clips.end() ||
+                (shot.assetID &&
+                 std::find(a.target.files.begin(), a.target.files.end(), *shot.assetID) != a.target.files.end());
+            if (!named) continue;
+            // Both fades fit the shot together.
+            const double each = std::min(length, shot.duration / (in && out ? 2 : 1));
+            for (const Uuid& id : withSound(shot)) {
+                if (in) edits.push_back(MagicEdit::fadeIn(id, each));
+                if (out) edits.push_back(MagicEdit::fadeOut(id, each));
+            }
+            const std::string name = p.name(shot);
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        if (names.empty()) return LocalPointed::Outcome::saying("The shot to fade isn't on the main video track.");
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        const std::string secs = secondsWords(length);
+        const std::string its = names.size() == 1 ? "its" : "each one's";
+        const std::string said =
+            in && out ? "Faded " + list + " in from black and out to black, " + secs + " at each end."
+            : in      ? "Faded " + list + " in from black over " + its + " first " + secs + "."
+                      : "Faded " + list + " out to black over " + its + " last " + secs + ".";
+        return local_support::planned(p, edits, said + " The shots beside " + (names.size() == 1 ? "it" : "them") +
+                                                    " are as they were.");
+    }
     if (in)
         for (const Uuid& id : withSound(shots.front())) edits.push_back(MagicEdit::fadeIn(id, std::min(length, shots.front().duration)));
     if (out)

@@ -280,7 +280,7 @@ std::map<Uuid, double> clipLengths(const std::vector<Clip>& found, const Project
         if (!isPicture(c)) continue;
         double to = amount.applied(c.duration).value_or(c.duration);
         if (how == "at most") to = std::min(c.duration, amount.value);
-        if (how == "start") to = c.duration + amount.value;
+        if (how == "start" && amount.kind != AskAmount::Kind::factor) to = c.duration + amount.value;
         const double room = how == "start" ? 0 : project.tailRoom(c);
         to = std::clamp(to, frame, c.duration + room);
         to = snapped(to, project.fps);
@@ -384,9 +384,16 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             // Asked longer than its file runs: as long as it goes, and said.
             const double asked = w.length->applied(c.duration).value_or(to->second);
             const bool short_ = w.lengthHow.empty() && asked > to->second + 0.05;
-            changed.push_back(w.lengthHow == "start"
-                                  ? "cut " + secondsText(c.duration - to->second) + " off the start of " +
-                                        project.name(c) + ", which now lasts " + secondsText(to->second)
+            // An end cut by no amount said is cut by the usual step, which the note names.
+            const bool stepped = w.length->kind == AskAmount::Kind::factor && w.lengthHow == "end";
+            const std::string byStep =
+                w.length->kind == AskAmount::Kind::factor && (w.lengthHow == "start" || stepped)
+                    ? std::string(" (no amount was said, so about ") + (w.length->slight ? "a tenth" : "a quarter") +
+                          " of it; say how many seconds for another amount)"
+                    : std::string();
+            changed.push_back(w.lengthHow == "start" || stepped
+                                  ? "cut " + secondsText(c.duration - to->second) + " off the " + w.lengthHow + " of " +
+                                        project.name(c) + ", which now lasts " + secondsText(to->second) + byStep
                                   : "made " + project.name(c) + " " + secondsText(to->second) + " long (it was " +
                                         format("%.1f", c.duration) + ")" +
                                         (short_ ? ", as far as its file goes: " + secondsText(asked) +
