@@ -66,6 +66,15 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
         {"label the bee \"Ann Ross\"", "title lower third Ann Ross at 0:11"},
         {"put a name tag on the market stall: Stall 4", "title lower third Stall 4 at 0:16"},
         {"remove the label", " | unread: remove the label"},
+        // A name and a role, however they are set apart, are the strap's two lines; a dash
+        // after the strap's place says its words begin, as a colon does.
+        {"lower third on the bee: Ann Ross - beekeeper", "title lower third Ann Ross / beekeeper at 0:11"},
+        {"name the bee on screen as Ann Ross – beekeeper", "title lower third Ann Ross / beekeeper at 0:11"},
+        {"lower third on the tomatoes: Bob Lee (grower)", "title lower third Bob Lee / grower at 0:22"},
+        {"a lower third for the market stall - Jo Hart, stallholder", "title lower third Jo Hart / stallholder at 0:16"},
+        {"Lower third Jo Hart, stallholder on the market stall", "title lower third Jo Hart / stallholder at 0:16"},
+        {"lower third on the bee saying Mary-Jane Ross", "title lower third Mary-Jane Ross at 0:11"},
+        {"put a title on the bees: Bees – a busy year", "title Bees – a busy year at 0:11"},
         // The edit's own places stay the edit's.
         {"add the text \"Bye\" at the end of the video", "title Bye at the end"},
         {"add a title saying \"Hi\" in the middle", "title Hi in the middle"},

@@ -136,14 +136,15 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 }
 
 // A title's words without quotes: after "saying", "that says", "called" or
-// a colon that follows a title word ("opening title: Day One"), after
+// a colon or a spaced dash that follows a title word ("opening title: Day
+// One", "a lower third for the skipper - Tom Baker"), after
 // "call it", or right after "write". They end where the sentence or the
 // phrase ends.
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|name tags?|"
-                       "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+[\\w':.]+){0,9}?"
-                       "\\s*(?:(?<colon>:)(?!\\d)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
+                       "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+(?:[\\w'.]|:(?=\\d))+){0,9}?"
+                       "\\s*(?:(?<colon>:)(?!\\d)|(?<=\\s)(?<dash>[-\u2013\u2014])(?=\\s)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.
                        "(?<!:\\s)\\bname\\b(?=\\s+(?-i:\\p{Lu})))\\s*|\\b(?:call it|name it|titled|"
@@ -192,8 +193,10 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
     // "Add the title Our Holiday": the words written with a capital right
     // after the title word.
     static const QRegularExpression capitalised(
-        QStringLiteral("\\b(?i:add|put|with|give it|show|write|insert|include)\\s+(?i:a|the|an)\\s+"
-                       "(?i:title|heading|banner|title card|caption)\\s+(?=\\p{Lu})"),
+        QStringLiteral("(?:\\b(?i:add|put|with|give it|show|write|insert|include)\\s+(?i:a|the|an)\\s+|"
+                       // "Lower third Tom Baker on the skipper": a request that opens on the title word.
+                       "^\\s*(?:(?i:a|an)\\s+)?(?=(?i:lower third|name tag|name strap)\\s))"
+                       "(?i:title|heading|banner|title card|caption|lower third|name tag|name strap)\\s+(?=\\p{Lu})"),
         QRegularExpression::UseUnicodePropertiesOption);
     // "Put GO TEAM! in big letters over the race", "write Finish in small text": the words
     // between the verb and how they are lettered are the title's, whatever follows.
@@ -227,7 +230,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
     for (const QRegularExpressionMatch& m : found) {
         // A colon goes with the words it introduces, so the clause isn't cut there.
         const qsizetype from = m.capturedEnd();
-        const qsizetype spanFrom = m.capturedStart(QStringLiteral("colon")) >= 0 ? m.capturedStart(QStringLiteral("colon")) : from;
+        qsizetype spanFrom = from;
+        for (const QString& mark : {QStringLiteral("colon"), QStringLiteral("dash")})
+            if (m.capturedStart(mark) >= 0) spanFrom = m.capturedStart(mark);
         QString rest = typed.mid(from);
         if (const auto end = stop.match(rest); end.hasMatch()) rest = rest.left(end.capturedStart());
         qsizetype length = rest.size();

@@ -1285,13 +1285,21 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto m = under.match(QString::fromStdString(a.value)); m.hasMatch())
             a.value = m.captured(1).toStdString() + "\n" + m.captured(2).toStdString();
     }
-    // A lower third's words in two parts, "Dana Mills, head coach": the name, and under it
-    // what they are, as the strap's two lines.
-    if (a.lettering == Ask::Lettering::lowerThird) {
-        const std::size_t comma = a.value.find(", ");
-        if (comma != std::string::npos && a.value.find(',', comma + 1) == std::string::npos && comma <= 40 &&
-            a.value.size() - comma - 2 <= 40 && comma > 0 && a.value.size() > comma + 2)
-            a.value = a.value.substr(0, comma) + "\n" + a.value.substr(comma + 2);
+    // A lower third's words in two parts, "Dana Mills, head coach", "Ann Lee – skipper",
+    // "Tom Baker (head keeper)": the name, and under it what they are, as the strap's two
+    // lines. Only one such break, and two short parts, say a name and a role.
+    if (a.lettering == Ask::Lettering::lowerThird && a.value.find('\n') == std::string::npos) {
+        static const QRegularExpression parts(
+            QStringLiteral("^([^,\u2013\u2014|/()]{1,40}?)\\s*(?:,|\\s[-\u2013\u2014|/])\\s+([^,\u2013\u2014|/()]{1,40})$|"
+                           "^([^,\u2013\u2014|/()]{1,40}?)\\s+\\(([^,\u2013\u2014|/()]{1,40})\\)$"));
+        const QString value = QString::fromStdString(a.value).trimmed();
+        if (const auto m = parts.match(value); m.hasMatch()) {
+            const bool round = m.capturedStart(3) >= 0;
+            const QString name = m.captured(round ? 3 : 1).trimmed(), role = m.captured(round ? 4 : 2).trimmed();
+            const QString spaced = QStringLiteral(" - ");
+            if (!name.isEmpty() && !role.isEmpty() && !name.contains(spaced) && !role.contains(spaced))
+                a.value = (name + u'\n' + role).toStdString();
+        }
         // "Name Dana Mills, title Head coach": the words that say which line is which are
         // not written.
         static const QRegularExpression label(
