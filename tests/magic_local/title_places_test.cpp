@@ -297,6 +297,10 @@ TEST(ZoomTempo, ASlowZoomSpansTheShotAndAQuickOneIsThereAtOnce) {
         {"punch in on the gardener", e.gardener.id, 2, {0, 0.25, 7, 7}, "quickly"},
         {"the zoom on the bees is too slow", e.bees.id, 2, {0, 0.25, 5, 5}, "quickly"},
         {"zoom into the market stall", e.stall.id, 2, {0, 1.5, 6, 6}, ""},
+        // In and then out, said as two moves: one move in and back out of the shot named.
+        {"zoom in slowly then out on the bees", e.bees.id, 1.2, {0, 2.5, 2.5, 5}, "in over the first half"},
+        {"slowly zoom in on the vegetable photo and then back out", e.vegetables.id, 1.2, {0, 2, 2, 4},
+         "in over the first half"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -311,6 +315,12 @@ TEST(ZoomTempo, ASlowZoomSpansTheShotAndAQuickOneIsThereAtOnce) {
         } else {
             EXPECT_EQ(o.said.find("slowly"), std::string::npos) << o.said;
         }
+    }
+    // A zoom and another ask after it stay two asks.
+    for (const char* request : {"zoom in on the bees and then cut out the stall", "zoom in on the bees, then fade out"}) {
+        const Asks two = asksOf(request, e.p);
+        ASSERT_EQ(two.asks.size(), 2u) << AskReader::describe(two, e.p);
+        EXPECT_EQ(two.asks.front().value, "in") << request;
     }
     // "Slow motion" said beside a zoom is the shot's speed, not the zoom's.
     EXPECT_EQ(AskReader::describe(asksOf("zoom in on the bees in slow motion", e.p), e.p).find("slowly"),
@@ -341,6 +351,15 @@ TEST(ZoomPart, AZoomAtTheEndOrStartOfAShotMovesInThatPartOnly) {
         {"zoom in and out in the middle of the stall", e.stall.id, 2, {2.25, 3, 3, 3.75},
          "in the middle of market-stall.mp4"},
         {"zoom out at the end", e.tomatoes.id, 2, {0, 0, 3, 4}, "at the end of tomatoes-closeup.mp4"},
+        // In and back out said as two moves is one, where it was said; in "for" a while, in and
+        // out again around that while, at once when quick.
+        {"zoom in and back out in the middle of the stall", e.stall.id, 2, {2.25, 3, 3, 3.75},
+         "in the middle of market-stall.mp4"},
+        {"zoom in on the stall and then out again halfway through", e.stall.id, 2, {2.25, 3, 3, 3.75},
+         "in the middle of market-stall.mp4"},
+        {"punch in for a second at the middle of the stall", e.stall.id, 2, {2.5, 2.75, 3.25, 3.5},
+         "in the middle of market-stall.mp4"},
+        {"zoom in for 2 seconds at the end of the bees", e.bees.id, 2, {3, 4, 4, 5}, "at the end of bees.mp4"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);

@@ -131,6 +131,7 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
             const qsizetype from = m.capturedStart(1) - 1, to = m.capturedEnd(1) + 1;
             if (overlaps(spans, from, to)) continue;
             spans.push_back({from, to, {Token::Kind::text, r.texts.size()}});
+            r.quotedTexts.insert(r.texts.size());
             r.texts.push_back(inside.toStdString());
         }
 }

@@ -55,8 +55,8 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
         }
         if (const auto found = originals.find(w); found != originals.end()) w = found->second;
         if (w == "qfandqf") w = "and";
-        // "top&bottom" was "top and bottom" as typed; "b&w" stays.
-        if (const auto amp = w.find('&'); amp != std::string::npos && amp >= 3 && w.size() - amp > 3)
+        // "top&bottom", "in&out" were "top and bottom", "in and out" as typed; "b&w" stays.
+        if (const auto amp = w.find('&'); amp != std::string::npos && amp >= 2 && w.size() - amp > 3)
             w.replace(amp, 1, " and ");
         out += (out.empty() ? "" : " ") + w;
     }
@@ -1287,13 +1287,16 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     // A lower third's words in two parts, "Dana Mills, head coach", "Ann Lee – skipper",
     // "Tom Baker (head keeper)": the name, and under it what they are, as the strap's two
-    // lines. Only one such break, and two short parts, say a name and a role.
+    // lines. Only one such break, and two short parts, say a name and a role. Words typed in
+    // quotes are set apart only by a comma: a dash or a bracket there is written.
+    const bool quoted = text && r.quotedTexts.contains(token(c.w[*text])->index);
     if (a.lettering == Ask::Lettering::lowerThird && a.value.find('\n') == std::string::npos) {
         static const QRegularExpression parts(
             QStringLiteral("^([^,\u2013\u2014|/()]{1,40}?)\\s*(?:,|\\s[-\u2013\u2014|/])\\s+([^,\u2013\u2014|/()]{1,40})$|"
                            "^([^,\u2013\u2014|/()]{1,40}?)\\s+\\(([^,\u2013\u2014|/()]{1,40})\\)$"));
+        static const QRegularExpression comma(QStringLiteral("^([^,]{1,40}?)\\s*,\\s+([^,]{1,40})$"));
         const QString value = QString::fromStdString(a.value).trimmed();
-        if (const auto m = parts.match(value); m.hasMatch()) {
+        if (const auto m = (quoted ? comma : parts).match(value); m.hasMatch()) {
             const bool round = m.capturedStart(3) >= 0;
             const QString name = m.captured(round ? 3 : 1).trimmed(), role = m.captured(round ? 4 : 2).trimmed();
             const QString spaced = QStringLiteral(" - ");
@@ -1946,6 +1949,29 @@ bool zooms(Clause& c, Reading& r, const Objects& o) {
                     c.use(h->begin, h->end);
                     useWord(c, {"of"}, h->end);
                 }
+        }
+        // "Punch in for a second in the middle": how long the move there lasts.
+        for (std::size_t i = 0; within && a.lasting <= 0 && i + 1 < c.w.size(); ++i) {
+            if (c.w[i] != "for" || c.usedAt(i)) continue;
+            double part = 0;
+            std::size_t end = i + 1;
+            const auto n = numberAt(c.w, i + 1);
+            if (n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+                part = n->value * *unitSeconds(c.w[n->end]);
+                end = n->end + 1;
+            } else if (c.w[i + 1] == "a" && i + 2 < c.w.size() &&
+                       (c.w[i + 2].starts_with("sec") || oneOf(c.w[i + 2], {"moment", "beat"}))) {
+                part = 1;
+                end = i + 3;
+            } else if (c.w[i + 1] == "a" && i + 3 < c.w.size() && c.w[i + 2] == "few" && unitSeconds(c.w[i + 3])) {
+                part = 2;
+                end = i + 4;
+            }
+            if (part <= 0) continue;
+            a.lasting = part;
+            // In for that long, then out again.
+            if (a.value == "in") a.value = "inOut";
+            c.use(i, end);
         }
         if (within) {
             a.place = AskPlace{AskPlace::Kind::time, 0, {}, phrase};

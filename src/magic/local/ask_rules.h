@@ -4,6 +4,7 @@
 // asks for. Internal to the reader.
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <utility>
@@ -47,6 +48,8 @@ struct Reading {
     std::vector<Uuid> files{};
     std::vector<std::string> fileWords{};
     std::vector<std::string> texts{};
+    // The texts typed inside quotes, by index: written as typed.
+    std::set<std::size_t> quotedTexts{};
     // Words of the request that are a word of several files' names ("the dog clip" with
     // dog-park and dog-beach), with those files: which is meant is asked back.
     std::map<std::string, std::vector<Uuid>> shared{};

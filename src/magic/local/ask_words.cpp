@@ -325,6 +325,20 @@ std::vector<QString> clauses(const QString& input) {
                        "airy|roll|out|bottom|right|tail)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(pairs, QStringLiteral("\\1&\\2"));
+    // "Zoom in and back out", "zoom in slowly, then out", "punch in on the duck and then back
+    // out": one move in and back out, what is said between of that move, no second ask.
+    static const QRegularExpression inThenOut(
+        QStringLiteral("\\b(zoom(?:s|ing)?|punch(?:es|ing)?|push(?:es|ing)?)\\s+in\\b((?:\\s+(?!and\\b|then\\b|but\\b)"
+                       "[\\w'@.-]+){0,6}?)\\s*,?\\s+(?:(?:and|then|before)\\s+)+(?:(?:zoom(?:s|ing)?|pull(?:s|ing)?|"
+                       "come|comes|go|goes|punch(?:es|ing)?)\\s+)?(?:back\\s+)?out\\b(?:\\s+again\\b)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto m = inThenOut.match(text); m.hasMatch(); m = inThenOut.match(text, m.capturedStart() + 1)) {
+        const QString verb = m.captured(1);
+        const QString move = verb.startsWith(QStringLiteral("zoom"), Qt::CaseInsensitive)
+                                 ? verb + QStringLiteral(" in&out")
+                                 : verb + QStringLiteral(" zoom in&out");
+        text.replace(m.capturedStart(), m.capturedLength(), move + m.captured(2));
+    }
     // "Nice and low", "nice and slow": one manner, said of the ask the clause holds.
     static const QRegularExpression nice(
         QStringLiteral("\\b(?:nice|good)\\s+(?:and\\s+|&\\s*|n\\s+)?(?=(?:low|quiet|soft|slow|gentle|subtle|"

@@ -39,17 +39,24 @@ ZoomMove moveFor(ZoomMove::Mode mode, Ask::Tempo tempo, double length) {
 // The move kept to one part of a clip of `length`: `within` where in the clip that part lies
 // (0 its start, 0.5 its middle, 1 its end), `part` its seconds (none: the usual rise). A zoom in
 // moves over the part and holds; at the start it is in by the part's end, at the end it arrives
-// as the clip ends. A zoom out leaves the full scale over the part; in and back out, both in it.
+// as the clip ends. A zoom out leaves the full scale over the part; in and back out, both in it
+// (a quick one holds between them).
 ZoomMove partMove(ZoomMove::Mode mode, Ask::Tempo tempo, double length, double within, double part) {
     ZoomMove m = moveFor(mode, tempo, length);
     if (length <= 0) return m;
     const double usual = std::min(std::clamp(length / 4, 0.5, 2.0), length / 2);
-    const double span = std::clamp(part > 0 ? part : tempo == Ask::Tempo::quick ? kQuickRise : usual, 0.0, length);
+    const double span = std::clamp(
+        part > 0 ? part : tempo == Ask::Tempo::quick && mode != ZoomMove::Mode::inOut ? kQuickRise : usual, 0.0, length);
     const double from = std::clamp(within, 0.0, 1.0) * (length - span), to = from + span;
     switch (mode) {
         case ZoomMove::Mode::zoomIn: m.p1 = from, m.p2 = to, m.p3 = length, m.p4 = length; break;
         case ZoomMove::Mode::zoomOut: m.p1 = 0, m.p2 = 0, m.p3 = from, m.p4 = to; break;
-        case ZoomMove::Mode::inOut: m.p1 = from, m.p2 = from + span / 2, m.p3 = from + span / 2, m.p4 = to; break;
+        case ZoomMove::Mode::inOut: {
+            // Quick: in at once, held, and out at once; else in over the first half and out over the rest.
+            const double rise = tempo == Ask::Tempo::quick ? std::min(kQuickRise, span / 2) : span / 2;
+            m.p1 = from, m.p2 = from + rise, m.p3 = to - rise, m.p4 = to;
+            break;
+        }
     }
     return m;
 }
