@@ -53,10 +53,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
     };
     const std::vector<Row> rows{
         // Looks and levels on what the request names, each on its own target.
-        {"make @city warmer and the music lower", "look Warm film on city.mp4; music level -6 on the music"},
+        {"make @city warmer and the music lower", "warmth +20 on city.mp4; music level -6 on the music"},
         {"make @city black and white", "look Mono on city.mp4"},
         {"make everything black and white except @city", "look Mono except city.mp4"},
-        {"turn up the warmth and keep the music", "look Warm film"},
+        {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},
         // Speeds on named clips, in plain words or by @-mention.
@@ -65,7 +65,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"speed up @street-traffic 2x", "speed =2 on street-traffic.mp4"},
         {"play the beach shot slower", "speed =0.5 on beach.mp4"},
         {"slow motion on @beach", "speed =0.5 on beach.mp4"},
-        {"make @city warmer and a bit slower", "look Warm film on city.mp4; speed =0.75 a bit on city.mp4"},
+        {"make @city warmer and a bit slower", "warmth +20 on city.mp4; speed =0.75 a bit on city.mp4"},
         // Titles with their own words, however they are written.
         {"opening title: Day One", "title Day One at the start"},
         {"title: Welcome", "title Welcome at the start"},
@@ -129,7 +129,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"tighten it up please", "length x0.75"},
         {"could you trim the video down a little", "length x0.85 a bit"},
         {"it's way too long", "length x0.75"},
-        {"make it tighter and warmer", "length x0.75; look Warm film"},
+        {"make it tighter and warmer", "length x0.75; warmth +20"},
         {"shorten it and put some music on", "length x0.75; music add on the music"},
         {"cut out the pauses", "pauses"},
         {"zoom in slowly on @city", "zoom in slowly on city.mp4"},
@@ -155,7 +155,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the title in the middle", "title in the middle"},
         // What nothing reads, beside what is read, is named back; a shot shortened by no amount
         // is shortened by a quarter.
-        {"make it warmer and shorten the talk clip", "look Warm film; length x0.75 on talk.mp4"},
+        {"make it warmer and shorten the talk clip", "warmth +20; length x0.75 on talk.mp4"},
         // A clip's sound said to be other than louder or quieter: its level is all it has, so
         // the words are named back, never read as a look of the picture.
         {"make the city sound warmer", " | unread: make the city sound warmer"},
@@ -163,7 +163,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the sound of the beach warmer", " | unread: make the sound of the beach warmer"},
         {"make the talk audio crisper and the city black and white",
          "look Mono on city.mp4 | unread: make the talk audio crisper"},
-        {"make the city warmer", "look Warm film on city.mp4"},
+        {"make the city warmer", "warmth +20 on city.mp4"},
         // A verb split from its particle by what it acts on.
         {"turn the city clip up", "gain +6 on city.mp4"},
         {"bring the beach down a little", "gain -3 a bit on beach.mp4"},
@@ -176,7 +176,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Several shots by their place, and one asked of by its place.
         {"remove the first two shots", "remove on talk.mp4 beach.mp4"},
         {"make the last 2 clips black and white", "look Mono on street-traffic.mp4 photo.png"},
-        {"make the opening shot warmer", "look Warm film on talk.mp4"},
+        {"make the opening shot warmer", "warmth +20 on talk.mp4"},
         {"make the city the opening shot", "order start on city.mp4 talk.mp4"},
         // Names listed before what is asked of them all.
         {"make the beach and the city twice as fast", "speed =2 on beach.mp4 city.mp4"},
@@ -241,7 +241,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"get rid of the wind noise from the traffic clip",
          " | unread: get rid of the wind noise from the traffic clip"},
         {"remove the echo from the talking clip and make the city warmer",
-         "look Warm film on city.mp4 | unread: remove the echo from the talking clip"},
+         "warmth +20 on city.mp4 | unread: remove the echo from the talking clip"},
         {"please remove the hum from the city", " | unread: remove the hum from the city"},
         {"remove the sound from the beach", "gain =-60 on beach.mp4"},
         {"remove the city clip", "remove on city.mp4"},
@@ -333,7 +333,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"slow down only the traffic clip", "speed =0.5 on street-traffic.mp4"},
         {"keep only the city", "keep on city.mp4"},
         // Said after a change of the whole edit, "only" with a shot narrows that change to it.
-        {"make it warmer but only the city", "look Warm film on city.mp4"},
+        {"make it warmer but only the city", "warmth +20 on city.mp4"},
         {"make it black and white, just the photo", "look Mono on photo.png"},
         {"speed it up but only the traffic", "speed =2 on street-traffic.mp4"},
         {"make it 10 seconds shorter, but only the city", "length -10 | unread: only the city"},
@@ -403,15 +403,15 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "length at most =2 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
         // A video sent somewhere once made is no frame asked of it.
         {"share it on instagram", " | unread: share it on instagram"},
-        {"post it to instagram and make it warmer", "look Warm film | unread: post it to instagram"},
+        {"post it to instagram and make it warmer", "warmth +20 | unread: post it to instagram"},
         // What is fetched from outside the library is named back, never a better edit.
         {"find a nicer song on soundcloud and put it in", " | unread: find a nicer song on soundcloud; put it in"},
         {"download a clip of a beach from the internet", " | unread: download a clip of a beach from the internet"},
-        {"get some music online and make the video warmer", "look Warm film | unread: get some music online"},
+        {"get some music online and make the video warmer", "warmth +20 | unread: get some music online"},
         {"make it vertical for tiktok", "frame vertical"},
         // "The rest" is every clip but those the clause before named.
         {"make the talk shot louder and the rest quieter", "gain +6 on talk.mp4; gain -6 except talk.mp4"},
-        {"make the city warmer and the others black and white", "look Warm film on city.mp4; look Mono except city.mp4"},
+        {"make the city warmer and the others black and white", "warmth +20 on city.mp4; look Mono except city.mp4"},
         // How loud, said on its own after a song laid, is said of the song.
         {"add some music, not too loud", "music add quiet on the music"},
         {"put a song on, quietly", "music add quiet on the music"},
@@ -470,10 +470,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // sound is muted and its picture stays.
         {"get rid of the city sounds", "gain =-60 on city.mp4"},
         {"delete the talk clip's audio", "gain =-60 on talk.mp4"},
-        {"drop the city sound and make the beach warmer", "gain =-60 on city.mp4; look Warm film on beach.mp4"},
+        {"drop the city sound and make the beach warmer", "gain =-60 on city.mp4; warmth +20 on beach.mp4"},
         // A name typed a letter or two off is the one file that close, said so; close to two
         // files, or to none, it names nothing and the ask is named back, never done to every clip.
-        {"make the baech shot warmer", "look Warm film on beach.mp4 | read: \"baech\" as beach.mp4"},
+        {"make the baech shot warmer", "warmth +20 on beach.mp4 | read: \"baech\" as beach.mp4"},
         {"make the citty quieter", "gain -6 on city.mp4 | read: \"citty\" as city.mp4"},
         // ("sumset" is as close to sunset as to summer-song; named back, the word as mended.)
         {"make the sumset shot black and white", " | unread: make the sunset shot black and white"},
@@ -614,8 +614,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // said of the picture or the edit it is a look.
         {"make the sea bluer", " | unread: make the sea bluer"},
         {"make the river more blue", " | unread: make the river more blue"},
-        {"make the whole thing cooler", "look Cool night"},
-        {"make the colours warmer", "look Warm film"},
+        {"make the whole thing cooler", "warmth -20"},
+        {"make the colours warmer", "warmth +20"},
         // "Very" before a place only leans on it.
         {"move the city to the very start", "order start on city.mp4"},
         // The mood of a song asked for instead is the song's, never a pace of the edit.
@@ -646,7 +646,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the summer song under the city clip, nice and low",
          "music add summer-song.wav quiet on the music from 9 to 13"},
         {"warm up the photo and gently put the groove song under it",
-         "look Warm film on photo.png; music add short-groove-100bpm.wav quiet on the music from 17 to 20"},
+         "warmth +20 on photo.png; music add short-groove-100bpm.wav quiet on the music from 17 to 20"},
         // A shot told by having no sound is that shot, whatever word names it.
         {"make the video with no sound black and white", "look Mono on photo.png"},
         {"make the photo shorter", "length x0.75 on photo.png"},
@@ -819,7 +819,7 @@ TEST(AskReader, NamesSaidLooselyAndWhatASongDoesAnywayReadAsMeant) {
         {"turn grandpa joes speech up", "gain +6 on grandpa-joe-speech.mp4"},
         {"make the new year's party a bit darker", "exposure -0.25 a bit on new-year-party.mp4"},
         {"make the first dances clip brighter", "exposure +0.5 on first-dance.mp4"},
-        {"warm up teh harbour pls", "look Warm film on old-harbour.mp4"},
+        {"warm up teh harbour pls", "warmth +20 on old-harbour.mp4"},
         {"turn the old harbour's sound down", "gain -6 on old-harbour.mp4"},
         {"make the best video you can", "improve"},
         {"turn my best friend's voice up", "gain voices +6"},
@@ -876,7 +876,7 @@ TEST(AskReader, APlaceThatPointsBackIsTheShotTheClauseBeforeNamed) {
          "exposure +0.5; music add short-groove-100bpm.wav on the music"},
         // A song asked with no place word stays under the whole edit.
         {"make the beach warmer and add the groove song",
-         "look Warm film on beach.mp4; music add short-groove-100bpm.wav on the music"},
+         "warmth +20 on beach.mp4; music add short-groove-100bpm.wav on the music"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
@@ -919,7 +919,7 @@ TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
     const std::vector<Row> rows{
         {"slow the skate clip down to half speed", "speed =0.5 on skatepark.mp4"},
         {"make the water shot black and white", "look Mono on waterfall.mp4"},
-        {"make the sunflower photo warmer", "look Warm film on sunflower.png"},
+        {"make the sunflower photo warmer", "warmth +20 on sunflower.png"},
         {"make the park clip black and white", " | unread: make the park clip black and white"},
         {"make the sun shot warmer", " | unread: make the sun shot warmer"},
         {"make the water warmer", " | unread: make the water warmer"},
@@ -981,7 +981,7 @@ TEST(AskReader, AFileNameTypedWithItsExtensionNamesThatFile) {
         {"put Song.wav under the video", "music add song on the music"},
         {"use short-groove-100bpm.wav as the music", "music add short-groove-100bpm on the music"},
         {"make beach.mp4 black and white", "look Mono on beach"},
-        {"make city.mp4 warmer", "look Warm film on city"},
+        {"make city.mp4 warmer", "warmth +20 on city"},
         // A name without its extension, its words typed apart, names it too.
         {"use short groove 100bpm as the music", "music add short-groove-100bpm on the music"},
     };
@@ -1479,7 +1479,7 @@ TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
         // A comma or "and" between two asks stays a break.
         {"make it calm, music down a bit", "pace calm; music level -3 a bit on the music"},
         {"slow it down and add some music", "pace calm; music add on the music"},
-        {"add some music, make the city warmer", "music add on the music; look Warm film on city.mp4"},
+        {"add some music, make the city warmer", "music add on the music; warmth +20 on city.mp4"},
     };
     for (const auto& [request, asks] : rows)
         EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
@@ -1578,7 +1578,7 @@ TEST(AskReader, AWordTwoFilesShareNamesTheOneOfTheKindSaid) {
         {"make the garden photo only 2 secs", "length =2 on garden-map.jpg"},
         {"the garden noise is too loud", "gain -6 on garden-party.mp4"},
         {"make the garden video black and white", "look Mono on garden-party.mp4"},
-        {"the garden picture should be warmer", "look Warm film on garden-map.jpg"},
+        {"the garden picture should be warmer", "warmth +20 on garden-map.jpg"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
     const Asks both = lib.read("make the garden clip 2 seconds");
@@ -1592,7 +1592,7 @@ TEST(AskReader, WhatIsSaidOfAShotCarriesToTheNextClause) {
     const Library lib;
     const std::vector<std::pair<const char*, const char*>> rows{
         {"the city clip looks flat, add some contrast", "contrast +15 on city.mp4"},
-        {"the beach is way too blue, make it warmer", "look Warm film on beach.mp4"},
+        {"the beach is way too blue, make it warmer", "warmth +20 on beach.mp4"},
         {"the beach is lovely, make everything black and white", "look Mono"},
         {"the bit with the seagulls is too long, trim a second off the end",
          " | unread: the bit with the seagulls is too long; trim a second off the end"},
@@ -1612,7 +1612,7 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
         {"turn the sky in the city orange", " | unread: turn the sky in the city orange (Local changes the look of a whole shot, not of one part of its picture)"},
         {"have the bus in the street traffic stop at the start", " | unread: have the bus in the street traffic stop at the start"},
         {"cut the pauses in the talk", "pauses on talk.mp4"},
-        {"make the colours in the beach warmer", "look Warm film on beach.mp4"},
+        {"make the colours in the beach warmer", "warmth +20 on beach.mp4"},
         {"mute the hissing in the city", "gain =-60 on city.mp4"},
         // Someone or something taken out of a shot, wherever it is in it, is no shot taken out.
         {"remove the jogger running across the beach clip", " | unread: remove the jogger running across the beach clip"},
@@ -1631,7 +1631,7 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
         {"in the beach clip make the boats fly away", " | unread: make the boats fly away"},
         // What the shot itself holds, said after it, is still the shot's.
         {"in the city clip make it brighter", "exposure +0.5 on city.mp4"},
-        {"in the beach make the colours warmer", "look Warm film on beach.mp4"},
+        {"in the beach make the colours warmer", "warmth +20 on beach.mp4"},
         {"in the talk cut the pauses", "pauses on talk.mp4"},
         {"use only the beach and the city", "keep on beach.mp4 city.mp4"},
         {"keep only the talk", "keep on talk.mp4"},
@@ -1712,7 +1712,7 @@ TEST(AskReader, WhatARequestPointsAtIsTheTargetOfItsAsks) {
 TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     const Library lib;
     const Asks flare = lib.read("make it warmer and add a lens flare");
-    EXPECT_EQ(AskReader::describe(flare, lib.p), "look Warm film | unread: add a lens flare");
+    EXPECT_EQ(AskReader::describe(flare, lib.p), "warmth +20 | unread: add a lens flare");
     const Asks question = lib.read("what's the length?");
     EXPECT_TRUE(question.question);
     EXPECT_TRUE(question.asks.empty());
@@ -1820,7 +1820,7 @@ TEST(AskReader, HowSomeoneInAShotLooksIsNamedBackNeverAGrade) {
         {"make the bride look thinner", " | unread: make the bride look thinner" + why},
         {"she looks too pale", " | unread: she looks too pale" + why},
         {"make him look older and the beach warmer",
-         "look Warm film on beach.mp4 | unread: make him look older" + why},
+         "warmth +20 on beach.mp4 | unread: make him look older" + why},
         // A part of someone, made to look some way or made some way, is that person.
         {"make his face look less shiny", " | unread: make his face look less shiny" + why},
         {"make her skin smoother", " | unread: make her skin smoother" + why},
@@ -1857,7 +1857,7 @@ TEST(AskReader, AWordOfOneNameNamesItsClipAndAWordOfTwoIsAskedBack) {
         {"make the kid's clip black and white", "look Mono on kid-question.mp4"},
         {"slow down the kid", "speed =0.5 on kid-question.mp4"},
         {"the kid is too quiet", "gain +6 on kid-question.mp4"},
-        {"make the surveyor warmer", "look Warm film on surveyor-vertical.mp4"},
+        {"make the surveyor warmer", "warmth +20 on surveyor-vertical.mp4"},
         {"make the park clip black and white", "look Mono on dog-park.mp4"},
         {"make the dog park clip black and white", "look Mono on dog-park.mp4"},
         {"make the dog clip black and white", " | unread: Which one is the dog clip: @dog-park or @dog-walk?"},
@@ -1894,9 +1894,9 @@ TEST(AskReader, WhatAClauseSaysOfHowThingsAreExplainsTheAskBesideIt) {
     const std::vector<Row> rows{
         {"mute the storage room, it's just hum", "gain =-60 on storage-room.mp4"},
         {"keep just the storage room", "keep on storage-room.mp4"},
-        {"Could you make the coach's intro look a bit warmer? It feels cold.", "look Warm film on coach-intro.mp4"},
-        {"make the oven warmer, it looks cold", "look Warm film on oven.mp4"},
-        {"the oven looks too cold", "look Warm film on oven.mp4"},
+        {"Could you make the coach's intro look a bit warmer? It feels cold.", "warmth +10 a bit on coach-intro.mp4"},
+        {"make the oven warmer, it looks cold", "warmth +20 on oven.mp4"},
+        {"the oven looks too cold", "warmth +20 on oven.mp4"},
         {"add captions for all the talking", "captions"},
         {"make the kids talking clip black and white", "look Mono on kids-talking.mp4"},
         {"remove the word OVEN that's written on the oven shot",
@@ -2169,7 +2169,7 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"add captions of what they say", "captions"},
         // Counter-rows: what is only said, alone or of another thing, is still asked.
         {"the city is too dark", "exposure +0.5 on city.mp4"},
-        {"the city is too dark, make the beach warmer", "exposure +0.5 on city.mp4; look Warm film on beach.mp4"},
+        {"the city is too dark, make the beach warmer", "exposure +0.5 on city.mp4; warmth +20 on beach.mp4"},
         {"we have to cut it to 20 seconds", "length =20"},
         {"trim the beach so it's 3 seconds long", "length at most =3 on beach.mp4"},
         {"make it so the whole thing is black and white", "look Mono"},
@@ -2192,14 +2192,14 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"make the photo 4 seconds, it's the best shot", "length =4 on photo.png"},
         {"cut the talk, it's boring", "remove on talk.mp4"},
         {"cut the first second off the city, there's a pause before it gets going", "length start -1 on city.mp4"},
-        {"make the whole video a bit cooler and bluer, it's a winter film after all", "look Cool night"},
-        {"make it warmer, it's a summer video", "look Warm film"},
+        {"make the whole video a bit cooler and bluer, it's a winter film after all", "warmth -10 a bit"},
+        {"make it warmer, it's a summer video", "warmth +20"},
         {"make the beach twice as long, that's my favourite part", "length x2 on beach.mp4"},
         {"make the photo 4 seconds, it's the bit everyone remembers", "length =4 on photo.png"},
         {"make the beach longer as it looks so peaceful", "length x1.25 on beach.mp4"},
-        {"make the city warmer as it's such a cold scene", "look Warm film on city.mp4"},
+        {"make the city warmer as it's such a cold scene", "warmth +20 on city.mp4"},
         // "As" that says how or when stays what is asked.
-        {"keep the beach as it is and make the city warmer", "look Warm film on city.mp4"},
+        {"keep the beach as it is and make the city warmer", "warmth +20 on city.mp4"},
         // Silence in a shot, said as a thing, is no mute; said as a verb it is.
         {"trim the first 2 seconds of the talk, there is a long silence at the start", "length start -2 on talk.mp4"},
         {"silence the beach", "gain =-60 on beach.mp4"},
@@ -2209,7 +2209,7 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"move the city to the start, then blur the faces", "order start on city.mp4 | unread: blur the faces"},
         {"move the city to the start and add a lens flare", "order start on city.mp4 | unread: add a lens flare"},
         {"make the beach twice as long, and make the whole thing calmer", "length x2 on beach.mp4; pace calm"},
-        {"make the city warmer, the beach is too dark", "look Warm film on city.mp4; exposure +0.5 on beach.mp4"},
+        {"make the city warmer, the beach is too dark", "warmth +20 on city.mp4; exposure +0.5 on beach.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
@@ -2430,7 +2430,7 @@ TEST(AskReader, TheOneStillIsNamedByItsKindAloneOrInAList) {
         {"make the gulls and the photo black and white", "look Mono on gulls.mp4 medal.png"},
         {"the picture is too dark", "exposure +0.5"},
         {"make the image brighter", "exposure +0.5"},
-        {"make the photo of the harbour warmer", "look Warm film on harbour.mp4"},
+        {"make the photo of the harbour warmer", "warmth +20 on harbour.mp4"},
         {"remove the medal and the photo", "remove on medal.png"},
     };
     for (const Row& r : rows)
@@ -2630,6 +2630,53 @@ TEST(AskReader, AShotSaidToGetCutOffBesideAnAskIsItsReason) {
     EXPECT_EQ(lib.described("make the beach longer, the end is getting cut off"), "length x1.25 on beach.mp4");
     // Counter-row: asked as a cut, it is one.
     EXPECT_EQ(lib.described("cut off the last second of the city"), "length end -1 on city.mp4");
+}
+
+// Colours asked warmer or cooler, however it is said, are one warmth on what was named (the
+// whole edit when nothing is), the step from the words; a look named by its name stays that
+// look, and "cool" said as praise or a feel is no colour at all.
+TEST(AskReader, WarmerOrCoolerColoursAreOneWarmthByTheStepSaid) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make it a bit bluer", "warmth -10 a bit"},
+        {"a touch cooler on the beach", "warmth -10 a bit on beach.mp4"},
+        {"warmer please", "warmth +20"},
+        {"make the city more golden", "warmth +20 on city.mp4"},
+        {"the beach could be more orange", "warmth +20 on beach.mp4"},
+        {"less yellow on the talk", "warmth -20 on talk.mp4"},
+        {"the photo is too yellow", "warmth -20 on photo.png"},
+        {"the city is too blue", "warmth +20 on city.mp4"},
+        {"the city is way too blue", "warmth +40 on city.mp4"},
+        {"it looks cold", "warmth +20"},
+        {"it feels a bit cold", "warmth +10 a bit"},
+        {"not so warm on the beach", "warmth -20 on beach.mp4"},
+        {"make the beach much warmer", "warmth +40 on beach.mp4"},
+        {"make it way cooler", "warmth -40"},
+        {"give the photo a warm glow", "warmth +20 on photo.png"},
+        // Words describing one look, a comma between them, are one warmth on what it is given to.
+        {"I want a warmer, golden evening look on the beach", "warmth +20 on beach.mp4"},
+        {"give the city a soft, warm glow", "warmth +20 on city.mp4"},
+        // Said as it is beside the ask of the same shots, it is why: one warmth, by the ask's step.
+        {"the beach is way too blue, make it warmer", "warmth +20 on beach.mp4"},
+        {"the city is too blue, make it a bit warmer", "warmth +10 a bit on city.mp4"},
+        // A look named by its name is that look.
+        {"put the Cool night look on the city", "look Cool night on city.mp4"},
+        {"give it a warm film look", "look Warm film"},
+        {"make it golden hour", "look Golden hour"},
+        {"make it look like night", "look Cool night"},
+        // "Cool" as praise or a feel: no colour.
+        {"that's cool", ""},
+        {"add a cool title saying Hi", "title Hi at the start"},
+        {"cool, now add music", "music add on the music"},
+        {"make it look cool", ""},
+        // Warm of the sound or of a title is no colour of the picture.
+        {"make the city sound warmer", " | unread: make the city sound warmer"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 }  // namespace qf

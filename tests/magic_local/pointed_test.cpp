@@ -120,16 +120,27 @@ TEST(LocalPointedTest, RangeLooksAndSpeeds) {
     const auto c = e.shot(m, 0, 10);
     MagicPointers ptr;
     ptr.range = MagicPointers::Range{2, 5};
+    // Warmer colours in the range: its white balance alone, the rest of the grade as it was.
     const auto warm = handled("warm up the range", e.p, ptr);
-    EXPECT_EQ(warm.said, "Gave 2.0s to 5.0s the Warm film look.");
+    EXPECT_EQ(warm.said,
+              "Made the colours of 2.0s to 5.0s warmer (white balance 6500 K \u2192 7470 K), the rest of the grade "
+              "as it was.");
     const Project p = applied(warm);
     const auto v1 = onTrack(p, e.v1);
     ASSERT_EQ(v1.size(), 3u);
     EXPECT_FALSE(v1[0].grade);
-    EXPECT_EQ(v1[1].grade->look, "Warm film");
+    ASSERT_TRUE(v1[1].grade);
+    EXPECT_EQ(v1[1].grade->kelvin, 7470);
+    ColorGrade onlyWarmer;
+    onlyWarmer.kelvin = 7470;
+    EXPECT_EQ(*v1[1].grade, onlyWarmer);
     EXPECT_FALSE(v1[2].grade);
-    EXPECT_EQ(handled("warm up the range", p, ptr).said,
-              "2.0s to 5.0s already looks like that.");
+    // Asked again, it goes warmer again from where it is.
+    const auto again = applied(handled("warm up the range", p, ptr));
+    EXPECT_GT(*onTrack(again, e.v1)[1].grade->kelvin, 7470);
+    // A look named by its name is that look.
+    const Project film = applied(handled("give the range the warm film look", e.p, ptr));
+    EXPECT_EQ(onTrack(film, e.v1)[1].grade->look, "Warm film");
 
     const auto slow = handled("play the range at 1% speed", e.p, ptr);
     EXPECT_EQ(slow.said, "Set 2.0s to 5.0s to 5% speed.");  // the slowest there is

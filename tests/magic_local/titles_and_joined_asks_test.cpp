@@ -144,8 +144,9 @@ TEST(JoinedAsks, ALookASpeedAndADissolveEachGoOnlyWhereAsked) {
     for (const Clip& before : e.shots) {
         const Clip now = *after.clip(before.id);
         SCOPED_TRACE(after.asset(before.assetID)->name);
-        // The look on the gym only.
-        EXPECT_EQ(now.grade && now.grade->look, before.id == gym.id) << o.said;
+        // The gym's colours cooler, by its white balance alone; no look anywhere.
+        EXPECT_EQ(now.grade && now.grade->kelvin && *now.grade->kelvin < 6500, before.id == gym.id) << o.said;
+        EXPECT_FALSE(now.grade && now.grade->look) << o.said;
         // The robot faster, so shorter; the rest keep their speed.
         if (before.id == robot.id) {
             EXPECT_GT(now.speed, 1.0) << o.said;

@@ -61,6 +61,8 @@ inline std::vector<Clip> pictures(const Project& p) {
 }
 
 inline std::optional<std::string> lookOf(const Clip& c) { return c.grade ? c.grade->look : std::nullopt; }
+// The white balance a clip's grade sets, 6500 K (daylight, no change) when it sets none.
+inline double kelvinOf(const Clip& c) { return c.grade && c.grade->kelvin ? *c.grade->kelvin : 6500; }
 
 inline bool mentions(const std::string& note, std::initializer_list<const char*> words) {
     QString lower = QString::fromStdString(note).toLower();

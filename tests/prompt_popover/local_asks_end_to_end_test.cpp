@@ -209,12 +209,14 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
     };
 
     std::vector<Row> rows{
-        {"make @city warmer and the music lower", "look Warm film on city; music level -6 on the music",
+        {"make @city warmer and the music lower", "warmth +20 on city; music level -6 on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
-             for (const Clip& c : pictures(after))
-                 EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Warm film") : std::nullopt) << note;
+             for (const Clip& c : pictures(after)) {
+                 EXPECT_EQ(lookOf(c), std::nullopt) << note;
+                 EXPECT_EQ(kelvinOf(c) > 6500, c.assetID == city) << "only the city warmer: " << note;
+             }
              EXPECT_EQ(after.clips.size(), before.clips.size()) << "no song added: " << note;
-             EXPECT_TRUE(mentions(note, {"warm film", "no music on the timeline"})) << note;
+             EXPECT_TRUE(mentions(note, {"warmer", "no music on the timeline"})) << note;
          }},
         {"speed up @street-traffic 2x", "speed =2 on street-traffic",
          [&](const Project& before, const Project& after, const std::string& note) {
@@ -1099,17 +1101,22 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_FALSE(songsUnder(after, groove).empty()) << note;
          }},
-        {"make @city warmer and the music lower", "look Warm film on city; music level -6 on the music",
+        {"make @city warmer and the music lower", "warmth +20 on city; music level -6 on the music",
          [&](const Project& before, const Project& after, const std::string& note) {
              for (const Clip& c : songsUnder(after, song)) EXPECT_NEAR(c.gainDB, -6, 1e-9) << note;
-             for (const Clip& c : pictures(after))
-                 EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Warm film") : std::nullopt) << note;
+             for (const Clip& c : pictures(after)) {
+                 EXPECT_EQ(lookOf(c), std::nullopt) << note;
+                 EXPECT_EQ(kelvinOf(c) > 6500, c.assetID == city) << "only the city warmer: " << note;
+             }
              for (const Clip& c : before.clips)
                  if (c.assetID == talk) { EXPECT_TRUE(untouched(c, after)) << "the talk's own sound stays: " << note; }
          }},
-        {"turn up the warmth and keep the music", "look Warm film",
+        {"turn up the warmth and keep the music", "warmth +20",
          [&](const Project& before, const Project& after, const std::string& note) {
-             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Warm film") << note;
+             for (const Clip& c : pictures(after)) {
+                 EXPECT_EQ(lookOf(c), std::nullopt) << note;
+                 EXPECT_GT(kelvinOf(c), 6500) << note;
+             }
              const auto was = songsUnder(before, song), now = songsUnder(after, song);
              ASSERT_EQ(now.size(), was.size()) << note;
              for (std::size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].gainDB, was[i].gainDB) << note;
@@ -1787,12 +1794,13 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
         const char* request;
         std::optional<Uuid> leftAsItWas;  // the one shot a look on the rest leaves out, if any
         const char* look;                 // the look the other shots get, if any
+        bool warmer = false;              // the other shots' colours made warmer
     };
     const std::vector<Row> rows{
         {"the photo is lovely, keep it", std::nullopt, nullptr},
         {"the beach looks bad, fix it", std::nullopt, nullptr},
         {"make it black and white but keep the city", city, "Mono"},
-        {"make everything warmer except the first shot", talk, "Warm film"},
+        {"make everything warmer except the first shot", talk, nullptr, true},
         {"give it a vintage look apart from the bride", std::nullopt, nullptr},
         // Quoted words to take out of a shot: no shot goes and no title comes.
         {"erase the words \"last summer\" from the talk clip", std::nullopt, nullptr},
@@ -1812,8 +1820,9 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
         EXPECT_EQ(texts(after).size(), texts(before).size()) << "no title added: " << note;
         EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
         for (const Clip& c : pictures(after)) {
-            const bool left = !row.look || (row.leftAsItWas && c.assetID == *row.leftAsItWas);
-            EXPECT_EQ(lookOf(c), left ? std::nullopt : std::optional<std::string>(row.look)) << note;
+            const bool left = row.leftAsItWas && c.assetID == *row.leftAsItWas;
+            EXPECT_EQ(lookOf(c), left || !row.look ? std::nullopt : std::optional<std::string>(row.look)) << note;
+            EXPECT_EQ(kelvinOf(c) > 6500, row.warmer && !left) << note;
         }
         if (!(after == before)) {
             model.history().undo();

@@ -187,7 +187,10 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         {"make it longer", unchangedWithNote({"local can't make it longer without knowing how long"})},
         {"make it warmer and add a lens flare",
          [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
-             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Warm film") << note;
+             for (const Clip& c : pictures(after)) {
+                 EXPECT_EQ(lookOf(c), std::nullopt) << "warmer colours, no look: " << note;
+                 EXPECT_GT(kelvinOf(c), 6500) << note;
+             }
              EXPECT_TRUE(mentions(note, {". local can't add a lens flare."})) << "what was left out: " << note;
          }},
         {"Give every shot the Film print look.",
@@ -386,7 +389,7 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              for (const Clip& c : after.clips)
                  if (c.kind == ClipKind::text) title = c.text.string == "Summer Days";
              EXPECT_TRUE(title) << note;
-             for (const Clip& c : shots) EXPECT_TRUE(lookOf(c)) << "every shot has the warm look: " << note;
+             for (const Clip& c : shots) EXPECT_GT(kelvinOf(c), 6500) << "every shot is warmer: " << note;
              EXPECT_FALSE(songClips(after).empty()) << "music: " << note;
              // The show made the length (as near as the footage goes), the
              // handlers added the photo and the title on its result.

@@ -90,13 +90,14 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
     struct Row {
         const char* request;
         Uuid changed;  // the talker whose clip changes; the other stays as it was
-        bool louder;   // its sound turned up, else its look changed
+        bool louder;   // its sound turned up, else its picture's grade changed
     };
     for (const Row& row : std::vector<Row>{
              {"make the woman talking about the car show louder", owner, true},
              {"turn up the lady who talks about the show", owner, true},
              {"make the guy talking about the water black and white", talk, false},
              {"the man speaking about cold water needs a warmer look", talk, false},
+             {"the guy talking about the water looks too blue", talk, false},
              // A voice told by whose it is, with its "'s" typed or not, is that talker's alone.
              {"the owners voice is hard to hear, can u raise it", owner, true},
              {"raise the owner's mic a bit", owner, true},
@@ -112,7 +113,7 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
         if (row.louder) {
             EXPECT_GT(soundOf(after, row.changed)->gainDB, soundOf(before, row.changed)->gainDB + 1) << note;
         } else {
-            EXPECT_TRUE(lookOf(*shotOf(after, row.changed))) << note;
+            EXPECT_NE(shotOf(after, row.changed)->grade, shotOf(before, row.changed)->grade) << note;
         }
         EXPECT_EQ(*soundOf(after, other), *soundOf(before, other)) << "the other talker's sound is as it was: " << note;
         EXPECT_EQ(*shotOf(after, other), *shotOf(before, other)) << "and its picture: " << note;

@@ -315,7 +315,9 @@ TEST_F(PopoverEndToEnd, WithOnlySoundInTheLibraryACutRequestEndsInANote) {
         {"make it better", "Magic couldn't find anything to make a cut from."},
         {"tidy it up", "Magic couldn't find anything to make a cut from."},
         {"Make a calm 60 second cut.", "Magic couldn't find anything to make a cut from."},
-        {"make it warmer", "Magic couldn't find anything to make a cut from."},
+        {"give it the warm film look", "Magic couldn't find anything to make a cut from."},
+        // Warmer colours are of the shots there: with none, the note says so.
+        {"make it warmer", "There are no shots on the timeline to change."},
     };
     for (const auto& [request, expected] : cases) {
         SCOPED_TRACE(request);

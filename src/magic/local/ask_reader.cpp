@@ -976,6 +976,7 @@ std::string whatText(Ask::What w) {
         case Ask::What::exposure: return "exposure";
         case Ask::What::saturation: return "saturation";
         case Ask::What::contrast: return "contrast";
+        case Ask::What::warmth: return "warmth";
         case Ask::What::freeze: return "freeze";
         case Ask::What::reverse: return "reverse";
         case Ask::What::fade: return "fade";

@@ -4328,6 +4328,53 @@ bool contrast(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// How far a warmth step moves the white balance, in mireds: the usual step, a small one for
+// "a touch" or "a bit", a large one for "much warmer", "way too blue".
+double warmthStep(Clause& c, Ask& a) {
+    if (const auto bit = smallStep(c)) {
+        a.amount.slight = true;
+        c.use(bit->begin, bit->end);
+        return 10;
+    }
+    if (const auto lot = bigStep(c)) {
+        c.use(lot->begin, lot->end);
+        return 40;
+    }
+    return 20;
+}
+
+// "More orange", "less yellow", "the city is too blue", "not so warm": the colours of the
+// pictures named said by a hue of the light, or by less of a warmth, which the white balance
+// alone moves. "Warmer", "cooler" and the looks named by their names are read with the looks.
+bool warmth(Clause& c, Reading& r, const Objects& o) {
+    if (o.music || has(c, {"music", "song", "sound*", "audio", "voice*", "title*", "text", "caption*", "subtitle*",
+                           "words", "lettering", "writing", "logo", "lower third", "font"},
+                       true))
+        return false;
+    const auto warmer = find(c, {"more orange", "more golden", "more gold", "more amber", "more yellow", "oranger",
+                                 "yellower", "less blue", "less bluish", "less cold", "less cool", "less icy",
+                                 "not so blue", "not as blue", "not so cold", "not as cold", "too blue", "too bluish",
+                                 "so blue", "looks blue", "too cold", "too icy"});
+    const auto cooler = find(c, {"less orange", "less golden", "less gold", "less yellow", "less warm", "less amber",
+                                 "not so warm", "not as warm", "not so yellow", "not so orange", "too warm", "too yellow",
+                                 "too orange", "too golden", "too amber", "so yellow", "so orange", "looks yellow",
+                                 "looks orange"});
+    if (!warmer == !cooler) return false;
+    const Hit h = warmer ? *warmer : *cooler;
+    if (h.begin > 0 && oneOf(c.w[h.begin - 1], {"not", "never", "don't", "dont", "isn't", "isnt"})) return false;
+    Ask a = make(Ask::What::warmth, c, r);
+    c.use(h.begin, h.end);
+    // "Way too blue" is the large step, as "way too dark" is.
+    const double by = warmthStep(c, a);
+    pictureStep(c, r, o, std::move(a), h, warmer ? by : -by);
+    useWord(c, {"make", "get", "turn", "the", "it", "them", "is", "are", "looks", "look", "seems", "bit", "shot", "clip",
+                "footage", "photo", "picture", "image", "video", "everything", "all", "a", "too", "so", "more", "less",
+                "colours", "colors", "colour", "color", "tones", "tone", "of", "in", "on", "please", "pls", "way",
+                "much", "kind", "kinda", "bit", "little", "it's", "its", "s", "feels", "seems"});
+    useLittle(c);
+    return true;
+}
+
 // "Play the beach backwards", "reverse the city clip", "put @talk in reverse": the
 // clips named played backwards. The order of the shots is the order rule's.
 bool reverse(Clause& c, Reading& r, const Objects& o) {
@@ -5128,7 +5175,8 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         // shot kept is kept as it is: the change leaves it out.
         using W = Ask::What;
         const auto change = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
-            return std::set<W>{W::look, W::speed, W::exposure, W::saturation, W::gain, W::reverse, W::zoom}.contains(a.what) &&
+            return std::set<W>{W::look, W::speed, W::exposure, W::saturation, W::warmth, W::gain, W::reverse, W::zoom}
+                       .contains(a.what) &&
                    a.target.kind == AskTarget::Kind::edit && a.value != "voices";
         });
         if (change != r.out.asks.rend()) {
@@ -6912,7 +6960,8 @@ void readClause(Clause& c, Reading& r) {
         using W = Ask::What;
         Ask& last = r.out.asks[asksAtStart - 1];
         if (last.target.kind == AskTarget::Kind::edit && !last.music &&
-            std::set<W>{W::look, W::exposure, W::saturation, W::speed, W::gain, W::zoom, W::reverse}.contains(last.what)) {
+            std::set<W>{W::look, W::exposure, W::saturation, W::warmth, W::speed, W::gain, W::zoom, W::reverse}
+                .contains(last.what)) {
             last.target = pictureTarget(o, r);
             c.use(0, c.w.size());
             r.previous = o;
@@ -7005,6 +7054,7 @@ void readClause(Clause& c, Reading& r) {
             c.use(from, j + 1);
             break;
         }
+    warmth(c, r, o);
     // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
     saturation(c, r, o);
     contrast(c, r, o);
@@ -7046,7 +7096,7 @@ void readClause(Clause& c, Reading& r) {
         const auto wholeChange = [](const Ask& a) {
             // A fill changes only the shots that show bars, never the whole edit.
             return a.target.kind == AskTarget::Kind::edit && a.value != "voices" && a.value != "fill" && !a.music &&
-                   std::set<W>{W::look, W::exposure, W::saturation, W::contrast, W::gain, W::speed, W::pace, W::zoom,
+                   std::set<W>{W::look, W::exposure, W::saturation, W::contrast, W::warmth, W::gain, W::speed, W::pace, W::zoom,
                                W::reverse, W::freeze, W::levels, W::improve}
                        .contains(a.what);
         };
@@ -7126,10 +7176,12 @@ void readClause(Clause& c, Reading& r) {
                            !before.target.except && !before.music &&
                            (before.what == W::speed || before.what == W::length || before.what == W::look ||
                             before.what == W::exposure || before.what == W::saturation || before.what == W::contrast ||
+                            before.what == W::warmth ||
                             before.what == W::zoom || before.what == W::gain || before.what == W::reverse ||
                             before.what == W::freeze);
         const auto grade = [](const Ask& a) {
-            return (a.what == W::look || a.what == W::exposure || a.what == W::saturation || a.what == W::contrast) &&
+            return (a.what == W::look || a.what == W::exposure || a.what == W::saturation || a.what == W::contrast ||
+                    a.what == W::warmth) &&
                    a.target.kind == AskTarget::Kind::edit && !a.target.except;
         };
         if (shots && std::all_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), grade))
@@ -7358,7 +7410,9 @@ void finish(Reading& r) {
     {
         using W = Ask::What;
         const std::vector<Uuid> talkers = talkingShots(r);
-        const auto level = [](W w) { return w == W::gain || w == W::exposure || w == W::saturation || w == W::contrast; };
+        const auto level = [](W w) {
+            return w == W::gain || w == W::exposure || w == W::saturation || w == W::contrast || w == W::warmth;
+        };
         const auto soundOf = [&](const Ask& a) {
             if (a.what == W::gain && a.target.kind == AskTarget::Kind::edit && a.value == "voices") return talkers;
             return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
@@ -7402,7 +7456,9 @@ void finish(Reading& r) {
     // no grade or look of its own.
     {
         using W = Ask::What;
-        const auto picture = [](W w) { return w == W::look || w == W::exposure || w == W::saturation || w == W::contrast; };
+        const auto picture = [](W w) {
+            return w == W::look || w == W::exposure || w == W::saturation || w == W::contrast || w == W::warmth;
+        };
         const auto shotsOf = [](const Ask& a) {
             return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
         };
@@ -7503,6 +7559,67 @@ void finish(Reading& r) {
             else if (a.value == "Warm film") a.value = "Cool night";
             return true;
         });
+    }
+    // "Warmer", "a bit bluer", "a golden glow", "it looks cold": colours asked warmer or cooler
+    // are the white balance of what was named, moved by the step the words give; the light, the
+    // colour strength and the contrast stay. A look named by its name ("the warm film look",
+    // "golden hour", "cool night") is that look. "Cool" alone ("a cool title", "that's cool",
+    // "keep it cool") is praise or a feel, never a colour.
+    {
+        const auto warmthOf = [](const Ask& a) -> std::optional<double> {
+            if (a.what != Ask::What::look) return std::nullopt;
+            const bool warm = a.value == "Warm film" || a.value == "Golden hour";
+            if (!warm && a.value != "Cool night") return std::nullopt;
+            const Clause said(QString::fromStdString(a.words));
+            if (has(said, {"warm film", "golden hour", "magic hour", "cool night", "day for night", "blue hour", "night",
+                           "nighttime", "midnight", "moonlight", "moonlit"},
+                    true))
+                return std::nullopt;
+            return warm ? 1.0 : -1.0;
+        };
+        const auto onlyCool = [](const Ask& a) {
+            const Clause said(QString::fromStdString(a.words));
+            return a.value == "Cool night" && has(said, {"cool"}, true) &&
+                   !has(said, {"cooler", "coolest", "colder", "cold", "icy", "icier", "chilly", "frosty", "blue*",
+                               "bluer", "bluish", "blueish", "wintry", "wintery", "winter", "cool down", "cool it down",
+                               "cool * down", "cool colo*", "cool tone*", "cool toned", "cool look*", "cool tint",
+                               "cool grade", "cool grading", "cool filter", "cool hue*", "cool palette", "cool light*",
+                               "cool cast", "cool white balance", "cool temperature"},
+                        true);
+        };
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const auto way = warmthOf(a);
+            if (way && onlyCool(a)) continue;
+            if (way) {
+                Clause said(QString::fromStdString(a.words));
+                Ask w = a;
+                w.what = Ask::What::warmth;
+                w.value.clear();
+                w.amount = AskAmount{};
+                const double by = warmthStep(said, w);
+                w.amount.kind = AskAmount::Kind::relative;
+                w.amount.value = *way * by;
+                a = std::move(w);
+            }
+            // "The beach is way too blue, make it warmer", "a warmer, golden evening look": one
+            // warmth on one target, the larger step, or the small one when a small one is asked.
+            const auto same = std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
+                return k.what == Ask::What::warmth && a.what == Ask::What::warmth && k.target == a.target;
+            });
+            if (same == kept.end()) {
+                kept.push_back(std::move(a));
+                continue;
+            }
+            if ((same->amount.value > 0) != (a.amount.value > 0)) {
+                r.out.unread.push_back("make the same shots warmer and cooler at once (" + same->words + ")");
+                *same = std::move(a);
+                continue;
+            }
+            if (a.amount.slight || (!same->amount.slight && std::abs(a.amount.value) > std::abs(same->amount.value)))
+                same->amount = a.amount;
+        }
+        r.out.asks = std::move(kept);
     }
     // One look on one target: of two said for the same clips, the last is
     // given, and the other is named back.

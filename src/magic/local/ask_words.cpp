@@ -312,6 +312,43 @@ QString joinSongDescriptions(QString text) {
     return text;
 }
 
+// "A warmer, golden evening look", "a soft, warm glow", "some cool, blue tones": a comma
+// between words describing how the picture is to look is no break between asks, when the
+// words after it run on to a word for the look within three words. "Make it warmer, golden
+// hour on the beach" and "warmer, then add music" keep their two asks.
+QString joinLookDescriptions(QString text) {
+    static const QRegularExpression tokens(QStringLiteral("[\\w'-]+|,"));
+    const auto lower = [](const QRegularExpressionMatch& t) { return t.captured().toLower().toStdString(); };
+    const auto describes = [](const std::string& w) {
+        return oneOf(w, {"warm", "warmer", "cool", "cooler", "cold", "colder", "golden", "orange", "amber", "blue",
+                         "bluer", "bluish", "soft", "softer", "bright", "brighter", "dark", "darker", "moody", "vintage",
+                         "faded", "dreamy", "gritty", "cinematic", "sunny", "glowing", "rich", "richer", "muted", "pale",
+                         "vivid", "evening", "morning", "summery", "wintry", "cozy", "cosy", "natural", "subtle"});
+    };
+    const auto lookNoun = [](const std::string& w) {
+        return oneOf(w, {"look", "feel", "vibe", "tone", "tones", "colours", "colors", "grade", "glow", "style",
+                         "mood", "palette", "light", "lighting", "tint", "hue", "cast"});
+    };
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::vector<QRegularExpressionMatch> t;
+        for (auto it = tokens.globalMatch(text); it.hasNext();) t.push_back(it.next());
+        for (std::size_t i = 1; i + 1 < t.size() && !joined; ++i) {
+            if (lower(t[i]) != "," || !describes(lower(t[i - 1]))) continue;
+            std::size_t b = i - 1;
+            while (b > 0 && (describes(lower(t[b - 1])) || oneOf(lower(t[b - 1]), {"more", "bit", "little", "very", "really"})))
+                --b;
+            if (b == 0 || !oneOf(lower(t[b - 1]), {"a", "an", "some", "the"})) continue;
+            std::size_t j = i + 1;
+            while (j < t.size() && j < i + 4 && describes(lower(t[j]))) ++j;
+            if (j == i + 1 || j >= t.size() || !lookNoun(lower(t[j]))) continue;
+            text.replace(t[i].capturedStart(), t[i].capturedLength(), QStringLiteral(" "));
+            joined = true;
+        }
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<QString> clauses(const QString& input) {
@@ -387,6 +424,7 @@ std::vector<QString> clauses(const QString& input) {
     static const QRegularExpression thousands(QStringLiteral("(\\d),(\\d{3})\\b"));
     text.replace(thousands, QStringLiteral("\\1\\2"));
     text = joinSongDescriptions(text);
+    text = joinLookDescriptions(text);
 
     // A colon before words to write ("lower third on the owner: "Bob Hale"") goes with them:
     // they are what the clause asks to show.

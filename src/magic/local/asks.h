@@ -152,6 +152,8 @@ struct Ask {
         exposure,      // brighter or darker: amount in stops, relative ("brighter" +0.5, "darker" −0.5)
         saturation,    // stronger or weaker colours: amount relative, on the grade's −100…100 scale
         contrast,      // more or less contrast: amount relative, on the grade's −50…50 scale
+        warmth,        // warmer or cooler colours: amount relative, in mireds taken off the white balance
+                       // (above 0 warmer, "warmer" +20, "a bit cooler" −10); nothing else of the grade moves
         freeze,        // hold a frame: `value` "first" or "last" frame of the target's clips; amount: seconds
         reverse,       // play the target's clips backwards
         fade,          // `value`: "in" (from black at the start), "out" (to black at the end) or "both"; amount: seconds

@@ -58,6 +58,7 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::exposure:
         case W::saturation:
         case W::contrast:
+        case W::warmth:
         case W::freeze:
         case W::reverse:
         case W::fade:

@@ -44,6 +44,7 @@ int rank(const Ask& a) {
         case Ask::What::look:
         case Ask::What::saturation:
         case Ask::What::contrast:
+        case Ask::What::warmth:
         case Ask::What::exposure: return 8;
         case Ask::What::gain:
         case Ask::What::levels: return 9;
@@ -65,6 +66,7 @@ bool pointedAsk(const Ask& a) {
         case Ask::What::exposure:
         case Ask::What::saturation:
         case Ask::What::contrast:
+        case Ask::What::warmth:
         case Ask::What::gain:
         case Ask::What::levels:
         case Ask::What::split:

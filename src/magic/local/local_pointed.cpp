@@ -36,6 +36,8 @@ struct Wanted {
     std::optional<double> saturation;
     // More contrast (above 0) or less, on the grade's −50…50 scale.
     std::optional<double> contrast;
+    // Warmer (above 0) or cooler, in mireds taken off each shot's white balance.
+    std::optional<double> warmth;
     bool levels = false;
     std::optional<AskAmount> gain;
     std::optional<Ask::What> playhead;
@@ -56,6 +58,7 @@ Wanted wanted(const std::vector<Ask>& asks) {
             case Ask::What::exposure: w.exposure = a.amount.value; break;
             case Ask::What::saturation: w.saturation = a.amount.value; break;
             case Ask::What::contrast: w.contrast = a.amount.value; break;
+            case Ask::What::warmth: w.warmth = a.amount.value; break;
             case Ask::What::levels: w.levels = true; break;
             case Ask::What::gain: w.gain = a.amount; break;
             case Ask::What::length:
@@ -152,6 +155,39 @@ std::vector<MagicEdit> contrastEdits(const std::set<Uuid>& ids, const Project& p
     return edits;
 }
 
+// The white balance a grade is read with when it holds none: daylight, which changes nothing.
+constexpr double kNeutralKelvin = 6500;
+
+// The white balance of a grade moved `warmth` mireds warmer (a light taken as bluer, so the
+// picture comes out warmer) or cooler, within what the colour panel sets, to the nearest 10 K.
+double warmedKelvin(double kelvin, double warmth) {
+    const double mireds = std::clamp(1'000'000 / kelvin - warmth, 1'000'000 / 15000.0, 1'000'000 / 2000.0);
+    return std::round(1'000'000 / mireds / 10) * 10;
+}
+
+// Warmth edits on the targets' pictures: only the white balance moves; the look, the light,
+// the colour strength and the contrast stay as they are.
+std::vector<MagicEdit> warmthEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> warmth) {
+    std::vector<MagicEdit> edits;
+    if (!warmth) return edits;
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const double was = c.grade && c.grade->kelvin ? *c.grade->kelvin : kNeutralKelvin;
+        const double to = warmedKelvin(was, *warmth);
+        if (std::abs(to - was) < 0.5) continue;
+        const Uuid id = c.id;
+        edits.push_back(MagicEdit::change(id, *warmth > 0 ? "Warmer" : "Cooler", [id, to](Project& p) {
+            p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
+                                [to](Clip& k) {
+                                    ColorGrade grade = k.grade.value_or(ColorGrade{});
+                                    grade.kelvin = to;
+                                    k.grade = grade;
+                                });
+        }));
+    }
+    return edits;
+}
+
 // The shots a note names, with "the" before them unless they are said as every shot or as
 // some of them ("3 of the 5 shots").
 std::string theShots(const std::string& noun) {
@@ -167,6 +203,24 @@ std::string contrastPart(double by, const std::string& noun) {
 std::string saturationPart(double by, const std::string& noun) {
     return format("made the colours of %s %s (saturation %+g)", theShots(noun).c_str(), by > 0 ? "stronger" : "weaker",
                   by);
+}
+
+// "made the colours of the beach warmer (white balance 6500 K → 7400 K)": the first shot's
+// move, said once when every shot moved alike.
+std::string warmthPart(double warmth, const std::string& noun, const std::set<Uuid>& ids, const Project& project) {
+    std::vector<std::pair<double, double>> moves;
+    for (const Clip& c : project.clips) {
+        if (!ids.contains(c.id) || !isPicture(c)) continue;
+        const double was = c.grade && c.grade->kelvin ? *c.grade->kelvin : kNeutralKelvin;
+        const double to = warmedKelvin(was, warmth);
+        if (std::abs(to - was) >= 0.5 && std::find(moves.begin(), moves.end(), std::pair(was, to)) == moves.end())
+            moves.emplace_back(was, to);
+    }
+    std::string how;
+    if (moves.size() == 1) how = format(" (white balance %.0f K → %.0f K)", moves.front().first, moves.front().second);
+    else if (!moves.empty()) how = format(" (white balance %+.0f mireds)", -warmth);
+    return format("made the colours of %s %s%s, the rest of the grade as it was", noun.c_str(),
+                  warmth > 0 ? "warmer" : "cooler", how.c_str());
 }
 
 std::string exposurePart(double stops, const std::string& noun) {
@@ -314,7 +368,8 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         noun = plural(std::max(n, 1), "selected clip");
     }
 
-    if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.levels && !w.gain && !w.length)
+    if (w.takeOut && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.warmth && !w.levels &&
+        !w.gain && !w.length)
         return planned(project,
                        {MagicEdit::change(std::nullopt, "Remove",
                                           [targets](Project& p) { Steps::removeClips(p, targets); })},
@@ -445,6 +500,12 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, noun));
         else already.push_back(*w.contrast > 0 ? "have as much contrast as they go" : "have as little contrast as they go");
     }
+    if (w.warmth) {
+        const auto warmed = warmthEdits(targets, project, w.warmth);
+        edits.insert(edits.end(), warmed.begin(), warmed.end());
+        if (!warmed.empty()) parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project));
+        else already.push_back(*w.warmth > 0 ? "are as warm as they go" : "are as cool as they go");
+    }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
         const std::string& look = *w.look;
@@ -540,11 +601,12 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
                        {MagicEdit::change(std::nullopt, "Keep range",
                                           [start, end](Project& p) { Steps::keepRange(p, start, end); })},
                        "Kept just " + label + " and took out the rest.");
-    if (!w.takeOut && !w.speed && !w.look)
+    if (!w.takeOut && !w.speed && !w.look && !w.warmth)
         return Outcome::saying(
-            std::string("Local can take out, keep only, speed up, slow down or give a look to the in/out range. ") +
+            std::string("Local can take out, keep only, speed up, slow down, make warmer or cooler or give a look to "
+                        "the in/out range. ") +
             kMore);
-    if (w.speed || w.look) {
+    if (w.speed || w.look || w.warmth) {
         Project cut = project;
         Steps::cutAtRange(cut, start, end);
         const auto inside = Steps::inside(cut, start, end);
@@ -563,6 +625,19 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
             edits.push_back(MagicEdit::change(std::nullopt, look == "none" ? "No look" : look,
                                               [start, end, look](Project& p) { Steps::rangeLook(p, start, end, look); }));
             parts.push_back(look == "none" ? "took the look off " + label : "gave " + label + " the " + look + " look");
+        }
+        if (w.warmth && !warmthEdits(inside, cut, w.warmth).empty()) {
+            const double warmth = *w.warmth;
+            edits.push_back(MagicEdit::change(std::nullopt, warmth > 0 ? "Warmer" : "Cooler", [start, end, warmth](Project& p) {
+                const auto ids = Steps::inside(p, start, end);
+                p.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id) && isPicture(c); },
+                                    [&](Clip& c) {
+                                        ColorGrade grade = c.grade.value_or(ColorGrade{});
+                                        grade.kelvin = warmedKelvin(grade.kelvin.value_or(kNeutralKelvin), warmth);
+                                        c.grade = grade;
+                                    });
+            }));
+            parts.push_back(warmthPart(warmth, label, inside, cut));
         }
         if (parts.empty()) return Outcome::saying(label + " already looks like that.");
         return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
@@ -677,6 +752,11 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         edits.insert(edits.end(), contrasted.begin(), contrasted.end());
         if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, reached(contrasted.size())));
     }
+    if (w.warmth) {
+        const auto warmed = warmthEdits(shots, project, w.warmth);
+        edits.insert(edits.end(), warmed.begin(), warmed.end());
+        if (!warmed.empty()) parts.push_back(warmthPart(*w.warmth, theShots(reached(warmed.size())), shots, project));
+    }
     if (w.speed) {
         const double speed = *w.speed;
         long movies = 0, stills = 0;
@@ -720,6 +800,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         if (w.contrast)
             return Outcome::saying(std::string("Every shot already has as ") + (*w.contrast > 0 ? "much" : "little") +
                                    " contrast as Local gives it.");
+        if (w.warmth)
+            return Outcome::saying(std::string("Every shot's colours are already as ") + (*w.warmth > 0 ? "warm" : "cool") +
+                                   " as the white balance goes.");
         if (w.gain)
             return Outcome::saying("Local can turn the sound of the clips you name up or down, or even out the "
                                    "levels of the whole edit.");
@@ -838,7 +921,8 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                           const MagicPointers& pointers, const Project& project) {
     if (asks.empty()) return std::nullopt;
     const Wanted w = wanted(asks);
-    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.levels && !w.gain &&
+    if (!w.takeOut && !w.keep && !w.speed && !w.look && !w.exposure && !w.saturation && !w.contrast && !w.warmth &&
+        !w.levels && !w.gain &&
         !w.playhead &&
         !w.length)
         return std::nullopt;

@@ -1,0 +1,142 @@
+// Requests about how shots look through the one entry of the Local run, on an edit of real
+// media made here (a talking movie, a beach, a city and one still, sunset.png): colours asked
+// warmer or cooler move the white balance of the shots named alone, by the step the words
+// give, and nothing else of the grade; a look named by its name is that look; "cool" said as
+// praise changes nothing.
+
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalGradeAsksEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalGradeAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // talk 0–5, beach 5–9, sunset 9–12, city 12–16; the beach already graded (a touch
+    // brighter, stronger colours, more contrast), which a warmth must leave as it is.
+    EditorModel& edit() {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        const QStringList made = madeMedia();
+        importAndOpen(model, {made[0], made[1], made[2], made[4]});
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "sunset.png"), at, 3);
+            placeShot(p, asset(model, "city.mp4"), at, 4);
+            const Uuid beach = asset(model, "beach.mp4").id;
+            p.clips.mutateWhere([&](const Clip& c) { return c.assetID == beach && c.kind == ClipKind::video; },
+                                [](Clip& c) {
+                                    ColorGrade g;
+                                    g.exposure = 0.25;
+                                    g.saturation = 12;
+                                    g.contrast = 8;
+                                    c.grade = g;
+                                });
+        });
+        return model;
+    }
+};
+
+// Warmer or cooler, however it is said: the white balance of the shots meant moves that way,
+// by a small step for "a bit", a large one for "much", and the look, light, colour strength
+// and contrast stay; every other clip is as it was.
+TEST_F(LocalGradeAsksEndToEnd, WarmerOrCoolerMovesTheWhiteBalanceOfTheShotsMeantAlone) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    enum class Step { small, usual, large };
+    struct Row {
+        const char* request;
+        std::vector<Uuid> shots;  // the shots whose colours move
+        bool warmer;
+        Step step;
+        const char* said;
+    };
+    const std::vector<Uuid> every{talk, beach, sunset, city};
+    for (const Row& row : std::vector<Row>{
+             {"make the beach a bit bluer", {beach}, false, Step::small, "cooler"},
+             {"a little cooler please", every, false, Step::small, "cooler"},
+             {"the city looks too blue", {city}, true, Step::usual, "warmer"},
+             {"give the sunset photo a warm glow", {sunset}, true, Step::usual, "warmer"},
+             {"I want a warmer, golden evening look on the beach", {beach}, true, Step::usual, "warmer"},
+             {"the talking shot is way too yellow", {talk}, false, Step::large, "cooler"},
+             {"make the beach much more orange", {beach}, true, Step::large, "warmer"},
+             {"it looks cold", every, true, Step::usual, "warmer"},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            const bool meant = c.kind != ClipKind::audio && c.assetID &&
+                               std::find(row.shots.begin(), row.shots.end(), *c.assetID) != row.shots.end();
+            if (!meant) {
+                EXPECT_EQ(*now, c) << "unasked: " << note;
+                continue;
+            }
+            // Only the white balance moved: the rest of the clip and of its grade as it was.
+            ColorGrade grade = now->grade.value_or(ColorGrade{});
+            const double kelvin = grade.kelvin.value_or(6500);
+            grade.kelvin = c.grade ? c.grade->kelvin : std::nullopt;
+            EXPECT_EQ(grade, c.grade.value_or(ColorGrade{})) << note;
+            Clip rest = *now;
+            rest.grade = c.grade;
+            EXPECT_EQ(rest, c) << note;
+            EXPECT_FALSE(grade.look) << "no look: " << note;
+            // The step in mireds the words gave.
+            const double moved = 1'000'000 / 6500.0 - 1'000'000 / kelvin;
+            EXPECT_EQ(moved > 0, row.warmer) << note;
+            const double expected = row.step == Step::small ? 10 : row.step == Step::usual ? 20 : 40;
+            EXPECT_NEAR(std::abs(moved), expected, 0.5) << note;
+        }
+        EXPECT_TRUE(mentions(note, {row.said, "white balance"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A look named by its name is that look, on the shots named; "cool" said as praise or a feel
+// is no colour: the title or the song asked is made and no grade changes.
+TEST_F(LocalGradeAsksEndToEnd, ALookNamedIsThatLookAndCoolSaidAsPraiseIsNoColour) {
+    EditorModel& model = edit();
+    const Uuid city = asset(model, "city.mp4").id;
+    {
+        const Project before = model.project();
+        const std::string note = ask(model, "put the Cool night look on the city");
+        for (const Clip& c : pictures(model.project()))
+            EXPECT_EQ(lookOf(c), c.assetID == city ? std::optional<std::string>("Cool night") : lookOf(*clipById(before, c.id)))
+                << note;
+        model.history().undo();
+        processEvents();
+    }
+    for (const char* request : {"that's cool", "add a cool title saying Hi", "cool, now make the beach 2 seconds shorter",
+                                "keep it cool"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        for (const Clip& c : pictures(model.project())) {
+            const Clip* was = clipById(before, c.id);
+            ASSERT_TRUE(was) << note;
+            EXPECT_EQ(c.grade, was->grade) << "no colour change: " << note;
+        }
+        if (!(model.project() == before)) {
+            model.history().undo();
+            processEvents();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
