@@ -188,6 +188,11 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
         {"titles on the gardener, the vegetables and the tomatoes: Market day", {{0, 5}, {7, 11}, {22, 26}},
          {"over gardener-talk.mp4, 0:00 to 0:05", "over vegetables.jpg, 0:07 to 0:11",
           "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        // The end said among the shots is the last shot.
+        {"titles on the gardener, the bees and the end: Market day", {{0, 5}, {11, 16}, {22, 26}},
+         {"over gardener-talk.mp4, 0:00 to 0:05", "over bees.mp4, 0:11 to 0:16", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        {"a title on the vegetables and at the end saying Fresh", {{7, 11}, {22, 26}},
+         {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -219,6 +224,7 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
     for (const Read& r : std::vector<Read>{
              {"add a title at the start and a title saying End at the end", "title at the start; title End at the end"},
              {"add a title on the bees and make the stall black and white", "title at 0:11; look Mono on market-stall.mp4"},
+             {"add a title on the bees and a title at the end saying Bye", "title at 0:11; title Bye at the end"},
              {"a lower third on the bees and the stall in black and white",
               "title lower third at 0:11; look Mono on market-stall.mp4"},
              {"put a title on the bees and add the text \"Fresh\" on the tomatoes", "title at 0:11; title Fresh at 0:22"},

@@ -849,8 +849,9 @@ bool moreClips(const Clause& c) {
     return more;
 }
 
-// A piece that names shots and then a title's words: "the duck saying Summer", "and the end:
-// Day 1". Said after a title's shots, it is the last of them and what the title says.
+// A piece that names shots or a place in the edit and then a title's words: "the duck saying
+// Summer", "and the end: Day 1", "and at the end saying Bye". Said after a title's shots, it is
+// the last of them and what the title says.
 bool namesThenWords(const Clause& c) {
     std::size_t i = 0;
     bool named = false;
@@ -858,8 +859,11 @@ bool namesThenWords(const Clause& c) {
         const auto t = token(c.w[i]);
         if (t && t->kind == Token::Kind::text) break;
         if (t) named = true;
-        else if (!oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "and", "on", "over", "saying", "says",
-                                  "reading", "reads", "called", "with", "words", "text"}))
+        else if (oneOf(c.w[i], {"start", "beginning", "end", "ending", "intro", "opening", "outro", "middle"}))
+            named = true;
+        else if (!oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "which", "it", "and", "on", "over", "at",
+                                  "in", "of", "very", "saying", "says", "say", "reading", "reads", "called", "with",
+                                  "words", "text"}))
             return false;
     }
     return named && i + 1 == c.w.size();

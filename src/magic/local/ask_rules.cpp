@@ -1211,10 +1211,31 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (a.card && a.place->kind != AskPlace::Kind::start && a.place->kind != AskPlace::Kind::end &&
         a.place->kind != AskPlace::Kind::after && a.place->kind != AskPlace::Kind::before)
         a.card = false;
+    // "Titles on the map, the duck and the end": the end said among shots is the last shot,
+    // one more of those the title goes over.
+    std::vector<Uuid> lastToo;
+    bool endListed = false;
+    for (std::size_t i = 0; i + 1 < c.w.size() && !endListed; ++i) {
+        if (c.w[i] != "and") continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"at", "the", "very"})) ++k;
+        endListed = k < c.w.size() && oneOf(c.w[k], {"end", "ending", "outro"});
+    }
+    if (endListed && a.place->kind == AskPlace::Kind::end && !a.card && a.place->clips.empty() &&
+        (!o.clips.empty() || !o.pictures.empty())) {
+        std::optional<Clip> last;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k) && (!last || k.end() > last->end())) last = k;
+        if (last) {
+            lastToo.push_back(last->id);
+            a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+        }
+    }
     // "On the selected clip", "on the first shot", "when the city clip is
     // on": over that clip's start.
     if (a.place->kind == AskPlace::Kind::start) {
         std::vector<Uuid> on = o.clips;
+        on.insert(on.end(), lastToo.begin(), lastToo.end());
         if (on.empty() && o.selection) on = r.context.pointers.selected;
         const Project& project = r.context.project;
         for (const Clip& k : project.clips)
