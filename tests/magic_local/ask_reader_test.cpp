@@ -1476,7 +1476,12 @@ TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
         {"some drowsy, dreamy tune for the city please", "music add music-box-lullaby.wav on the music from 5 to 10"},
         {"change the music to something slower and more solemn, like an organ", "music swap organ-hymn.wav on the music"},
         {"swap the song for something with an organ", "music swap organ-hymn.wav on the music"},
+        // Said first, or with what plays it among them, the words are the song's still: no
+        // look or pace of the picture.
+        {"soft, dreamy, piano music under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"add some upbeat and jazzy music under the city", "music add on the music from 5 to 10"},
         // A comma or "and" between two asks stays a break.
+        {"make it dreamy and add some music", "look Pastel; music add on the music"},
         {"make it calm, music down a bit", "pace calm; music level -3 a bit on the music"},
         {"slow it down and add some music", "pace calm; music add on the music"},
         {"add some music, make the city warmer", "music add on the music; warmth +20 on city.mp4"},
@@ -2520,6 +2525,82 @@ TEST(AskReader, AnEndOfAShotCutIsATrimOfThatEnd) {
 }
 
 
+
+// Shots named after "under", "behind", "during" or "over" beside a song asked for are where
+// the song goes, never shots to add or move; a word for a kind of music or where it comes
+// from ("folky", "celtic", "elegant", "japanese", "latin", "caribbean", "marching", "sacred")
+// is the song whose name says what plays it. A song asked back waits with the words after it,
+// and nothing else changes.
+TEST(AskReader, ShotsASongIsSaidToGoUnderAreWhereItPlaysAndItsKindChoosesIt) {
+    local_test::Edit e;
+    const auto harbour = e.media("harbour.mp4", MediaKind::video, 20, true);
+    const auto gulls = e.media("gulls.mp4", MediaKind::video, 20, true);
+    const auto market = e.media("fish-market.mp4", MediaKind::video, 20, true);
+    std::map<Uuid, SongFeel> felt;
+    for (const char* name : {"tin-whistle-jig.wav", "harpsichord-minuet.wav", "koto-garden.wav", "tango-night.wav",
+                             "steel-drum-calypso.wav", "brass-march.wav", "organ-voluntary.wav"}) {
+        const MediaAsset a = e.media(name, MediaKind::audio, 40);
+        SongFeel f;  // every song as lively as the next: only a name can tell them apart
+        f.onsetRate = 0.5;
+        f.brightness = 1600;
+        f.loudness = -12;
+        f.onsetDepth = 1;
+        felt[a.id] = f;
+    }
+    e.shot(harbour, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(gulls, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(market, 9, 6, std::nullopt, 0, e.a1);
+    const auto feel = [&](const MediaAsset& a) -> std::optional<SongFeel> { return felt.at(a.id); };
+    const auto described = [&](const char* request) {
+        return AskReader::describe(AskReader::read(request, {e.p, {}, nullptr, {}, feel}), e.p);
+    };
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add something lively and folky under the harbour and the gulls",
+         "music add tin-whistle-jig.wav on the music from 0 to 9"},
+        {"put some celtic music behind the gulls and the fish market",
+         "music add tin-whistle-jig.wav on the music from 5 to 15"},
+        {"could we have something elegant and classical during the fish market",
+         "music add harpsichord-minuet.wav on the music from 9 to 15"},
+        {"play something japanese over the gulls", "music add koto-garden.wav on the music from 5 to 9"},
+        {"a latin tune under the harbour please", "music add tango-night.wav on the music from 0 to 5"},
+        {"add some caribbean music under the fish market", "music add steel-drum-calypso.wav on the music from 9 to 15"},
+        {"put some marching music under the harbour", "music add brass-march.wav on the music from 0 to 5"},
+        {"something sacred under the gulls", "music add organ-voluntary.wav on the music from 5 to 9"},
+        // Asked back: the place said after it waits with it; no shot is added.
+        {"add something lively and zesty under the harbour and the gulls",
+         " | unread: Which one sounds lively: @tin-whistle-jig, @harpsichord-minuet, @koto-garden, @tango-night, "
+         "@steel-drum-calypso, @brass-march or @organ-voluntary?"},
+        // Shots put behind or after shots, or added again, with no song said.
+        {"put the gulls behind the harbour", "order after on gulls.mp4 harbour.mp4"},
+        {"add the harbour again after the gulls", "add count 1 after gulls.mp4 on harbour.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(described(request), asks) << request;
+    // A shot moved so the music fits is still a move.
+    EXPECT_NE(described("move the gulls after the fish market so the music fits").find("order after"), std::string::npos);
+}
+
+// The music said to cover a voice ("drowning out", "buries", "swamps", "can't hear her over
+// the music", "gets lost under the music") is too loud there: the song goes down where that
+// shot plays, or while people talk when no shot is named; the voice's own sound is never the
+// one changed, and "it" after the complaint is the song.
+TEST(AskReader, MusicSaidToCoverAVoiceGoesDownThereAndTheVoiceKeepsItsLevel) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"the music is drowning out the talk, bring it down", "music level -6 on the music from 0 to 5"},
+        {"the song buries the city, turn it down a bit", "music level -3 a bit on the music from 9 to 13"},
+        {"I can't hear anything over the music on the beach", "music level -10 on the music from 5 to 9"},
+        {"the voice gets lost under the music during the city", "music level -6 on the music from 9 to 13"},
+        {"the music swamps everyone talking", "music level talking -6 on the music"},
+        {"the song overpowers the voices, can you fix that", "music level talking -6 on the music"},
+        {"the music drowns out the voices", "music level talking -6 on the music"},
+        // Counter-rows: the shot's own sound asked of, or nothing covered.
+        {"I can't hear the talk", "gain +10 on talk.mp4"},
+        {"the music doesn't drown anyone out, it's fine", ""},
+        {"the music is too loud over the beach, turn the beach down too",
+         "music level -6 on the music from 5 to 9; gain -6 on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
 
 }  // namespace
 

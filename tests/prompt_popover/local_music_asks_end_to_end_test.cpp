@@ -234,6 +234,24 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              EXPECT_NEAR(soundOf(p, talk.id)->gainDB, 0, 1e-6) << "the voice keeps its level: " << note;
          },
          {beach, city}},
+        // The song said to cover the voice goes down where she talks; her voice keeps its level.
+        {"the music is drowning out the lady in the talk, bring it down",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_FALSE(plays.empty()) << note;
+             for (const Clip& c : plays) {
+                 if (c.start < 5 - 0.05) {
+                     EXPECT_LE(c.gainDB, -4 - 3) << "lower under the talk: " << note;
+                 }
+                 if (c.end() > 5 + 0.05) {
+                     EXPECT_NEAR(c.gainDB, -4, 1e-6) << "as it was under the beach: " << note;
+                 }
+             }
+             EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+             EXPECT_NEAR(plays.back().end(), 9, 0.05) << note;
+             EXPECT_TRUE(playsOf(p, bell).empty() && playsOf(p, horn).empty()) << "no other song: " << note;
+         },
+         {}},
         {"swap the song for something jazzier",
          [&](const Project& p, const std::string& note) {
              const auto laid = playsOf(p, horn);
@@ -406,7 +424,8 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
 }
 
 // A song asked for by how it sounds is the one whose name says what plays it, laid under
-// the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato.
+// the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato, "folky" the fiddle
+// reel, "japanese" the koto.
 TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPlaysIt) {
     MediaFixtures& m = MediaFixtures::shared();
     const QString tuba = m.make("tuba-polka.wav", {"-f", "lavfi", "-i",
@@ -415,11 +434,17 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
     const QString pizz = m.make("pizzicato-strings.wav", {"-f", "lavfi", "-i",
                                                           "aevalsrc=exprs='0.4*sin(2*PI*660*t)*exp(-12*mod(t\\,0.5))':"
                                                           "s=44100:d=12"});
-    ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty());
+    const QString fiddle = m.make("fiddle-reel.wav", {"-f", "lavfi", "-i",
+                                                      "aevalsrc=exprs='0.4*sin(2*PI*(587+98*mod(floor(t*8)\\,3))*t)':"
+                                                      "s=44100:d=12"});
+    const QString koto = m.make("koto-garden.wav", {"-f", "lavfi", "-i",
+                                                    "aevalsrc=exprs='0.4*sin(2*PI*392*t)*exp(-5*mod(t\\,0.75))':"
+                                                    "s=44100:d=12"});
+    ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty() || fiddle.isEmpty() || koto.isEmpty());
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{tuba, pizz});
+    importAndOpen(model, madeMedia() + QStringList{tuba, pizz, fiddle, koto});
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
         placeShot(p, asset(model, "beach.mp4"), 0, 5);
@@ -434,6 +459,10 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
     const std::vector<Row> rows{
         {"add something oompah-ish under the city", "tuba-polka.wav", 5, 10},
         {"put some plinky music under the beach", "pizzicato-strings.wav", 0, 5},
+        // A kind of music, or where it comes from, is what plays it; the shots said after
+        // "under" or "during" are where it goes, never shots to add.
+        {"add something lively and folky under the beach and the city", "fiddle-reel.wav", 0, 10},
+        {"play something japanese during the city", "koto-garden.wav", 5, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -447,6 +476,11 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
         const std::string name(row.song, std::string_view(row.song).find('.'));
         EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        const auto pictures = [](const Project& p) {
+            return std::count_if(p.clips.begin(), p.clips.end(), [](const Clip& c) { return c.kind != ClipKind::audio; });
+        };
+        EXPECT_EQ(pictures(after), pictures(start))
+            << "no shot added: " << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }
@@ -554,6 +588,11 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
         EXPECT_NE(note.find(QString::number(row.from, 'f', 1).toStdString() + "s"), std::string::npos)
             << "the note says where: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        const auto pictures = [](const Project& p) {
+            return std::count_if(p.clips.begin(), p.clips.end(), [](const Clip& c) { return c.kind != ClipKind::audio; });
+        };
+        EXPECT_EQ(pictures(after), pictures(start))
+            << "no shot added: " << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }

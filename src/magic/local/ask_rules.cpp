@@ -2070,6 +2070,13 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             return true;
         }
     if (o.named.empty() || !o.songs.empty()) return false;
+    // "Put some celtic music behind the towpath and the duck": a song said to go behind or
+    // after shots is where the song plays, never a move of the shots.
+    if (const auto song = find(c, {"music", "song", "songs", "tune", "tunes", "soundtrack*", "melody"}, 0, true)) {
+        std::size_t shot = 0;
+        while (shot < c.w.size() && !(token(c.w[shot]) && token(c.w[shot])->kind != Token::Kind::text)) ++shot;
+        if (song->begin < shot) return false;
+    }
     const Project& p = r.context.project;
     if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
     // Moving is what a verb of placing or swapping asks, wherever it stands
@@ -2920,6 +2927,47 @@ bool songSound(std::string_view w, const Project& p) {
 
 std::optional<double> secondsSaid(Clause& c);
 
+// Words saying the music covers a voice: "drowning out", "buries", "swamps", "overpowers",
+// "can't hear her over", "gets lost under". Not said with a turn against it ("it doesn't
+// drown her out").
+std::optional<Hit> coversAVoice(const Clause& c) {
+    const auto h = find(c, {"drown*", "bury", "buries", "burying", "buried", "swamp*", "overpower*", "overwhelm*",
+                            "smother*", "lost under", "lost in", "lost behind", "lost beneath", "can't hear",
+                            "cant hear", "cannot hear", "can hardly hear", "can barely hear", "hardly hear",
+                            "barely hear", "hard to hear", "can't make out", "cant make out", "competing with",
+                            "competes with", "fighting with", "fights with", "stepping on", "steps on",
+                            "talking over", "too loud for"}, 0, true);
+    if (!h || (negated(c.w, h->begin) && !oneOf(c.w[h->begin], {"can't", "cant", "cannot"}))) return std::nullopt;
+    return h;
+}
+
+// The stretch of the edit from the first shot the clause names to the end of the last.
+std::optional<std::pair<double, double>> shotsSpan(const Reading& r, const Objects& o) {
+    std::optional<double> from, to;
+    for (const Clip& k : orderedClips(r.context.project)) {
+        const bool named = std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
+                           (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end());
+        if (!named) continue;
+        from = std::min(from.value_or(k.start), k.start);
+        to = std::max(to.value_or(k.end()), k.end());
+    }
+    if (!from) return std::nullopt;
+    return std::pair(*from, *to);
+}
+
+// Words that only go on describing a song or saying where it plays: a feel or what plays it
+// ("folky", "with a fiddle"), or a place among the shots ("under the gates", "during the duck").
+bool songWordsOrPlace(const Clause& c, const Reading& r) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (token(c.w[i])) continue;
+        if (songMood(c.w[i]) || songSound(c.w[i], r.context.project) ||
+            oneOf(c.w[i], {"under", "underneath", "beneath", "below", "behind", "over", "during", "throughout",
+                           "across", "music", "song", "tune"}))
+            return true;
+    }
+    return false;
+}
+
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const auto songToken = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < c.w.size(); ++i)
@@ -2949,8 +2997,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) &&
                 (oneOf(c.w[i + 1], kSongMoods) || soundAfter(i)) &&
-                (has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it",
-                         "over the video", "over the picture", "for the music", "as the music", "for music",
+                (has(c, {"under", "underneath", "beneath", "behind", "below", "during", "throughout", "over",
+                         "in the background", "over it", "to it", "over the video", "over the picture", "for the music", "as the music", "for music",
                          "as music", "for the soundtrack", "as the soundtrack"}, true) ||
                  // "Put on something energetic", "I want something upbeat": laid or wanted, a
                  // thing of a song's mood is a song.
@@ -3149,7 +3197,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     ++k;
                     continue;
                 }
-                if (songMood(c.w[k])) {
+                // What plays it said among the feels ("lively and folky", "soft, dreamy, piano")
+                // describes it as much as a feel does.
+                const auto describing = [&](std::size_t w) {
+                    return songMood(c.w[w]) || (!token(c.w[w]) && songSound(c.w[w], r.context.project));
+                };
+                if (describing(k)) {
                     after.push_back(k++);
                     continue;
                 }
@@ -3159,7 +3212,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 while (m < c.w.size() && !c.usedAt(m) && m < k + 4 &&
                        oneOf(c.w[m], {"and", "qfandqf", "but", "yet", "more", "even", "a", "bit", "little", "very", "really"}))
                     ++m;
-                if (m > k && m < c.w.size() && !c.usedAt(m) && songMood(c.w[m])) {
+                if (m > k && m < c.w.size() && !c.usedAt(m) && describing(m)) {
                     c.use(k, m);
                     k = m;
                     continue;
@@ -3203,6 +3256,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             r.out.unread.push_back(*askBack);
             c.use(0, c.w.size());
             r.previousUnread = true;
+            r.previousSongAskedBack = true;
             return true;
         }
         if (noun) c.use(noun->begin, noun->end);
@@ -3465,7 +3519,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Taking it out.
     // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
     const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
-    const bool offAfter = !fading && (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
+    // "The music drowns her out" covers a voice: no song taken out.
+    const bool offAfter = !fading && !coversAVoice(c) && (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
                                       (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})));
     const auto offVerb = before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence",
                                  "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
@@ -3785,13 +3840,24 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         up.reset();
     // "The music's a little loud", "the song is kinda quiet": said as it is, it is to change the other way.
     if (!down && !up) stateLevel(c, down, up);
+    // "The music is drowning out the lady on the towpath", "the song buries him", "I can't hear
+    // her over the music", "she gets lost under the music": the song covering a voice is too
+    // loud there, so it is the song that goes down, where that shot plays or while people talk;
+    // the voice keeps its own level.
+    bool covering = false;
+    if (!down && !up)
+        if (const auto h = coversAVoice(c)) {
+            down = h;
+            covering = true;
+        }
+    if (covering && !span && o.picture()) span = shotsSpan(r, o);
     if ((down || up) && !(down && up)) {
         const auto& h = down ? down : up;
         if (negated(c.w, h->begin)) return false;
         // "Make the talk louder than the music": the music is what the talk is measured
         // against, so it is the music that goes the other way.
         const auto than = find(c, {"than", "over"}, 0, true);
-        const bool against = than && h->begin < than->begin && than->begin < where;
+        const bool against = !covering && than && h->begin < than->begin && than->begin < where;
         Ask a = musicAsk(MusicAsk::Op::level);
         // "Quieter during the talking", "lower it while they talk", "keep it under the voices":
         // the song goes down while someone speaks, and only then.
@@ -3809,6 +3875,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             QRegularExpression::CaseInsensitiveOption);
         const QString said = QString::fromStdString(r.typed(c));
         if (down && said.contains(whileTalking) && !said.contains(moment)) a.value = "talking";
+        if (covering && !a.target.span) a.value = "talking";
         c.use(h->begin, h->end);
         if (than && against) c.use(than->begin, than->end);
         a.amount = levelStep(c, (down ? -1 : 1) * (against ? -1 : 1));
@@ -5716,7 +5783,36 @@ bool fadesTheSongLaid(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// "Soft, dreamy, piano music", "some upbeat and jazzy music", "something mellow and
+// folky": the words running up to the song's word, or after "something", describe the song
+// laid, never a look or a pace of the picture.
+void useSongDescription(Clause& c, const Reading& r) {
+    const auto describing = [&](std::size_t k) {
+        return !token(c.w[k]) && (songMood(c.w[k]) || songSound(c.w[k], r.context.project));
+    };
+    const auto joining = [&](std::size_t k) {
+        return oneOf(c.w[k], {"and", "qfandqf", "but", "yet", "more", "a", "bit", "little", "very", "really", "quite",
+                              "kinda", "sounding", "ish", "background", "of"});
+    };
+    for (std::size_t n = 0; n < c.w.size(); ++n) {
+        if (oneOf(c.w[n], {"music", "song", "songs", "tune", "tunes", "track", "melody", "soundtrack", "piece"}))
+            for (std::size_t k = n; k-- > 0;) {
+                if (describing(k)) c.use(k, k + 1);
+                else if (!joining(k) || k == 0 || !describing(k - 1)) break;
+            }
+        if (oneOf(c.w[n], {"something", "anything"}))
+            for (std::size_t k = n + 1; k < c.w.size(); ++k) {
+                if (describing(k)) c.use(k, k + 1);
+                else if (!joining(k) || k + 1 >= c.w.size() || !describing(k + 1)) break;
+            }
+    }
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
+    if (std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
+            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+        }))
+        useSongDescription(c, r);
     const std::string left = c.left();
     if (left.empty()) return;
     // "The beach is such a calm moment", "I love the sunset shot": said as it is or liked, it
@@ -6421,6 +6517,14 @@ void readClause(Clause& c, Reading& r) {
         c.use(0, c.w.size());
         r.previousUnread = true;
         r.previousMadeMusic = true;
+        return;
+    }
+    // "Add something lively, and folky, under the gates": the song asked back is the one these
+    // words describe or place, so they wait on the answer too, and no shot is added or moved.
+    if (std::exchange(r.previousSongAskedBack, false) && own.empty() && songWordsOrPlace(c, r)) {
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        r.previousSongAskedBack = true;
         return;
     }
     // "The kitchen is too loud, fix that": what is mended was read in the clauses before.
@@ -7211,6 +7315,7 @@ void readClause(Clause& c, Reading& r) {
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
     // heard or seen, is said as it is too.
     if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true) ||
+                        coversAVoice(c) ||
                         has(c, {"hardly hear", "barely hear", "can't hear", "cant hear", "cannot hear", "hard to hear",
                                 "can't really hear", "hardly see", "barely see", "can't see", "cant see", "cannot see",
                                 "hard to see", "can't really see"},

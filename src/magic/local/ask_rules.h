@@ -83,6 +83,10 @@ struct Reading {
     // without a verb of their own ("something like the waltz", "but faster") say what it
     // is to be like, and are named back with it.
     bool previousMadeMusic = false;
+    // The clause before asked for a song by its feel and asked back which one: the clauses
+    // after it with no verb of their own ("..., and folky, under the gates") say what it is
+    // like or where it goes, and wait on the answer with it.
+    bool previousSongAskedBack = false;
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };

@@ -289,7 +289,10 @@ QString joinSongDescriptions(QString text) {
             const std::string head = b > 0 ? lower(t[b - 1]) : "";
             const bool ofSomething = oneOf(head, {"something", "anything"}) || songNoun(head) ||
                                      oneOf(head, {"that's", "thats", "is", "sounds", "feels"});
-            const bool inPhrase = ofSomething || oneOf(head, {"some", "a", "an", "the"});
+            // Said first in the request ("soft, dreamy, piano music under the duck"), the words
+            // run up to the song's word.
+            const bool first = b == 0;
+            const bool inPhrase = ofSomething || first || oneOf(head, {"some", "a", "an", "the"});
             if (!inPhrase) continue;
             std::size_t j = i + 1;
             while (j < t.size() && j < i + 4 && filler(lower(t[j]))) ++j;
@@ -304,7 +307,7 @@ QString joinSongDescriptions(QString text) {
                 while (m < t.size() && oneOf(lower(t[m]), {"a", "an", "the", "some"})) ++m;
                 played = m < t.size() && plays(lower(t[m]));
             }
-            if (!toNoun && !more && !played) continue;
+            if ((!toNoun && !more && !played) || (first && !toNoun)) continue;
             text.replace(t[i].capturedStart(), t[i].capturedLength(), sep == "," ? QStringLiteral(" ") : QStringLiteral("qfandqf"));
             joined = true;
         }
