@@ -2760,4 +2760,54 @@ TEST(AskReader, WarmerOrCoolerColoursAreOneWarmthByTheStepSaid) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A level said with a small step anywhere in the request ("too loud, turn it down a bit") is
+// the small step, for a clip and a song alike; an amount given is that amount.
+TEST(AskReader, ASmallStepSaidIsTheSmallLevelStepForClipsAndSongsAlike) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"music too loud, turn it down a bit", "music level -3 a bit on the music"},
+        {"the music is too loud, bring it down slightly", "music level -3 a bit on the music"},
+        {"the music is a bit loud, turn it down", "music level -3 a bit on the music"},
+        {"music too loud, turn it down 4 dB", "music level -4 on the music"},
+        {"the music is too loud, turn it down", "music level -6 on the music"},
+        {"turn the music up slightly", "music level +3 a bit on the music"},
+        {"make the talk a little quieter", "gain -3 a bit on talk.mp4"},
+        {"make the beach slightly louder", "gain +3 a bit on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A shot said to lack colour or contrast gets more of it, by the words' step; a dull look asked
+// for gets less. Never a mute, never a look.
+TEST(AskReader, ALackOfColourOrContrastSaidAsksForMoreAndADullLookAskedForLess) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"it's kind of grey", "saturation +25"},
+        {"the beach is a bit grey", "saturation +25 on beach.mp4"},
+        {"the city looks lifeless", "saturation +25 on city.mp4"},
+        {"the beach looks washed out", "saturation +25 on beach.mp4"},
+        {"the city looks really dull", "saturation +50 on city.mp4"},
+        {"it looks flat", "contrast +15"},
+        {"the photo is kinda muddy", "contrast +15 on photo.png"},
+        {"the city is so flat", "contrast +15 on city.mp4"},
+        {"make it look dull", "saturation -25"},
+        {"make the city look muted", "saturation -25 on city.mp4"},
+        {"make the beach look a bit grey", "saturation -12 a bit on beach.mp4"},
+        {"make it look flat", "contrast -15"},
+        // Counter-rows: a mute asked is a mute; flat said of the sound or the pace is no contrast.
+        {"mute the city", "gain =-60 on city.mp4"},
+        {"the audio sounds flat", " | unread: audio sounds flat"},
+        {"the pacing feels flat", ""},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace qf

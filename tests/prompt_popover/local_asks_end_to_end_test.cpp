@@ -2330,6 +2330,11 @@ TEST_F(LoudShots, ARaiseIsHeldToWhatTheClipsPeaksCanTake) {
             char given[32];
             std::snprintf(given, sizeof given, "up %g dB", now->gainDB);
             EXPECT_NE(note.find(given), std::string::npos) << "the note gives the raise made: " << note;
+            // The amount asked is named only when the request gave one.
+            char asked[32];
+            std::snprintf(asked, sizeof asked, "%g dB was asked", row.asked);
+            EXPECT_EQ(note.find(asked) != std::string::npos, std::string(row.request).find(" dB") != std::string::npos)
+                << "no amount put in the user's mouth: " << note;
         } else {
             EXPECT_NEAR(now->gainDB, row.asked, 0.05) << note;
             EXPECT_FALSE(mentions(note, {"distort"})) << note;

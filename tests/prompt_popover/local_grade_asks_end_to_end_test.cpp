@@ -138,5 +138,54 @@ TEST_F(LocalGradeAsksEndToEnd, ALookNamedIsThatLookAndCoolSaidAsPraiseIsNoColour
     }
 }
 
+// A shot said to lack colour or contrast ("kind of grey", "flat", "muddy") gets more of what it
+// lacks, and a dull look asked for ("make the city look muted") gets less colour; never its
+// sound muted, never another shot changed.
+TEST_F(LocalGradeAsksEndToEnd, AShotSaidToLackColourGetsMoreAndADullLookAskedGetsLess) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id,
+               sunset = asset(model, "sunset.png").id;
+    enum class Key { saturation, contrast };
+    struct Row {
+        const char* request;
+        Uuid shot;
+        Key key;
+        bool more;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"the beach is kind of grey", beach, Key::saturation, true},
+             {"the sunset photo looks lifeless", sunset, Key::saturation, true},
+             {"the city looks a bit flat", city, Key::contrast, true},
+             {"the beach is kinda muddy", beach, Key::contrast, true},
+             {"make the city look muted", city, Key::saturation, false},
+             {"make the beach look dull", beach, Key::saturation, false},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (c.assetID != row.shot || c.kind == ClipKind::audio) {
+                EXPECT_EQ(*now, c) << "unasked: " << note;
+                continue;
+            }
+            const ColorGrade was = c.grade.value_or(ColorGrade{}), is = now->grade.value_or(ColorGrade{});
+            const double moved = row.key == Key::saturation ? is.saturation - was.saturation : is.contrast - was.contrast;
+            EXPECT_EQ(moved > 0, row.more) << note;
+            EXPECT_GT(std::abs(moved), 1) << note;
+            ColorGrade rest = is;
+            (row.key == Key::saturation ? rest.saturation : rest.contrast) =
+                row.key == Key::saturation ? was.saturation : was.contrast;
+            EXPECT_EQ(rest, was) << "nothing else of the grade: " << note;
+            EXPECT_EQ(now->gainDB, c.gainDB) << "its sound as it was: " << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

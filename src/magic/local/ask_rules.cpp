@@ -4225,9 +4225,45 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
                              "turn up the colo*", "turn the colo* up", "colo* up", "vivid", "more vivid",
                              "colo* richer", "colo* stronger", "colo* bolder", "colo* deeper", "colo* more vivid",
                              "colo* more vibrant", "colo* pop more", "colourful", "colorful"});
-    // Said as it is, a colour is to change the other way: "it looks washed out", "the colours are too strong".
+    // "Make it look dull", "make the city look muted", "give it a grey, lifeless feel": a dull look
+    // asked for is weaker colours; said as it is ("it looks dull") it asks for stronger ones.
+    const std::string asking = ownVerb(c);
+    const bool asksALook = !asking.empty() && !oneOf(asking, {"look", "looks", "seem", "seems", "feel", "feels", "is", "are"});
+    // "Look a bit grey", "look kind of dull": the words of how much may stand between.
+    std::optional<Hit> dullLook;
+    for (std::size_t i = 0; asksALook && !o.music && !dullLook && i < c.w.size(); ++i) {
+        if (c.usedAt(i) || !oneOf(c.w[i], {"look", "looks"})) continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && k < i + 4 && oneOf(c.w[k], {"a", "bit", "little", "more", "kind", "kinda", "of", "slightly", "really", "very", "much"}))
+            ++k;
+        if (k < c.w.size() && !c.usedAt(k) &&
+            oneOf(c.w[k], {"dull", "duller", "muted", "grey", "gray", "greyer", "grayer", "drab", "lifeless", "pale", "paler",
+                           "desaturated", "washed", "dreary", "bleak"}) &&
+            !negated(c.w, i))
+            dullLook = Hit{i, k + 1};
+    }
+    if (dullLook)
+        if (const auto h = dullLook) {
+            Ask a = make(Ask::What::saturation, c, r);
+            const double by = stepSaid(c, a, {25, 12, 50});
+            pictureStep(c, r, o, std::move(a), *h, -by);
+            useWord(c, {"make", "get", "it", "them", "the", "a", "bit", "more", "shot", "clip", "footage", "photo",
+                        "picture", "image", "video", "everything", "all", "out", "colours", "colors"});
+            useLittle(c);
+            return true;
+        }
+    // Said as it is, a colour is to change the other way: "it looks washed out", "the colours are too strong",
+    // "it's kind of grey".
     auto dull = find(c, {"looks washed out", "is washed out", "too washed out", "seems washed out", "looks dull",
                          "too dull", "too grey", "too gray", "looks lifeless"});
+    if (!dull && !asksALook)
+        dull = find(c, {"kind of grey", "kind of gray", "kinda grey", "kinda gray", "a bit grey", "a bit gray",
+                        "bit grey", "bit gray", "so grey", "so gray", "very grey", "very gray", "pretty grey",
+                        "pretty gray", "quite grey", "quite gray", "really grey", "really gray", "rather grey",
+                        "rather gray", "looks grey", "looks gray", "look grey", "look gray", "is grey", "is gray",
+                        "s grey", "s gray", "greyish", "grayish", "all grey", "all gray", "looks drab", "so drab",
+                        "looks pale", "looks colourless", "looks dreary", "so dull", "kind of dull", "kinda dull",
+                        "a bit dull", "bit dull", "so lifeless", "kind of lifeless", "a bit lifeless"});
     // "It looks a bit washed out", "the beach is kind of washed out": how it is said, with
     // how much between; "make it look washed out" asks for that look.
     if (!dull && ownVerb(c).empty() && has(c, {"looks", "look", "is", "are", "seems", "feels", "it's", "s"}, true))
@@ -4399,6 +4435,17 @@ bool contrast(Clause& c, Reading& r, const Objects& o) {
                          "soften the contrast", "softer contrast", "turn down the contrast", "turn the contrast down",
                          "contrast lower", "tone down the contrast", "less contrasty", "too contrasty",
                          "too much contrast", "weaker contrast", "flatter"});
+    // "It looks flat", "the city is kind of muddy": said as it is, a picture that lacks contrast
+    // asks for more; "make it look flat" asks for less.
+    const std::string verb = ownVerb(c);
+    const bool asIs = verb.empty() || oneOf(verb, {"look", "looks", "seem", "seems", "is", "are"});
+    if (!up && !down && asIs)
+        up = find(c, {"looks flat", "look flat", "is flat", "are flat", "s flat", "kind of flat", "kinda flat",
+                      "a bit flat", "bit flat", "so flat", "too flat", "pretty flat", "really flat", "very flat",
+                      "quite flat", "looks muddy", "look muddy", "is muddy", "are muddy", "s muddy", "kind of muddy",
+                      "kinda muddy", "a bit muddy", "bit muddy", "so muddy", "too muddy", "pretty muddy",
+                      "really muddy", "very muddy", "quite muddy", "muddy looking"});
+    if (!up && !down && !asIs) down = find(c, {"look flat", "look flatter"});
     if (up && down && down->begin <= up->begin && up->end <= down->end) up.reset();
     if (up && down && up->begin <= down->begin && down->end <= up->end) down.reset();
     if (!up == !down) return false;
@@ -7781,15 +7828,22 @@ void finish(Reading& r) {
         }
         r.out.asks = std::move(kept);
     }
-    // One level for the music: "the music's a bit loud, turn it down" says it twice.
+    // One level for the music: "the music's a bit loud, turn it down" says it twice. How much
+    // is what either says: "music too loud, turn it down a bit" is the small step, and an
+    // amount given ("6 dB") is that amount.
     {
         std::vector<Ask> kept;
         for (Ask& a : r.out.asks) {
             const bool level = a.music && a.music->op == MusicAsk::Op::level;
-            const bool again = level && std::any_of(kept.begin(), kept.end(), [&](const Ask& k) {
+            const auto again = !level ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
                 return k.music && k.music->op == MusicAsk::Op::level && (k.amount.value < 0) == (a.amount.value < 0);
             });
-            if (!again) kept.push_back(std::move(a));
+            if (again == kept.end()) {
+                kept.push_back(std::move(a));
+                continue;
+            }
+            const auto says = [](const Ask& k) { return k.amount.slight || amountSaid(k); };
+            if (says(a) && !says(*again)) again->amount = a.amount;
         }
         r.out.asks = std::move(kept);
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <regex>
 #include <utility>
 
 #include "magic/local/asks_recipe.h"
@@ -40,11 +41,29 @@ struct Wanted {
     std::optional<double> warmth;
     bool levels = false;
     std::optional<AskAmount> gain;
+    // The words gave the level's amount ("6 dB louder", "up 20%"), so the note may name it.
+    bool gainSaid = false;
     std::optional<Ask::What> playhead;
     // A length for each clip: the amount, and "start" (off its start) or "at most".
     std::optional<AskAmount> length;
     std::string lengthHow;
 };
+
+// Whether words give an amount of their own: a number ("6 dB", "by 3", "20%", "six decibels").
+// Without one, a note never names the amount as asked.
+bool saysAmount(const std::string& words) {
+    static const std::regex number(
+        "(^|[^a-z0-9])([0-9]+([.,][0-9]+)?|one|two|three|four|five|six|seven|eight|nine|ten|twelve|fifteen|twenty)"
+        "\\s*(db|dbs|decibels?|%|percent)?([^a-z0-9]|$)",
+        std::regex::icase);
+    std::smatch m;
+    for (auto from = words.cbegin(); std::regex_search(from, words.cend(), m, number); from = m[0].second) {
+        const bool digits = std::isdigit(static_cast<unsigned char>(m[2].str().front()));
+        if (digits || m[4].matched) return true;
+        if (m[0].second == words.cend()) break;
+    }
+    return false;
+}
 
 Wanted wanted(const std::vector<Ask>& asks) {
     Wanted w;
@@ -60,7 +79,10 @@ Wanted wanted(const std::vector<Ask>& asks) {
             case Ask::What::contrast: w.contrast = a.amount.value; break;
             case Ask::What::warmth: w.warmth = a.amount.value; break;
             case Ask::What::levels: w.levels = true; break;
-            case Ask::What::gain: w.gain = a.amount; break;
+            case Ask::What::gain:
+                w.gain = a.amount;
+                w.gainSaid = saysAmount(a.words);
+                break;
             case Ask::What::length:
                 if (a.amount.given()) {
                     w.length = a.amount;
@@ -545,9 +567,13 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             double most = 0;
             for (const auto& [c, given] : held.held) most = std::max(most, given);
             if (!held.held.empty() && held.held.size() >= held.raised)
-                parts.push_back(format("turned the sound of the %s up %g dB, as far as it goes without distorting "
-                                       "(%g dB was asked; it already peaks near full level)",
-                                       named.c_str(), most, w.gain->value));
+                parts.push_back(w.gainSaid
+                                    ? format("turned the sound of the %s up %g dB, as far as it goes without "
+                                             "distorting (%g dB was asked; it already peaks near full level)",
+                                             named.c_str(), most, w.gain->value)
+                                    : format("turned the sound of the %s up %g dB, as far as it goes without "
+                                             "distorting (it already peaks near full level)",
+                                             named.c_str(), most));
             else if (!held.held.empty()) {
                 std::vector<std::string> short_;
                 for (const auto& [c, given] : held.held)
