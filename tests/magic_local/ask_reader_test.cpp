@@ -2744,6 +2744,12 @@ TEST(AskReader, WarmerOrCoolerColoursAreOneWarmthByTheStepSaid) {
         // Said as it is beside the ask of the same shots, it is why: one warmth, by the ask's step.
         {"the beach is way too blue, make it warmer", "warmth +20 on beach.mp4"},
         {"the city is too blue, make it a bit warmer", "warmth +10 a bit on city.mp4"},
+        // A cast the picture has is mended the other way; one asked for is given.
+        {"it has a blue tint", "warmth +20"},
+        {"the city has a yellow cast", "warmth -20 on city.mp4"},
+        {"there's a blue cast on the beach", "warmth +20 on beach.mp4"},
+        {"give the beach a blue tint", "warmth -20 on beach.mp4"},
+        {"the blue car is nice", ""},
         // A look named by its name is that look.
         {"put the Cool night look on the city", "look Cool night on city.mp4"},
         {"give it a warm film look", "look Warm film"},

@@ -4494,6 +4494,29 @@ bool warmth(Clause& c, Reading& r, const Objects& o) {
                                  "not so warm", "not as warm", "not so yellow", "not so orange", "too warm", "too yellow",
                                  "too orange", "too golden", "too amber", "so yellow", "so orange", "looks yellow",
                                  "looks orange"});
+    // "It has a blue tint", "there's a yellow cast on the city": a cast the picture has is a
+    // complaint, mended the other way; one asked for ("give it a blue tint") is that way.
+    if (!warmer && !cooler) {
+        const auto blue = find(c, {"blue tint", "bluish tint", "blueish tint", "blue cast", "bluish cast", "blue tinge",
+                                   "blue hue", "blue colour cast", "blue color cast"});
+        const auto yellow = find(c, {"yellow tint", "yellowish tint", "yellow cast", "yellowish cast", "yellow tinge",
+                                     "orange tint", "orange cast", "orange tinge", "yellow hue", "orange hue"});
+        if (!blue == !yellow) return false;
+        const bool given = has(c, {"give", "add", "put", "apply", "want", "make", "use", "with"}, true) &&
+                           !has(c, {"has", "have", "got", "there's", "theres", "there", "remove", "get rid", "fix",
+                                    "take", "too"},
+                                true);
+        const Hit h = blue ? *blue : *yellow;
+        if (negated(c.w, h.begin)) return false;
+        Ask a = make(Ask::What::warmth, c, r);
+        const double by = warmthStep(c, a);
+        pictureStep(c, r, o, std::move(a), h, (blue != std::nullopt) == given ? -by : by);
+        useWord(c, {"make", "give", "add", "put", "the", "it", "has", "have", "got", "a", "there", "there's", "is", "on",
+                    "in", "of", "shot", "clip", "photo", "picture", "video", "footage", "remove", "get", "rid", "fix",
+                    "take", "out", "away", "please", "pls", "kind", "bit", "little", "slight", "strong", "too", "s"});
+        useLittle(c);
+        return true;
+    }
     if (!warmer == !cooler) return false;
     const Hit h = warmer ? *warmer : *cooler;
     if (h.begin > 0 && oneOf(c.w[h.begin - 1], {"not", "never", "don't", "dont", "isn't", "isnt"})) return false;
