@@ -28,6 +28,9 @@ constexpr double kSolidThing = 0.35;
 // …and is found within this distance (fractions of the picture) in the
 // pictures that show it.
 constexpr double kSameThing = 0.15;
+// What stands out this many times wider than it is tall is a line (of
+// writing, a rail), not a subject.
+constexpr int kLine = 4;
 // Pixels from a picture's edge that still count as touching it.
 constexpr int kEdge = 1;
 
@@ -120,6 +123,8 @@ std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people) {
     const double share = double(largest->area) / pixels;
     const double box = double(largest->right - largest->left + 1) * double(largest->bottom - largest->top + 1);
     if (share < kLeastThing || share > kMostThing || double(largest->area) < kSolidThing * box) return out;
+    // A line of writing burnt in, a rail or a strip: nothing to frame toward.
+    if (largest->right - largest->left + 1 > kLine * (largest->bottom - largest->top + 1)) return out;
     out.push_back(Seen{Seen::Kind::thing, double(largest->left) / mask->width, double(largest->top) / mask->height,
                        double(largest->right - largest->left + 1) / mask->width,
                        double(largest->bottom - largest->top + 1) / mask->height, false});

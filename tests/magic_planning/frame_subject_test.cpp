@@ -142,9 +142,10 @@ TEST_F(PortraitFrame, ThePersonStaysInTheFrame) {
 }
 
 // Stills made with ffmpeg, framed again as a phone's portrait frame: a
-// backdrop that darkens off one edge, a sky, a test card or grain is no
-// subject, so the frame stays on the picture's middle (or on what sits
-// there); one bright thing to one side of a plain wall is framed toward.
+// backdrop that darkens off one edge, a sky, the ground, a line of writing,
+// a test card or grain is no subject, so the frame stays on the picture's
+// middle (or on what sits there); one bright thing to one side of a plain
+// wall is framed toward.
 TEST_F(PortraitFrame, AStillIsNotPushedAsideByItsBackdrop) {
     // A light backdrop darkening to navy over its right third, as a sky or a
     // studio sweep does.
@@ -166,6 +167,10 @@ TEST_F(PortraitFrame, AStillIsNotPushedAsideByItsBackdrop) {
         {"a backdrop darkening off the right edge, nothing on it", "color=c=white:s=640x360", darkRight, 0.5},
         {"a sky darkening toward the top over a car", "color=c=white:s=640x360", darkTop + "," + car, 0.5},
         {"a dark band down the left edge", "color=c=0xc8c8c0:s=640x360", "drawbox=x=0:y=0:w=150:h=360:color=0x202020:t=fill",
+         0.5},
+        {"a path under a plain sky, its name written in the corner", "color=c=0xffffb0:s=640x360",
+         "drawbox=x=0:y=268:w=640:h=92:color=0xe0cc90:t=fill,"
+         "drawtext=text='Sunny towpath':x=20:y=18:fontsize=22:fontcolor=0x204010",
          0.5},
         {"the test card", "testsrc2=s=640x360", "null", 0.5},
         {"grain all over", "color=c=gray:s=640x360", "noise=alls=90:allf=u", 0.5},
