@@ -2489,6 +2489,51 @@ TEST(AskReader, AFadeOfTheLastOrFirstShotIsTheEditsFade) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A swap of three or more shots is read as said (the route asks which two); an order turned
+// around of the shots named is of those shots alone, of none named of every shot.
+TEST(AskReader, AnOrderTurnedAroundIsOfTheShotsNamed) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"reverse the order of the beach, the city and the traffic", "order reverse on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"put the beach and the city in the opposite order", "order reverse on beach.mp4 city.mp4"},
+        {"flip the order of @city and @beach", "order reverse on city.mp4 beach.mp4"},
+        {"swap the beach, the city and the traffic", "order swap on beach.mp4 city.mp4 street-traffic.mp4"},
+        // Counter-rows: no shot named is every shot; two named to swap is the swap.
+        {"reverse the order of the shots", "order reverse"},
+        {"swap the beach and the city", "order swap on beach.mp4 city.mp4"},
+        {"reverse the beach", "reverse on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// An item of a list of shots that names nothing in the edit is asked back by its words, wherever
+// it stands in the list; the items found are still asked of.
+TEST(AskReader, AListItemThatNamesNoShotIsAskedBackAndTheRestDone) {
+    const Library lib;
+    const auto back = [](const char* word) {
+        return std::string(" | unread: Nothing in the edit is called \u201c") + word + "\u201d: which shot is the " + word + "?";
+    };
+    struct Row {
+        const char* request;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"take out the beach, the city and the giraffe", "remove on beach.mp4 city.mp4" + back("giraffe")},
+        {"remove the giraffe, the beach and the city", "remove on beach.mp4 city.mp4" + back("giraffe")},
+        {"speed up the city and the lion please", "speed =2 on city.mp4" + back("lion")},
+        {"mute the beach and the tractor", "gain =-60 on beach.mp4" + back("tractor")},
+        // Counter-rows: every item found, or words that say where or how, ask nothing back.
+        {"remove the beach and the city", "remove on beach.mp4 city.mp4"},
+        {"take out the beach from the timeline", "remove on beach.mp4"},
+        {"speed up the city in the middle", "speed =2 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // An end of a named shot said as what to cut is trimmed off that shot: by the amount said, or
 // by the step a shot made shorter takes (a quarter, a tenth for "a little"); never the shot
 // taken out, and never an end of anything else.

@@ -2,8 +2,8 @@
 // media made here (a talking movie, a beach, a city and one still, sunset.png): a still
 // said by its kind is that still, every item of a list after one verb is done, and a zoom
 // asked "a bit" is small and says how it moves, a fade of the last or first shot is the
-// edit's fade there and of any other shot that shot's own, and an end of a shot cut is
-// trimmed off that shot, never the shot taken out.
+// edit's fade there and of any other shot that shot's own, an end of a shot cut is
+// trimmed off that shot, never the shot taken out, and a swap of three shots moves none.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +61,26 @@ TEST_F(LocalPictureAsksEndToEnd, EveryItemOfAListTakenOutGoesAndTheStillIsTheOne
             if (!goes) { EXPECT_EQ(of(after, file).size(), of(before, file).size()) << "stays whole: " << note; }
         }
         EXPECT_TRUE(mentions(note, {"sunset"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// An item of the list that names nothing in the edit is asked back in the note; the items found
+// still go, and nothing else changes.
+TEST_F(LocalPictureAsksEndToEnd, AListItemThatNamesNoShotIsAskedBackAndTheOthersStillGo) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    for (const char* request : {"take out the beach, the city and the giraffe", "remove the giraffe, the beach and the city"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        EXPECT_TRUE(of(after, beach).empty()) << note;
+        EXPECT_TRUE(of(after, city).empty()) << note;
+        for (const Uuid& kept : {talk, sunset}) EXPECT_EQ(of(after, kept).size(), of(before, kept).size()) << note;
+        EXPECT_TRUE(mentions(note, {"giraffe"})) << note;
         expectOneUndoRestores(model, steps, before, note);
     }
 }
@@ -168,6 +188,38 @@ TEST_F(LocalPictureAsksEndToEnd, AnEndOfAShotCutIsTrimmedOffThatShotNeverTheShot
             }
         expectOneUndoRestores(model, steps, before, note);
     }
+}
+
+// "Swap the beach, the sunset and the city" can't say which two change places: nothing moves and
+// the note names the three. "Reverse the order of" them turns those three around, the talk first.
+TEST_F(LocalPictureAsksEndToEnd, AThreeShotSwapMovesNothingAndAThreeShotReversalOnlyThose) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    const auto orderOf = [&](const Project& p) {
+        std::vector<Clip> shots = pictures(p);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Uuid> out;
+        for (const Clip& c : shots) out.push_back(*c.assetID);
+        return out;
+    };
+    {
+        const Project before = model.project();
+        const std::string note = ask(model, "swap the beach, the sunset and the city");
+        ASSERT_EQ(model.project().clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(model.project(), c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_EQ(*now, c) << note;
+        }
+        EXPECT_TRUE(mentions(note, {"beach", "sunset", "city", "nothing was moved"})) << note;
+    }
+    const Project before = model.project();
+    const std::size_t steps = model.history().undoStack().size();
+    const std::string note = ask(model, "reverse the order of the beach, the sunset and the city");
+    EXPECT_EQ(orderOf(model.project()), (std::vector<Uuid>{talk, city, sunset, beach})) << note;
+    EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before), 1e-6) << note;
+    expectOneUndoRestores(model, steps, before, note);
 }
 
 }  // namespace

@@ -2077,6 +2077,25 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         while (shot < c.w.size() && !(token(c.w[shot]) && token(c.w[shot])->kind != Token::Kind::text)) ++shot;
         if (song->begin < shot) return false;
     }
+    // "Reverse the order of the duck, the towpath and the rope knot", "put the beach and the
+    // city in the opposite order": those shots the other way round, the rest where they are.
+    if (o.named.size() >= 2 && !o.music)
+        if (const auto h = find(c, {"reverse order", "reversed order", "opposite order", "backwards order",
+                                    "reverse the order", "flip the order", "invert the order", "turn the order around",
+                                    "reverse the sequence", "flip the sequence", "invert the sequence"})) {
+            Ask a = make(Ask::What::order, c, r);
+            a.value = "reverse";
+            a.target = pictureTarget(o, r);
+            a.target.named = o.named;
+            c.use(h->begin, h->end);
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (token(c.w[i])) c.use(i, i + 1);
+            useWord(c, {"put", "play", "make", "have", "set", "in", "into", "the", "of", "and", "so", "they", "are",
+                        "go", "run", "clips", "shots", "clip", "shot"});
+            useLittle(c);
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
     const Project& p = r.context.project;
     if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
     // Moving is what a verb of placing or swapping asks, wherever it stands
@@ -7282,6 +7301,60 @@ void readClause(Clause& c, Reading& r) {
                     }))
                     c.use(i + 2, i + 3);
             }
+    // "Take out the duck, the map and the giraffe", "mute the giraffe and the towpath": an item
+    // of a list of shots that names nothing in the edit is asked back by its words, the items
+    // found still done; never dropped unseen.
+    if (asksAtStart > 0 || r.out.asks.size() > asksAtStart) {
+        const Ask& last = r.out.asks.back();
+        const bool ofShots = last.target.kind == AskTarget::Kind::files || last.target.kind == AskTarget::Kind::clips;
+        // This clause is the list, or goes on with the list of the ask before ("…, the giraffe").
+        const bool listed = ofShots && !o.music &&
+                            (r.out.asks.size() > asksAtStart
+                                 ? !o.named.empty()
+                                 : own.empty() && !o.picture() && r.out.unread.size() + r.silent.size() == unreadAtStart);
+        static const std::initializer_list<std::string_view> pointing{"the", "this", "that", "my", "our"};
+        const auto item = [&](std::size_t i) -> std::optional<std::size_t> {
+            std::size_t k = i + 1;
+            while (k < c.w.size() && k < i + 3 && !c.usedAt(k) && !token(c.w[k]) && !oneOf(c.w[k], {"and", "or", "qfandqf"}) &&
+                   std::all_of(c.w[k].begin(), c.w[k].end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+                   !oneOf(c.w[k], {"rest", "others", "other", "music", "song", "sound", "audio", "title", "titles",
+                                   "captions", "text", "end", "start", "beginning", "middle", "same", "one", "ones",
+                                   "too", "also", "video", "edit", "whole", "thing", "everything", "all", "both", "it",
+                                   "them", "bit", "part", "way", "please", "thanks", "again", "first", "last", "next",
+                                   "previous", "voice", "voices", "picture", "colours", "colors", "look", "gap",
+                                   "timeline", "clip", "clips", "shot", "shots"}))
+                ++k;
+            // The item ends the clause (but for polite words) or the next item follows.
+            std::size_t after = k;
+            while (after < c.w.size() && (oneOf(c.w[after], kPolite) || c.w[after] == "please")) ++after;
+            const bool ends = after == c.w.size() || oneOf(c.w[k], {"and", "or", "qfandqf"});
+            if (k == i + 1 || !ends) return std::nullopt;
+            return k;
+        };
+        std::vector<std::pair<std::size_t, std::size_t>> missing;
+        for (std::size_t i = 0; listed && i + 1 < c.w.size(); ++i) {
+            if (!oneOf(c.w[i], pointing)) continue;
+            const bool joined = i > 0 && oneOf(c.w[i - 1], {"and", "or", "qfandqf"});
+            // Before another item of the list: "the giraffe and the duck".
+            const auto k = item(i);
+            if (!k) continue;
+            const bool beforeName = *k + 2 < c.w.size() && oneOf(c.w[*k], {"and", "or", "qfandqf"}) &&
+                                    (token(c.w[*k + 1]) || (oneOf(c.w[*k + 1], pointing) && token(c.w[*k + 2])));
+            const bool first = i == 0 && r.out.asks.size() == asksAtStart;
+            if (!joined && !beforeName && !first) continue;
+            missing.emplace_back(i, *k);
+        }
+        for (const auto& [i, k] : missing) {
+            r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, i + 1, k) + "\u201d: which shot is " +
+                                   r.typed(c, i, k) + "?");
+            c.use(i, k);
+            r.previousUnread = true;
+        }
+        if (!missing.empty() && r.out.asks.size() == asksAtStart) {
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     leftovers(c, r, o, asksAtStart);
     // "The waves are too quiet", "make the sunset glow warmer": what the clause asks is of a
     // thing no name holds. Done to the whole edit it would change every shot, so it is

@@ -56,10 +56,37 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
             if (l.id == id) return l.name.toStdString();
         return "that clip";
     };
+    auto names = [&](const std::vector<Uuid>& list) {
+        std::string out;
+        for (std::size_t i = 0; i < list.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + name(list[i]);
+        return out;
+    };
+    // "Swap the duck, the towpath and the rope knot": a swap is of two shots, and which two of
+    // three (or what order) is meant can't be told, so it is asked back and nothing moves.
+    if (*kind == MoveKind::swap && ids.size() > 2)
+        return Outcome::saying("A swap changes the places of two shots, and this names " + std::to_string(ids.size()) +
+                               ": " + names(ids) +
+                               ". Say which two to swap, or the order you want (\u201cput " + name(ids.back()) +
+                               " before " + name(ids.front()) +
+                               "\u201d, \u201creverse the order of " + names(ids) +
+                               "\u201d); nothing was moved.");
     std::vector<Clip> order = shots;
     std::string said;
     std::optional<Clip> moving;
-    if (*kind == MoveKind::reverse) {
+    if (*kind == MoveKind::reverse && ids.size() >= 2) {
+        // The shots named, the other way round among the places they hold; the rest stay.
+        std::vector<std::size_t> at;
+        for (std::size_t i = 0; i < order.size(); ++i)
+            if (std::any_of(ids.begin(), ids.end(), [&](const Uuid& id) {
+                    return order[i].id == id || order[i].assetID == id;
+                }))
+                at.push_back(i);
+        if (at.size() < 2) return Outcome::saying("Fewer than two of " + names(ids) + " are in the edit, so there's no order to turn around.");
+        for (std::size_t i = 0, j = at.size() - 1; i < j; ++i, --j) std::swap(order[at[i]], order[at[j]]);
+        said = "Put " + names(ids) + " in the opposite order; the other shots kept their places.";
+        moving = order[at.front()];
+    } else if (*kind == MoveKind::reverse) {
         std::reverse(order.begin(), order.end());
         said = "Put the " + std::to_string(shots.size()) + " shots in the opposite order.";
         moving = shots.front();
