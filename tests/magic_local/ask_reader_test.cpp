@@ -2534,6 +2534,29 @@ TEST(AskReader, AListItemThatNamesNoShotIsAskedBackAndTheRestDone) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// The edit kept up to a time, however the time or the wish is said: a clock time after
+// "everything after", minutes with or without a number, a stretch the user "only wants".
+TEST(AskReader, TheEditKeptUpToATimeHoweverItIsSaid) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"cut everything after 0:12", "remove on the range"},
+        {"delete everything past 0:15", "remove on the range"},
+        {"I only want the first 10 seconds", "keep on the range"},
+        {"only the first minute", "keep on the range"},
+        // Counter-rows: shots wanted some way are changed, never kept alone.
+        {"I only want the beach brighter", "exposure +0.5 on beach.mp4"},
+        {"I just want the music quieter", "music level -6 on the music"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    const auto span = [&](const char* request) { return lib.read(request).asks.at(0).target.span; };
+    EXPECT_EQ(span("cut everything after 0:12"), std::pair(12.0, 20.0));
+    EXPECT_EQ(span("I only want the first 10 seconds"), std::pair(0.0, 10.0));
+}
+
 // An end of a named shot said as what to cut is trimmed off that shot: by the amount said, or
 // by the step a shot made shorter takes (a quarter, a tenth for "a little"); never the shot
 // taken out, and never an end of anything else.

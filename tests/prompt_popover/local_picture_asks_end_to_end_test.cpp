@@ -85,6 +85,26 @@ TEST_F(LocalPictureAsksEndToEnd, AListItemThatNamesNoShotIsAskedBackAndTheOthers
     }
 }
 
+// "Cut everything after 0:10", "I only want the first 10 seconds": the edit ends at 0:10, the
+// shots before it as they were.
+TEST_F(LocalPictureAsksEndToEnd, TheEditEndsAtTheTimeSaid) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id;
+    for (const char* request : {"cut everything after 0:10", "I only want the first 10 seconds"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        EXPECT_NEAR(pictureEnd(after), 10, 0.05) << note;
+        for (const Uuid& kept : {talk, beach}) {
+            ASSERT_EQ(of(after, kept, ClipKind::video).size(), 1u) << note;
+            EXPECT_EQ(of(after, kept, ClipKind::video)[0], of(before, kept, ClipKind::video)[0]) << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 // A small zoom, however "a bit" is typed, is a small push on that shot alone; the note says how
 // far it goes and that it moves in and then holds.
 TEST_F(LocalPictureAsksEndToEnd, ABitOfZoomIsASmallPushOnThatShotAndTheNoteSaysHowItMoves) {

@@ -567,14 +567,17 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
     // it is of a clip named ("the first second of @talk").
     const bool clipNamed = !o.pictures.empty() || !o.clips.empty() || has(c, kEachClip, true);
-    for (std::size_t i = 0; i + 2 < c.w.size() && !o.span && !clipNamed; ++i) {
+    // "The opening minute", "the first 2 minutes": minutes as well, one with no number said.
+    for (std::size_t i = 0; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"}) || lastAsVerb(c.w, i)) continue;
         const auto n = numberAt(c.w, i + 1);
-        if (!n || n->end >= c.w.size() || !secondsWord(c.w[n->end])) continue;
+        const std::size_t u = n ? n->end : i + 1;
+        if (u >= c.w.size() || !unitWord(c.w[u]) || (!n && !oneOf(c.w[u], {"minute", "min"}))) continue;
+        const double seconds = (n ? n->value : 1) * *unitSeconds(c.w[u]);
         double end = 0;
         for (const Clip& k : p.clips) end = std::max(end, k.end());
-        o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(n->value, end))
-                                                           : std::pair(std::max(0.0, end - n->value), end);
+        o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(seconds, end))
+                                                           : std::pair(std::max(0.0, end - seconds), end);
     }
     // "The first half", "the second half", "the last third": that share of the edit, from its
     // start or to its end, unless it is of a clip named.
@@ -603,13 +606,20 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         for (std::size_t k = lead > 0 ? lead - 1 : 0; k < i; ++k)
             said = said || oneOf(c.w[k], {"everything", "anything", "whatever", "all", "rest", "stuff", "bit", "part"});
         if (!said) continue;
+        // "After 0:30", "past 1:05": a clock time, minutes and seconds.
+        std::optional<double> clock;
+        if (const std::string& w = c.w[i + 1]; w.find(':') != std::string::npos) {
+            const auto colon = w.find(':');
+            const auto m = decimal(w.substr(0, colon)), sec = decimal(w.substr(colon + 1));
+            if (m && sec && *m >= 0 && *sec >= 0 && *sec < 60) clock = *m * 60 + *sec;
+        }
         const auto n = numberAt(c.w, i + 1);
-        if (!n || n->end >= c.w.size()) continue;
-        const auto unit = unitSeconds(c.w[n->end]);
+        if (!clock && (!n || n->end >= c.w.size())) continue;
+        const auto unit = clock ? std::optional(1.0) : unitSeconds(c.w[n->end]);
         if (!unit) continue;
         double end = 0;
         for (const Clip& k : p.clips) end = std::max(end, k.end());
-        const double at = std::min(n->value * *unit, end);
+        const double at = std::min((clock ? *clock : n->value) * *unit, end);
         if (c.w[i] == "before" ? at > 0 : at < end) o.span = c.w[i] == "before" ? std::pair(0.0, at) : std::pair(at, end);
     }
     // "Trim 2 seconds off the end", "cut 3 seconds from the start": that
@@ -5287,6 +5297,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     // it says which or how much, and keeps nothing.
     if (keep && keep->end - keep->begin == 1 && oneOf(c.w[keep->begin], {"only", "just"})) {
         std::size_t k = keep->end;
+        // "I only want the first minute", "just need the opening 20 seconds": a stretch of the
+        // edit wanted alone is kept; shots wanted so ("only want the beach brighter") are not.
+        if (o.span && k < c.w.size() && oneOf(c.w[k], {"want", "need", "wanna"})) ++k;
         while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "these", "those", "my", "our", "a", "an"})) ++k;
         const bool shots = k < c.w.size() &&
                            ((token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) || c.usedAt(k) ||
