@@ -550,7 +550,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"turn up the colours on the beach", "saturation +25 on beach.mp4"},
         {"boost the colors on everything", "saturation +25"},
         // A song's own length Local doesn't change: named back, the edit's length left alone.
-        {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer"},
+        {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer (the song already plays to the end of the edit)"},
         // A freeze with no word for which frame is a clip's last.
         {"finish on a freeze frame of the beach", "freeze last on beach.mp4"},
         // A song's speed, or a stretch no shot names: named back, never its level, a pace of
@@ -1512,7 +1512,16 @@ TEST(AskReader, ASongMovedByAnAmountPlaysThatMuchSoonerOrLater) {
          "music level -3 a bit on the music; music add fanfare.wav on the music from 3 to 11"},
         // Its end, its length or its fade: no move.
         {"fade the music out 2 seconds earlier", "music fade out =2 on the music"},
-        {"make the music 2 seconds longer", " | unread: make the music 2 seconds longer"},
+        // Its end moved by an amount, its start kept: "end it sooner", "shorter", "longer".
+        {"make the music 2 seconds longer", "music add fanfare.wav on the music from 4 to 14"},
+        {"end the song a second earlier", "music add fanfare.wav on the music from 4 to 11"},
+        {"make the music 3 s shorter", "music add fanfare.wav on the music from 4 to 9"},
+        {"let the song run a couple of seconds longer", "music add fanfare.wav on the music from 4 to 14"},
+        {"let the music play till the end", "music add fanfare.wav on the music from 4 to 14"},
+        {"keep the song going right to the end", "music add fanfare.wav on the music from 4 to 14"},
+        // Counter-rows: the edit's length or a shot's, said with the same words.
+        {"make the whole thing 2 seconds shorter", "length -2"},
+        {"make the city 2 seconds shorter", "length -2 on city.mp4"},
     };
     for (const auto& [request, asks] : rows)
         EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;

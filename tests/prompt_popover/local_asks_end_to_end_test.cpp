@@ -1139,7 +1139,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // The song's speed is no level and no pace of the edit: nothing changes.
         {"slow the music down", " | unread: slow the music down", unchanged({"slow the music down"})},
         // The song's length is no length of the edit: nothing changes and it is named back.
-        {"make the song 10 seconds longer", " | unread: make the song 10 seconds longer",
+        {"make the song 10 seconds longer",
+         " | unread: make the song 10 seconds longer (the song already plays to the end of the edit)",
          unchanged({"make the song 10 seconds longer"})},
         // One verb for the song and a clip: the song goes, the beach is muted, the rest stays.
         {"silence the music and the beach", "music remove on the music; gain =-60 on beach",

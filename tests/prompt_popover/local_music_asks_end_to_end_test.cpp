@@ -234,6 +234,33 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              EXPECT_NEAR(soundOf(p, talk.id)->gainDB, 0, 1e-6) << "the voice keeps its level: " << note;
          },
          {beach, city}},
+        // The song's end moved by an amount: the same song from where it began, at its level.
+        {"end the music 2 seconds earlier",
+         [&](const Project& p, const std::string& note) {
+             const auto plays = playsOf(p, song);
+             ASSERT_FALSE(plays.empty()) << note;
+             EXPECT_NEAR(plays.front().start, 0, 1e-6) << note;
+             EXPECT_NEAR(plays.back().end(), 7, 0.05) << note;
+             EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << note;
+             EXPECT_TRUE(playsOf(p, bell).empty() && playsOf(p, horn).empty()) << "no other song: " << note;
+         },
+         {}},
+        // A song asked for at the end lies under the end, never under the whole edit, and the
+        // song there stays as it was.
+        {"add some calm song at the end",
+         [&](const Project& p, const std::string& note) {
+             std::vector<Clip> laid = playsOf(p, bell);
+             for (const Clip& c : playsOf(p, horn)) laid.push_back(c);
+             ASSERT_FALSE(laid.empty()) << note;
+             for (const Clip& c : laid) {
+                 EXPECT_GE(c.start, 9 - 0.05) << "under the end only: " << note;
+                 EXPECT_LE(c.end(), 16 + 0.05) << note;
+             }
+             ASSERT_EQ(playsOf(p, song).size(), 1u) << note;
+             EXPECT_EQ(playsOf(p, song).front(), playsOf(start, song).front()) << "song.wav as it was: " << note;
+             beachAndTalkAsTheyWere(p, note);
+         },
+         {city}},
         // The song said to cover the voice goes down where she talks; her voice keeps its level.
         {"the music is drowning out the lady in the talk, bring it down",
          [&](const Project& p, const std::string& note) {

@@ -3076,6 +3076,91 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     if (!noun && !songToken) return false;
+    // The one song playing (the one named, when one is): its file and where it plays; none
+    // when no song, or several, play.
+    struct Playing {
+        Uuid song;
+        double from = 0, to = 0;
+    };
+    const auto playingNow = [&]() -> std::optional<Playing> {
+        std::optional<Uuid> wanted;
+        if (songToken) {
+            const auto t = token(c.w[*songToken]);
+            wanted = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        }
+        std::optional<Playing> out;
+        for (const Clip& k : r.context.project.clips) {
+            if (k.kind != ClipKind::audio || k.linkID || !k.assetID || (wanted && *k.assetID != *wanted)) continue;
+            if (out && out->song != *k.assetID) return std::nullopt;
+            if (!out) out = Playing{*k.assetID, k.start, k.end()};
+            out->from = std::min(out->from, k.start);
+            out->to = std::max(out->to, k.end());
+        }
+        return out;
+    };
+    const auto editEnds = [&] {
+        std::pair<double, double> ends{std::numeric_limits<double>::infinity(), 0};
+        for (const Clip& k : orderedClips(r.context.project)) {
+            ends.first = std::min(ends.first, k.start);
+            ends.second = std::max(ends.second, k.end());
+        }
+        return ends;
+    };
+    const auto songTo = [&](const Playing& now, double to) {
+        Ask a = make(Ask::What::music, c, r);
+        a.target = musicTarget(o);
+        a.target.span = std::pair(now.from, to);
+        MusicAsk m;
+        m.op = MusicAsk::Op::add;
+        m.song = now.song;
+        a.music = m;
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    };
+    // "End the music 2 seconds earlier", "make the song 3 s shorter", "let the music run a
+    // second longer": the song playing keeps its start, and its end moves by that much, held
+    // inside the edit and never before the song has played a second.
+    if (!has(c, {"fade", "fades", "fading", "start", "starts", "begin", "begins", "come in", "comes in", "kick in",
+                 "kicks in"},
+             true)) {
+        const bool ending = has(c, {"end", "ends", "stop", "stops", "finish", "finishes", "cut", "cuts"}, true);
+        std::optional<double> way;
+        if (has(c, {"shorter", "shorten"}, true) || (ending && has(c, {"earlier", "sooner"}, true))) way = -1.0;
+        else if (has(c, {"longer", "lengthen", "extend"}, true) || (ending && has(c, {"later"}, true))) way = 1.0;
+        Clause probe = c;
+        const auto by = way ? secondsSaid(probe) : std::nullopt;
+        if (way && by && *by > 0 && !has(c, {"before", "after", "when", "once", "at", "to"}, true))
+            if (const auto now = playingNow()) {
+                const auto [first, last] = editEnds();
+                const double to = *way < 0 ? std::max(now->from + 1, now->to - *by) : std::min(last, now->to + *by);
+                c = probe;
+                if (*way > 0 && now->to >= last - 0.05) {
+                    r.out.unread.push_back(r.typed(c) + " (the song already plays to the end of the edit)");
+                    c.use(0, c.w.size());
+                    return true;
+                }
+                return songTo(*now, to);
+            }
+    }
+    // "Let the music play till the end", "keep the song going to the end", "the music should
+    // run right to the end": the song playing, from where it starts, on to the edit's end.
+    if (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
+                "right to the end", "to the very end", "til the end", "till the finish", "to the finish"},
+            true) &&
+        has(c, {"play", "plays", "playing", "run", "runs", "keep", "keeps", "carry", "carries", "continue", "continues",
+                "last", "lasts", "go", "goes", "going", "extend", "stretch", "let"},
+            true) &&
+        !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once"}, true) && !o.picture())
+        if (const auto now = playingNow()) {
+            const auto [first, last] = editEnds();
+            if (now->to >= last - 0.05) {
+                r.out.unread.push_back(r.typed(c) + " (the song already plays to the end of the edit)");
+                c.use(0, c.w.size());
+                return true;
+            }
+            return songTo(*now, last);
+        }
     // "Start the music 2 seconds earlier", "bring the song in a second sooner", "push the music
     // back 3 s", "move it a second later": the song playing moves by that much, its length
     // kept, held inside the edit. Its end alone ("end the music a second earlier") or its
@@ -3479,12 +3564,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 first = std::min(first, k.start);
                 last = std::max(last, k.end());
             }
-            // Played at the start or the end, the song plays its own length there. Under a
-            // stretch at the start or the end ("under the ending"), that is at most the edit's
-            // first or last third, meeting the rest at the nearest cut that keeps it no longer
-            // than the song.
+            // A song asked for by what it is like at the start or the end ("a calm song at the
+            // end"), or any song under a stretch there ("under the ending"), plays at most the
+            // edit's first or last third, meeting the rest at the nearest cut that keeps it no
+            // longer than the song, never under the whole edit; a song named, or the one there
+            // moved to an end, plays its own length.
             if (chosen && chosen->duration > 0 && last > first) {
-                const double length = endStretch ? std::min(chosen->duration, (last - first) / 3) : chosen->duration;
+                const double length =
+                    endStretch || (!song && !songLaid) ? std::min(chosen->duration, (last - first) / 3)
+                                                       : chosen->duration;
                 const double reach = *fromStart ? first + length : last - length;
                 double at = reach;
                 for (const Clip& k : orderedClips(r.context.project)) {
@@ -3817,7 +3905,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "needs to go", "has to go", "go under", "goes under", "move", "moved", "extend",
                                  "stretch"},
                          true);
-    if (!song && noun && (songStartWords(c) || belongs) && (span || fromStart) &&
+    // "Add some gentle music at the start", "a new song at the beginning": a song asked for,
+    // not the one there; its "start" is where it goes.
+    bool aNewSong = !style.empty();
+    for (std::size_t k = noun && noun->begin > 4 ? noun->begin - 4 : 0; noun && k < noun->begin && !aNewSong; ++k)
+        aNewSong = oneOf(c.w[k], {"some", "a", "an", "another", "new", "something", "more"});
+    if (!song && noun && !aNewSong && (songStartWords(c) || belongs) && (span || fromStart) &&
         !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "else",
                  "alternative"}, true)) {
         std::vector<Uuid> there;
