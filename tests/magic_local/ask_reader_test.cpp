@@ -96,7 +96,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"swap the song", "music swap on the music"},
         {"use the other song instead", "music swap on the music"},
         {"no music", "music remove on the music"},
-        {"add soft background music", "music add quiet on the music"},
+        {"add soft background music", "music add on the music"},
         // A song asked for by its word alone, or by its feel with a verb that lays it.
         {"music please", "music add on the music"},
         {"some background music", "music add on the music"},
@@ -1318,7 +1318,7 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         {"add the pop song", "music add on the music", "pop"},
         // A song whose name holds a word of the mood ("summer" for upbeat) is the one laid.
         {"throw some upbeat rock music on it", "music add on the music", "upbeat rock"},
-        {"put something chill under it", "music add quiet on the music", "chill"},
+        {"put something chill under it", "music add on the music", "chill"},
         {"play something energetic behind the video", "music add on the music", "energetic"},
         {"swap the music for something more upbeat", "music swap short-groove-100bpm.wav on the music", "upbeat"},
         {"put some funk under it", "music add on the music", "funk"},
@@ -1405,7 +1405,7 @@ TEST(AskReader, ASongByFeelIsTheOneThatSoundsSoWhateverItsNameAndTempo) {
     Library lib;
     lib.media("soft-lullaby.wav", MediaKind::audio, 40);
     EXPECT_EQ(lib.described("put some calm music under the beach"),
-              "music add soft-lullaby.wav quiet on the music from 5 to 9");
+              "music add soft-lullaby.wav on the music from 5 to 9");
 }
 
 // A song described in several words is the one every word of it fits, and none of its
@@ -1469,16 +1469,16 @@ TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
     e.shot(city, 5, 5, std::nullopt, 0, e.a1);
     e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = banjo.id, .start = 0, .duration = 5});
     const std::vector<std::pair<const char*, const char*>> rows{
-        {"add some gentle, sleepy music under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"add some gentle, sleepy music under the city", "music add music-box-lullaby.wav on the music from 5 to 10"},
         {"add a slow, sad song", "music add music-box-lullaby.wav on the music"},
         {"add some sleepy music", "music add music-box-lullaby.wav on the music"},
-        {"put on something calm and sleepy under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"put on something calm and sleepy under the city", "music add music-box-lullaby.wav on the music from 5 to 10"},
         {"some drowsy, dreamy tune for the city please", "music add music-box-lullaby.wav on the music from 5 to 10"},
         {"change the music to something slower and more solemn, like an organ", "music swap organ-hymn.wav on the music"},
         {"swap the song for something with an organ", "music swap organ-hymn.wav on the music"},
         // Said first, or with what plays it among them, the words are the song's still: no
         // look or pace of the picture.
-        {"soft, dreamy, piano music under the city", "music add music-box-lullaby.wav quiet on the music from 5 to 10"},
+        {"soft, dreamy, piano music under the city", "music add music-box-lullaby.wav on the music from 5 to 10"},
         {"add some upbeat and jazzy music under the city", "music add on the music from 5 to 10"},
         // A comma or "and" between two asks stays a break.
         {"make it dreamy and add some music", "look Pastel; music add on the music"},
@@ -2675,6 +2675,71 @@ TEST(AskReader, MusicSaidToCoverAVoiceGoesDownThereAndTheVoiceKeepsItsLevel) {
         {"the music doesn't drown anyone out, it's fine", ""},
         {"the music is too loud over the beach, turn the beach down too",
          "music level -6 on the music from 5 to 9; gain -6 on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// The music said beside a cut as what the cut is for ("so the music fits", "so it matches
+// the song") is no ask of its own: the cut is done and the fitting named back; no song is
+// laid, levelled or cut to for it. A moment of the song ("when the music ends") still says
+// where to cut, and a cut said to be timed to the music is still one.
+TEST(AskReader, TheMusicSaidAsWhatACutIsForIsNoAskOfItsOwn) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"move the beach after the city so the music fits", "order after on beach.mp4 city.mp4 | unread: so the music fits"},
+        {"trim the city by 2 seconds so it matches the music",
+         "length -2 on city.mp4 | unread: so it matches the music"},
+        {"put the photo first so that it lines up with the beat",
+         "order start on photo.png | unread: so that it lines up with the beat"},
+        {"speed up the traffic a bit so it goes with the song better",
+         "speed =1.25 a bit on street-traffic.mp4 | unread: so it goes with the song better"},
+        {"swap the beach and the city, so the song works", "order swap on beach.mp4 city.mp4 | unread: so the song works"},
+        {"shorten the city by a second, so that it lines up with the song better",
+         "length -1 on city.mp4 | unread: so that it lines up with the song better"},
+        {"make the beach shorter, so it fits the music", "length x0.75 on beach.mp4 | unread: so it fits the music"},
+        // Counter-rows: a reason of no music, a cut timed to the music, the music's own level.
+        {"cut it to the beat", "improve beat"},
+        {"sync the cuts with the music", "improve beat"},
+        {"turn the music down so the voices are clear", "music level -6 on the music"},
+        {"make the city brighter so we can see the people", "exposure +0.5 on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// The music asked to cover a sound ("drown out the beach with the music", "let the song bury
+// the traffic") is wanted louder where that shot plays; said of how the music is ("the music
+// drowns out the beach") it goes down there. Neither is a cut to the beat.
+TEST(AskReader, TheMusicAskedToCoverASoundGoesUpThereAndSaidToCoverOneGoesDown) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"drown out the beach with the music", "music level +6 on the music from 5 to 9"},
+        {"please drown the traffic out with the song", "music level +6 on the music from 13 to 17"},
+        {"let the music drown out the city", "music level +6 on the music from 9 to 13"},
+        {"can you bury the traffic under the music a bit", "music level +3 a bit on the music from 13 to 17"},
+        // Counter-rows: said of how it is, the music goes down.
+        {"the music drowns out the beach", "music level -6 on the music from 5 to 9"},
+        {"the city gets buried under the music", "music level -6 on the music from 9 to 13"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// How loud a song plays is said by a word of level ("quiet", "low", "in the background",
+// "softly"); a word of its feel ("gentle", "soft", "calm", "mellow", "chill") chooses the
+// song, which plays at its usual level.
+TEST(AskReader, ASongsFeelWordChoosesItAndOnlyALevelWordLaysItQuiet) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add some gentle music", "music add on the music"},
+        {"put on something mellow", "music add on the music"},
+        {"add calm music", "music add on the music"},
+        {"add some soft piano music", "music add on the music"},
+        {"something chill and relaxing under it", "music add on the music"},
+        // A word of level, with or without a feel word.
+        {"add some quiet music", "music add quiet on the music"},
+        {"add gentle music in the background", "music add quiet on the music"},
+        {"put some calm music on, playing softly", "music add quiet on the music"},
+        {"add some mellow music at a low volume", "music add quiet on the music"},
+        {"add some soft music, not too loud", "music add quiet on the music"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

@@ -571,6 +571,8 @@ TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChange
         const std::string name(row.song, std::string_view(row.song).find('.'));
         EXPECT_NE(note.find(name), std::string::npos) << "the note names it: " << note;
         EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        // A word of its feel chose the song; none of level was said, so it plays at its usual level.
+        EXPECT_GT(laid.front().gainDB, MusicBed::kQuietGain + 1) << "not laid quiet: " << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was, at its speed");
     }
 }
@@ -622,6 +624,86 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
             << "no shot added: " << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
+}
+
+// The music said beside a cut as what it is for ("so it matches the music") asks nothing of
+// the song: the cut is done, the song plays as it did, no shot's sound changes, and the note
+// names the fitting back. The music asked to drown out a shot goes up where that shot plays
+// and nowhere else; nothing is cut to the beat for it.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidAsAReasonOrToCoverAShotChangesOnlyWhatIsAsked) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    const Uuid photo = asset(model, "photo.png").id;
+    // beach 0–5, city 5–10, photo 10–13, the song under all of it at the user's own level.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 13, .gainDB = -4});
+    });
+    const Project start = model.project();
+    const auto shotSounds = [](const Project& p) {
+        std::vector<std::pair<Uuid, double>> out;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::audio && c.linkID) out.emplace_back(*c.assetID, c.gainDB);
+        return out;
+    };
+    struct Row {
+        const char* request;
+        const char* named;  // the words the note names back
+        std::vector<Uuid> order;
+        double cityLength;
+    };
+    const std::vector<Row> rows{
+        {"trim the city by 2 seconds so it matches the music", "so it matches the music", {beach, city, photo}, 3},
+        {"move the photo before the city so the music fits", "so the music fits", {beach, photo, city}, 5},
+        {"shorten the city by a second, so that it lines up with the song better",
+         "so that it lines up with the song better", {beach, city, photo}, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> shots = pictures(after);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Uuid> order;
+        for (const Clip& c : shots) order.push_back(*c.assetID);
+        EXPECT_EQ(order, row.order) << note;
+        ASSERT_EQ(of(after, city, ClipKind::video).size(), 1u) << note;
+        EXPECT_NEAR(of(after, city, ClipKind::video).front().duration, row.cityLength, 0.05) << note;
+        const auto plays = MusicBed::songs(after);
+        ASSERT_FALSE(plays.empty()) << note;
+        for (const Clip& c : plays) {
+            EXPECT_EQ(c.assetID, song) << "no song laid: " << note;
+            EXPECT_NEAR(c.gainDB, -4, 1e-6) << "the song at its level: " << note;
+        }
+        EXPECT_EQ(shotSounds(after), shotSounds(start)) << "no shot's sound changed: " << note;
+        EXPECT_NE(note.find(row.named), std::string::npos) << "the fitting named back: " << note;
+        EXPECT_FALSE(mentions(note, {"beat"})) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+
+    const std::string note = ask(model, "drown out the beach with the music");
+    const Project after = model.project();
+    EXPECT_EQ(pictures(after), pictures(start)) << "no cut moved: " << note;
+    EXPECT_EQ(shotSounds(after), shotSounds(start)) << "the beach's own sound as it was: " << note;
+    const auto plays = MusicBed::songs(after);
+    for (const Clip& c : plays) {
+        EXPECT_EQ(c.assetID, song) << note;
+        if (c.start >= 5 - 0.05) {
+            EXPECT_NEAR(c.gainDB, -4, 1e-6) << "as it was after the beach: " << note;
+        }
+    }
+    EXPECT_TRUE(std::any_of(plays.begin(), plays.end(), [](const Clip& c) { return c.end() <= 5.05 && c.gainDB > -3; }))
+        << "louder over the beach: " << note;
 }
 
 }  // namespace

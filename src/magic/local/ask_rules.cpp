@@ -2970,6 +2970,26 @@ std::optional<Hit> coversAVoice(const Clause& c) {
     return h;
 }
 
+// Whether the words of a covering ("drown out", "bury") ask the music to cover a sound
+// rather than say it does: said as the clause's verb ("drown out the duck with the music",
+// "please bury the engine under the song") or of the music let or made to ("let the music
+// drown him out", "make the song swamp the wind").
+bool coverWished(const Clause& c, const Hit& h) {
+    if (!oneOf(c.w[h.begin], {"drown", "bury", "swamp", "smother", "overpower", "overwhelm"})) return false;
+    std::size_t k = h.begin;
+    while (k > 0 && oneOf(c.w[k - 1], {"please", "pls", "just", "and", "then", "now", "also", "can", "could", "you",
+                                       "we", "i", "want", "wanna", "to", "would", "like", "let's", "lets", "try",
+                                       "totally", "completely", "kind", "of", "sort", "maybe"}))
+        --k;
+    if (k == 0) return true;
+    // "Let the music drown her out", "have the song bury the traffic".
+    for (std::size_t j = k; j-- > 0;) {
+        if (oneOf(c.w[j], {"let", "make", "have", "get"})) return true;
+        if (!oneOf(c.w[j], {"the", "music", "song", "tune", "soundtrack", "a", "bit", "some"})) break;
+    }
+    return false;
+}
+
 // The stretch of the edit from the first shot the clause names to the end of the last.
 std::optional<std::pair<double, double>> shotsSpan(const Reading& r, const Objects& o) {
     std::optional<double> from, to;
@@ -3591,11 +3611,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return a;
     };
 
-    // Cutting to the music is about the cuts, not the song.
-    if (const auto beat = find(c, {"to the music", "to the beat", "on the beat", "with the beat", "to the rhythm",
-                                   "in time with the music", "on beat", "to the song", "in sync with the music",
-                                   "with the music", "to the tempo", "beat of the music", "beat of the song"},
-                               0, true)) {
+    // Cutting to the music is about the cuts, not the song. The music said to drown out or
+    // cover a sound ("drown out the duck with the music") is the music's level there; "with
+    // the music" alone says what goes along with it, a cut only when a cut is said.
+    const auto beat = find(c, {"to the music", "to the beat", "on the beat", "with the beat", "to the rhythm",
+                               "in time with the music", "on beat", "to the song", "in sync with the music",
+                               "with the music", "to the tempo", "beat of the music", "beat of the song"},
+                           0, true);
+    const bool withOnly = beat && c.w[beat->begin] == "with" &&
+                          !has(c, {"cut", "cuts", "cutting", "edit", "edits", "editing", "sync", "synced", "time",
+                                   "timed", "timing", "match", "matched", "pace", "paced", "transitions", "shots",
+                                   "switch"}, true);
+    if (beat && !withOnly && !coversAVoice(c)) {
         Ask a = make(Ask::What::improve, c, r);
         a.value = "beat";
         c.use(beat->begin, beat->end);
@@ -3969,7 +3996,11 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     bool covering = false;
     if (!down && !up)
         if (const auto h = coversAVoice(c)) {
-            down = h;
+            // "Drown out the duck with the music", "let the song bury the traffic", "can you
+            // swamp the wind noise with music": the music asked to cover a sound is wanted
+            // louder there; said of how it is ("the music drowns her out"), it goes down.
+            if (coverWished(c, *h)) up = h;
+            else down = h;
             covering = true;
         }
     if (covering && !span && o.picture()) span = shotsSpan(r, o);
@@ -3997,7 +4028,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             QRegularExpression::CaseInsensitiveOption);
         const QString said = QString::fromStdString(r.typed(c));
         if (down && said.contains(whileTalking) && !said.contains(moment)) a.value = "talking";
-        if (covering && !a.target.span) a.value = "talking";
+        if (covering && down && !a.target.span) a.value = "talking";
         c.use(h->begin, h->end);
         if (than && against) c.use(than->begin, than->end);
         a.amount = levelStep(c, (down ? -1 : 1) * (against ? -1 : 1));
@@ -4082,9 +4113,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             if (const auto other = r.context.project.asset(o.songs[i]))
                 r.out.unread.push_back("lay " + other->name + " too (one song lies under the edit at a time)");
         Ask a = musicAsk(MusicAsk::Op::add);
-        if (const auto quiet = find(c, {"soft", "quiet", "gentle", "low", "subtle", "calm", "mellow", "quietly",
-                                        "in the background", "low volume", "not too loud", "softly", "gently",
-                                        "faint", "light", "chill", "relaxing"},
+        // How loud the song plays is said by a word of level ("quiet", "low", "in the background",
+        // "played softly"); a word of its feel ("gentle", "soft", "calm", "mellow", "chill") says
+        // which song, which then plays at its own level like any other.
+        if (const auto quiet = find(c, {"quiet", "low", "subtle", "quietly", "in the background", "low volume",
+                                        "not too loud", "softly", "gently", "faint", "barely audible", "very low",
+                                        "turned down"},
                                     0, true)) {
             a.music->quiet = true;
             c.use(quiet->begin, quiet->end);
@@ -6677,8 +6711,39 @@ void readClause(Clause& c, Reading& r) {
         for (std::size_t j = k; j < c.w.size(); ++j)
             if (const auto n = numberAt(c.w, j); decimal(c.w[j]) || (n && n->end < c.w.size() && unitWord(c.w[n->end])))
                 amount = true;
-        // "So it ends when the kid stops talking", "so the music fits": where or how long the
-        // cut makes it is how to cut, not why.
+        // "…so the music fits", "so it matches the song", "so it lines up with the beat": a cut
+        // fitted to the music is no edit of its own, and no song is laid, levelled or cut to for
+        // it; the ask before it is done and the fitting named back. A moment of the song ("so it
+        // ends when the music ends") still says where to cut.
+        if (!amount) {
+            bool song = false, moment = false, edge = false, whole = false;
+            for (std::size_t j = k; j < c.w.size(); ++j) {
+                song = song || oneOf(c.w[j], {"music", "song", "songs", "beat", "beats", "tune", "soundtrack",
+                                              "rhythm", "tempo", "melody"});
+                // A song named by its file ("so it fits the song" with a song.wav in the library).
+                if (const auto t = token(c.w[j]); t && t->kind != Token::Kind::text) {
+                    const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+                    if (const auto a = r.context.project.asset(id); a && a->kind == MediaKind::audio) song = true;
+                }
+                moment = moment || oneOf(c.w[j], {"when", "until", "till", "where", "whenever", "once"});
+                edge = edge || oneOf(c.w[j], {"ends", "starts", "stops", "finishes", "begins", "end", "start"});
+                whole = whole || oneOf(c.w[j], {"video", "edit", "film", "picture", "movie"});
+            }
+            // "…so the song ends with the video": where the song ends is said.
+            moment = moment || (edge && whole);
+            if (song && !moment) {
+                r.out.unread.push_back(r.typed(c, i));
+                if (i == 0) {
+                    c.use(0, c.w.size());
+                    return;
+                }
+                c.w.resize(i);
+                c.used.resize(i);
+                break;
+            }
+        }
+        // "So it ends when the kid stops talking": where or how long the cut makes it is how to
+        // cut, not why.
         for (std::size_t j = k; j < c.w.size() && !amount; ++j)
             amount = oneOf(c.w[j], {"ends", "starts", "begins", "finishes", "stops", "lasts", "fits", "matches", "lines",
                                     "syncs", "loops", "when", "until", "till", "long", "longer", "shorter", "length"});
