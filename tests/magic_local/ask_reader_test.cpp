@@ -2378,6 +2378,46 @@ TEST(AskReader, PraiseAsksNothingAndShotsNamedWithOnlyAreAskedBack) {
 }
 
 
+// How the edit or a shot is to stay ("keep it cool and calm"), said with a keeping verb and
+// feel words, asks no change; a feel said alone with no verb or comparison is asked back,
+// never a pace; a feel asked with a verb, or compared, still changes the pace or the colours.
+TEST(AskReader, AFeelToKeepAsksNothingAndAFeelAloneIsAskedBack) {
+    const Library lib;
+    for (const char* request : {"keep it cool and calm", "leave it moody", "let it stay mellow",
+                                "keep the vibe relaxed and warm", "please keep things nice and upbeat",
+                                "keep @beach bright", "stay upbeat", "just keep it light and breezy",
+                                "keep everything simple and natural"}) {
+        const Asks asks = lib.read(request);
+        EXPECT_TRUE(asks.empty() && asks.unread.empty()) << request << ": " << AskReader::describe(asks, lib.p);
+        EXPECT_TRUE(asks.said) << request;
+    }
+    for (const char* request : {"calm", "chill vibes", "upbeat and fun", "something relaxed please",
+                                "cool and calm"}) {
+        const Asks asks = lib.read(request);
+        EXPECT_TRUE(asks.empty()) << request << ": " << AskReader::describe(asks, lib.p);
+        ASSERT_EQ(asks.unread.size(), 1u) << request << ": " << AskReader::describe(asks, lib.p);
+        EXPECT_TRUE(asks.unread[0].ends_with("?")) << asks.unread[0];
+        EXPECT_NE(asks.unread[0].find("pace"), std::string::npos) << asks.unread[0];
+        EXPECT_EQ(asks.unread[0].find("please"), std::string::npos) << asks.unread[0];
+    }
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make it calmer", "pace calm"},
+        {"more relaxed", "pace calm"},
+        {"make it feel calm", "pace calm"},
+        {"keep it under 10 seconds", "length =10"},
+        {"keep only the city", "keep on city.mp4"},
+        // The feel to keep is no ask; the change beside it is still made.
+        {"keep it cool and calm but make @city warmer", "warmth +20 on city.mp4"},
+        {"make @city warmer and keep it calm", "warmth +20 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+
 // A length said with the end it is cut at comes off that end; with both ends said it is
 // shared between them (seconds said "off each end" come off each); with no end said it is the
 // whole edit's length as before. The edit here is 20 seconds.

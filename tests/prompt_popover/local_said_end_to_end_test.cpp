@@ -168,6 +168,47 @@ TEST_F(LocalSaidEndToEnd, WhereAndWhyBesideADoneAskAreNoCantAndChangeNothingMore
     }
 }
 
+// How the edit is to stay ("keep it cool and calm") changes nothing, and a feel said alone is
+// asked back, never a re-cut; said with a verb that changes it ("make it calmer") it still does.
+TEST_F(LocalSaidEndToEnd, AFeelToKeepOrSaidAloneChangesNothingAndOneAskedForStillDoes) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Row {
+        const char* request;
+        bool changes;
+        const char* said;  // a word the note says
+    };
+    const std::vector<Row> rows{
+        {"keep it cool and calm", false, "stay"},
+        {"leave it moody", false, "stay"},
+        {"please keep the vibe relaxed and warm", false, "stay"},
+        {"chill vibes", false, "pace"},
+        {"upbeat and fun", false, "pace"},
+        {"make it calmer", true, "50%"},
+        {"keep it under 10 seconds", true, "10"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (!row.changes) {
+            EXPECT_EQ(model.project(), before) << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+            continue;
+        }
+        ASSERT_FALSE(model.project() == before) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot told by how loud it sounds is the one whose sound, measured, clearly is: the city's
 // faint tone is the quiet one, the talk the loudest; only that shot's level changes.
 TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {

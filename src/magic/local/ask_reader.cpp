@@ -954,8 +954,10 @@ Asks read(const std::string& typedText, const Context& context) {
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text);
-        r.out.said = !again.empty() && std::all_of(again.begin(), again.end(), [](const Clause& c) {
-            return c.w.empty() || onlySays(c);
+        bool kept = false;
+        r.out.said = !again.empty() && std::all_of(again.begin(), again.end(), [&kept](const Clause& c) {
+            kept = !c.w.empty() && feelsKept(c, kept);
+            return c.w.empty() || kept || onlySays(c);
         });
     }
     return r.out;

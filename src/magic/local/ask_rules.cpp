@@ -6037,6 +6037,24 @@ void useSongDescription(Clause& c, const Reading& r) {
     }
 }
 
+// A clause that is a feel and nothing else: no verb, no comparison, nothing named.
+bool feelAlone(const Clause& c) {
+    bool feel = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (c.usedAt(i) && oneOf(w, kPolite)) continue;
+        if (oneOf(w, {"calm", "chill", "chilled", "relaxed", "relaxing", "mellow", "peaceful", "serene", "gentle",
+                      "soothing", "tranquil", "laid", "back", "leisurely", "upbeat", "energetic", "lively", "fun",
+                      "exciting", "hype", "hyped", "dynamic", "zippy", "cool"}))
+            feel = true;
+        else if (!oneOf(w, {"and", "vibe", "vibes", "feel", "feeling", "mood", "something", "please", "very", "really",
+                            "nice", "super", "pretty", "a", "an", "the", "overall", "energy", "atmosphere", "with",
+                            "of", "kind", "sort", "style", "thanks", "yet", "but"}))
+            return false;
+    }
+    return feel;
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     if (std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
@@ -6105,6 +6123,21 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
         a.value = out.look;
         a.target = spanTarget(o, r);
         push(std::move(a));
+    }
+    // "Calm", "chill vibes", "upbeat and fun": a feel said with no verb and nothing to compare
+    // it with says how the edit is to feel but not what to change, and slowing or cutting
+    // every shot is too much to guess; asked back. "Make it calmer", "more relaxed" still
+    // change the pace.
+    if (out.pace != "unchanged" && r.out.asks.size() == asksAtStart && feelAlone(c)) {
+        std::string feel;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (!oneOf(c.w[i], {"please", "pls", "thanks", "and", "but", "yet"}) || (i > 0 && i + 1 < c.w.size()))
+                feel += (feel.empty() ? "" : " ") + r.typed(c, i, i + 1);
+        r.out.unread.push_back("Should \u201C" + feel + "\u201D change the pace of the edit (" +
+                               (out.pace == "calm" ? "its shots slower" : "its shots cut shorter") +
+                               "), or is it the feel of a song?");
+        c.use(0, c.w.size());
+        return;
     }
     if (out.pace != "unchanged") {
         Ask a = make(Ask::What::pace, c, r);
@@ -6618,7 +6651,72 @@ std::string nameOfPick(const Reading& r, const Uuid& id) {
 
 }  // namespace
 
+namespace {
+
+bool feelWordsFrom(const Clause& c, std::size_t i);
+
+// "Keep it cool and calm", "leave it moody", "let it stay mellow", "keep the beach nice and
+// warm": how the edit or a shot is to stay, said with a keeping verb and feel words alone,
+// asks for no change, so no pace, look or colour is read from it. A keeping verb with
+// anything else ("keep it under 30 seconds", "keep the music low", "keep only the beach")
+// is read as usual.
+bool keepsAFeel(const Clause& c) {
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], kPolite) && c.w[i] != "let") ++i;
+    if (i < c.w.size() && c.w[i] == "let" && i + 1 < c.w.size() && oneOf(c.w[i + 1], {"it", "things", "everything"}))
+        i += 2;
+    if (i >= c.w.size() || !oneOf(c.w[i], {"keep", "keeps", "stay", "stays", "leave", "remain", "remains"})) return false;
+    return feelWordsFrom(c, i + 1);
+}
+
+}  // namespace
+
+bool feelsKept(const Clause& c, bool previousKept) {
+    if (keepsAFeel(c)) return true;
+    if (!previousKept || !ownVerb(c).empty()) return false;
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], kPolite)) ++i;
+    return feelWordsFrom(c, i);
+}
+
+namespace {
+
+// The words from `i` on are feel words ("cool and calm", "nice and warm"), with what they are
+// said of ("it", "the vibe", a shot named) and the small words between them.
+bool feelWordsFrom(const Clause& c, std::size_t i) {
+    static const std::initializer_list<std::string_view> feels{
+        "cool", "calm", "chill", "chilled", "relaxed", "relaxing", "mellow", "laid", "back", "easy", "gentle",
+        "peaceful", "serene", "tranquil", "soothing", "dreamy", "moody", "dark", "bright", "light", "airy",
+        "breezy", "warm", "cosy", "cozy", "sunny", "golden", "natural", "simple", "clean", "fresh", "raw", "real",
+        "upbeat", "energetic", "lively", "fun", "happy", "cheerful", "playful", "exciting", "punchy", "snappy",
+        "tight", "fast", "quick", "slow", "steady", "smooth", "cinematic", "vintage", "retro", "gritty", "colourful",
+        "colorful", "vibrant", "sweet", "intimate", "honest", "minimal", "subtle", "classy", "elegant", "epic",
+        "dramatic", "romantic", "emotional", "uplifting", "festive", "summery", "spooky", "tense", "mysterious",
+        "authentic", "understated", "organic", "rustic", "nice", "lovely", "good", "great", "pretty", "beautiful"};
+    static const std::initializer_list<std::string_view> what{
+        "it", "this", "that", "things", "everything", "all", "the", "whole", "thing", "edit", "video", "film", "movie",
+        "vibe", "vibes", "mood", "feel", "feeling", "look", "looks", "tone", "colours", "colors", "style", "overall",
+        "atmosphere", "energy", "pace", "pacing", "shots", "clips", "footage", "rest", "of", "as", "is", "nice",
+        "and", "very", "really", "pretty", "quite", "fairly", "super", "so", "kind", "kinda", "sort", "feeling",
+        "looking", "throughout", "too", "also", "please", "thanks"};
+    bool feel = false;
+    for (; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (oneOf(w, feels)) {
+            feel = true;
+        } else if (const auto t = token(w); t && t->kind != Token::Kind::text) {
+            continue;
+        } else if (!oneOf(w, what)) {
+            return false;
+        }
+    }
+    return feel;
+}
+
+}  // namespace
+
 bool onlySays(const Clause& c) {
+    if (keepsAFeel(c)) return true;
     if (!ownVerb(c).empty()) return false;
     // How it is, or that it is liked: "is", "looks", "what a", "I love".
     if (!has(c, {"is", "are", "was", "were", "looks", "look", "seems", "feels", "sounds", "it's", "that's", "s",
@@ -6768,6 +6866,13 @@ void readClause(Clause& c, Reading& r) {
                 return;
             }
     usePolite(c);
+    // "Keep it cool and calm": the feel it is to keep, in each clause it is said in.
+    if (feelsKept(c, r.previousKept)) {
+        c.use(0, c.w.size());
+        r.previousKept = true;
+        return;
+    }
+    r.previousKept = false;
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     const bool saidOfShot = std::exchange(r.previousSaidOfShot, false);

@@ -87,6 +87,9 @@ struct Reading {
     // after it with no verb of their own ("..., and folky, under the gates") say what it is
     // like or where it goes, and wait on the answer with it.
     bool previousSongAskedBack = false;
+    // The clause before said how the edit is to stay ("keep it cool"): the clauses after it
+    // with no verb of their own ("and calm") say so too.
+    bool previousKept = false;
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
@@ -97,6 +100,10 @@ bool pictureWords(const ask_words::Clause& clause);
 // Whether a clause only says how something is or that it is liked ("the beach is such a calm
 // moment", "I love the sunset shot"), with no complaint, wish or comparison in it.
 bool onlySays(const ask_words::Clause& clause);
+// Whether a clause says how the edit or a shot is to stay and feel ("keep it cool and calm",
+// "leave it moody"), which asks for no change; `previousKept`: the clause before did, so
+// feel words alone ("and calm") say so too.
+bool feelsKept(const ask_words::Clause& clause, bool previousKept);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
 

@@ -1,5 +1,6 @@
 #include "magic/local/local_refusal.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -267,6 +268,16 @@ QString refusalNote(const std::string& request, const std::string& cannotDo) {
 }
 
 QString saidNote(const std::string& request) {
+    // "Keep it cool and calm", "leave it moody": how it is to stay, which it already does.
+    static const QRegularExpression keeping(
+        QStringLiteral("^(?:(?:please|just|can you|could you|i'd like to|let's|lets)\\s+)*"
+                       "(?:keep|stay|leave|remain|let (?:it|things|everything) (?:stay|remain))\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (QString::fromStdString(request).simplified().contains(keeping))
+        return QStringLiteral("Local read no change asked in ") + quotedRequest(request) +
+               QStringLiteral(": it says how your video is to stay, so Local left it as it was. To change how it "
+                              "feels, say what to do, for example \u201Cmake it calmer\u201D or \u201Cmake it "
+                              "warmer\u201D.");
     return QStringLiteral("Local read no change asked in ") + quotedRequest(request) +
            QStringLiteral(": it says how your video is, not what to change, so Local left your video as it was. To "
                           "change something, say what to do, for example \u201Cmake the beach brighter\u201D or "
