@@ -117,22 +117,23 @@ std::vector<MagicEdit> lookEdits(const std::set<Uuid>& ids, const Project& proje
     return edits;
 }
 
-// Exposure edits on the targets' pictures: each brighter or darker by the
-// stops asked, within what the grade holds.
-std::vector<MagicEdit> exposureEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> stops) {
+// Edits that set one value of the targets' grades, one per picture whose value moves: `to` gives
+// the new value from the grade as it is (a grade-less clip read as the neutral grade), `store`
+// writes it back.
+template <class To, class Store>
+std::vector<MagicEdit> gradeValueEdits(const std::set<Uuid>& ids, const Project& project, const std::string& label,
+                                       To to, Store store) {
     std::vector<MagicEdit> edits;
-    if (!stops) return edits;
     for (const Clip& c : project.clips) {
         if (!ids.contains(c.id) || !isPicture(c)) continue;
-        const double was = c.grade ? c.grade->exposure : 0;
-        const double to = std::clamp(was + *stops, -3.0, 3.0);
-        if (std::abs(to - was) < 1e-6) continue;
+        const std::optional<double> value = to(c.grade.value_or(ColorGrade{}));
+        if (!value) continue;
         const Uuid id = c.id;
-        edits.push_back(MagicEdit::change(id, *stops > 0 ? "Brighter" : "Darker", [id, to](Project& p) {
+        edits.push_back(MagicEdit::change(id, label, [id, v = *value, store](Project& p) {
             p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
-                                [to](Clip& k) {
+                                [v, store](Clip& k) {
                                     ColorGrade grade = k.grade.value_or(ColorGrade{});
-                                    grade.exposure = to;
+                                    store(grade, v);
                                     k.grade = grade;
                                 });
         }));
@@ -140,26 +141,30 @@ std::vector<MagicEdit> exposureEdits(const std::set<Uuid>& ids, const Project& p
     return edits;
 }
 
+// A value moved `by` within [lower, upper]; none when it stays where it was.
+std::optional<double> moved(double was, double by, double lower, double upper) {
+    const double to = std::clamp(was + by, lower, upper);
+    if (std::abs(to - was) < 1e-6) return std::nullopt;
+    return to;
+}
+
+// Exposure edits on the targets' pictures: each brighter or darker by the
+// stops asked, within what the grade holds.
+std::vector<MagicEdit> exposureEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> stops) {
+    if (!stops) return {};
+    return gradeValueEdits(
+        ids, project, *stops > 0 ? "Brighter" : "Darker",
+        [by = *stops](const ColorGrade& g) { return moved(g.exposure, by, -3.0, 3.0); },
+        [](ColorGrade& g, double v) { g.exposure = v; });
+}
+
 // Saturation edits on the targets' pictures, within what the grade holds.
 std::vector<MagicEdit> saturationEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> by) {
-    std::vector<MagicEdit> edits;
-    if (!by) return edits;
-    for (const Clip& c : project.clips) {
-        if (!ids.contains(c.id) || !isPicture(c)) continue;
-        const double was = c.grade ? c.grade->saturation : 0;
-        const double to = std::clamp(was + *by, -100.0, 100.0);
-        if (std::abs(to - was) < 1e-6) continue;
-        const Uuid id = c.id;
-        edits.push_back(MagicEdit::change(id, *by > 0 ? "More colour" : "Less colour", [id, to](Project& p) {
-            p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
-                                [to](Clip& k) {
-                                    ColorGrade grade = k.grade.value_or(ColorGrade{});
-                                    grade.saturation = to;
-                                    k.grade = grade;
-                                });
-        }));
-    }
-    return edits;
+    if (!by) return {};
+    return gradeValueEdits(
+        ids, project, *by > 0 ? "More colour" : "Less colour",
+        [by = *by](const ColorGrade& g) { return moved(g.saturation, by, -100.0, 100.0); },
+        [](ColorGrade& g, double v) { g.saturation = v; });
 }
 
 // Contrast edits on the targets' pictures, within what the grade holds.
@@ -190,24 +195,16 @@ double warmedKelvin(double kelvin, double warmth) {
 // Warmth edits on the targets' pictures: only the white balance moves; the look, the light,
 // the colour strength and the contrast stay as they are.
 std::vector<MagicEdit> warmthEdits(const std::set<Uuid>& ids, const Project& project, std::optional<double> warmth) {
-    std::vector<MagicEdit> edits;
-    if (!warmth) return edits;
-    for (const Clip& c : project.clips) {
-        if (!ids.contains(c.id) || !isPicture(c)) continue;
-        const double was = c.grade && c.grade->kelvin ? *c.grade->kelvin : kNeutralKelvin;
-        const double to = warmedKelvin(was, *warmth);
-        if (std::abs(to - was) < 0.5) continue;
-        const Uuid id = c.id;
-        edits.push_back(MagicEdit::change(id, *warmth > 0 ? "Warmer" : "Cooler", [id, to](Project& p) {
-            p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
-                                [to](Clip& k) {
-                                    ColorGrade grade = k.grade.value_or(ColorGrade{});
-                                    grade.kelvin = to;
-                                    k.grade = grade;
-                                });
-        }));
-    }
-    return edits;
+    if (!warmth) return {};
+    return gradeValueEdits(
+        ids, project, *warmth > 0 ? "Warmer" : "Cooler",
+        [warmth = *warmth](const ColorGrade& g) -> std::optional<double> {
+            const double was = g.kelvin.value_or(kNeutralKelvin);
+            const double to = warmedKelvin(was, warmth);
+            if (std::abs(to - was) < 0.5) return std::nullopt;
+            return to;
+        },
+        [](ColorGrade& g, double v) { g.kelvin = v; });
 }
 
 // The shots a note names, with "the" before them unless they are said as every shot or as
