@@ -2998,4 +2998,44 @@ TEST(AskReader, ALackOfColourOrContrastSaidAsksForMoreAndADullLookAskedForLess) 
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+
+// Shots taken out "and the rest", "and everything else" would be every shot: which others are
+// meant is asked back and nothing is read to go; the rest said to stay, or named as a reason,
+// takes out only the shot named. Closing the gap beside a removal is the removal's own doing.
+TEST(AskReader, ShotsTakenOutWithAllTheOthersAreAskedBackAndTheGapIsTheRemovals) {
+    const Library lib;
+    const auto back = [](const char* named, const char* rest) {
+        return std::string(" | unread: Taking out ") + named + " and \u201c" + rest +
+               "\u201d too would leave no shot at all: which others should go?";
+    };
+    struct Row {
+        const char* request;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"take out the beach and the rest", back("beach", "the rest")},
+        {"delete the city, and everything else", back("city", "everything else")},
+        {"remove the beach and all the others", back("beach", "all the others")},
+        {"get rid of the beach and the city and the rest", back("beach, city", "the rest")},
+        {"cut the beach and the rest of the city",
+         " | unread: How much of city is \u201cthe rest of the city\u201d: the last few seconds, or from where?"},
+        // Counter-rows: the rest kept, or the reason for the removal, or what keeping takes out.
+        {"take out the beach and leave the rest", "remove on beach.mp4"},
+        {"remove the beach but keep the rest as it is", "remove on beach.mp4"},
+        {"cut the beach, the rest can stay", "remove on beach.mp4"},
+        {"take out the beach because it doesn't match the rest", "remove on beach.mp4"},
+        {"keep the beach and get rid of the rest", "keep on beach.mp4"},
+        // Closing the gap beside a removal asks nothing more.
+        {"take out the beach and close the gap", "remove on beach.mp4"},
+        {"delete the city, no gaps please", "remove on city.mp4"},
+        {"remove the beach and then close it up", "remove on beach.mp4"},
+        {"cut the city and move everything up", "remove on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // With nothing taken out, closing a gap is no removal of anything.
+    EXPECT_TRUE(lib.read("close the gap").asks.empty());
+    EXPECT_EQ(lib.described("make the beach brighter and close the gap"),
+              "exposure +0.5 on beach.mp4 | unread: close the gap");
+}
+
 }  // namespace qf

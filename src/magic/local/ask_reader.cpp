@@ -869,6 +869,19 @@ bool namesThenWords(const Clause& c) {
     return named && i + 1 == c.w.size();
 }
 
+// A piece that only says all the other shots: "the rest", "everything else", "all the others",
+// "the rest of it".
+bool allTheRest(const Clause& c) {
+    bool rest = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (oneOf(c.w[i], {"rest", "else", "others"})) rest = true;
+        else if (!token(c.w[i]) && !oneOf(c.w[i], {"the", "all", "everything", "other", "of", "it", "clips", "shots",
+                                                    "too", "as", "well", "that", "this", "video", "edit"}))
+            return false;
+    }
+    return rest;
+}
+
 bool saysATitle(const Clause& c) {
     return has(c, {"title", "titles", "lower third", "lower thirds", "lower-third", "heading", "headings", "banner",
                    "caption", "captions", "label", "labels", "card", "cards", "name tag", "name tags", "name strap",
@@ -894,6 +907,13 @@ std::vector<Clause> clausesOf(const QString& text) {
         // more of the clips something goes under or over.
         if (!out.empty() && moreClips(c) &&
             has(out.back(), {"under", "over", "behind", "beneath", "underneath", "during", "across", "below"}, true)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Take out the duck and the rest": the rest of what is taken out, read with it.
+        if (!out.empty() && allTheRest(c) &&
+            has(out.back(), {"remove", "delete", "take out", "take", "get rid of", "cut", "drop", "lose", "ditch",
+                             "scrap", "trash", "erase", "kill", "bin"}, true)) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }

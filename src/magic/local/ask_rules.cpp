@@ -5482,6 +5482,46 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         useWord(c, {"trim", "shave", "chop", "knock", "take"});
     }
     if (!what) return false;
+    // "Take out the duck and the rest", "delete the map and everything else": the shots named
+    // and all the others would be every shot, which leaves no edit. Which others are meant is
+    // asked back and nothing goes; "…and keep the rest", "the rest can stay" take out only
+    // what was named.
+    if (*what == Ask::What::remove && !o.except && o.picture() && !o.range && !o.span &&
+        !r.out.first(Ask::What::keep))
+        if (const auto rest = find(c, {"the rest", "all the rest", "everything else", "all the others",
+                                       "the others", "all the other clip", "all the other shot",
+                                       "every other clip", "every other shot", "anything else", "all else"},
+                                   out ? out->end : 0, true)) {
+            const bool stays =
+                (rest->begin > 0 && oneOf(c.w[rest->begin - 1], {"keep", "keeping", "leave", "leaving", "spare",
+                                                                 "than", "from", "as", "like", "with", "match",
+                                                                 "matches", "to", "of", "among", "between"})) ||
+                (rest->begin > 1 && oneOf(c.w[rest->begin - 2], {"keep", "keeping", "leave", "leaving"})) ||
+                (rest->end < c.w.size() &&
+                 oneOf(c.w[rest->end], {"stay", "stays", "can", "could", "should", "is", "are", "as", "alone",
+                                        "untouched", "where", "intact", "unchanged", "fine", "ok", "okay",
+                                        "remain", "remains", "after", "before"}));
+            // "The rest of the towpath": a part of a shot, which part not said.
+            std::size_t of = rest->end;
+            if (of < c.w.size() && c.w[of] == "of") {
+                ++of;
+                while (of < c.w.size() && oneOf(c.w[of], {"the", "that", "this", "my", "its"})) ++of;
+            }
+            const bool part = of > rest->end && of < c.w.size() && token(c.w[of]) &&
+                              token(c.w[of])->kind != Token::Kind::text;
+            if (!stays) {
+                std::string named = o.words.empty() ? r.typed(c, out ? out->end : 0, rest->begin) : o.words;
+                while (!named.empty() && (named.back() == ' ' || named.back() == ',')) named.pop_back();
+                r.out.unread.push_back(
+                    part ? "How much of " + r.typed(c, of, of + 1) + " is \u201c" + r.typed(c, rest->begin, of + 1) +
+                               "\u201d: the last few seconds, or from where?"
+                         : "Taking out " + named + " and \u201c" + r.typed(c, rest->begin, rest->end) +
+                               "\u201d too would leave no shot at all: which others should go?");
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
+        }
     // "Make it shorter but keep the interview", "the garden is nice, keep it": a shot kept,
     // with no word that it alone stays, is to stay in the edit, which takes no other out.
     if (*what == Ask::What::keep && keep && keep->end - keep->begin == 1 && c.w[keep->begin] == "keep" && !o.range &&
@@ -6873,6 +6913,32 @@ void readClause(Clause& c, Reading& r) {
         return;
     }
     r.previousKept = false;
+    // "Take out the beach and close the gap", "delete the duck, no gaps": a shot taken out
+    // leaves no gap, the shots after it moving up, which the note of the removal says; the
+    // words ask nothing more of it, nor do "and leave the rest (as it is)" beside it.
+    if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) { return a.what == Ask::What::remove; }))
+        if (const auto gap = find(c, {"close the gap", "close up the gap", "close that gap", "close the gaps",
+                                      "close up the gaps", "close it up", "close them up", "close up the space",
+                                      "close the space", "close the hole", "fill the gap", "fill in the gap",
+                                      "fill the hole", "fill the space", "no gap", "no gaps", "leave no gap",
+                                      "don't leave a gap", "dont leave a gap", "don't leave any gap",
+                                      "without a gap", "without leaving a gap", "without any gap", "ripple",
+                                      "ripple it", "ripple the rest", "move everything up", "shift everything up",
+                                      "pull everything up", "move the rest up", "shift the rest up",
+                                      "pull the rest up", "slide everything over", "slide the rest over",
+                                      "leave the rest", "keep the rest", "leave everything else",
+                                      "keep everything else", "leave the others", "keep the others"})) {
+            bool only = true;
+            for (std::size_t i = 0; i < c.w.size() && only; ++i)
+                only = (i >= gap->begin && i < gap->end) || c.usedAt(i) ||
+                       oneOf(c.w[i], {"and", "qfandqf", "then", "also", "too", "just", "so", "afterwards", "after",
+                                      "that", "it", "up", "please", "the", "any", "all", "of", "left", "there",
+                                      "as", "is", "alone", "where", "untouched", "in", "place", "intact"});
+            if (only) {
+                c.use(0, c.w.size());
+                return;
+            }
+        }
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     const bool saidOfShot = std::exchange(r.previousSaidOfShot, false);
