@@ -3038,4 +3038,31 @@ TEST(AskReader, ShotsTakenOutWithAllTheOthersAreAskedBackAndTheGapIsTheRemovals)
               "exposure +0.5 on beach.mp4 | unread: close the gap");
 }
 
+
+// A shot the edit is to start or end with, however the opening or the ending is said, is moved
+// there; a song, a fade or a title the edit starts or ends with moves no shot.
+TEST(AskReader, AShotTheEditStartsOrEndsWithIsMovedThere) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"start the video with the city instead", "order start on city.mp4"},
+        {"begin on the city", "order start on city.mp4"},
+        {"kick off with the city", "order start on city.mp4"},
+        {"open it with the city please", "order start on city.mp4"},
+        {"start off with the city", "order start on city.mp4"},
+        {"finish the video with the beach", "order end on beach.mp4"},
+        {"end it on the beach", "order end on beach.mp4"},
+        {"wrap up with the beach", "order end on beach.mp4"},
+        {"close the video on the beach", "order end on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // Counter-rows: what starts or ends there is no shot.
+    for (const char* request : {"start the music with the city", "end the video with a fade to black",
+                                "end it with a title saying Bye"})
+        EXPECT_EQ(lib.read(request).of(Ask::What::order).size(), 0u) << request << ": " << lib.described(request);
+}
+
 }  // namespace qf

@@ -2356,5 +2356,59 @@ TEST_F(LoudShots, ARaiseIsHeldToWhatTheClipsPeaksCanTake) {
     EXPECT_TRUE(mentions(note, {"without distorting"})) << note;
 }
 
+// Shots taken out with "the rest" would leave nothing: nothing moves and the note asks which
+// others go. Closing the gap beside a removal takes out only the shot named, the rest moving up,
+// and the note says nothing was left undone. A shot the edit is to start with moves to the start
+// and no shot is lost.
+TEST_F(LocalAsksEndToEnd, TheRestBesideARemovalIsAskedBackAndAGapClosedIsTheRemovals) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    const auto order = [](const Project& p) {
+        std::vector<Clip> shots = pictures(p);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Uuid> out;
+        for (const Clip& c : shots) out.push_back(*c.assetID);
+        return out;
+    };
+    const auto undoIfChanged = [&](const Project& before) {
+        if (!(model.project() == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        ASSERT_EQ(model.project().clips, before.clips);
+    };
+    for (const char* request : {"take out the beach and the rest", "delete the city, and everything else"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, before.clips) << note;
+        EXPECT_TRUE(mentions(note, {"which others should go?", "left your video as it was"})) << note;
+    }
+    for (const char* request : {"take out the beach and close the gap", "remove the beach, no gaps please",
+                                "take out the beach and leave the rest as it is"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        std::vector<Uuid> expected = order(before);
+        expected.erase(std::find(expected.begin(), expected.end(), beach));
+        EXPECT_EQ(order(model.project()), expected) << note;
+        EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before) - 4, 1e-6) << "the gap closed: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        undoIfChanged(before);
+    }
+    {
+        const Project before = model.project();
+        const std::string note = ask(model, "start the video with the city instead");
+        std::vector<Uuid> expected = order(before);
+        expected.erase(std::find(expected.begin(), expected.end(), city));
+        expected.insert(expected.begin(), city);
+        EXPECT_EQ(order(model.project()), expected) << note;
+        EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before), 1e-6) << note;
+        undoIfChanged(before);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -2112,7 +2112,8 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // ("@city should come after the talk"); a file not in the edit is added
     // there instead ("use the sunset as the last shot").
     const bool placing = has(c, {"come", "comes", "go", "goes", "sit", "sits", "appear", "appears", "be", "play",
-                                 "plays", "show", "shows"}, true);
+                                 "plays", "show", "shows", "kick off with", "lead with", "lead off with",
+                                 "wrap up with", "wrap it up with", "round off with"}, true);
     if (!placing && !oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift",
                                   "exchange", "trade", "flip", "open", "start", "end", "close", "finish", "begin",
                                   "use", "let", "set"}))
@@ -2135,12 +2136,21 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
                             "open on", "open with", "start with", "start on", "begin with", "first shot", "go first",
                             "come first", "opening shot", "open the video with", "first clip", "opening clip",
-                            "first scene", "opening scene"})))
+                            "first scene", "opening scene", "begin on", "start off with", "start off on",
+                            "kick off with", "lead with", "lead off with", "start the video with",
+                            "start the video on", "start the edit with", "start the edit on", "start the film with",
+                            "start it with", "start it on", "begin the video with", "begin the video on",
+                            "begin it with", "open it with", "open it on", "open the edit with", "open the video on",
+                            "open the film with"})))
             kind = "start";
         else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
                                  "last shot", "go last", "come last", "closing shot", "finish with", "finish on",
                                  "last clip", "final shot", "final clip", "closing clip", "last scene", "final scene",
-                                 "closing scene"})))
+                                 "closing scene", "end the video with", "end the video on", "end the edit with",
+                                 "end the edit on", "end the film with", "end it with", "end it on",
+                                 "finish the video with", "finish the video on", "finish it with", "finish it on",
+                                 "finish off with", "finish off on", "close the video with", "close the video on",
+                                 "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"})))
             kind = "end";
     }
     // "Make the opening shot warmer": the words that name the shot by its
