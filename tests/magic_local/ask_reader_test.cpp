@@ -3065,4 +3065,36 @@ TEST(AskReader, AShotTheEditStartsOrEndsWithIsMovedThere) {
         EXPECT_EQ(lib.read(request).of(Ask::What::order).size(), 0u) << request << ": " << lib.described(request);
 }
 
+
+// A word two names share, said with a word of one of them by its stem ("the honey dripping":
+// drip, "the dog walking": walk), is that one; with nothing else that tells them apart it is
+// asked back.
+TEST(AskReader, AWordTwoNamesShareIsTheOneTheWordsBesideItName) {
+    Edit e;
+    const MediaAsset drip = e.media("honey-drip.mp4", MediaKind::video, 6, true);
+    const MediaAsset jar = e.media("honey-jar.mp4", MediaKind::video, 6, true);
+    const MediaAsset park = e.media("dog-park.mp4", MediaKind::video, 6, true);
+    const MediaAsset walk = e.media("dog-walk.mp4", MediaKind::video, 6, true);
+    const MediaAsset wave = e.media("kid-wave.mp4", MediaKind::video, 6, true);
+    e.shot(drip, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(jar, 4, 4, std::nullopt, 0, e.a1);
+    e.shot(park, 8, 4, std::nullopt, 0, e.a1);
+    e.shot(walk, 12, 4, std::nullopt, 0, e.a1);
+    e.shot(wave, 16, 4, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"slow the honey dripping down to half speed", "speed =0.5 on honey-drip.mp4"},
+        {"make the dog walking black and white", "look Mono on dog-walk.mp4"},
+        {"speed up the kid waving", "speed =2 on kid-wave.mp4"},
+        // Counter-rows: nothing beside the shared word tells which, so it is asked back.
+        {"slow the honey down to half speed", " | unread: Which one is the honey: @honey-drip or @honey-jar?"},
+        {"make the dog clip black and white", " | unread: Which one is the dog clip: @dog-park or @dog-walk?"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace qf

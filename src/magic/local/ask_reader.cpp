@@ -292,6 +292,16 @@ QString stemOf(const QString& w) {
     return w;
 }
 
+// Whether a name's words hold a word said with an ending: "talking" talk, "dripping" drip,
+// "waving" wave, "buzzes" buzz.
+bool holdsStem(const QStringList& nameWords, const QString& w) {
+    const QString stem = stemOf(w);
+    if (nameWords.contains(stem)) return true;
+    if (stem.size() == w.size() || !w.endsWith(u"ing")) return false;
+    if (stem.size() >= 4 && stem.back() == stem[stem.size() - 2] && nameWords.contains(stem.chopped(1))) return true;
+    return stem.size() >= 3 && nameWords.contains(stem + u'e');
+}
+
 // "The skate clip" names skatepark: a name's word made of two, said by its first part,
 // though only before a kind noun and with both parts long enough to be words of their own.
 bool compoundStart(const QStringList& nameWords, const QString& w) {
@@ -505,12 +515,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                            (nameWordsOf[a].contains(words[x].text + u's') ||
                             nameWordsOf[a].contains(words[x].text + QStringLiteral("es")))) ||
                           (x == k && whose(k) && nameWordsOf[a].contains(words[x].text.chopped(1))) ||
-                          (noun && (nameWordsOf[a].contains(stemOf(words[x].text)) ||
+                          (noun && (holdsStem(nameWordsOf[a], words[x].text) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
                           // word said with an ending is the name's word as surely as before a noun.
-                          (j < k && nameWordsOf[a].contains(stemOf(words[x].text))) ||
-                          (assets[a].kind == MediaKind::audio && someOf(j) && nameWordsOf[a].contains(stemOf(words[x].text)));
+                          (j < k && holdsStem(nameWordsOf[a], words[x].text)) ||
+                          (assets[a].kind == MediaKind::audio && someOf(j) && holdsStem(nameWordsOf[a], words[x].text));
                 if (all) holders.push_back(a);
             }
             // Two files share the words ("robot-team" and "robot-race"): the kind said after
@@ -531,6 +541,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             // Two names share the word ("robot" in robot-buzz and robot-race): the word before
             // it may tell them apart ("the buzzing robot").
             if (holders.size() > 1 && !owner) continue;
+            // "The honey dripping" with honey-drip and honey-jar: a word said with an ending
+            // after the word the names share is read with it, telling them apart.
+            if (holders.empty() && j == k && k > 0 && sideBySide(k - 1) && words[k].text.endsWith(u"ing") &&
+                std::any_of(nameWordsOf.begin(), nameWordsOf.end(),
+                            [&](const QStringList& n) { return holdsStem(n, words[k].text); }))
+                continue;
             if (holders.size() != 1) break;
             owner = holders.front();
             first = j;
