@@ -2763,6 +2763,51 @@ TEST(AskReader, TheMusicAskedToCoverASoundGoesUpThereAndSaidToCoverOneGoesDown) 
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A song named and put under a shot and more shots said with "and" (where they are said at
+// most) lies under all of them, no shot added; "fade it in" said after it is that song's fade.
+TEST(AskReader, ASongPutUnderShotsSaidWithAndLiesUnderThemAndItsFadeIsItsOwn) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add @short-groove-100bpm under the city and the photo at the end, and fade it in",
+         "music add short-groove-100bpm.wav on the music from 9 to 20; music fade short-groove-100bpm.wav in on the music"},
+        {"put @short-groove-100bpm under the beach and the city", "music add short-groove-100bpm.wav on the music from 5 to 13"},
+        {"lay @short-groove-100bpm behind the talk, and the beach at the start",
+         "music add short-groove-100bpm.wav on the music from 0 to 9"},
+        {"add @short-groove-100bpm under the beach and the city too, and fade it out",
+         "music add short-groove-100bpm.wav on the music from 5 to 13"},
+        // Counter-rows: a verb of its own after the song is its own ask; a fade said of the
+        // music with no song laid is every song's.
+        {"add @short-groove-100bpm under the beach, then move the city to the end",
+         "music add short-groove-100bpm.wav on the music from 5 to 9; order end on city.mp4"},
+        {"fade the music in", "music fade in on the music"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// An instrument said is found in the song played by its family: a violin in a string
+// quartet, a trombone in a brass band, a clarinet among the woodwind, drums in the taiko.
+TEST(AskReader, AnInstrumentSaidFindsTheSongOfItsFamily) {
+    local_test::Edit e;
+    const auto hall = e.media("school-hall.mp4", MediaKind::video, 20, true);
+    e.media("string-quartet.wav", MediaKind::audio, 40);
+    e.media("brass-band.wav", MediaKind::audio, 40);
+    e.media("woodwind-air.wav", MediaKind::audio, 40);
+    e.media("taiko-ensemble.wav", MediaKind::audio, 40);
+    e.shot(hall, 0, 10, std::nullopt, 0, e.a1);
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"put the violin music under it", "music add string-quartet.wav on the music"},
+        {"add some cello music", "music add string-quartet.wav on the music"},
+        {"some orchestral music please", "music add string-quartet.wav on the music"},
+        {"play some trombone music under it", "music add brass-band.wav on the music"},
+        {"add trumpet music", "music add brass-band.wav on the music"},
+        {"add clarinet music", "music add woodwind-air.wav on the music"},
+        {"put on some flute music", "music add woodwind-air.wav on the music"},
+        {"add some drums", "music add taiko-ensemble.wav on the music"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(local_test::asksOf(request, e.p), e.p), asks) << request;
+}
+
 // How loud a song plays is said by a word of level ("quiet", "low", "in the background",
 // "softly"); a word of its feel ("gentle", "soft", "calm", "mellow", "chill") chooses the
 // song, which plays at its usual level.

@@ -706,5 +706,48 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidAsAReasonOrToCoverAShotChangesOnlyWha
         << "louder over the beach: " << note;
 }
 
+// A song named with "under" a shot and another said with "and" lies under both, no shot is
+// added for the second, and "fade it in" fades that song in; the song already laid keeps its
+// own fades.
+TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsItsOwn) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString bells = m.make("bells.wav", {"-f", "lavfi", "-i",
+                                               "aevalsrc=exprs='0.3*sin(2*PI*880*t)*exp(-4*mod(t\\,0.5))':s=44100:d=14"});
+    ASSERT_FALSE(bells.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{bells});
+    const Uuid song = asset(model, "song.wav").id, chimes = asset(model, "bells.wav").id;
+    // beach 0–5, city 5–10, photo 10–13; the song under the beach.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 5, .gainDB = -4});
+    });
+    const Project start = model.project();
+    for (const char* request : {"add @bells under the city and the photo at the end, and fade it in",
+                                "put @bells under the city and the photo, and fade it in slowly"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        EXPECT_EQ(pictures(after).size(), pictures(start).size()) << "no shot added: " << note;
+        const auto laid = playsOf(after, chimes);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, 5, 0.05) << "from the city: " << note;
+        EXPECT_GT(laid.back().end(), 10.5) << "under the photo too: " << note;
+        EXPECT_LE(laid.back().end(), 13.05) << note;
+        EXPECT_GE(laid.front().fadeIn, 1) << "it fades in: " << note;
+        const auto first = playsOf(after, song);
+        ASSERT_EQ(first.size(), 1u) << note;
+        EXPECT_EQ(first.front(), playsOf(start, song).front()) << "the song already there as it was: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -898,6 +898,46 @@ bool allTheRest(const Clause& c) {
     return rest;
 }
 
+// A piece that names shots, then at most where in the edit they are: "the certificate at the
+// end", "the duck too", "the map in the middle".
+bool namesThenPlace(const Clause& c) {
+    std::size_t i = 0;
+    bool named = false;
+    for (; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind != Token::Kind::text) named = true;
+        else if (named && oneOf(c.w[i], {"at", "in", "near", "towards", "toward"})) break;
+        else if (!oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "and", "too", "also", "as", "well"}) &&
+                 !(i > 0 && token(c.w[i - 1]) && kindNoun(QString::fromStdString(c.w[i]))))
+            return false;
+    }
+    if (!named) return false;
+    if (i == c.w.size()) return true;
+    ++i;
+    while (i < c.w.size() && oneOf(c.w[i], {"the", "very"})) ++i;
+    return i + 1 == c.w.size() &&
+           oneOf(c.w[i], {"end", "start", "beginning", "middle", "ending", "opening", "close", "finish"});
+}
+
+// A clause whose last words are a shot said after a word of where something goes under or
+// over it: "add the waltz under the robot", "put some music behind @city".
+bool endsUnderAName(const Clause& c) {
+    if (c.w.size() < 2) return false;
+    std::size_t i = c.w.size();
+    bool named = false;
+    while (i > 0) {
+        const std::string& w = c.w[i - 1];
+        const auto t = token(w);
+        if (t && t->kind != Token::Kind::text) named = true;
+        else if (!oneOf(w, {"the", "a", "an", "my", "this", "that"}) &&
+                 !(i > 1 && token(c.w[i - 2]) && kindNoun(QString::fromStdString(w))))
+            break;
+        --i;
+    }
+    return named && i > 0 &&
+           oneOf(c.w[i - 1], {"under", "over", "behind", "beneath", "underneath", "during", "below", "across"});
+}
+
 bool saysATitle(const Clause& c) {
     return has(c, {"title", "titles", "lower third", "lower thirds", "lower-third", "heading", "headings", "banner",
                    "caption", "captions", "label", "labels", "card", "cards", "name tag", "name tags", "name strap",
@@ -930,6 +970,13 @@ std::vector<Clause> clausesOf(const QString& text) {
         if (!out.empty() && allTheRest(c) &&
             has(out.back(), {"remove", "delete", "take out", "take", "get rid of", "cut", "drop", "lose", "ditch",
                              "scrap", "trash", "erase", "kill", "bin"}, true)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Add the waltz under the robot and the certificate at the end": a clause ending on a
+        // shot something goes under, then shots with no verb, where they are said at most, is
+        // more of the shots it goes under; never shots to add.
+        if (!out.empty() && namesThenPlace(c) && endsUnderAName(out.back())) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }

@@ -3833,6 +3833,14 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         a.target.clips.clear();
         a.music->fadeOut = out;
         a.music->fadeIn = in;
+        // "Add the bounce under the robot, and fade it in": "it" is the song just laid, whose
+        // fade it is; the songs already there keep theirs.
+        if (!a.music->song && has(c, {"it", "that"}, true))
+            for (std::size_t i = r.out.asks.size(); i-- > 0;)
+                if (const Ask& before = r.out.asks[i]; before.music) {
+                    if (before.music->op == MusicAsk::Op::add && before.music->song) a.music->song = before.music->song;
+                    break;
+                }
         if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
         else if (over) a.amount = AskAmount::absolute(*over);
         else if (has(c, {"slowly", "slow", "gradually", "gradual", "long", "longer", "nice and slow", "really gently",

@@ -295,20 +295,25 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const double seconds =
                 ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0 ? ask.amount.value : kAskedFade;
             std::vector<MagicEdit> edits;
+            // A fade said of the song the request laid ("add the bounce under the robot, and fade
+            // it in") is that song's; the songs beside it keep theirs.
+            std::vector<std::string> faded = names;
+            if (m.song)
+                if (const auto a = project.asset(*m.song)) faded = {a->name};
             if (out)
-                for (const MagicEdit& e : MusicBed::fadeOutEnd(project, seconds)) edits.push_back(e);
+                for (const MagicEdit& e : MusicBed::fadeOutEnd(project, seconds, m.song)) edits.push_back(e);
             if (in) {
                 Project work = project;
                 for (const MagicEdit& e : edits) e.apply(work, 1);
-                for (const MagicEdit& e : MusicBed::fadeInStart(work, seconds)) edits.push_back(e);
+                for (const MagicEdit& e : MusicBed::fadeInStart(work, seconds, m.song)) edits.push_back(e);
             }
             const char* way = in && out ? "in at its start and out at its end" : in ? "in at its start" : "out at its end";
             if (edits.empty())
                 return Outcome::saying(format("The music (%s) already fades %s over %.1f seconds or more.",
-                                              joined(names).c_str(), way, seconds));
+                                              joined(faded).c_str(), way, seconds));
             return planned(project, edits,
                            format("Faded the music (%s) %s over %.1f seconds; nothing else changed.",
-                                  joined(names).c_str(), way, seconds));
+                                  joined(faded).c_str(), way, seconds));
         }
         case MusicAsk::Op::remove: {
             const auto lifted = MusicBed::lift(project, m.song);

@@ -487,10 +487,10 @@ std::vector<MagicEdit> MusicBed::duckBy(const Project& project, double dB) {
     return {};
 }
 
-std::vector<MagicEdit> MusicBed::fadeOutEnd(const Project& project, double seconds) {
+std::vector<MagicEdit> MusicBed::fadeOutEnd(const Project& project, double seconds, const std::optional<Uuid>& song) {
     std::map<Uuid, Clip> last;  // the last play on each track
     for (const Clip& c : songs(project))
-        if (!project.isLocked(c.trackID))
+        if (!project.isLocked(c.trackID) && (!song || c.assetID == song))
             if (const auto it = last.find(c.trackID); it == last.end() || c.start > it->second.start) last[c.trackID] = c;
     std::vector<MagicEdit> edits;
     for (const auto& [track, c] : last) {
@@ -500,10 +500,10 @@ std::vector<MagicEdit> MusicBed::fadeOutEnd(const Project& project, double secon
     return edits;
 }
 
-std::vector<MagicEdit> MusicBed::fadeInStart(const Project& project, double seconds) {
+std::vector<MagicEdit> MusicBed::fadeInStart(const Project& project, double seconds, const std::optional<Uuid>& song) {
     std::map<Uuid, Clip> first;  // the first play on each track
     for (const Clip& c : songs(project))
-        if (!project.isLocked(c.trackID))
+        if (!project.isLocked(c.trackID) && (!song || c.assetID == song))
             if (const auto it = first.find(c.trackID); it == first.end() || c.start < it->second.start) first[c.trackID] = c;
     std::vector<MagicEdit> edits;
     for (const auto& [track, c] : first) {

@@ -170,12 +170,14 @@ struct MusicBed {
     // The songs ducked `dB` further (down, below 0) or less under the voices, within the
     // bounds of the worked-out depth; nothing for a song that ducks under nothing.
     static std::vector<MagicEdit> duckBy(const Project& project, double dB);
-    // The last play of the songs fades out over `seconds` (at most its length); nothing
-    // where it fades so already.
-    static std::vector<MagicEdit> fadeOutEnd(const Project& project, double seconds);
-    // The first play of the songs fades in over `seconds` (at most its length); nothing
-    // where it fades so already.
-    static std::vector<MagicEdit> fadeInStart(const Project& project, double seconds);
+    // The last play of the songs (of `song` alone, when given) fades out over `seconds` (at
+    // most its length); nothing where it fades so already.
+    static std::vector<MagicEdit> fadeOutEnd(const Project& project, double seconds,
+                                             const std::optional<Uuid>& song = std::nullopt);
+    // The first play of the songs (of `song` alone, when given) fades in over `seconds` (at
+    // most its length); nothing where it fades so already.
+    static std::vector<MagicEdit> fadeInStart(const Project& project, double seconds,
+                                              const std::optional<Uuid>& song = std::nullopt);
     // The songs lifted and `ask.song` laid under the span they covered (the
     // asked span when there were none), on their track, at the level and with
     // the fades they had. The mix stays as it was: the shots' own sound keeps

@@ -109,6 +109,17 @@ const std::initializer_list<Pointing> kPointing{
     {{"tango", "parisian", "musette"}, {"tango", "accordion", "bandoneon", "musette", "paris", "parisian"}},
     {{"brass", "fanfare"}, {"brass", "trumpet", "trumpets", "horn", "horns", "tuba", "trombone", "fanfare"}},
     {{"funk", "slap"}, {"funk", "funky", "slap"}},
+    // An instrument said is any of its family: a violin is heard in a string quartet.
+    {{"violin", "violins", "viola", "violas", "cello", "cellos", "fiddle", "fiddles", "string", "strings", "stringed",
+      "orchestra", "orchestral", "symphonic"},
+     {"strings", "string", "quartet", "violin", "viola", "cello", "fiddle", "orchestra", "orchestral", "symphony",
+      "symphonic", "chamber", "sonata", "concerto"}},
+    {{"trumpet", "trumpets", "trombone", "trombones", "tuba", "tubas", "cornet", "bugle"},
+     {"brass", "trumpet", "trumpets", "trombone", "horn", "horns", "tuba", "cornet", "bugle", "fanfare"}},
+    {{"flute", "flutes", "clarinet", "clarinets", "oboe", "bassoon", "woodwind", "woodwinds", "piccolo"},
+     {"woodwind", "woodwinds", "flute", "clarinet", "oboe", "bassoon", "piccolo", "recorder", "pipe"}},
+    {{"drum", "drums", "drumming", "percussion", "percussive", "bongo", "bongos", "taiko"},
+     {"drum", "drums", "percussion", "snare", "bongo", "bongos", "taiko", "timpani", "conga", "tabla"}},
     {{"spacey", "spacy", "cosmic"}, {"synth", "space", "cosmic", "ambient"}},
 };
 
