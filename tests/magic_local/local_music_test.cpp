@@ -124,6 +124,49 @@ TEST(LocalMusicParts, ALevelWhileSomeoneTalksChangesHowFarTheSongDucks) {
     EXPECT_NE(none.said.find("hasn't heard a voice"), std::string::npos) << none.said;
 }
 
+// A song the user laid, which ducks under no one: "quieter while they talk" lowers it where the
+// words are heard, and "while the talk is talking" (the talking told by its shot) over that
+// shot; never a note that no voice is heard when one is.
+TEST(LocalMusicParts, ALevelWhileSomeoneTalksLowersASongThatDucksUnderNoOneWhereTheyTalk) {
+    struct Row {
+        std::optional<std::pair<double, double>> span;
+        std::vector<std::pair<double, double>> plays;  // (length, gain) in time order
+    };
+    const std::vector<Row> rows{
+        {std::nullopt, {{7, -4}, {8, -10}, {1, -4}}},  // the words, 1–9 into the talk, heard 7–15
+        {std::pair(6.0, 16.0), {{6, -4}, {10, -10}}},  // the talk's shot
+    };
+    for (const Row& row : rows) {
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto song = e.media("tune.wav", MediaKind::audio, 40);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(talk, 6, 10, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0, .duration = 16,
+                    .gainDB = -4});
+        Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(-6));
+        a.value = "talking";
+        a.target.span = row.span;
+        const auto o = LocalMusic::plan(a, e.p, {{talk.id, {{1, 9}}}});
+        ASSERT_TRUE(o.plan) << o.said;
+        const Project after = local_test::applied(o);
+        auto plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        ASSERT_EQ(plays.size(), row.plays.size()) << o.said;
+        double at = 0;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_NEAR(plays[i].start, at, 1e-6) << o.said;
+            EXPECT_NEAR(plays[i].duration, row.plays[i].first, 1e-6) << o.said;
+            EXPECT_NEAR(plays[i].gainDB, row.plays[i].second, 1e-9) << o.said;
+            at = plays[i].end();
+        }
+        othersAsTheyWere(e.p, after);
+        EXPECT_EQ(o.said.find("hasn't heard"), std::string::npos) << o.said;
+        EXPECT_NE(o.said.find("elsewhere it is as it was"), std::string::npos) << o.said;
+    }
+}
+
 TEST(LocalMusicParts, AFadeOutAskedOfTheSongThereLengthensItsFade) {
     struct Row {
         AskAmount amount;

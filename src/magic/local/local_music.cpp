@@ -259,8 +259,46 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                                                            : ask.amount.value;
             if (std::abs(dB) < 0.05) return Outcome::saying("The music is already at that level.");
             // "Quieter while they talk": deeper under the voices, and only there.
-            if (ask.value == "talking") {
+            // "While the kid is talking": told by the shot that talks, the music changes over that
+            // shot, below.
+            if (ask.value == "talking" && !ask.target.span) {
                 const auto edits = MusicBed::duckBy(project, dB);
+                // A song that ducks under no one goes down where a voice is heard under it, by the
+                // same words the music is laid around.
+                if (edits.empty()) {
+                    std::vector<std::pair<double, double>> said;
+                    for (const Clip& c : project.clips) {
+                        if (c.kind != ClipKind::audio || !c.linkID || !c.assetID || c.speed <= 0) continue;
+                        const auto words = spoken.find(*c.assetID);
+                        if (words == spoken.end()) continue;
+                        for (const auto& [a, b] : words->second) {
+                            const double from = std::max(a, c.sourceStart);
+                            const double to = std::min(b, c.sourceStart + c.sourceLength());
+                            if (to - from > 0.05)
+                                said.emplace_back(c.start + (from - c.sourceStart) / c.speed,
+                                                  c.start + (to - c.sourceStart) / c.speed);
+                        }
+                    }
+                    std::sort(said.begin(), said.end());
+                    std::vector<std::pair<double, double>> joinedSaid;
+                    for (const auto& s : said)
+                        if (!joinedSaid.empty() && s.first <= joinedSaid.back().second + 0.5)
+                            joinedSaid.back().second = std::max(joinedSaid.back().second, s.second);
+                        else
+                            joinedSaid.push_back(s);
+                    Project work = project;
+                    std::vector<MagicEdit> lowered;
+                    for (const auto& [from, to] : joinedSaid)
+                        for (const MagicEdit& e : MusicBed::levelOver(work, dB, from, to)) {
+                            e.apply(work, 1);
+                            lowered.push_back(e);
+                        }
+                    if (!lowered.empty())
+                        return planned(project, lowered,
+                                       format("Turned the music (%s) %s %g dB while someone talks; elsewhere it is as "
+                                              "it was.",
+                                              joined(names).c_str(), dB < 0 ? "down" : "up", std::abs(dB)));
+                }
                 if (edits.empty())
                     return Outcome::saying(
                         std::string("The music doesn't go down for anyone talking: Local hasn't heard a voice under "
