@@ -1092,6 +1092,9 @@ TEST(AskReader, ATalkerToldByWhatTheyTalkAboutIsTheOneWhoSaysIt) {
         {"swap the man who asks about the lifts and the beach", "order swap on city.mp4 beach.mp4"},
         {"put the one talking about the snow first", "order start on city.mp4"},
         {"mute the guy explaining about the lifts", "gain =-60 on city.mp4"},
+        // What someone asks is what they talk about.
+        {"I can hardly hear the woman asking if the lifts open early, make her louder", "gain +10 on city.mp4"},
+        {"mute the man who asks whether the car was restored", "gain =-60 on talk.mp4"},
         // What the topic holds is never read as an ask of its own ("dark", "music").
         {"remove the guy talking about the dark cars", "remove on talk.mp4"},
         // Said by nobody: both talkers, as "the people talking" names them.

@@ -659,7 +659,8 @@ struct Topic {
 };
 
 std::optional<Topic> topicAfter(const QString& typed, qsizetype at) {
-    static const QRegularExpression about(QStringLiteral("^\\s+about\\s+"),
+    // "Asking if bees sting", "asks whether it hurts": what is asked is what they talk about.
+    static const QRegularExpression about(QStringLiteral("^\\s+(?:about|if|whether)\\s+"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QString rest = typed.mid(at);
     const auto lead = about.match(rest);
@@ -758,10 +759,10 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         "(?:guy|man|woman|lady|girl|boy|kid|person|people|someone|somebody|presenter|speaker|host|dude|bloke|fella|"
         "him|her|he|she|they|them|one)");
     // Asking and explaining are talking too when what about is said: "the lady asking about the
-    // stairs", "the one who explains about the lamp".
+    // stairs", "the one who explains about the lamp", "the woman asking if bees sting".
     static const QString talks =
         QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak|talkin'?|speakin'?|chattin'?|"
-                       "(?:asking|asks|explaining|explains)(?=\\s+about\\b))");
+                       "(?:asking|asks|asked|explaining|explains)(?=\\s+(?:about|if|whether)\\b))");
     static const QString nouns = QStringLiteral("(?:clip|shot|bit|part|one|scene|footage|video|section|segment|head)s?");
     static const QRegularExpression described(
         QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
