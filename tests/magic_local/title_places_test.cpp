@@ -228,6 +228,16 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
              {"a lower third on the bees and the stall in black and white",
               "title lower third at 0:11; look Mono on market-stall.mp4"},
              {"put a title on the bees and add the text \"Fresh\" on the tomatoes", "title at 0:11; title Fresh at 0:22"},
+             // A shot said after a title, a song or captions with what is asked of it is that
+             // ask's, never a copy of the shot put in; said with where it goes, it is one.
+             {"add a title on the bees and the stall slower", "title at 0:11; speed =0.5 on market-stall.mp4"},
+             {"add a title on the bees and the stall a bit brighter",
+              "title at 0:11; exposure +0.25 a bit on market-stall.mp4"},
+             {"add a lower third on the vegetables and the bees in black and white",
+              "title lower third at 0:07; look Mono on bees.mp4"},
+             {"add captions and the bees faster", "captions; speed =2 on bees.mp4"},
+             {"add some music and the bees in slow motion", "music add on the music; speed =0.5 on bees.mp4"},
+             {"add a title at the start and the bees at the end", "title at the start; add count 1 at the end on bees.mp4"},
          })
         EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
 }

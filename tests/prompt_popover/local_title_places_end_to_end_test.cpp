@@ -178,6 +178,22 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
              }
              EXPECT_TRUE(mentions(note, {"at the end of city"})) << note;
          }},
+        // A shot said after the title's shot with what is asked of it gets that, and no copy
+        // of it is put in.
+        {"add a title on the vegetables and the bees slower",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> t = kindOf(after, ClipKind::text);
+             ASSERT_EQ(t.size(), 1u) << note;
+             EXPECT_NEAR(t.front().start, 5, 0.05) << "over the vegetables: " << note;
+             EXPECT_EQ(kindOf(after, ClipKind::video).size(), kindOf(before, ClipKind::video).size())
+                 << "no shot put in: " << note;
+             EXPECT_LT(picture(after, bees).speed, 1) << note;
+             EXPECT_FALSE(mentions(note, {"Added bees"})) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != bees && c.assetID != song && c.start < 9) {
+                     EXPECT_EQ(*clipById(after, c.id), c) << after.name(c) << ": " << note;
+                 }
+         }},
         {"punch in on the city",
          [&](const Project&, const Project& after, const std::string& note) {
              const Clip z = picture(after, city);

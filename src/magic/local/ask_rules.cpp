@@ -2678,6 +2678,19 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool usesNew = oneOf(verb, {"use", "have", "set", "let", "place"}) && !o.pictures.empty() &&
                          !inEdit(o.pictures.front(), p);
     if (!v && !usesNew && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
+    // "Add a title on the map and the duck slower": the verb carried from a title (captions,
+    // a song) put that thing in; a shot said after it with what is asked of it ("slower", "in
+    // black and white") is that ask's, never a copy of the shot put in. Only a shot said with
+    // where it goes ("and the beach at the end") is still one added.
+    if (!v && !r.out.asks.empty() && r.out.asks.back().what != Ask::What::add) {
+        const bool onlyWhere = std::all_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            return (token(w) && token(w)->kind != Token::Kind::text) ||
+                   oneOf(w, {"the", "a", "an", "my", "this", "that", "and", "qfandqf", "also", "too", "at", "to",
+                             "in", "on", "end", "start", "beginning", "front", "back", "after", "before", "middle",
+                             "clip", "shot", "photo", "video", "again", "please"});
+        });
+        if (!onlyWhere) return false;
+    }
     if (newCutWords(c)) return false;
     if (timeAmount(c)) return false;
     // "Put the beach in slow motion" asks for the beach's speed, not another beach.
