@@ -118,6 +118,14 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"the beach has black bars on the sides, make it fill the frame", "zoom fill on beach.mp4"},
         {"get rid of the black bars on @city", "zoom fill on city.mp4"},
         {"add black bars", " | unread: add black bars"},
+        // The bars are the whole shot's, whoever is in it, and a fill asked after them is one change.
+        {"the man in the beach clip has black bars on the sides, can it fill the screen?", "zoom fill on beach.mp4"},
+        {"the dog on the beach has black strips at the top and bottom", "zoom fill on beach.mp4"},
+        {"crop the city shot to fill", "zoom fill on city.mp4"},
+        {"no bars on the beach please", "zoom fill on beach.mp4"},
+        {"blow @city up to fill the frame", "zoom fill on city.mp4"},
+        // Bars of a song are its beats, never the frame's edges.
+        {"cut the music after 4 bars", " | unread: cut the music after 4 bars"},
         // Contrast, said any way, is the grade's contrast on what is named, never a look.
         {"more contrast on the beach shot pls", "contrast +15 on beach.mp4"},
         {"give the city a little more contrast", "contrast +8 a bit on city.mp4"},

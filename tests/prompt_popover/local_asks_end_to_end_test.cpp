@@ -1713,6 +1713,9 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         // Black bars complained of, or asked gone: the upright shot scaled to cover the frame, alone.
         {"the phone clip has black bars on the sides, make it fill the frame", upright, "fill the frame"},
         {"get rid of the black bars", upright, "fill the frame"},
+        // Whoever is in the shot, the bars are the shot's; the note says how much is cropped.
+        {"the girl in the phone clip has black bars on the sides, can it fill the screen?", upright, "fill the frame"},
+        {"crop the phone clip to fill", upright, "top and bottom, 68% of its height"},
         // Four shots are wide: which is meant is asked back, and none of them changes.
         {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
         {"the landscape shot should be black and white", std::nullopt, "which one"},

@@ -1822,23 +1822,57 @@ std::optional<double> zoomScale(const std::string& text) {
 // "Make it fill the frame", "get rid of the black bars", "the market clip has black bars on
 // the sides": the picture scaled up until it covers the frame, held still. A complaint
 // about the bars asks for them gone as surely as the words for it.
+struct FillWords {
+    std::optional<Hit> fill, bars;
+    bool asked = false;
+    bool any() const { return fill || asked; }
+};
+
+FillWords fillWords(const Clause& c) {
+    FillWords f;
+    f.fill = find(c, {"fill the frame", "fill the screen", "fills the frame", "fills the screen",
+                      "fill the whole frame", "fill the whole screen", "fill up the frame", "fill up the screen",
+                      "fill the picture", "fill out the frame", "fit to fill", "scale to fill", "crop to fill",
+                      "full screen", "fullscreen", "fill the space", "fill the frame up", "fill the screen up",
+                      "fill the width", "fill the whole width", "fill the entire frame", "fill the entire screen",
+                      "filling the frame", "filling the screen", "fill frame", "fill screen"});
+    // "Crop it to fill", "zoom the kid in to fill", "blow it up to fill": a verb of sizing the
+    // picture, then "to fill" or "so it fills".
+    if (!f.fill && has(c, {"crop*", "zoom*", "scale*", "blow", "blown", "enlarge*", "resize*", "size", "bigger",
+                           "stretch*", "expand*"}, true))
+        f.fill = find(c, {"to fill", "so it fills", "so that it fills", "until it fills", "till it fills",
+                          "so it fill"});
+    f.bars = find(c, {"black bars", "the bars", "bars on the side*", "side bars", "letterbox*", "pillarbox*",
+                      "black edges", "black borders", "black sides", "black strips", "black stripes", "black space",
+                      "black areas", "black gaps", "black bits", "black parts", "no bars", "without bars",
+                      "without the bars", "any bars", "those bars", "these bars"});
+    // "Bars" of a song are its beats, never the frame's edges.
+    if (f.bars && has(c, {"music", "song", "songs", "tune", "track", "beat", "beats", "loop*", "bpm"}, true))
+        f.bars.reset();
+    f.asked = f.bars && (has(c, {"has", "have", "there are", "there's", "got", "shows", "showing", "remove",
+                                 "get rid of", "lose", "no", "without", "take out", "crop out", "cut out", "kill",
+                                 "ditch", "annoying", "fix", "any", "those", "these"},
+                             true));
+    return f;
+}
+
 bool fills(Clause& c, Reading& r, const Objects& o) {
-    const auto fill = find(c, {"fill the frame", "fill the screen", "fills the frame", "fills the screen",
-                               "fill the whole frame", "fill the whole screen", "fill up the frame", "fill up the screen",
-                               "fill the picture", "fill out the frame", "fit to fill", "scale to fill", "crop to fill",
-                               "full screen", "fullscreen", "fill the space"});
-    const auto bars = find(c, {"black bars", "the bars", "bars on the side*", "side bars", "letterbox*",
-                               "pillarbox*", "black edges", "black borders", "black sides"});
-    const bool asked = bars && (has(c, {"has", "have", "there are", "there's", "got", "shows", "showing", "remove",
-                                        "get rid of", "lose", "no", "without", "take out", "crop out", "cut out", "kill",
-                                        "ditch", "annoying", "fix"},
-                                    true));
+    const FillWords words = fillWords(c);
+    const auto& fill = words.fill;
+    const auto& bars = words.bars;
+    const bool asked = words.asked;
     if (!fill && !asked) return false;
     if (has(c, {"add", "put", "want", "give"}, true) && !fill && !has(c, {"remove", "get rid of", "no", "without"}, true))
         return false;
     Ask a = make(Ask::What::zoom, c, r);
     a.value = "fill";
     a.target = pictureTarget(o, r);
+    // "It has black bars, can it fill the screen?": the bars complained of and the fill asked
+    // for are one change of the same shots.
+    const bool again = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& b) {
+        return b.what == Ask::What::zoom && b.value == "fill" && !b.remove && b.target.kind == a.target.kind &&
+               b.target.files == a.target.files && b.target.clips == a.target.clips;
+    });
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
     useHit(c, fill);
@@ -1855,7 +1889,7 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
                 "no", "without", "kill", "ditch", "annoying", "fix", "so", "to", "up", "and", "please", "can", "you",
                 "clip", "shot", "video", "one", "footage", "is", "are", "with", "some", "black", "crop", "scale",
                 "zoom", "in"});
-    r.out.asks.push_back(std::move(a));
+    if (!again) r.out.asks.push_back(std::move(a));
     return true;
 }
 
@@ -2682,13 +2716,14 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // a song) put that thing in; a shot said after it with what is asked of it ("slower", "in
     // black and white") is that ask's, never a copy of the shot put in. Only a shot said with
     // where it goes ("and the beach at the end") is still one added.
-    if (!v && !r.out.asks.empty() && r.out.asks.back().what != Ask::What::add) {
-        const bool onlyWhere = std::all_of(c.w.begin(), c.w.end(), [](const std::string& w) {
-            return (token(w) && token(w)->kind != Token::Kind::text) ||
-                   oneOf(w, {"the", "a", "an", "my", "this", "that", "and", "qfandqf", "also", "too", "at", "to",
-                             "in", "on", "end", "start", "beginning", "front", "back", "after", "before", "middle",
-                             "clip", "shot", "photo", "video", "again", "please"});
-        });
+    if (!v && !o.pictures.empty() && !r.out.asks.empty() && r.out.asks.back().what != Ask::What::add) {
+        bool onlyWhere = true;
+        for (std::size_t i = 0; i < c.w.size() && onlyWhere; ++i)
+            onlyWhere = (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) || numberAt(c.w, i) ||
+                        oneOf(c.w[i], {"the", "a", "an", "my", "this", "that", "and", "qfandqf", "also", "too", "at",
+                                       "to", "in", "on", "end", "start", "beginning", "front", "back", "after",
+                                       "before", "middle", "clip", "clips", "shot", "shots", "photo", "video", "again",
+                                       "please", "more", "another", "extra", "copy", "copies", "one", "of"});
         if (!onlyWhere) return false;
     }
     if (newCutWords(c)) return false;
@@ -7365,8 +7400,10 @@ void readClause(Clause& c, Reading& r) {
     const bool toWrite =
         std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w) && token(w)->kind == Token::Kind::text; }) &&
         (has(c, kTitleNouns, true) || has(c, {"name", "names"}, true));
+    // "The kid in the bee suit has black bars on the sides": the bars are the whole shot's
+    // picture not covering the frame, whoever it shows, and filling the frame is its own.
     if (const bool inShot = thingInShot(c, r).has_value(), described = describedShot(c).has_value() || inShot;
-        !cutAtTalk && !toWrite && (described || contentCondition(c))) {
+        !cutAtTalk && !toWrite && !fillWords(c).any() && (described || contentCondition(c))) {
         r.out.unread.push_back(fromVerb(c, r) + (inShot && partLook(c) ? kPartLook : ""));
         c.use(0, c.w.size());
         r.previousUnread = true;

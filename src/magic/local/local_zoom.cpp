@@ -102,6 +102,9 @@ namespace {
 Outcome fillPlan(const std::vector<Uuid>& targets, const Project& project) {
     std::vector<MagicEdit> edits;
     std::vector<std::string> names;
+    // How much of each picture the fill crops, for the note: a picture narrower than the
+    // frame loses its top and bottom, a wider one its sides.
+    std::vector<std::string> crops;
     for (const Uuid& id : targets) {
         const auto clip = project.clip(id);
         const auto a = clip ? project.asset(clip->assetID) : std::nullopt;
@@ -119,13 +122,28 @@ Outcome fillPlan(const std::vector<Uuid>& targets, const Project& project) {
                 c.transform = t;
             });
         }));
-        if (std::find(names.begin(), names.end(), a->name) == names.end()) names.push_back(a->name);
+        if (std::find(names.begin(), names.end(), a->name) == names.end()) {
+            names.push_back(a->name);
+            const bool narrower = double(a->width) / a->height < double(project.width) / project.height;
+            const int share = int(std::lround((1 - 1 / scale) * 100));
+            crops.push_back(std::string(narrower ? "its top and bottom, " : "its sides, ") + std::to_string(share) +
+                            "% of its " + (narrower ? "height" : "width"));
+        }
     }
     if (edits.empty()) return Outcome::saying("The shots already fill the frame, with no black bars to take away.");
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i)
         list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return planned(project, edits, "Scaled " + list + " up to fill the frame, so no black bars show; the edges of the picture are cropped.");
+    std::string cropped;
+    if (names.size() == 1) {
+        cropped = "; the frame's shape is kept, and the picture is cropped: " + crops.front();
+    } else {
+        cropped = "; the frame's shape is kept, and each picture is cropped:";
+        for (std::size_t i = 0; i < names.size(); ++i)
+            cropped += std::string(i == 0 ? " " : "; ") + names[i] + " " + crops[i];
+    }
+    return planned(project, edits, "Scaled " + list + " up to fill the frame, so no black bars show" + cropped +
+                                       " (centred).");
 }
 
 }  // namespace
