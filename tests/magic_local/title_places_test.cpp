@@ -75,6 +75,31 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
         {"Lower third Jo Hart, stallholder on the market stall", "title lower third Jo Hart / stallholder at 0:16"},
         {"lower third on the bee saying Mary-Jane Ross", "title lower third Mary-Jane Ross at 0:11"},
         {"put a title on the bees: Bees – a busy year", "title Bees – a busy year at 0:11"},
+        // A title's words run on past a place inside them that names nothing of the edit, and
+        // wholly once the title's place was said before them; a shot or a place of the edit
+        // named after them still ends them.
+        {"add a title on the bees saying Bees – a year in the hive", "title Bees – a year in the hive at 0:11"},
+        {"put a title on the stall that says Life on the farm in the summer",
+         "title Life on the farm in the summer at 0:16"},
+        {"add a title saying Dinner with the family", "title Dinner with the family at the start"},
+        {"add a caption reading Back in the day at the end", "title caption Back in the day at the end"},
+        {"add a title saying Sun in the morning and make the bees faster",
+         "title Sun in the morning at the start; speed =2 on bees.mp4"},
+        {"add a title saying Hello on the bees", "title Hello at 0:11"},
+        {"add a title saying Fresh on the tomato shot", "title Fresh at 0:22"},
+        {"add a title at the start and a title saying End at the end", "title at the start; title End at the end"},
+        // "Title" said as the verb, the words with a capital after the shots; "text that says".
+        {"title the bees Honey Time", "title Honey Time at 0:11"},
+        {"add text on the tomatoes that says Fresh", "title Fresh at 0:22"},
+        {"title the bees and make them black and white", "title at 0:11; look Mono on bees.mp4"},
+        // An end title said after a shot goes after it, whatever the title is called; said with
+        // no shot, it is the edit's end.
+        {"add an end title that says \"Thanks for coming!\" after the tomatoes",
+         "title Thanks for coming! after tomatoes-closeup.mp4"},
+        {"put a final title saying Bye after the tomato shot", "title Bye after tomatoes-closeup.mp4"},
+        {"add a closing title saying Bye after the bees", "title Bye after bees.mp4"},
+        {"add an end title saying Bye", "title Bye at the end"},
+        {"add a final title saying Bye", "title Bye at the end"},
         // The edit's own places stay the edit's.
         {"add the text \"Bye\" at the end of the video", "title Bye at the end"},
         {"add a title saying \"Hi\" in the middle", "title Hi in the middle"},
@@ -192,6 +217,11 @@ TEST(TitlePlaces, ATitleOverSeveralShotsNamedLiesOverEachOfThem) {
         {"titles on the gardener, the bees and the end: Market day", {{0, 5}, {11, 16}, {22, 26}},
          {"over gardener-talk.mp4, 0:00 to 0:05", "over bees.mp4, 0:11 to 0:16", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
         {"a title on the vegetables and at the end saying Fresh", {{7, 11}, {22, 26}},
+         {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        // "Title" as the verb, and text "that says": the words said, on each shot.
+        {"title the vegetables and the tomatoes Fresh", {{7, 11}, {22, 26}},
+         {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
+        {"add text on the vegetables and the tomatoes that says Fresh", {{7, 11}, {22, 26}},
          {"over vegetables.jpg, 0:07 to 0:11", "over tomatoes-closeup.mp4, 0:22 to 0:26"}},
     };
     for (const Row& r : rows) {

@@ -84,6 +84,20 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
             EXPECT_TRUE(mentions(note, {"lower third"})) << note;
         };
     };
+    // The words on a black card of their own after the photo, the edit's last shot.
+    const auto endCard = [&](const char* said) {
+        return [=](const Project& before, const Project& after, const std::string& note) {
+            const std::vector<Clip> cards = kindOf(after, ClipKind::solid);
+            ASSERT_EQ(cards.size(), 1u) << note;
+            EXPECT_NEAR(cards.front().start, 20, 0.05) << "after the photo, the edit's end: " << note;
+            const std::vector<Clip> words = kindOf(after, ClipKind::text);
+            ASSERT_EQ(words.size(), 1u) << note;
+            EXPECT_EQ(words.front().text.string, said) << note;
+            EXPECT_NEAR(words.front().start, 20, 0.05) << note;
+            for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << note;
+            EXPECT_TRUE(mentions(note, {"black card"})) << note;
+        };
+    };
     struct Row {
         const char* request;
         std::function<void(const Project& before, const Project& after, const std::string& note)> check;
@@ -94,20 +108,16 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         {"put \"Rush hour\" at the end of the city", titled("Rush hour", 14, 17)},
         {"put \"Rush hour\" over the city for 2 seconds", titled("Rush hour", 13, 15)},
         {"label the bee \"Ann Ross\"", titled("Ann Ross", 9, 13)},
+        // The words whole, past a place inside them that names nothing; "title" as the verb.
+        {"add a title on the bees saying Bees – a year in the hive", titled("Bees – a year in the hive", 9, 13)},
+        {"title the city Rush Hour", titled("Rush Hour", 13, 17)},
+        {"add text on the city that says Rush hour", titled("Rush hour", 13, 17)},
         // After a shot: over the start of the next one; after the last, a card of its own at the end.
         {"add a title after the bees saying \"Downtown\"", titled("Downtown", 13, 16)},
-        {"put a title \"The end\" after the photo",
-         [&](const Project& before, const Project& after, const std::string& note) {
-             const std::vector<Clip> cards = kindOf(after, ClipKind::solid);
-             ASSERT_EQ(cards.size(), 1u) << note;
-             EXPECT_NEAR(cards.front().start, 20, 0.05) << "after the photo, the edit's end: " << note;
-             const std::vector<Clip> words = kindOf(after, ClipKind::text);
-             ASSERT_EQ(words.size(), 1u) << note;
-             EXPECT_EQ(words.front().text.string, "The end") << note;
-             EXPECT_NEAR(words.front().start, 20, 0.05) << note;
-             for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << note;
-             EXPECT_TRUE(mentions(note, {"black card"})) << note;
-         }},
+        {"put a title \"The end\" after the photo", endCard("The end")},
+        // Called an end or closing title, it still goes after the last shot, never over it.
+        {"add an end title that says \"Thanks for coming!\" after the photo", endCard("Thanks for coming!")},
+        {"add a closing title saying Bye after the photo", endCard("Bye")},
         // Someone named on the picture, the name after a colon or "as": a strap over their shot.
         {"name the talk on screen: Sam Lee", strapped("Sam Lee", 0, 5)},
         {"lower third on the city: \"Rush hour crowd\"", strapped("Rush hour crowd", 13, 17)},

@@ -141,6 +141,8 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // One", "a lower third for the skipper - Tom Baker"), after
 // "call it", or right after "write". They end where the sentence or the
 // phrase ends.
+QString stemOf(const QString& w);
+
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|name tags?|"
@@ -225,8 +227,54 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "\\b[\\w-]+'s\\s+names?\\b)(?:\\s+[\\w'.-]+){0,7}?\\s*(?<colon>:)(?!\\d)\\s*|"
                        "\\b(?:name|label|tag|caption|credit|identify|introduce)\\s+(?:[\\w'-]+\\s+){1,4}?as\\s+(?=(?-i:\\p{Lu}))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    // A title's words run on past "in the hive", "on the farm": a place said inside them ends
+    // them only where it names where the title shows, a shot of the library by a word of its
+    // name ("saying Hi on the beach") or a place in the edit or on the picture ("at the end", "in
+    // the top left"). Once the title's place was said before its words ("a title on the map that
+    // says Life on the canal"), a place inside them is theirs.
+    QStringList named;
+    for (const MediaAsset& a : r.context.project.assets)
+        for (const Word& w : plainWords(request_text::baseName(QString::fromStdString(a.name)).toLower()))
+            if (w.text.size() >= 3 && std::any_of(w.text.begin(), w.text.end(), [](QChar ch) { return ch.isLetter(); }))
+                named << w.text << stemOf(w.text);
+    static const QStringList placeWords{
+        "start", "end", "beginning", "middle", "top", "bottom", "front", "opening", "intro", "outro", "ending",
+        "screen", "video", "edit", "film", "movie", "timeline", "clip", "clips", "shot", "shots", "scene", "photo",
+        "picture", "image", "footage", "whole", "first", "second", "third", "last", "final", "next", "music", "song",
+        "left", "right", "centre", "center", "corner", "frame", "same", "other"};
+    static const QStringList articles{"the", "a", "an", "my", "its", "this", "that", "our", "your"};
+    const auto placeInWords = [&](const QRegularExpressionMatch& e, const QString& rest, bool placeBefore) {
+        if (e.capturedStart(1) < 0) return true;
+        if (QStringList{"and", "then", "plus", "also"}.contains(e.captured(1).toLower())) return true;
+        const QString lead = e.captured(2).toLower();
+        // "On there": the place word only begins with an article's letters.
+        if (e.capturedEnd(2) < rest.size() && rest[e.capturedEnd(2)].isLetterOrNumber()) return true;
+        if (!articles.contains(lead)) return true;
+        if (placeBefore) return false;
+        const std::vector<Word> next = plainWords(rest.mid(e.capturedEnd()).toLower());
+        for (std::size_t k = 0; k < std::min<std::size_t>(next.size(), 2); ++k) {
+            if (placeWords.contains(next[k].text) || named.contains(next[k].text) ||
+                named.contains(stemOf(next[k].text)))
+                return true;
+            // "On the very last shot", "the big end": a word before the place.
+            if (!QStringList{"very", "big", "main", "little", "short", "long", "whole"}.contains(next[k].text)) break;
+        }
+        return false;
+    };
+    static const QRegularExpression placeSaid(
+        QStringLiteral("\\b(?:on|over|onto|during|under|across|for|at|in|after|before|between|to)\\s+"
+                       "(?:the|a|an|my|this|that|our|its|each|both|every)\\b|@"),
+        QRegularExpression::CaseInsensitiveOption);
+    // "Title the map and the duck Route", "title the intro Day One": "title" said as the verb,
+    // the shots it goes on in small letters, then the words, written with a capital.
+    static const QRegularExpression titledShots(
+        QStringLiteral("(?:^\\s*|[,;.!]\\s+|\\b(?i:and|then|also|please|now|can you|could you)\\s+)(?i:title)\\s+"
+                       "(?:(?!(?:make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|keep|swap|change|replace|move|"
+                       "play|speed|slow|zoom|mute|fade|crop|call|name|with|saying|says|that|which)\\b)"
+                       "(?:@[\\w.-]+|[a-z][a-z0-9'-]*)\\s+){1,10}?(?=\\p{Lu})"),
+        QRegularExpression::UseUnicodePropertiesOption);
     std::vector<QRegularExpressionMatch> found;
-    for (const QRegularExpression* re : {&after, &capitalised, &naming})
+    for (const QRegularExpression* re : {&after, &capitalised, &naming, &titledShots})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
     for (const QRegularExpressionMatch& m : found) {
         // A colon goes with the words it introduces, so the clause isn't cut there.
@@ -235,7 +283,21 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         for (const QString& mark : {QStringLiteral("colon"), QStringLiteral("dash")})
             if (m.capturedStart(mark) >= 0) spanFrom = m.capturedStart(mark);
         QString rest = typed.mid(from);
-        if (const auto end = stop.match(rest); end.hasMatch()) rest = rest.left(end.capturedStart());
+        // The place said after the last title word before the words: "a title at the start and
+        // a title saying End at the end" said none for the second.
+        static const QRegularExpression titleWord(
+            QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|"
+                           "name tags?|name straps?|chyrons?|nameplates?)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        QString lead = m.captured(0);
+        for (auto words = titleWord.globalMatch(lead); words.hasNext();)
+            if (const auto w = words.next(); !words.hasNext()) lead = lead.mid(w.capturedEnd());
+        const bool placeBefore = placeSaid.match(lead).hasMatch();
+        for (auto ends = stop.globalMatch(rest); ends.hasNext();)
+            if (const auto end = ends.next(); placeInWords(end, rest, placeBefore)) {
+                rest = rest.left(end.capturedStart());
+                break;
+            }
         qsizetype length = rest.size();
         while (length > 0 && rest[length - 1].isSpace()) --length;
         rest = rest.left(length);

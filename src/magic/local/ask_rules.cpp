@@ -817,11 +817,23 @@ AskPlace titlePlace(Clause& c, const Reading& r, const Objects& o) {
             return {AskPlace::Kind::time, at, {}, "at " + MagicMention::clock(at).toStdString()};
         }
     }
+    // "An end title after the certificate": a shot said after "after" is where it goes, once
+    // that shot is over (after the last one, on a card of its own), whatever the title's noun says.
+    bool afterShot = false;
+    for (std::size_t i = 0; i + 1 < c.w.size() && !afterShot; ++i) {
+        if (!oneOf(c.w[i], {"after", "following"}) || c.usedAt(i)) continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our"})) ++k;
+        afterShot = k < c.w.size() && token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text;
+    }
     // The title's own noun may say where it goes ("an end title"), so read words already read.
-    if (const auto h = find(c, {"at the end", "the end", "at end", "in the end", "to the end", "end of", "ending",
-                                "end screen", "end card", "end title", "outro", "closing", "at the close", "last shot",
-                                "at the finish", "final shot", "finale", "end", "last", "closing title"},
-                            0, true)) {
+    if (const auto h = afterShot ? std::nullopt
+                                 : find(c, {"at the end", "the end", "at end", "in the end", "to the end", "end of",
+                                            "ending", "end screen", "end card", "end title", "outro", "closing",
+                                            "at the close", "last shot", "at the finish", "final shot", "finale", "end",
+                                            "last", "closing title", "final title", "final card", "final screen",
+                                            "final caption", "final words", "final text"},
+                                        0, true)) {
         c.use(h->begin, h->end);
         useWord(c, {"of", "the", "video", "edit", "it"}, h->end);
         return {AskPlace::Kind::end, 0, {}, "at the end"};
@@ -7399,7 +7411,7 @@ void readClause(Clause& c, Reading& r) {
     // it holds is asked nothing.
     const bool toWrite =
         std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w) && token(w)->kind == Token::Kind::text; }) &&
-        (has(c, kTitleNouns, true) || has(c, {"name", "names"}, true));
+        (has(c, kTitleNouns, true) || has(c, {"name", "names", "text", "word", "words", "caption", "captions"}, true));
     // "The kid in the bee suit has black bars on the sides": the bars are the whole shot's
     // picture not covering the frame, whoever it shows, and filling the frame is its own.
     if (const bool inShot = thingInShot(c, r).has_value(), described = describedShot(c).has_value() || inShot;
