@@ -406,6 +406,10 @@ TEST(ZoomPart, AZoomAtTheEndOrStartOfAShotMovesInThatPartOnly) {
         {"punch in for a second at the middle of the stall", e.stall.id, 2, {2.5, 2.75, 3.25, 3.5},
          "in the middle of market-stall.mp4"},
         {"zoom in for 2 seconds at the end of the bees", e.bees.id, 2, {3, 4, 4, 5}, "at the end of bees.mp4"},
+        // Where in the shot, said after a comma, is the zoom's all the same.
+        {"zoom in on the stall, then out again, halfway through", e.stall.id, 2, {2.25, 3, 3, 3.75},
+         "in the middle of market-stall.mp4"},
+        {"zoom in on the bees, near the end", e.bees.id, 2, {3.75, 5, 5, 5}, "at the end of bees.mp4"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -424,6 +428,8 @@ TEST(ZoomPart, AZoomAtTheEndOrStartOfAShotMovesInThatPartOnly) {
             }
         }
     }
+    // A piece after the comma that asks something else is its own ask.
+    EXPECT_EQ(AskReader::describe(asksOf("zoom in on the bees, then fade out at the end", e.p), e.p), "zoom in on bees.mp4; fade out");
     // Said without a part, the zoom is the usual one over the whole shot.
     const Clip whole = *applied(handled("zoom into the bees", e.p)).clip(e.bees.id);
     ASSERT_TRUE(whole.transform && whole.transform->zoom);

@@ -1001,6 +1001,20 @@ bool endsUnderAName(const Clause& c) {
            oneOf(c.w[i - 1], {"under", "over", "behind", "beneath", "underneath", "during", "below", "across"});
 }
 
+// A piece that only says where in a shot something happens: "halfway through", "near the end",
+// "right at the start of it".
+bool partOfShot(const Clause& c) {
+    bool place = false;
+    for (const std::string& w : c.w) {
+        if (oneOf(w, {"halfway", "midway", "middle", "end", "start", "beginning", "ending", "half"})) place = true;
+        else if (!oneOf(w, {"through", "in", "the", "at", "of", "it", "its", "near", "towards", "toward", "around",
+                            "about", "just", "right", "way", "point", "there", "very", "then", "and", "qfandqf",
+                            "part", "bit", "by", "into", "mid", "somewhere", "please"}))
+            return false;
+    }
+    return place;
+}
+
 bool saysATitle(const Clause& c) {
     return has(c, {"title", "titles", "lower third", "lower thirds", "lower-third", "heading", "headings", "banner",
                    "caption", "captions", "label", "labels", "card", "cards", "name tag", "name tags", "name strap",
@@ -1015,6 +1029,12 @@ std::vector<Clause> clausesOf(const QString& text) {
         if (c.w.empty()) continue;
         if (!out.empty() && onlyNames(c)) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Zoom in on the stall, then out again, halfway through": where in the shot the zoom
+        // moves, said after a comma, is the zoom's.
+        if (!out.empty() && partOfShot(c) && has(out.back(), {"zoom*", "punch in", "push in", "punch"}, true)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" ") + piece);
             continue;
         }
         // "A lower third on the map and the duck saying Summer": one title over both.
