@@ -204,6 +204,19 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
                      EXPECT_EQ(*clipById(after, c.id), c) << after.name(c) << ": " << note;
                  }
          }},
+        // Where in the shot, said after a comma, is the zoom's: in and back out around its middle.
+        {"zoom in on the city, then out again, halfway through",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const Clip z = picture(after, city);
+             ASSERT_TRUE(z.transform && z.transform->zoom) << note;
+             EXPECT_GT(z.transform->zoom->p1, 0.5) << "not from the shot's start: " << note;
+             EXPECT_LT(z.transform->zoom->p4, z.duration - 0.5) << "back out before its end: " << note;
+             EXPECT_TRUE(mentions(note, {"in the middle of city"})) << note;
+             for (const Clip& c : before.clips)
+                 if (c.assetID != city) {
+                     EXPECT_EQ(*clipById(after, c.id), c) << note;
+                 }
+         }},
         {"punch in on the city",
          [&](const Project&, const Project& after, const std::string& note) {
              const Clip z = picture(after, city);
