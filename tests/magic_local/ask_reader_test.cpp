@@ -2429,6 +2429,34 @@ TEST(AskReader, AFeelToKeepAsksNothingAndAFeelAloneIsAskedBack) {
 }
 
 
+// A shot asked to be toned down is made darker for a glare and its colours weaker for colours,
+// said beside it, the strong complaint a large step; with nothing said of how, it is asked
+// back. A look asked of a thing no shot is called is asked which shot, unless it is a part of
+// a picture, which no look changes alone.
+TEST(AskReader, AShotToneDownFollowsTheComplaintAndAThingNoShotIsCalledIsAskedBack) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"tone down @beach, its so bright it hurts", "exposure -1 on beach.mp4"},
+        {"knock back the city, the colours are garish", "saturation -25 on city.mp4"},
+        {"dial back @city a bit, it's blinding", "exposure -1 on city.mp4"},
+        {"tone down the glare on the beach", "exposure -0.5 on beach.mp4"},
+        {"tone down the beach", " | unread: How should beach be toned down: darker, or its colours less strong?"},
+        {"tone down the music", "music level -6 on the music"},
+        {"the ultraviolet room is way too dark, can you brighten it up",
+         " | unread: Nothing in the edit is called \u201cthe ultraviolet room\u201d: which shot is it?"},
+        {"the lobby looks too bright",
+         " | unread: Nothing in the edit is called \u201cthe lobby\u201d: which shot is it?"},
+        {"the sky is too dark",
+         " | unread: the sky is too dark (Local changes the look of a whole shot, not of one part of its picture)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+
 // A length said with the end it is cut at comes off that end; with both ends said it is
 // shared between them (seconds said "off each end" come off each); with no end said it is the
 // whole edit's length as before. The edit here is 20 seconds.

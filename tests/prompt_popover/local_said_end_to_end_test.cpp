@@ -209,6 +209,56 @@ TEST_F(LocalSaidEndToEnd, AFeelToKeepOrSaidAloneChangesNothingAndOneAskedForStil
     }
 }
 
+// A shot toned down is darkened for a glare, or its colours weakened for colours, said beside
+// it, and only that shot changes; with nothing said of how, or of a thing no shot is called,
+// the note asks and nothing changes.
+TEST_F(LocalSaidEndToEnd, AShotToneDownFollowsTheComplaintOrIsAskedBack) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Row {
+        const char* request;
+        Uuid file;  // the one file whose picture changes; none: nothing changes
+        double exposure, saturation;
+        const char* said;
+    };
+    const Uuid none{};
+    const std::vector<Row> rows{
+        {"tone down the beach, it's so bright it hurts", beach, -1, 0, "darker"},
+        {"knock back the city, the colours are garish", city, 0, -25, "colours"},
+        {"tone down the beach", none, 0, 0, "toned down"},
+        {"the ultraviolet room is way too dark, can you brighten it up", none, 0, 0, "nothing in the edit is called"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            const bool asked = c.assetID == row.file && c.kind == ClipKind::video;
+            const ColorGrade grade = now->grade.value_or(ColorGrade{});
+            EXPECT_NEAR(grade.exposure, asked ? row.exposure : 0, 1e-6) << note;
+            EXPECT_NEAR(grade.saturation, asked ? row.saturation : 0, 1e-6) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-6) << note;
+        }
+        if (row.file == none) {
+            EXPECT_EQ(after, before) << note;
+            continue;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot told by how loud it sounds is the one whose sound, measured, clearly is: the city's
 // faint tone is the quiet one, the talk the loudest; only that shot's level changes.
 TEST_F(LocalSaidEndToEnd, AShotToldByHowLoudItIsIsTheOneMeasuredSo) {

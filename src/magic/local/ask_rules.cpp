@@ -6174,6 +6174,50 @@ bool feelAlone(const Clause& c) {
 }
 
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
+    // "Tone down the glare on the poster hall", "knock back the volcano": how it is too much,
+    // said in the clause or the next ("it's so bright it hurts", "the colours are garish"),
+    // takes its light down for a glare, its colours for colours, the strong complaint a large
+    // step. Until that is said, asked back.
+    if (r.out.asks.size() == asksAtStart && !o.music) {
+        const bool toneVerb = has(c, {"tone down", "tone it down", "tone them down", "take down", "knock back",
+                                      "dial back", "dial down", "pull back", "rein in", "calm down"},
+                                  true);
+        const bool glare = has(c, {"bright", "brightness", "glare", "glaring", "blinding", "blindingly", "blown out",
+                                   "overexposed", "over exposed", "hurts my eyes", "hurts the eyes", "it hurts",
+                                   "too light", "so light", "washed out by the light"},
+                               true);
+        const bool colours = has(c, {"colour*", "color*", "garish", "saturated", "oversaturated", "vivid", "lurid",
+                                     "neon", "gaudy", "loud colo*"},
+                                 true);
+        if (toneVerb && o.picture()) {
+            if (glare != colours) {
+                Ask a = make(glare ? Ask::What::exposure : Ask::What::saturation, c, r);
+                a.amount.kind = AskAmount::Kind::relative;
+                const bool strong = strongComplaint(c) || bigStep(c) ||
+                                    has(c, {"it hurts", "hurts my eyes", "hurts the eyes", "painfully", "way too",
+                                            "far too", "so bright", "so garish"},
+                                        true);
+                a.amount.value = glare ? (strong ? -1 : -0.5) : (strong ? -50 : -25);
+                a.target = pictureTarget(o, r);
+                r.out.asks.push_back(std::move(a));
+                c.use(0, c.w.size());
+                return;
+            }
+            {
+                std::string names;
+                for (std::size_t i = 0; i < c.w.size(); ++i)
+                    if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text)
+                        names += (names.empty() ? "" : " and ") + r.typed(c, i, i + 1);
+                const std::string question =
+                    "How should " + names + " be toned down: darker, or its colours less strong?";
+                r.out.unread.push_back(question);
+                r.toneDown = std::make_pair(o, question);
+                r.previous = o;
+                c.use(0, c.w.size());
+                return;
+            }
+        }
+    }
     if (std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
         }))
@@ -6668,6 +6712,38 @@ std::optional<std::size_t> ownThing(const Clause& c) {
     return std::nullopt;
 }
 
+// The words of the thing `ownThing` found at `at`: it and the words that go on naming it ("the
+// ultraviolet room", "the sky"), up to what is said of it.
+std::optional<Hit> thingPhrase(const Clause& c, std::size_t at) {
+    std::size_t end = at;
+    while (end < c.w.size() && end < at + 4 && !c.usedAt(end) && !token(c.w[end]) && !isVerb(c.w[end]) &&
+           !oneOf(c.w[end], {"is", "are", "was", "were", "looks", "look", "seems", "seem", "feels", "feel", "sounds",
+                             "sound", "s", "too", "way", "so", "really", "very", "and", "or", "but", "in", "on", "of",
+                             "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "needs"}) &&
+           !(c.w[end].size() > 4 && c.w[end].ends_with("er") &&
+             !oneOf(c.w[end], {"water", "corner", "poster", "counter", "center", "centre", "border", "river", "tower",
+                               "theater", "shelter", "banner", "flower", "letter", "number"})))
+        ++end;
+    if (end == at) return std::nullopt;
+    return Hit{at, end};
+}
+
+// Whether the thing's last word is a part of what a picture shows ("the sky", "her face", "the
+// water"), which no shot stands for.
+bool pictureParts(const Clause& c, const Hit& thing) {
+    for (std::size_t i = thing.begin; i < thing.end; ++i)
+        if (oneOf(c.w[i],
+                 {"sky", "skies", "water", "sea", "ocean", "waves", "wave", "lake", "river", "grass", "tree", "trees",
+                  "leaves", "face", "faces", "skin", "eyes", "hair", "sun", "sunset", "clouds", "cloud", "foreground",
+                  "wall", "walls", "floor", "ground", "sand", "snow", "road", "shadow", "corner", "corners", "edges",
+                  "edge", "side", "sides", "left", "right", "boats", "boat", "car", "cars", "buildings", "building",
+                  "people", "crowd", "person", "man", "woman", "kid", "kids", "dog", "cat", "flowers", "field",
+                  "hills", "mountains", "mountain", "beach", "window", "windows", "lamp", "lamps", "sign", "logo",
+                  "shirt", "dress", "jacket", "lips", "teeth", "hands", "hand", "glow", "flame", "fire", "smoke"}))
+            return true;
+    return false;
+}
+
 // Why a look asked of a thing in the picture ("the sky", "the water", "the boats") is not
 // made: a grade or a look is the whole shot's, and giving the shot one is not what was asked.
 const char* const kPartLook = " (Local changes the look of a whole shot, not of one part of its picture)";
@@ -6983,7 +7059,34 @@ void readClause(Clause& c, Reading& r) {
                 c.use(0, c.w.size());
                 return;
             }
+    const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     usePolite(c);
+    // "Tone down the poster hall, it's so bright it hurts": how it is too much, said after it.
+    if (r.toneDown && ownVerb(c).empty() &&
+        std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w).has_value(); })) {
+        const bool glare = has(c, {"bright", "brightness", "glare", "glaring", "blinding", "blindingly", "blown out",
+                                   "overexposed", "over exposed", "hurts my eyes", "hurts the eyes", "it hurts",
+                                   "too light", "so light"},
+                               true);
+        const bool colours = has(c, {"colour*", "color*", "garish", "saturated", "oversaturated", "vivid", "lurid",
+                                     "neon", "gaudy"},
+                                 true);
+        if (glare != colours) {
+            Ask a = make(glare ? Ask::What::exposure : Ask::What::saturation, c, r);
+            a.amount.kind = AskAmount::Kind::relative;
+            const bool strong = strongComplaint(c) || bigStep(c) ||
+                                has(c, {"it hurts", "hurts my eyes", "hurts the eyes", "painfully", "way too", "far too",
+                                        "so bright", "so garish", "really garish"},
+                                    true);
+            a.amount.value = glare ? (strong ? -1 : -0.5) : (strong ? -50 : -25);
+            a.target = pictureTarget(r.toneDown->first, r);
+            r.out.asks.push_back(std::move(a));
+            std::erase(r.out.unread, r.toneDown->second);
+            r.toneDown.reset();
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     // "Keep it cool and calm": the feel it is to keep, in each clause it is said in.
     if (feelsKept(c, r.previousKept)) {
         c.use(0, c.w.size());
@@ -7258,8 +7361,8 @@ void readClause(Clause& c, Reading& r) {
     const auto back = o.picture() || wholeEdit ? std::nullopt : placeBack(c);
     // "The kitchen is too loud and the waves are too quiet": a clause speaking of a thing of
     // its own that nothing names is about that thing, never the clip named before.
-    const bool ofOwnThing =
-        !back && !o.picture() && !o.music && ownThing(c).has_value() && !has(c, {"it", "them"}, true);
+    const std::optional<std::size_t> thingAt = ownThing(c);
+    const bool ofOwnThing = !back && !o.picture() && !o.music && thingAt.has_value() && !has(c, {"it", "them"}, true);
     if (!o.picture() && (!o.music || back) && !wholeEdit && (own.empty() || pronoun || saidOfShot || back) &&
         !ofOwnThing) {
         const Objects& p = r.previous;
@@ -7446,7 +7549,9 @@ void readClause(Clause& c, Reading& r) {
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
     // reads, so the clause is named back with it rather than read as a better edit.
     if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {
-        r.out.unread.push_back(fromVerb(c, r));
+        // "…, can you brighten it up": what "it" is was asked back; the clause waits on the answer.
+        if (!askedWhich) r.out.unread.push_back(fromVerb(c, r));
+        else r.previousAskedWhich = true;
         c.use(0, c.w.size());
         return;
     }
@@ -7803,7 +7908,18 @@ void readClause(Clause& c, Reading& r) {
             const std::string whole = r.typed(c, from);
             std::erase_if(r.out.unread, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
             std::erase_if(r.silent, [&](const std::string& u) { return whole.find(u) != std::string::npos; });
-            r.out.unread.push_back(whole + (!level && partLook(c) ? kPartLook : ""));
+            // "The ultraviolet room is way too dark": a look asked of a thing no shot is called may
+            // be a shot by another name as well as a part of one; only a part of a picture ("the
+            // sky", "the water") is told why no look is made, anything else is asked which shot.
+            if (const auto thing = thingPhrase(c, *thingAt); !level && partLook(c) && thing && !pictureParts(c, *thing)) {
+                std::size_t det = thing->begin;
+                if (det > 0 && oneOf(c.w[det - 1], {"the", "this", "that", "those", "these", "my", "our"})) --det;
+                r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, det, thing->end) +
+                                       "\u201d: which shot is it?");
+                r.previousAskedWhich = true;
+            } else {
+                r.out.unread.push_back(whole + (!level && partLook(c) ? kPartLook : ""));
+            }
             r.previousUnread = true;
             c.use(0, c.w.size());
             return;
@@ -7987,6 +8103,11 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // "Knock back the volcano, it's blinding": the shot toned down was darkened by the words after it.
+    if (r.toneDown && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.what == Ask::What::exposure || a.what == Ask::What::saturation;
+        }))
+        std::erase(r.out.unread, r.toneDown->second);
     // "The traffic noise is too loud, please fix": mending what the request said before is
     // mending that, named back when it was not read; never a better edit of the whole.
     {

@@ -90,6 +90,12 @@ struct Reading {
     // The clause before said how the edit is to stay ("keep it cool"): the clauses after it
     // with no verb of their own ("and calm") say so too.
     bool previousKept = false;
+    // The clause before asked back which shot a thing it named is ("the ultraviolet room"): "it"
+    // in the next one is that shot, which waits on the answer.
+    bool previousAskedWhich = false;
+    // A shot asked to be toned down with nothing said yet of how ("tone down the volcano"): what
+    // it names, and the question asked back, dropped when a clause after says how.
+    std::optional<std::pair<Objects, std::string>> toneDown{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
