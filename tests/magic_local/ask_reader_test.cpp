@@ -441,6 +441,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"remove the middle clip", "remove on city.mp4"},
         {"make the outro 2 seconds", "length =2 on photo.png"},
         {"put the photo between the beach and the city", "order after on photo.png beach.mp4 city.mp4"},
+        // Shots named before the words of a place are the ones moved, those after it where they go.
+        {"move the beach and the city after the photo", "order after count 2 on beach.mp4 city.mp4 photo.png"},
+        {"put the photo after the beach and the city", "order after count 1 on photo.png beach.mp4 city.mp4"},
+        {"the talk and the photo should go before the city",
+         "order before count 2 on talk.mp4 photo.png city.mp4"},
         {"reverse the clips", "order reverse"},
         // "Last" as the verb of a length, and a stretch at an end trimmed off.
         {"make the city shot last 3 seconds", "length =3 on city.mp4"},

@@ -3,7 +3,8 @@
 // said by its kind is that still, every item of a list after one verb is done, and a zoom
 // asked "a bit" is small and says how it moves, a fade of the last or first shot is the
 // edit's fade there and of any other shot that shot's own, an end of a shot cut is
-// trimmed off that shot, never the shot taken out, and a swap of three shots moves none.
+// trimmed off that shot, never the shot taken out, a swap of three shots moves none, and
+// several shots moved together all move, keeping their order.
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,56 @@ TEST_F(LocalPictureAsksEndToEnd, AThreeShotSwapMovesNothingAndAThreeShotReversal
     EXPECT_EQ(orderOf(model.project()), (std::vector<Uuid>{talk, city, sunset, beach})) << note;
     EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before), 1e-6) << note;
     expectOneUndoRestores(model, steps, before, note);
+}
+
+// Several shots moved in one request all move, in the order they played, to where the words
+// say; a place of two shots apart is asked back and nothing moves.
+TEST_F(LocalPictureAsksEndToEnd, SeveralShotsMovedTogetherAllMoveKeepingTheirOrder) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    const auto orderOf = [&](const Project& p) {
+        std::vector<Clip> shots = pictures(p);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Uuid> out;
+        for (const Clip& c : shots) out.push_back(*c.assetID);
+        return out;
+    };
+    struct Row {
+        const char* request;
+        std::vector<Uuid> order;  // empty: nothing moves
+        std::vector<std::string> said;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"move the first two shots to the end", {sunset, city, talk, beach}, {"talk", "beach", "end"}},
+             {"put the last two clips at the start", {sunset, city, talk, beach}, {"sunset", "city", "start"}},
+             {"move the city and the beach to the front", {beach, city, talk, sunset}, {"beach", "city"}},
+             {"move the talk and the beach after the city", {sunset, city, talk, beach}, {"talk", "beach", "city"}},
+             {"put the city and the sunset before the beach", {talk, sunset, city, beach}, {"sunset", "city", "beach"}},
+             {"the talk and the sunset should come after the city", {beach, city, talk, sunset}, {"talk", "sunset"}},
+             {"put the talk after the beach and the sunset", {beach, sunset, talk, city}, {"talk"}},
+             {"move the city after the talk and the sunset", {}, {"side by side", "nothing was moved"}},
+             {"move the beach and the sunset to the start, they're the best", {beach, sunset, talk, city}, {"start"}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        for (const std::string& w : row.said) EXPECT_TRUE(mentions(note, {w.c_str()})) << w << ": " << note;
+        if (row.order.empty()) {
+            EXPECT_EQ(model.project().clips, before.clips) << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+            continue;
+        }
+        EXPECT_EQ(orderOf(model.project()), row.order) << note;
+        EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before), 1e-6) << "no shot cut or lengthened: " << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(model.project(), c.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-9) << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
 }
 
 }  // namespace

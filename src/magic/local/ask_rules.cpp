@@ -2232,7 +2232,42 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     a.value = *kind == "between" ? "after" : *kind;
     a.target = pictureTarget(o, r);
     a.target.named = o.named;
-    if (*kind == "between") a.target.named.resize(2);
+    if (hit) {
+        // The shots named before the words of the place are the ones moved, those after them
+        // where they go: "move the ridge and the forest after the podium" moves two shots,
+        // "put the photo between the beach and the city" goes after the first of the two.
+        // Shots the place's own words name ("make the city the opening shot") stay where they are.
+        const auto namedIn = [&](std::size_t from, std::size_t to) {
+            Clause part = c;
+            part.w.assign(c.w.begin() + std::ptrdiff_t(from), c.w.begin() + std::ptrdiff_t(to));
+            part.used.assign(part.w.size(), false);
+            return objectsOf(part, r).named;
+        };
+        const auto among = [](const std::vector<Uuid>& list, const Uuid& id) {
+            return std::find(list.begin(), list.end(), id) != list.end();
+        };
+        if (*kind == "start" || *kind == "end") {
+            const std::vector<Uuid> place = namedIn(hit->begin, hit->end);
+            std::vector<Uuid> moved;
+            for (const Uuid& id : o.named)
+                if (!among(place, id) && !among(moved, id)) moved.push_back(id);
+            if (!moved.empty()) a.target.named = moved;
+        } else if (*kind != "swap") {
+            const std::vector<Uuid> head = namedIn(0, hit->begin);
+            std::vector<Uuid> tail = namedIn(hit->end, c.w.size());
+            if (*kind == "between" && tail.size() > 1) tail.resize(1);
+            std::vector<Uuid> moved;
+            for (const Uuid& id : o.named)
+                if (among(head, id) && !among(tail, id) && !among(moved, id)) moved.push_back(id);
+            if (!moved.empty() && !tail.empty()) {
+                a.target.named = moved;
+                a.target.named.insert(a.target.named.end(), tail.begin(), tail.end());
+                if (moved.size() > 1 || tail.size() > 1) a.count = int(moved.size());
+            } else if (*kind == "between") {
+                a.target.named.resize(2);
+            }
+        }
+    }
     useHit(c, hit);
     for (std::size_t i = 0; i < c.w.size(); ++i)
         if (token(c.w[i])) c.use(i, i + 1);

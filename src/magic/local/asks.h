@@ -171,7 +171,8 @@ struct Ask {
                        // last ("end"); the edit's first or last shot when none is named
         zoom,          // `value`: "in", "out", "inOut"; `remove` takes zooms off; amount: a scale; `steady`
         ramp,          // `value`: "cuts" (ramps at the cuts) or "moment"; amount: the ramp's speed
-        order,         // `value`: "swap", "before", "after", "start", "end"; target files/clips in request order
+        order,         // `value`: "swap", "before", "after", "start", "end"; target files/clips in request order;
+                       // `target.named` the shots moved (to the start or end: every one, keeping their order)
         add,           // add clips: `count`, `place`; target files when named (else unused library items)
         shown,         // add a shot of what `value` names, from the library items in target.files
         remove,        // take the target out (clips, files, the range)
@@ -208,7 +209,9 @@ struct Ask {
     // zoom: how long the part of its shot it moves in lasts ("in the last 2 seconds"), with
     // `place`'s `within` saying where in the shot that part lies; 0: the usual.
     double lasting = 0;
-    // How many (clips to add, shots of a new cut); 0 when not given.
+    // How many (clips to add, shots of a new cut); 0 when not given. An order "before" or
+    // "after": how many of `target.named`, from the first, are the shots moved, the rest being
+    // the shots they go next to; 0: the first one is moved.
     int count = 0;
     std::optional<AskPlace> place;
     std::optional<MusicAsk> music;

@@ -91,47 +91,97 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
         said = "Put the " + std::to_string(shots.size()) + " shots in the opposite order.";
         moving = shots.front();
     }
-    const bool pair = ids.size() >= 2;
-    for (std::size_t i = 0; *kind != MoveKind::reverse && i < (pair ? 2u : 1u); ++i)
+    for (std::size_t i = 0; *kind != MoveKind::reverse && i < ids.size(); ++i)
         if (project.clip(ids[i]) && !shot(ids[i]))
             return Outcome::saying("Local can only move shots on the main video track, and " + name(ids[i]) +
                                    " isn't one. For that, use Claude or ChatGPT.");
-    if (*kind != MoveKind::reverse) moving = shot(ids[0]);
-    if (!moving) return Outcome::saying(name(ids[0]) + " isn't in the edit, so there's nothing to move.");
-
+    // What moves: every shot named for the start or the end, the first `count` of them next to
+    // other shots (the rest being the shots they go next to), the first one in a swap.
+    std::size_t movedCount = 1;
+    if (*kind == MoveKind::toStart || *kind == MoveKind::toEnd) movedCount = ids.size();
+    if ((*kind == MoveKind::inFront || *kind == MoveKind::after) && ask.count > 0)
+        movedCount = std::min(ids.size() - 1, std::size_t(ask.count));
+    std::vector<Clip> movers;
+    std::vector<Uuid> missing;
+    for (std::size_t i = 0; *kind != MoveKind::reverse && i < movedCount; ++i) {
+        const auto s = shot(ids[i]);
+        if (!s) {
+            missing.push_back(ids[i]);
+            continue;
+        }
+        if (std::none_of(movers.begin(), movers.end(), [&](const Clip& m) { return m.id == s->id; }))
+            movers.push_back(*s);
+    }
+    // Several shots moved together keep the order they play in.
+    std::stable_sort(movers.begin(), movers.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    if (*kind != MoveKind::reverse) {
+        if (movers.empty()) return Outcome::saying(names(missing) + " isn't in the edit, so there's nothing to move.");
+        moving = movers.front();
+    }
+    std::vector<Uuid> moverIds;
+    for (const Clip& m : movers) moverIds.push_back(m.id);
+    const bool many = movers.size() > 1;
+    const std::string moved = names(moverIds) + (many ? ", in the order they played," : "");
+    const auto isMover = [&](const Clip& c) {
+        return std::any_of(movers.begin(), movers.end(), [&](const Clip& m) { return m.id == c.id; });
+    };
     auto without = [&](std::vector<Clip> list) {
-        std::erase_if(list, [&](const Clip& c) { return c.id == moving->id; });
+        std::erase_if(list, isMover);
         return list;
     };
     if (*kind == MoveKind::toStart || *kind == MoveKind::toEnd) {
         order = without(order);
         if (*kind == MoveKind::toStart) {
-            order.insert(order.begin(), *moving);
-            said = "Moved " + name(ids[0]) + " to the start.";
+            order.insert(order.begin(), movers.begin(), movers.end());
+            said = "Moved " + moved + " to the start.";
         } else {
-            order.push_back(*moving);
-            said = "Moved " + name(ids[0]) + " to the end.";
+            order.insert(order.end(), movers.begin(), movers.end());
+            said = "Moved " + moved + " to the end.";
         }
-    } else if (*kind != MoveKind::reverse) {
-        const auto target = pair ? shot(ids[1]) : std::nullopt;
+    } else if (*kind == MoveKind::swap) {
+        const auto target = shot(ids[1]);
         if (!target || target->id == moving->id)
             return Outcome::saying(name(ids[1]) + " isn't in the edit, so there's nothing to move it next to.");
-        if (*kind == MoveKind::swap) {
-            auto a = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == moving->id; });
-            auto b = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == target->id; });
-            std::iter_swap(a, b);
-            said = "Swapped " + name(ids[0]) + " and " + name(ids[1]) + ".";
-        } else {
-            order = without(order);
-            auto at = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == target->id; });
-            if (*kind == MoveKind::after) ++at;
-            order.insert(at, *moving);
-            said = "Put " + name(ids[0]) + (*kind == MoveKind::after ? " after " : " in front of ") + name(ids[1]) + ".";
+        auto a = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == moving->id; });
+        auto b = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == target->id; });
+        std::iter_swap(a, b);
+        said = "Swapped " + name(ids[0]) + " and " + name(ids[1]) + ".";
+    } else if (*kind != MoveKind::reverse) {
+        // Where they go: next to the shots named for it, which must play side by side once the
+        // moved ones are out ("after the ridge and the forest"); shots apart are asked back.
+        order = without(order);
+        std::vector<Uuid> beside(ids.begin() + std::ptrdiff_t(movedCount), ids.end());
+        std::vector<std::size_t> at;
+        for (const Uuid& id : beside) {
+            const auto t = shot(id);
+            if (!t || isMover(*t)) continue;
+            for (std::size_t i = 0; i < order.size(); ++i)
+                if (order[i].id == t->id && std::find(at.begin(), at.end(), i) == at.end()) at.push_back(i);
         }
+        if (at.empty())
+            return Outcome::saying(names(beside) + " isn't in the edit, so there's nothing to move " +
+                                   (many ? "them" : "it") + " next to.");
+        std::sort(at.begin(), at.end());
+        if (at.back() - at.front() + 1 != at.size())
+            return Outcome::saying(names(beside) + " don't play side by side, so Local can't tell " +
+                                   std::string(*kind == MoveKind::after ? "after" : "in front of") +
+                                   " which of them to put " + names(moverIds) +
+                                   ". Name the one shot to put " + (many ? "them" : "it") + (*kind == MoveKind::after ? " after" : " in front of") +
+                                   "; nothing was moved.");
+        const std::size_t place = *kind == MoveKind::after ? at.back() + 1 : at.front();
+        order.insert(order.begin() + std::ptrdiff_t(place), movers.begin(), movers.end());
+        said = "Put " + moved + (*kind == MoveKind::after ? " after " : " in front of ") + names(beside) + ".";
     }
+    const std::string done = said;
+    if (!missing.empty() && *kind != MoveKind::reverse)
+        said += " " + names(missing) + (missing.size() > 1 ? " aren't" : " isn't") + " in the edit, so " +
+                (missing.size() > 1 ? "they weren't" : "it wasn't") + " moved.";
     const bool same = std::equal(order.begin(), order.end(), shots.begin(), shots.end(),
                                  [](const Clip& a, const Clip& b) { return a.id == b.id; });
-    if (same) return Outcome::saying(said.substr(0, said.size() - 1) + " — it was already there, so nothing changed.");
+    if (same) {
+        if (many) return Outcome::saying("Moving " + names(moverIds) + " changes nothing: they were already there.");
+        return Outcome::saying(done.substr(0, done.size() - 1) + " — it was already there, so nothing changed.");
+    }
 
     std::map<Uuid, double> offsets;
     double cursor = shots.front().start;
