@@ -897,6 +897,38 @@ TEST(AskReader, APlaceThatPointsBackIsTheShotTheClauseBeforeNamed) {
 
 // "The middle shot" of an odd count of shots is the one in the middle; of an even count there
 // is none, and what is asked of it is named back, never done to the whole edit.
+// A stretch of the edit wanted alone ("I just want the first 8 seconds", however the "just" is
+// put) is kept; "just" beside a change keeps nothing; half a unit is half of it, never half
+// the edit (which here lasts 20 s).
+TEST(AskReader, AStretchWantedAloneIsKeptAndHalfAMinuteIsThirtySeconds) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        Ask::What what;
+        std::pair<double, double> span;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"I just want the first 8 seconds", Ask::What::keep, {0, 8}},
+             {"just the first 12 seconds", Ask::What::keep, {0, 12}},
+             {"just give me the last 5 seconds", Ask::What::keep, {15, 20}},
+             {"only keep the first 6 seconds", Ask::What::keep, {0, 6}},
+             {"just make the first 8 seconds black and white", Ask::What::look, {0, 8}},
+             {"make the first half minute black and white", Ask::What::look, {0, 20}},
+             {"make the first half black and white", Ask::What::look, {0, 10}},
+             {"just trim the first 5 seconds", Ask::What::remove, {0, 5}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Asks asks = lib.read(row.request);
+        ASSERT_EQ(asks.asks.size(), 1u) << AskReader::describe(asks, lib.p);
+        EXPECT_EQ(asks.asks[0].what, row.what) << AskReader::describe(asks, lib.p);
+        ASSERT_TRUE(asks.asks[0].target.span) << AskReader::describe(asks, lib.p);
+        EXPECT_NEAR(asks.asks[0].target.span->first, row.span.first, 1e-9);
+        EXPECT_NEAR(asks.asks[0].target.span->second, row.span.second, 1e-9);
+    }
+    EXPECT_EQ(lib.described("I just want the beach brighter"), "exposure +0.5 on beach.mp4");
+    EXPECT_EQ(lib.described("only keep the city"), "keep on city.mp4");
+}
+
 TEST(AskReader, TheMiddleShotIsTheOneInTheMiddleOrNamedBack) {
     Edit e;
     const MediaAsset a = e.media("a.mp4", MediaKind::video, 6, true);

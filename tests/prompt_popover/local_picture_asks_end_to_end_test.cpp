@@ -293,5 +293,38 @@ TEST_F(LocalPictureAsksEndToEnd, SeveralShotsMovedTogetherAllMoveKeepingTheirOrd
     }
 }
 
+// A length asked of the whole edit is where it ends: on that frame or the one before it, never
+// past it, however the shots' own lengths fall between frames.
+TEST_F(LocalPictureAsksEndToEnd, ALengthAskedEndsTheEditOnThatFrameNeverPastIt) {
+    EditorModel& model = edit();
+    // Eight shots whose shares of a shorter edit fall between frames: 5, 4, 5, 3, 4, 3, 5 and 4 s.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = 0;
+        for (const auto& [file, length] : std::vector<std::pair<const char*, double>>{
+                 {"talk.mp4", 5}, {"beach.mp4", 4}, {"city.mp4", 5}, {"sunset.png", 3},
+                 {"beach.mp4", 4}, {"city.mp4", 3}, {"beach.mp4", 5}, {"sunset.png", 4}})
+            at = placeShot(p, asset(model, file), at, length);
+    });
+    const double frame = 1 / model.project().fps;
+    for (const auto& [request, seconds] : std::vector<std::pair<const char*, double>>{
+             {"cut it to 30 seconds", 30},
+             {"make the video 25 s", 25},
+             {"trim it down to 22 seconds", 22},
+             {"make it 27 seconds long", 27},
+             {"shorten it to 23.5 seconds", 23.5},
+             {"I just want the first 10 seconds", 10},
+             {"just the first half minute please", 30},
+         }) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        EXPECT_LE(pictureEnd(model.project()), seconds + 1e-6) << note;
+        EXPECT_GT(pictureEnd(model.project()), seconds - frame - 1e-6) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

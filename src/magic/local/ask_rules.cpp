@@ -571,9 +571,11 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     for (std::size_t i = 0; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"}) || lastAsVerb(c.w, i)) continue;
         const auto n = numberAt(c.w, i + 1);
-        const std::size_t u = n ? n->end : i + 1;
-        if (u >= c.w.size() || !unitWord(c.w[u]) || (!n && !oneOf(c.w[u], {"minute", "min"}))) continue;
-        const double seconds = (n ? n->value : 1) * *unitSeconds(c.w[u]);
+        // "The first half minute": half of the unit, never half of the edit.
+        const bool half = !n && i + 2 < c.w.size() && c.w[i + 1] == "half" && unitWord(c.w[i + 2]);
+        const std::size_t u = n ? n->end : half ? i + 2 : i + 1;
+        if (u >= c.w.size() || !unitWord(c.w[u]) || (!n && !half && !oneOf(c.w[u], {"minute", "min"}))) continue;
+        const double seconds = (n ? n->value : half ? 0.5 : 1) * *unitSeconds(c.w[u]);
         double end = 0;
         for (const Clip& k : p.clips) end = std::max(end, k.end());
         o.span = c.w[i] == "first" || c.w[i] == "opening" ? std::pair(0.0, std::min(seconds, end))
@@ -5531,6 +5533,10 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                          "exclusively", "keep", "use only", "only use"});
     // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
     if (keep && keepItAs(c) == keep->begin) keep.reset();
+    // "I just want the first 12 seconds", "just the first half minute": a "just" the politeness
+    // took still keeps a stretch of the edit that stands right after it.
+    if (!keep && o.span)
+        if (const auto just = find(c, {"just", "only"}, 0, true)) keep = just;
     // "Make just the sky orange", "only brighten a little": a bare "just" or "only" keeps
     // shots only when the shots stand right after it ("just @beach and @city", "only the
     // first 10 seconds"); before any other word, or beside a verb that changes what it names,
@@ -5540,6 +5546,8 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         // "I only want the first minute", "just need the opening 20 seconds": a stretch of the
         // edit wanted alone is kept; shots wanted so ("only want the beach brighter") are not.
         if (o.span && k < c.w.size() && oneOf(c.w[k], {"want", "need", "wanna"})) ++k;
+        if (o.span && k + 1 < c.w.size() && c.w[k] == "give" && c.w[k + 1] == "me") k += 2;
+        if (k < c.w.size() && c.w[k] == "keep") ++k;
         while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "these", "those", "my", "our", "a", "an"})) ++k;
         const bool shots = k < c.w.size() &&
                            ((token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) || c.usedAt(k) ||

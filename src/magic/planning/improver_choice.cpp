@@ -201,11 +201,23 @@ void ImproverRun::layCuts() {
     // only when it asks for that: a length or a pace asked beside a song is
     // met with the shots' own lengths.
     beatLayout = !timingKept && cutMusic && music && music->beats.size() >= 9 && (!focused || recipe().beat);
+    // A length asked for is where the edit ends: on that frame, or the last one before it, never
+    // a frame past it.
+    const auto asked = [&]() -> std::optional<double> {
+        if (!recipe().seconds) return std::nullopt;
+        return std::floor((editStart + *recipe().seconds) * fps() + 1e-6) / fps();
+    }();
     if (!beatLayout) {
-        for (const Clip& c : kept) {
-            const double length = roundToFrame(ctx.wanted(c), fps());
-            cutLengths.push_back(length);
-            cuts.push_back(cuts.back() + length);
+        // Each cut lies on the frame nearest the lengths wanted so far, so the frames the
+        // shots gain or lose to their rounding never add up along the edit.
+        double wantedEnd = editStart;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            wantedEnd += ctx.wanted(kept[i]);
+            double cut = roundToFrame(wantedEnd, fps());
+            if (asked && i + 1 == kept.size()) cut = std::min(cut, *asked);
+            cut = std::max(cut, cuts.back() + 1 / fps());
+            cutLengths.push_back(cut - cuts.back());
+            cuts.push_back(cut);
         }
     } else {
         const Clip& song = *cutMusic;
@@ -300,6 +312,7 @@ void ImproverRun::layCuts() {
             } else {
                 cut = prev + std::min(target - prev, longest);
             }
+            if (last && asked) cut = std::min(cut, *asked);
             const double length = roundToFrame(std::min(cut - prev, longest), fps());
             cutLengths.push_back(length);
             cuts.push_back(prev + length);
