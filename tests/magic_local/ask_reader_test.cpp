@@ -160,7 +160,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"speed the whole thing up", "pace fast"},
         {"I want it shorter, like 12 seconds", "length =12"},
         {"add the word Hello at the start", "title Hello at the start"},
-        {"put the title in the middle", "title in the middle"},
+        // The title there moved, never a new one without words (the route says when there is none).
+        {"put the title in the middle", "title change height 0.5 on the titles"},
         // What nothing reads, beside what is read, is named back; a shot shortened by no amount
         // is shortened by a quarter.
         {"make it warmer and shorten the talk clip", "warmth +20; length x0.75 on talk.mp4"},

@@ -83,9 +83,10 @@ TEST(TitleLettering, WordsAndHowTheyStandAreReadIntoOneTitle) {
         {"add small text at the top saying Spring 2026", "title top Spring 2026 x0.55 at the start"},
         {"put Hello in large text in the middle", "title Hello x1.5 at the start"},
         {"add a title saying Hello in the middle", "title Hello in the middle"},
-        // How a title already there is lettered, with no words to write: named back.
+        // How a title already there is lettered, with no words to write: "it" is named back, the
+        // title is changed (the route says when there is none).
         {"put it in big letters", " | unread: put it in big letters"},
-        {"put the title in bigger letters", " | unread: put the title in bigger letters"},
+        {"put the title in bigger letters", "title change size x1.4 on the titles"},
         // Corners and sides are not set: named back.
         {"add a title saying Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
     };

@@ -1207,6 +1207,27 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
         if (a.lettering == Ask::Lettering::top) out += " top";
         if (a.card) out += " card";
+        if (a.retitle) {
+            const Ask::Retitle& t = *a.retitle;
+            char buffer[48];
+            out += " change";
+            if (!t.which.empty()) out += " (" + t.which + ")";
+            if (t.words) out += " words " + *t.words;
+            if (!t.colour.empty()) out += " colour " + t.colour;
+            if (t.size > 0) {
+                std::snprintf(buffer, sizeof buffer, " size x%g", t.size);
+                out += buffer;
+            }
+            if (t.height) {
+                std::snprintf(buffer, sizeof buffer, " height %g", *t.height);
+                out += buffer;
+            }
+            if (t.raise != 0) {
+                std::snprintf(buffer, sizeof buffer, " raise %+g", t.raise);
+                out += buffer;
+            }
+            if (t.length.given()) out += " length" + amountText(t.length);
+        }
         if (!a.value.empty()) {
             std::string value = a.value;
             for (std::size_t at = value.find('\n'); at != std::string::npos; at = value.find('\n', at + 3))

@@ -7,6 +7,7 @@
 
 #include "magic/local/song_by_feel.h"
 #include "magic/local/ask_rules.h"
+#include "magic/local/local_title.h"
 #include "magic/local/request_text.h"
 
 #include <array>
@@ -1035,6 +1036,236 @@ bool titleStandsOut(const Clause& c) {
                true);
 }
 
+// A title already in the edit asked to change, read from the clause: its colour, its size,
+// where it stands, how long it stays or its words. `noun` is the title word; the clause
+// points at a title there is ("the title", "my titles", "the end title"). None when the clause
+// says no part of it this reads, so it is named back as before.
+// With no title word (`noun` none), the clause goes on with the title the clause before
+// changed ("make the title bigger and red", "…, and move it to the bottom"): read only when
+// every word of it is a part of the change.
+std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<Hit>& noun,
+                                     const std::optional<std::size_t>& text, const std::string& verb) {
+    Ask::Retitle t;
+    std::vector<Hit> read;
+    const auto take = [&](const std::optional<Hit>& h) {
+        if (h) read.push_back(*h);
+    };
+    // Which title: said by its place, by all of them, or by the words it shows before the title word.
+    std::vector<Hit> which;
+    if (noun) {
+        const std::string& first = c.w[noun->begin];
+        if (oneOf(first, {"opening", "intro"}) ||
+            has(c, {"first title", "first one", "title at the start", "title at the beginning", "opening title",
+                    "starting title"}, true))
+            t.which = "first";
+        else if (oneOf(first, {"end", "closing"}) ||
+                 has(c, {"last title", "final title", "end title", "closing title", "title at the end", "last one"}, true))
+            t.which = "last";
+        else if (c.w[noun->end - 1].ends_with("s") && !c.w[noun->end - 1].ends_with("ss"))
+            t.which = "all";
+        if (t.which.empty() && text && *text < noun->begin) {
+            t.which = r.texts[token(c.w[*text])->index];
+            which.push_back(Hit{*text, *text + 1});
+        }
+        // "The goodbye title", "the main title": the words between the article and the title
+        // word tell it when a title there shows them.
+        std::size_t from = noun->begin;
+        while (from > 0 && !oneOf(c.w[from - 1], {"the", "my", "this", "that", "our"}) && noun->begin - from < 3 &&
+               !token(c.w[from - 1]) && !isVerb(c.w[from - 1]))
+            --from;
+        if (t.which.empty() && from < noun->begin && from > 0 && oneOf(c.w[from - 1], {"the", "my", "this", "that", "our"})) {
+            std::string words;
+            for (std::size_t k = from; k < noun->begin; ++k) words += (words.empty() ? "" : " ") + c.w[k];
+            for (const Clip& k : r.context.project.clips)
+                if (k.kind == ClipKind::text && QString::fromStdString(k.text.string).toLower().contains(QString::fromStdString(words)))
+                    t.which = words;
+            which.push_back(Hit{from, noun->begin});
+        }
+    }
+    // Its letters' colour: "more orange", "red", "in light blue", "colour it gold".
+    for (std::size_t i = 0; i < c.w.size() && t.colour.empty(); ++i) {
+        if (c.usedAt(i) || !LocalTitle::colourNamed(c.w[i])) continue;
+        // "A white background", "on the red car": a colour of something else.
+        if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"background", "box", "bar", "car", "shirt", "jacket", "sky",
+                                                      "outline", "shadow", "border"}))
+            continue;
+        std::size_t from = i;
+        std::string name = c.w[i];
+        if (i > 0 && oneOf(c.w[i - 1], {"light", "dark", "pale", "deep", "bright", "navy", "sky", "baby", "lime"})) {
+            name = c.w[i - 1] + " " + name;
+            --from;
+        }
+        if (from > 0 && oneOf(c.w[from - 1], {"more", "in", "into", "to", "a", "bit", "little"})) --from;
+        if (from > 0 && oneOf(c.w[from - 1], {"more", "bit", "little", "a"})) --from;
+        t.colour = name;
+        take(Hit{from, i + 1});
+    }
+    // Its size: "bigger", "a bit smaller", "much larger", "twice as big", "too small".
+    const bool too = has(c, {"too", "so", "way too", "far too"}, true);
+    for (std::size_t i = 0; i < c.w.size() && t.size == 0; ++i) {
+        if (c.usedAt(i)) continue;
+        const std::string& w = c.w[i];
+        double grow = 0;
+        if (oneOf(w, {"bigger", "larger", "enlarge", "enlarged", "grow", "biggest"})) grow = 1.4;
+        else if (oneOf(w, {"smaller", "shrink", "shrunk", "tinier", "smallest"})) grow = 0.7;
+        else if (oneOf(w, {"huge", "massive", "enormous", "giant"})) grow = 1.8;
+        else if (oneOf(w, {"tiny"})) grow = 0.5;
+        else if (too && oneOf(w, {"big", "large"})) grow = 0.7;
+        else if (too && oneOf(w, {"small", "little"}) && !(i + 1 < c.w.size() && c.w[i + 1] == "bit")) grow = 1.4;
+        else if (oneOf(w, {"size"}) && i > 0 && oneOf(c.w[i - 1], {"double", "increase", "up", "bump", "raise"})) grow = oneOf(c.w[i - 1], {"double"}) ? 2 : 1.4;
+        else if (oneOf(w, {"size"}) && i > 0 && oneOf(c.w[i - 1], {"half", "halve", "reduce", "decrease", "lower"})) grow = oneOf(c.w[i - 1], {"half", "halve"}) ? 0.5 : 0.7;
+        else if (w == "twice" && i + 2 < c.w.size() && c.w[i + 1] == "as" && oneOf(c.w[i + 2], {"big", "large"})) grow = 2;
+        else if (w == "half" && i + 2 < c.w.size() && c.w[i + 1] == "as" && oneOf(c.w[i + 2], {"big", "large"})) grow = 0.5;
+        if (grow == 0) continue;
+        std::size_t from = i;
+        // "Way too big": how much is said before "too".
+        if (too && from > 1 && oneOf(c.w[from - 1], {"too", "so"})) --from;
+        if (from > 0 && oneOf(c.w[from - 1], {"much", "lot", "way", "far", "really", "very", "super", "loads"})) {
+            grow = grow > 1 ? grow + 0.4 : grow * 0.7;
+            --from;
+            if (from > 0 && c.w[from - 1] == "a") --from;
+        } else if (from > 0 && oneOf(c.w[from - 1], {"bit", "little", "slightly", "touch", "tad"})) {
+            grow = grow > 1 ? 1 + (grow - 1) / 2 : 1 - (1 - grow) / 2;
+            --from;
+            if (from > 0 && c.w[from - 1] == "a") --from;
+        }
+        t.size = grow;
+        std::size_t to = i + 1;
+        if (w == "twice" || w == "half") to = i + 3;
+        take(Hit{from, to});
+    }
+    // Where it stands: at the bottom, the top or the middle of the picture, or higher or lower.
+    if (const auto h = find(c, {"to the bottom", "at the bottom", "on the bottom", "along the bottom", "bottom of the screen",
+                                "bottom of the picture", "bottom of the frame", "down the bottom"})) {
+        t.height = 0.84;
+        take(h);
+    } else if (const auto h = find(c, {"to the top", "at the top", "on the top", "along the top", "top of the screen",
+                                       "top of the picture", "top of the frame", "up the top"})) {
+        t.height = 0.14;
+        take(h);
+    } else if (const auto h = find(c, {"to the middle", "in the middle", "to the centre", "to the center", "in the centre",
+                                       "in the center", "centred", "centered", "middle of the screen",
+                                       "centre of the screen", "center of the screen"})) {
+        t.height = 0.5;
+        take(h);
+    } else if (const auto h = find(c, {"higher", "higher up", "further up", "up a bit", "up a little"})) {
+        t.raise = 0.15;
+        take(h);
+    } else if (const auto h = find(c, {"lower down", "further down", "down a bit", "down a little"})) {
+        t.raise = -0.15;
+        take(h);
+    } else {
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (c.usedAt(i)) continue;
+            const bool moving = oneOf(verb, {"move", "shift", "nudge", "bump", "push", "raise", "drop"});
+            if (c.w[i] == "lower" && !(i + 1 < c.w.size() && c.w[i + 1] == "third")) t.raise = -0.15;
+            else if (moving && c.w[i] == "up") t.raise = 0.15;
+            else if (moving && c.w[i] == "down") t.raise = -0.15;
+            else continue;
+            take(Hit{i, i + 1});
+            break;
+        }
+    }
+    if (t.raise != 0 && has(c, {"a bit", "a little", "slightly", "a touch", "a tad"}, true)) t.raise /= 2;
+    // How long it stays: "last longer", "stay on for 5 seconds", "2 seconds longer", "it goes too fast".
+    for (std::size_t i = 0; i < c.w.size() && !t.length.given(); ++i) {
+        if (c.usedAt(i)) continue;
+        const auto n = numberAt(c.w, i);
+        if (n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            const double seconds = n->value * *unitSeconds(c.w[n->end]);
+            const std::size_t after = n->end + 1;
+            std::size_t from = i;
+            if (from > 0 && oneOf(c.w[from - 1], {"for", "about", "around", "last", "lasts", "stay", "to"})) --from;
+            if (after < c.w.size() && oneOf(c.w[after], {"longer", "more"})) {
+                t.length = AskAmount::relative(seconds);
+                take(Hit{from, after + 1});
+            } else if (after < c.w.size() && oneOf(c.w[after], {"shorter", "less"})) {
+                t.length = AskAmount::relative(-seconds);
+                take(Hit{from, after + 1});
+            } else {
+                t.length = AskAmount::absolute(seconds);
+                take(Hit{from, after < c.w.size() && oneOf(c.w[after], {"long", "on", "on screen"}) ? after + 1 : after});
+            }
+        }
+    }
+    if (!t.length.given()) {
+        if (const auto h = find(c, {"longer", "stay longer", "last longer", "stay on longer", "stay up longer",
+                                    "linger", "too short", "too quick", "too quickly", "too fast", "too soon",
+                                    "so quick", "so quickly", "so fast", "too brief", "so short"})) {
+            t.length = AskAmount::relative(has(c, {"much longer", "a lot longer", "way longer", "far longer"}, true) ? 4
+                                           : has(c, {"a bit", "a little", "slightly", "a touch", "a tad"}, true) ? 1
+                                                                                                               : 2);
+            take(h);
+        } else if (const auto h = find(c, {"shorter", "too long", "so long", "stays too long", "stay too long",
+                                           "go away sooner", "disappear sooner", "less time"})) {
+            t.length = AskAmount::relative(has(c, {"a bit", "a little", "slightly", "a touch", "a tad"}, true) ? -0.5
+                                                                                                             : -1);
+            take(h);
+        }
+    }
+    // Its words: "change the title to say Fin", "make the title read Our Trip", "rename the title Summer".
+    const bool changing = oneOf(verb, {"change", "rename", "retitle", "edit", "update", "fix", "switch", "replace",
+                                       "alter", "make", "have", "let", "reword", "correct"}) ||
+                          has(c, {"should say", "should read", "ought to say", "needs to say", "to say", "to read",
+                                  "say instead", "read instead"}, true);
+    if (text && (!noun || *text > noun->begin) && changing && !c.usedAt(*text)) {
+        t.words = r.texts[token(c.w[*text])->index];
+        take(Hit{*text, *text + 1});
+    } else if (noun && !text && oneOf(verb, {"change", "rename", "retitle", "edit", "update", "switch", "alter", "reword"}) &&
+               t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given()) {
+        // "Change the title to Summer Fair", "rename the title Day Two": the words after it, as typed.
+        std::size_t k = noun->end;
+        if (k < c.w.size() && oneOf(c.w[k], {"to", "into", "as"})) ++k;
+        if (k < c.w.size() && !c.usedAt(k) && !token(c.w[k])) {
+            const QString word = QRegularExpression::escape(QString::fromStdString(c.w[noun->end - 1]));
+            const QRegularExpression after(QStringLiteral("\\b") + word +
+                                               QStringLiteral("\\b\\s*(?:(?:to|into|as)\\s+)?(.+?)[\\s.!]*$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+            const auto m = after.match(c.text);
+            const QString words = m.hasMatch() ? m.captured(1).trimmed() : QString();
+            if (!words.isEmpty() && !words.contains(u'@')) {
+                t.words = words.toStdString();
+                take(Hit{k, c.w.size()});
+            }
+        }
+    }
+    if (t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.words) return std::nullopt;
+    static const std::initializer_list<std::string_view> kFiller{
+        "make", "change", "rename", "retitle", "edit", "update", "fix", "switch", "alter", "turn", "colour",
+        "color", "recolour", "recolor", "move", "shift", "nudge", "bump", "push", "raise", "drop", "put",
+        "set", "keep", "let", "have", "should", "be", "is", "it", "its", "text", "words", "letters", "font",
+        "writing", "size", "to", "so", "too", "way", "much", "very", "really", "a", "bit", "little", "lot",
+        "slightly", "more", "on", "screen", "stay", "last", "up", "down", "of", "the", "all", "both",
+        "say", "read", "instead", "can", "you", "please", "could", "would", "i", "want", "like", "need", "needs",
+        "looks", "look", "goes", "go", "by", "disappears", "disappear", "away", "on-screen",
+        "one", "colours", "colors", "in", "with", "and", "also", "too", "them", "as", "well", "make", "then",
+        "qfandqf", "that", "this", "maybe", "just", "now", "thanks", "pls", "plz", "ok", "okay"};
+    if (!noun) {
+        // Alone, every word is the change's or a word around it.
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const bool part = std::any_of(read.begin(), read.end(), [&](const Hit& h) { return i >= h.begin && i < h.end; });
+            if (!part && !c.usedAt(i) && !oneOf(c.w[i], kFiller)) return std::nullopt;
+        }
+    }
+    for (const Hit& h : read) c.use(h.begin, h.end);
+    for (const Hit& h : which) c.use(h.begin, h.end);
+    if (noun) {
+        c.use(noun->begin, noun->end);
+        if (noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"the", "my", "this", "that", "our", "both", "all", "every",
+                                                            "those", "these", "first", "last", "final"}))
+            c.use(noun->begin - 1, noun->begin);
+    }
+    useWord(c, {"make", "change", "rename", "retitle", "edit", "update", "fix", "switch", "alter", "turn", "colour",
+                "color", "recolour", "recolor", "move", "shift", "nudge", "bump", "push", "raise", "drop", "put",
+                "set", "keep", "let", "have", "should", "be", "is", "it", "its", "text", "words", "letters", "font",
+                "writing", "size", "to", "so", "too", "way", "much", "very", "really", "a", "bit", "little", "lot",
+                "slightly", "more", "on", "screen", "stay", "last", "up", "down", "of", "the", "all", "both", "of",
+                "say", "read", "instead", "can", "you", "please", "could", "would", "i", "want", "like", "need", "needs",
+                "looks", "look", "goes", "go", "by", "disappears", "disappear", "away", "on-screen", "bigger", "larger",
+                "one", "title", "titles", "colours", "colors", "in", "with", "and"});
+    return t;
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
@@ -1094,6 +1325,36 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
                                     [](const Clip& k) { return k.kind == ClipKind::text; });
     const bool definite = noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"the", "my", "this", "that"});
+    // A title there is, asked to look, stand, last or read otherwise: that title changed, never a
+    // new one. Said of a title the edit doesn't hold, the route says there's none.
+    const bool pointsAtOne =
+        noun && (definite ||
+                 (noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"our", "both", "all", "every", "those", "these",
+                                                                   "first", "last", "final", "opening", "closing"})) ||
+                 (text && *text + 1 == noun->begin && *text > 0 && oneOf(c.w[*text - 1], {"the", "my", "this", "that"})) ||
+                 // "The goodbye title", "the main title": a word or two between.
+                 [&] {
+                     for (std::size_t k = noun->begin; k > 0 && noun->begin - k < 3; --k) {
+                         if (oneOf(c.w[k - 1], {"the", "my", "this", "that", "our"})) return k < noun->begin;
+                         if (token(c.w[k - 1]) || isVerb(c.w[k - 1])) return false;
+                     }
+                     return false;
+                 }());
+    // Words to write said with a verb that puts them there ("put the title "Stall" over the
+    // stall") make a new title, and so do words for a title when the edit holds none ("make the
+    // title say Open Late").
+    const bool newWords = noun && text && *text > noun->begin &&
+                          (!titled || oneOf(verb, {"put", "write", "place", "stick", "show", "display", "type", "overlay",
+                                                   "give", "throw", "pop"}));
+    if (pointsAtOne && !newWords && !oneOf(verb, {"add", "include", "insert"}))
+        if (auto change = retitled(c, r, *noun, text, verb)) {
+            Ask a = make(Ask::What::title, c, r);
+            a.target.kind = AskTarget::Kind::titles;
+            a.target.words = r.typed(c, noun->begin, noun->end);
+            a.retitle = std::move(*change);
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
     if (noun && !text &&
         ((titled && definite && !oneOf(verb, {"add", "include", "insert"})) ||
          (!writing && has(c, {"bigger", "smaller", "font", "move", "colour", "color", "change", "edit", "larger",
@@ -7187,6 +7448,21 @@ void readClause(Clause& c, Reading& r) {
         c.use(0, c.w.size());
         return;
     }
+    // "Make the title bigger and red", "…, then move it to the bottom": the title the clause
+    // before changed, changed more.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].retitle && !has(c, kTitleNouns, true))
+        if (const auto more = retitled(c, r, std::nullopt, tokenIn(c, Token::Kind::text), verb)) {
+            Ask::Retitle& t = *r.out.asks[asksAtStart - 1].retitle;
+            if (!more->colour.empty()) t.colour = more->colour;
+            if (more->size > 0) t.size = more->size;
+            if (more->height) t.height = more->height;
+            if (more->raise != 0) t.raise = more->raise;
+            if (more->length.given()) t.length = more->length;
+            if (more->words) t.words = more->words;
+            r.out.asks[asksAtStart - 1].words += " " + r.typed(c);
+            c.use(0, c.w.size());
+            return;
+        }
     // "Add the rainy song, fairly quiet so we can still hear the voices": how loud the song
     // just laid is to be, said after it, is the song's level and nothing of its own.
     if (own.empty() && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&

@@ -224,6 +224,21 @@ struct Ask {
     // ("in big letters" 1.5, "small text" 0.55); a line feed in `value` starts its second line.
     enum class Lettering { title, lowerThird, caption, top };
     Lettering lettering = Lettering::title;
+    // title: a change to a title already in the edit, not a new one ("make the title red",
+    // "move the title to the bottom", "change the title to say Fin", "make the title last
+    // longer"). Each part said is set; what is not said stays as it is.
+    struct Retitle {
+        std::optional<std::string> words;  // its new words
+        std::string colour;                // the colour named for its letters ("orange"); "" none
+        double size = 0;                   // a factor of its letters' size now; 0 none
+        std::optional<double> height;      // where its middle stands, 0 the top of the picture, 1 the bottom
+        double raise = 0;                  // moved up (above 0) or down by this much of the picture's height
+        AskAmount length;                  // how long it stays on screen, in seconds
+        // Which title, when the request said: "first", "last", "all", or words it shows.
+        std::string which;
+        friend bool operator==(const Retitle&, const Retitle&) = default;
+    };
+    std::optional<Retitle> retitle;
 
     friend bool operator==(const Ask&, const Ask&) = default;
 };

@@ -54,7 +54,8 @@ bool forShow(const Ask& a, bool hasEdit) {
             return !hasEdit || (a.music && (a.music->op == MusicAsk::Op::remove ||
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
                                              !a.music->quiet)));
-        case W::title: return !hasEdit;
+        // A title there changed is never a new cut's title.
+        case W::title: return !hasEdit && !a.retitle;
         case W::exposure:
         case W::saturation:
         case W::contrast:

@@ -337,6 +337,10 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
             break;
         }
         case Ask::What::title: {
+            if (a.retitle) {
+                o = LocalTitle::change(a, work);
+                break;
+            }
             // A title over a shot goes where the asks before have put that shot.
             Ask over = a;
             if (over.place && !over.place->clips.empty() &&

@@ -314,3 +314,187 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
 }
 
 }  // namespace qf
+
+namespace qf {
+
+namespace {
+
+// How a change is said in the note: "orange", "bigger", "at the bottom", "on screen 2 s longer".
+std::string changeWords(const Ask::Retitle& t) {
+    std::vector<std::string> parts;
+    if (!t.colour.empty()) parts.push_back(t.colour);
+    if (t.size > 1) parts.push_back("bigger");
+    if (t.size > 0 && t.size < 1) parts.push_back("smaller");
+    if (t.height) parts.push_back(*t.height > 0.7 ? "at the bottom" : *t.height < 0.3 ? "at the top" : "in the middle");
+    if (t.raise > 0) parts.push_back("higher");
+    if (t.raise < 0) parts.push_back("lower");
+    if (t.length.kind == AskAmount::Kind::absolute) parts.push_back("on screen " + secondsText(t.length.value));
+    else if (t.length.given()) parts.push_back(t.length.value > 0 ? "on screen longer" : "on screen for less time");
+    if (t.words) parts.push_back("saying \u201c" + *t.words + "\u201d");
+    return joined(parts, ", ");
+}
+
+std::string lower(std::string s) {
+    for (char& ch : s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    return s;
+}
+
+std::string oneLine(std::string s) {
+    for (std::size_t k = s.find('\n'); k != std::string::npos; k = s.find('\n', k)) s.replace(k, 1, " / ");
+    return s;
+}
+
+}  // namespace
+
+std::optional<RGBA> LocalTitle::colourNamed(std::string_view name) {
+    struct Named {
+        std::string_view name;
+        RGBA colour;
+    };
+    static const Named kColours[] = {
+        {"red", {0.9, 0.1, 0.1, 1}},        {"orange", {1.0, 0.55, 0.0, 1}},  {"yellow", {1.0, 0.87, 0.1, 1}},
+        {"gold", {0.95, 0.75, 0.2, 1}},     {"golden", {0.95, 0.75, 0.2, 1}}, {"green", {0.15, 0.75, 0.25, 1}},
+        {"blue", {0.15, 0.4, 0.95, 1}},     {"navy", {0.05, 0.1, 0.45, 1}},   {"teal", {0.0, 0.55, 0.55, 1}},
+        {"cyan", {0.0, 0.85, 0.9, 1}},      {"turquoise", {0.25, 0.85, 0.8, 1}}, {"purple", {0.55, 0.2, 0.75, 1}},
+        {"violet", {0.55, 0.35, 0.9, 1}},   {"pink", {1.0, 0.45, 0.7, 1}},    {"magenta", {0.9, 0.1, 0.7, 1}},
+        {"white", {1, 1, 1, 1}},            {"black", {0, 0, 0, 1}},          {"grey", {0.55, 0.55, 0.55, 1}},
+        {"gray", {0.55, 0.55, 0.55, 1}},    {"silver", {0.78, 0.78, 0.8, 1}}, {"brown", {0.5, 0.3, 0.12, 1}},
+        {"cream", {1.0, 0.96, 0.84, 1}},    {"lime", {0.6, 0.9, 0.2, 1}},
+    };
+    std::string_view shade;
+    if (const auto space = name.rfind(' '); space != std::string_view::npos) {
+        shade = name.substr(0, space);
+        name = name.substr(space + 1);
+    }
+    for (const Named& n : kColours) {
+        if (n.name != name) continue;
+        RGBA c = n.colour;
+        const auto towards = [&](double to, double by) {
+            c.r += (to - c.r) * by;
+            c.g += (to - c.g) * by;
+            c.b += (to - c.b) * by;
+        };
+        if (shade == "light" || shade == "pale" || shade == "baby" || shade == "sky") towards(1, 0.45);
+        if (shade == "dark" || shade == "deep" || shade == "navy") towards(0, 0.4);
+        return c;
+    }
+    return std::nullopt;
+}
+
+Outcome LocalTitle::change(const Ask& ask, const Project& project) {
+    const Ask::Retitle& t = *ask.retitle;
+    std::vector<Clip> titles;
+    for (const Clip& c : project.clips)
+        if (c.kind == ClipKind::text) titles.push_back(c);
+    std::stable_sort(titles.begin(), titles.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const std::string asked = changeWords(t);
+    if (titles.empty())
+        return Outcome::saying("There's no title in the edit to change, so nothing was changed. To put one in, say "
+                               "its words: add a title saying \u201cYour words\u201d.");
+    const auto listed = [&](const std::vector<Clip>& of) {
+        std::vector<std::string> out;
+        for (const Clip& c : of)
+            out.push_back("\u201c" + oneLine(c.text.string) + "\u201d at " + MagicMention::clock(c.start).toStdString());
+        return joined(out, out.size() == 2 ? " or " : ", ");
+    };
+    std::vector<Clip> chosen;
+    if (t.which == "all") chosen = titles;
+    else if (t.which == "first") chosen = {titles.front()};
+    else if (t.which == "last") chosen = {titles.back()};
+    else if (!t.which.empty()) {
+        for (const Clip& c : titles)
+            if (lower(c.text.string).find(lower(t.which)) != std::string::npos) chosen.push_back(c);
+        if (chosen.empty())
+            return Outcome::saying("No title in the edit says \u201c" + t.which + "\u201d (there " +
+                                   (titles.size() == 1 ? "is " : "are ") + listed(titles) + "), so nothing was changed.");
+    } else if (titles.size() == 1)
+        chosen = titles;
+    if (chosen.size() > 1 && t.which != "all")
+        chosen.clear();
+    if (chosen.empty())
+        return Outcome::saying("Which title do you mean: " + listed(titles) +
+                               "? Say it by its words, or \u201cthe first title\u201d, \u201cthe last title\u201d or "
+                               "\u201call the titles\u201d. Nothing was changed.");
+
+    double pictureEnd = 0;
+    for (const Clip& c : project.clips)
+        if (isPicture(c)) pictureEnd = std::max(pictureEnd, c.end());
+    pictureEnd = snapped(pictureEnd, project.fps);
+    std::vector<MagicEdit> edits;
+    std::vector<std::string> said, held;
+    for (const Clip& title : chosen) {
+        if (project.isLocked(title.trackID)) {
+            held.push_back("\u201c" + oneLine(title.text.string) + "\u201d is on a locked track, so it was left as it is.");
+            continue;
+        }
+        const RGBA colour = colourNamed(t.colour).value_or(title.text.color);
+        const long lines = 1 + std::count(title.text.string.begin(), title.text.string.end(), '\n');
+        TextStyle style = title.text;
+        if (!t.colour.empty()) {
+            style.color = RGBA{colour.r, colour.g, colour.b, style.color.a};
+            // Dark letters keep a light edge so they still read over a dark shot.
+            if (style.outline && colour.r + colour.g + colour.b < 0.6) style.outline->color = RGBA{1, 1, 1, 1};
+        }
+        if (t.size > 0) style.size = std::round(std::clamp(style.size * t.size, 20.0, 320.0));
+        if (t.height) style.y = *t.height > 0.7 && lines > 1 ? 0.81 : *t.height;
+        if (t.raise != 0) style.y = std::clamp(style.y - t.raise, 0.1, 0.9);
+        // Low or high on the picture a title wants an edge to read over any shot, as a lower third has.
+        if ((t.height || t.raise != 0) && (style.y > 0.7 || style.y < 0.3) && !style.outline)
+            style.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
+        if (!(style == title.text))
+            edits.push_back(MagicEdit::change(title.id, "Title", [id = title.id, style](Project& p) {
+                p.clips.mutateWhere([&](const Clip& c) { return c.id == id; },
+                                    [&](Clip& c) {
+                                        const std::string words = c.text.string;
+                                        c.text = style;
+                                        c.text.string = words;
+                                    });
+            }));
+        if (t.words && *t.words != title.text.string) edits.push_back(MagicEdit::type(title.id, *t.words));
+        if (t.length.given()) {
+            // Never past the picture, nor into the next clip on its track.
+            double room = pictureEnd;
+            for (const Clip& c : project.clips)
+                if (c.trackID == title.trackID && c.id != title.id && c.start >= title.end() - 1e-3)
+                    room = std::min(room, c.start);
+            const double wanted = t.length.applied(title.duration).value_or(title.duration);
+            const double length = snapped(std::clamp(wanted, 0.5, std::max(room - title.start, 0.5)), project.fps);
+            if (std::abs(length - title.duration) > 1e-3)
+                edits.push_back(MagicEdit::trimTail({title.id}, title.end(), title.start + length));
+            if (wanted > length + 1e-3)
+                held.push_back("\u201c" + oneLine(title.text.string) + "\u201d can stay on only until " +
+                               MagicMention::clock(title.start + length).toStdString() +
+                               (room < pictureEnd - 1e-3 ? ", where the next clip on its track starts."
+                                                         : ", where the picture ends."));
+            said.push_back("on screen " + secondsText(length) + " (" + MagicMention::clock(title.start).toStdString() +
+                           " to " + MagicMention::clock(title.start + length).toStdString() + ")");
+        }
+    }
+    std::vector<std::string> parts;
+    const Ask::Retitle& r = t;
+    if (!r.colour.empty()) parts.push_back("its letters " + r.colour);
+    if (r.size > 0) {
+        const double now = std::round(std::clamp(chosen.front().text.size * r.size, 20.0, 320.0));
+        parts.push_back(std::string(r.size > 1 ? "bigger" : "smaller") + " (" + format("%g", now) + " pt, from " +
+                        format("%g", chosen.front().text.size) + ")");
+    }
+    if (r.height || r.raise != 0) {
+        const double y = r.height ? *r.height : std::clamp(chosen.front().text.y - r.raise, 0.1, 0.9);
+        parts.push_back(r.height ? (y > 0.7 ? "at the bottom of the picture" : y < 0.3 ? "at the top of the picture"
+                                                                                        : "in the middle of the picture")
+                                 : (r.raise > 0 ? "higher on the picture" : "lower on the picture"));
+    }
+    if (r.words) parts.push_back("its words now \u201c" + *r.words + "\u201d");
+    parts.insert(parts.end(), said.begin(), said.end());
+    if (edits.empty()) {
+        std::string note = held.empty() ? "The title is already " + asked + ", so nothing was changed." : joined(held, " ");
+        return Outcome::saying(note);
+    }
+    const std::string whose = chosen.size() == 1 ? "the title \u201c" + oneLine(chosen.front().text.string) + "\u201d"
+                                                 : "the " + std::to_string(chosen.size()) + " titles";
+    std::string note = "Changed " + whose + ": " + joined(parts, ", ") + ". Nothing else changed.";
+    if (!held.empty()) note += " " + joined(held, " ");
+    return planned(project, edits, note);
+}
+
+}  // namespace qf

@@ -158,7 +158,7 @@ void settle(const RunPtr& run, Reading reading) {
             continue;
         }
         // A new cut takes its title with it; its captions follow it.
-        const bool withCut = (newCut && (a.what == Ask::What::title || a.what == Ask::What::music)) ||
+        const bool withCut = (newCut && ((a.what == Ask::What::title && !a.retitle) || a.what == Ask::What::music)) ||
                              (beatCut && a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::add &&
                               !a.target.span);
         (AsksRecipe::forShow(a, hasEdit) || withCut ? forShow.asks : rest).push_back(a);
