@@ -930,6 +930,44 @@ TEST(AskReader, AStretchWantedAloneIsKeptAndHalfAMinuteIsThirtySeconds) {
     EXPECT_EQ(lib.described("only keep the city"), "keep on city.mp4");
 }
 
+// A shot told by what it shows or what happens in it, in other words than its name's: a word of
+// the name said with an ending before a word for a stretch ("the cheering bits"), and someone
+// asking, when what they ask tells no one apart, the one talker whose file is named for a question.
+TEST(AskReader, AShotToldByWhatHappensInItIsTheOneWhoseNameSaysSo) {
+    local_test::Edit e;
+    const MediaAsset intro = e.media("beekeeper-intro.mp4", MediaKind::video, 8, true);
+    const MediaAsset question = e.media("visitor-question.mp4", MediaKind::video, 5, true);
+    const MediaAsset kid = e.media("kid-bee-suit.mp4", MediaKind::video, 5, true);
+    const MediaAsset cheer = e.media("spectator-cheer.mp4", MediaKind::video, 5, true);
+    const MediaAsset drip = e.media("honey-drip.mp4", MediaKind::video, 4, true);
+    double at = 0;
+    for (const MediaAsset* a : {&intro, &question, &kid, &cheer, &drip}) {
+        e.shot(*a, at, 4);
+        at += 4;
+    }
+    const AskReader::Context unheard{e.p, {}, nullptr, {intro.id, question.id, kid.id}};
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"I can hardly hear the woman asking if bees sting, make her louder", "gain +10 on visitor-question.mp4"},
+             {"cut the guy who asks about the smoke", "remove on visitor-question.mp4"},
+             {"remove the cheering bits", "remove on spectator-cheer.mp4"},
+             {"slow down the cheering moments", "speed =0.5 on spectator-cheer.mp4"},
+             {"make the dripping section brighter", "exposure +0.5 on honey-drip.mp4"},
+             // Talking, not asking: nothing in a name tells the talkers apart.
+             {"mute the woman talking about bees", " | unread: Which one: @beekeeper-intro, @visitor-question or @kid-bee-suit?"},
+         }) {
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, unheard), e.p), row.asks) << row.request;
+    }
+    // What is heard tells first: the kid who asks it is the one asking, whatever the names say.
+    AskReader::Context heard = unheard;
+    heard.heard = {{kid.id, "Do bees sting? I was a bit scared of them."}, {question.id, "How much honey do you get?"}};
+    EXPECT_EQ(AskReader::describe(AskReader::read("make the girl asking if bees sting louder", heard), e.p),
+              "gain +6 on kid-bee-suit.mp4");
+}
+
 TEST(AskReader, TheMiddleShotIsTheOneInTheMiddleOrNamedBack) {
     Edit e;
     const MediaAsset a = e.media("a.mp4", MediaKind::video, 6, true);

@@ -4,7 +4,8 @@
 // asked "a bit" is small and says how it moves, a fade of the last or first shot is the
 // edit's fade there and of any other shot that shot's own, an end of a shot cut is
 // trimmed off that shot, never the shot taken out, a swap of three shots moves none, and
-// several shots moved together all move, keeping their order.
+// several shots moved together all move, keeping their order; a length asked ends the edit on
+// that frame, and a shot told by what happens in it ("the cheering bits") is that shot.
 
 #include <gtest/gtest.h>
 
@@ -324,6 +325,47 @@ TEST_F(LocalPictureAsksEndToEnd, ALengthAskedEndsTheEditOnThatFrameNeverPastIt) 
         EXPECT_GT(pictureEnd(model.project()), seconds - frame - 1e-6) << note;
         expectOneUndoRestores(model, steps, before, note);
     }
+}
+
+// A shot told by what happens in it, a word of its name said with an ending before a word for a
+// stretch ("the cheering bits"), is that shot, and nothing else changes.
+TEST_F(LocalPictureAsksEndToEnd, AShotToldByWhatHappensInItIsTheOneWhoseNameSaysSo) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    const QStringList made = madeMedia();
+    const QString cheer = MediaFixtures::shared().make(
+        "crowd-cheer.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=5", "-f", "lavfi",
+                                       "-i", "anoisesrc=color=pink:amplitude=0.4:duration=5"} +
+                               MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    ASSERT_FALSE(cheer.isEmpty());
+    importAndOpen(model, {made[1], made[2], cheer});
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "beach.mp4"), 0, 4);
+        at = placeShot(p, asset(model, "crowd-cheer.mp4"), at, 4);
+        placeShot(p, asset(model, "city.mp4"), at, 4);
+    });
+    const Uuid crowd = asset(model, "crowd-cheer.mp4").id;
+    for (const char* request : {"remove the cheering bits", "take out the cheering moments"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        EXPECT_TRUE(of(model.project(), crowd).empty()) << note;
+        for (const char* kept : {"beach.mp4", "city.mp4"}) {
+            const Uuid id = asset(model, kept).id;
+            ASSERT_EQ(of(model.project(), id, ClipKind::video).size(), 1u) << note;
+            EXPECT_NEAR(of(model.project(), id, ClipKind::video)[0].duration, 4, 1e-9) << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+    const Project before = model.project();
+    const std::string note = ask(model, "slow down the cheering section");
+    ASSERT_EQ(of(model.project(), crowd, ClipKind::video).size(), 1u) << note;
+    EXPECT_NEAR(of(model.project(), crowd, ClipKind::video)[0].speed, 0.5, 1e-9) << note;
+    for (const char* kept : {"beach.mp4", "city.mp4"})
+        EXPECT_NEAR(of(model.project(), asset(model, kept).id, ClipKind::video)[0].speed, 1, 1e-9) << note;
 }
 
 }  // namespace

@@ -57,7 +57,8 @@ bool kindNoun(const QString& w) {
                                    "scene",  "scenes",   "take",  "photo", "photos",  "picture", "pictures",
                                    "image",  "images",   "still", "pic",   "song",    "songs", "track",
                                    "tracks", "tune",     "music", "file",  "one",     "bit",   "part",
-                                   "recording", "audio", "sound"};
+                                   "recording", "audio", "sound", "bits", "parts", "moment", "moments",
+                                   "section", "sections", "segment", "segments", "sequence", "files", "ones"};
     return nouns.contains(w);
 }
 
@@ -654,7 +655,14 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // "The photo of the hut": a short name word pointed at after a picture word names it too.
         const bool ofPicture = first >= 3 && pointedAt(first) && words[first - 2].text == u"of" &&
                                kindNoun(words[first - 3].text);
-        if (long4 || ofPicture) addFile(spans, r, words[first].from, words[k].to, *owner, typed);
+        // "The cheering moments", "the dripping section": the word for a stretch of the shot is
+        // part of how it is named.
+        static const QStringList stretches{"bits", "parts", "moment", "moments", "section", "sections",
+                                           "segment", "segments", "sequence"};
+        const qsizetype to = noun && k + 1 < words.size() && stretches.contains(words[k + 1].text) && sideBySide(k)
+                                 ? words[k + 1].to
+                                 : words[k].to;
+        if (long4 || ofPicture) addFile(spans, r, words[first].from, to, *owner, typed);
     }
 
     // A name typed a letter or two off ("interveiw", "skatepakr"), in a word that is
@@ -867,6 +875,22 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (const auto topic = topicAfter(typed, to); topic && !overlaps(spans, to, topic->ends.back())) {
             const std::vector<std::size_t> saying = talkersOf(*topic, these, r, to);
             if (!saying.empty()) these = saying;
+        }
+        // "The woman asking if bees sting", "the kid who asks about the hive": of the talkers
+        // still left, the one whose file is named for a question is the one asking it.
+        static const QRegularExpression asking(QStringLiteral("\\b(?:asking|asks|asked)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        if (these.size() > 1 && asking.match(m.captured(1)).hasMatch()) {
+            static const QStringList questions{"question", "questions", "ask", "asks", "asking", "asked",
+                                               "query", "queries", "qa", "faq"};
+            std::vector<std::size_t> named;
+            for (const std::size_t k : these) {
+                const std::vector<Word> words =
+                    plainWords(request_text::baseName(QString::fromStdString(p.assets[k].name)).toLower());
+                if (std::any_of(words.begin(), words.end(), [&](const Word& w) { return questions.contains(w.text); }))
+                    named.push_back(k);
+            }
+            if (named.size() == 1) these = named;
         }
         Span span{from, to, {Token::Kind::file, r.files.size()}};
         for (std::size_t k = 0; k < these.size(); ++k) {
