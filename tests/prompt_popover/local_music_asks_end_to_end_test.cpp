@@ -626,6 +626,70 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
     }
 }
 
+// A song asked to start at a shot moves whole: it keeps the length it played for, its end
+// moving with its start, cut only where the edit ends (and the note says so). A shot said to
+// be where it no longer starts ("instead of the beach", "not the beach") is no end of where it
+// plays. Said to run to the end or under shots named, it plays there instead.
+TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLength) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 0–5 at −4 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 4);
+        placeShot(p, asset(model, "sunset.png"), 14, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 5, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from;
+        // Where it ends, or, with `toAtLeast`, the least it reaches.
+        double to;
+        bool toAtLeast = false;
+        const char* said = nullptr;
+    };
+    const std::vector<Row> rows{
+        {"make the song start at the city instead of the beach", 5, 10},
+        {"have the music come in at the photo", 10, 15},
+        {"the song should begin on the photo, not the beach", 10, 15},
+        {"can the music start when the city begins?", 5, 10},
+        {"move the song so it starts at the city", 5, 10},
+        {"start the music at the sunset", 14, 18, false, "edit ends there"},
+        // Where it is to play, said whole: there, not its old length.
+        {"play the song from the city to the end", 5, 14.9, true},
+        {"start the song at the city and let it play till the end", 5, 14.9, true},
+        {"put the song under the city and the photo", 5, 14},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_FALSE(plays.empty()) << note;
+        EXPECT_NEAR(plays.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(plays.front().sourceStart, 0, 1e-6) << "from its own start: " << note;
+        if (row.toAtLeast) {
+            EXPECT_GE(plays.back().end(), row.to) << note;
+        } else {
+            EXPECT_NEAR(plays.back().end(), row.to, 0.05) << note;
+        }
+        EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
+        if (row.said) {
+            EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        }
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        EXPECT_EQ(after.audioTracks, start.audioTracks) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 // The music said beside a cut as what it is for ("so it matches the music") asks nothing of
 // the song: the cut is done, the song plays as it did, no shot's sound changes, and the note
 // names the fitting back. The music asked to drown out a shot goes up where that shot plays

@@ -1223,6 +1223,7 @@ std::string describe(const Asks& asks, const Project& project) {
             out += std::string(" ") + ops[static_cast<int>(a.music->op)];
             if (a.music->song) out += " " + nameOf(*a.music->song, project);
             if (a.music->quiet) out += " quiet";
+            if (a.music->keepLength) out += " whole";
             if (a.music->op == MusicAsk::Op::fade)
                 out += a.music->fadeIn && a.music->fadeOut ? " in and out" : a.music->fadeIn ? " in" : " out";
         }

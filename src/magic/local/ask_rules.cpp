@@ -2764,6 +2764,26 @@ bool notTheOtherEnd(Clause& c, const Reading& r) {
     else
         return false;
     if (k < c.w.size() && oneOf(c.w[k], {"at", "under", "over", "during", "for", "in", "on"})) ++k;
+    // "..., not the ridge": a shot the song just laid or moved does not play under.
+    {
+        std::size_t m = k;
+        if (m < c.w.size() && c.w[m] == "the") ++m;
+        if (m < c.w.size())
+            if (const auto t = token(c.w[m]); t && t->kind != Token::Kind::text) {
+                const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+                bool any = false, outside = true;
+                for (const Clip& s : orderedClips(r.context.project))
+                    if (s.id == id || (s.assetID && *s.assetID == id)) {
+                        any = true;
+                        outside = outside && (s.end() <= from + 0.05 || s.start >= to - 0.05);
+                    }
+                ++m;
+                while (m < c.w.size() && oneOf(c.w[m], {"please", "pls", "anymore", "one", "shot", "clip"})) ++m;
+                if (!any || !outside || m != c.w.size()) return false;
+                c.use(0, c.w.size());
+                return true;
+            }
+    }
     if (k >= c.w.size() || c.w[k] != "the") return false;
     ++k;
     if (k < c.w.size() && c.w[k] == "very") ++k;
@@ -2912,13 +2932,31 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
     // "Mute the ferry and put the strings on it": the shots the clause before named.
     if (!first && o.back) first = o.back->begin;
     if (!first) return std::nullopt;
+    // "Start at the forest instead of the ridge", "under the beach rather than the pier", "at
+    // the dog, not the cat": a shot said to be where it is not to go marks no end of the stretch.
+    std::vector<Uuid> denied;
+    for (std::size_t i = 1; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        std::size_t k = i - 1;
+        while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that", "at", "on", "under", "over", "with", "from",
+                                       "during", "in"}))
+            --k;
+        if (c.w[k] == "not" || (k > 0 && c.w[k] == "than" && c.w[k - 1] == "rather") ||
+            (k > 0 && c.w[k] == "of" && c.w[k - 1] == "instead"))
+            denied.push_back(t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id);
+    }
+    const auto isDenied = [&](const Clip& k) {
+        return std::find(denied.begin(), denied.end(), k.id) != denied.end() ||
+               (k.assetID && std::find(denied.begin(), denied.end(), *k.assetID) != denied.end());
+    };
     const std::vector<Clip> shots = orderedClips(r.context.project);
     std::optional<std::size_t> from, to;
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const Clip& k = shots[i];
         const bool named = std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
                            (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end());
-        if (!named) continue;
+        if (!named || isDenied(k)) continue;
         if (!from) from = i;
         to = i;
     }
@@ -4498,6 +4536,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                     0, true)) {
             a.music->quiet = true;
             c.use(quiet->begin, quiet->end);
+        }
+        // "Start the music at the forest", "have the song come in at the descent": only where the
+        // song there begins is said, so it moves whole; a stretch said to its end ("from the
+        // forest to the end", "until the podium") is where it plays.
+        if (moved && span && songStartWords(c) &&
+            !has(c, {"end", "ending", "rest", "whole", "until", "till", "through", "throughout", "all the way",
+                     "everything", "onwards", "onward", "stop*", "finish*", "loop*", "repeat*"},
+                 true)) {
+            double pictureEnd = 0;
+            for (const Clip& k : orderedClips(r.context.project)) pictureEnd = std::max(pictureEnd, k.end());
+            if (span->second >= pictureEnd - 0.05) a.music->keepLength = true;
         }
         for (std::size_t k = from; k < where; ++k)
             if (oneOf(c.w[k], {"add", "adding", "put", "include", "insert", "use", "using", "lay", "stick", "throw",
@@ -8777,6 +8826,19 @@ void finish(Reading& r) {
         std::vector<Ask> kept;
         for (Ask& a : r.out.asks) {
             const bool lays = a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+            // "Start the music at the forest and let it run to the end": the song just moved
+            // by where it starts, said again to play on to the end, plays to there.
+            if (lays && laid && a.music->op == MusicAsk::Op::add && a.music->song) {
+                const auto whole = std::find_if(kept.begin(), kept.end(), [&](const Ask& b) {
+                    return b.music && b.music->keepLength && b.music->song == a.music->song;
+                });
+                double pictureEnd = 0;
+                for (const Clip& k : orderedClips(r.context.project)) pictureEnd = std::max(pictureEnd, k.end());
+                if (whole != kept.end() && (!a.target.span || a.target.span->second >= pictureEnd - 0.05)) {
+                    whole->music->keepLength = false;
+                    continue;
+                }
+            }
             if (lays && laid) {
                 r.out.unread.push_back(a.words + " (one song lies under the edit at a time)");
                 continue;

@@ -140,6 +140,10 @@ struct MusicAsk {
     // ("don't loop it", "just play it once"); none: the route's own choice (again, in
     // whole bars, ending at its own end rather than on a scrap of its opening).
     std::optional<bool> loop;
+    // Only where the song there begins was said ("start the music at the forest", "have the
+    // song come in at the descent"): it moves whole, keeping the length it plays for, cut at
+    // the edit's end or its own end if either comes first.
+    bool keepLength = false;
     // level: how the level changes is the ask's amount, in dB (relative −6
     // for "lower", +6 for "louder"; absolute for "at -20 dB").
 

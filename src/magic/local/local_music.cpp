@@ -392,6 +392,11 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 const double toEnd = std::min(bed.end, bed.start + std::max(0.0, item.duration - source));
                 // Played once: it ends at its own end, however long the picture goes on.
                 if (m.loop == false) bed.end = toEnd;
+                // Only where it starts was said: it moves whole, as long as it played, unless the
+                // edit or the song itself ends first.
+                const double wasLong = e0 - s0;
+                const bool whole = m.keepLength && any;
+                if (whole) bed.end = std::min({bed.end, bed.start + wasLong, toEnd});
                 if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05 && e0 <= bed.end + 0.05))
                     return Outcome::saying(m.loop == false  ? item.name + " already plays once, to its own end."
                                            : m.loop == true ? item.name + " already plays on to the end."
@@ -420,11 +425,20 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 for (const MagicEdit& e : laid.edits()) edits.push_back(e);
                 // Asked to end sooner where it starts: it ends there, fading out.
                 const bool ended = std::abs(laid.pieces.front().start - s0) < 0.05 && laid.pieces.back().end() < e0 - 0.05;
+                std::string length;
+                if (whole) {
+                    const double now = laid.pieces.back().end() - laid.pieces.front().start;
+                    length = now >= wasLong - 0.05 ? format(", as long as before (%.1fs)", wasLong)
+                             : laid.pieces.back().end() >= span.last - 0.05
+                                 ? format(", %.1fs of its %.1fs, because the edit ends there", now, wasLong)
+                                 : format(", %.1fs of its %.1fs, because the song itself ends there", now, wasLong);
+                }
                 return planned(project, edits,
                                (ended ? format("Ended %s at %.1fs, fading out there (it played on to %.1fs)", item.name.c_str(),
                                                laid.pieces.back().end(), e0)
                                       : format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(),
                                                s0, e0, laid.pieces.front().start, laid.pieces.back().end())) +
+                                   length +
                                    (laid.pieces.size() > 1 ? ", played " + std::to_string(laid.pieces.size()) + " times" : "") +
                                    (laid.talking > 0 ? ", the voices kept above it" : "") +
                                    LocalMusic::loweredWords(project, laid.lowered) + ".");
