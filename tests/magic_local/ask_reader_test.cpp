@@ -354,7 +354,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"use the groove song but only after the beach", "music add short-groove-100bpm.wav on the music from 9 to 20"},
         {"add the groove song starting from the city", "music add short-groove-100bpm.wav on the music from 9 to 20"},
         {"put some music on but only from the photo onward", "music add on the music from 17 to 20"},
-        {"add the summer song starting from 6 seconds", "music add summer-song.wav on the music from 6 to 20"},
+        {"add the summer song starting from 6 seconds", "music add summer-song.wav whole on the music from 6 to 20"},
         {"use the groove song but only from 12 seconds", "music add short-groove-100bpm.wav on the music from 12 to 20"},
         {"put the groove song on from 4 to 10 seconds", "music add short-groove-100bpm.wav on the music from 4 to 10"},
         {"add the groove song from 2 seconds to 8 seconds", "music add short-groove-100bpm.wav on the music from 2 to 8"},
@@ -571,7 +571,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // the edit or a song under everything. The song there asked to start at a time starts there.
         {"slow the song down a bit", " | unread: slow the song down a bit"},
         {"speed the music up", " | unread: speed the music up"},
-        {"have the music kick in at 10 seconds", "music add summer-song.wav on the music from 10 to 20"},
+        {"have the music kick in at 10 seconds", "music add summer-song.wav whole on the music from 10 to 20"},
         {"make the music start later", " | unread: make the music start later"},
         // The ending of the edit is its last third at most, ending on a cut.
         {"use music just for the ending", "music add on the music from 13 to 20"},
@@ -762,7 +762,7 @@ TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const Library withSong;
     // The song under the edit, asked to start at a shot, is that song moved there.
-    EXPECT_EQ(withSong.described("start the music at the photo"), "music add summer-song.wav on the music from 17 to 20");
+    EXPECT_EQ(withSong.described("start the music at the photo"), "music add summer-song.wav whole on the music from 17 to 20");
 }
 
 // With a song under the first shot, a song laid under the end or the start of the edit lies
@@ -2089,10 +2089,25 @@ TEST(AskReader, AFadeOrAStartSaidOfTheSongThereIsThatSongs) {
         {"fade the video out at the end", "fade out"},
         {"fade the music down while they talk", "music level talking -6 on the music"},
         // Where the song begins.
-        {"start the music when the city comes on instead", "music add tin-whistle.wav on the music from 16 to 24"},
-        {"have the song begin with the talk", "music add tin-whistle.wav on the music from 0 to 24"},
-        {"bring the music in once the city shows up", "music add tin-whistle.wav on the music from 16 to 24"},
-        {"start the tune at 4 seconds", "music add tin-whistle.wav on the music from 4 to 24"},
+        {"start the music when the city comes on instead", "music add tin-whistle.wav whole on the music from 16 to 24"},
+        {"have the song begin with the talk", "music add tin-whistle.wav whole on the music from 0 to 24"},
+        {"bring the music in once the city shows up", "music add tin-whistle.wav whole on the music from 16 to 24"},
+        {"start the tune at 4 seconds", "music add tin-whistle.wav whole on the music from 4 to 24"},
+        {"make the tune start at the city instead of the talk", "music add tin-whistle.wav whole on the music from 16 to 24"},
+        {"the song should begin at the city, not the talk", "music add tin-whistle.wav whole on the music from 16 to 24"},
+        // The song's own opening, too long: cut from the song, never the edit's opening.
+        {"skip the song's intro", "music head on the music"},
+        {"cut the slow start of the music", "music head on the music"},
+        {"the song has too many bars at the start", "music head on the music"},
+        {"the music takes too long to get going", "music head on the music"},
+        {"the intro of the tune drags", "music head on the music"},
+        {"start the song a few seconds further in", "music head =3 on the music"},
+        {"trim the first 3 seconds of the song", "music head =3 on the music"},
+        {"cut the first 2 bars of the music", " | unread: cut the first 2 bars of the music"},
+        {"cut the intro", "remove on talk.mp4"},
+        {"put the song under the intro", "music add on the music"},
+        {"the song's intro is lovely", ""},
+        {"cut to the beats of the song", "improve beat"},
         // Where the song ends: at a shot, after one, at a time; never the song taken out.
         {"stop the music when the city comes on", "music add tin-whistle.wav on the music from 8 to 16"},
         {"end the song after the beach", "music add tin-whistle.wav on the music from 8 to 16"},

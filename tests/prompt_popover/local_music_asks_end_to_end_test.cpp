@@ -690,6 +690,73 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLengt
     }
 }
 
+// The song's own opening said to be too long is cut from the song: it comes in where it did
+// and for as long, from further into the song, by the seconds said or a few said in the note.
+// The edit's opening, or a song said of the opening, is no such thing: the song plays from
+// where it did.
+TEST_F(LocalMusicAsksEndToEnd, ASongsOwnOpeningSaidTooLongIsCutFromTheSong) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 2–8 at −4 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 4);
+        placeShot(p, asset(model, "sunset.png"), 14, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 2,
+                               .duration = 6, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double source, length;
+        const char* said = nullptr;
+    };
+    const std::vector<Row> rows{
+        // Not said how much: a third of what it plays, at most a few seconds.
+        {"skip the song's intro", 2, 6, "Say how many seconds"},
+        {"cut the slow start of the music", 2, 6},
+        {"the song has too many bars at the start", 2, 6},
+        {"the music takes too long to get going", 2, 6},
+        {"the intro of the song drags on", 2, 6},
+        {"start the tune a bit further in", 2, 6},
+        {"cut the first 3 seconds of the song", 3, 6},
+        // Past what the file has left: it ends at its own end, and the note says so.
+        {"lose the first 6 seconds of the music", 6, 4, "where the song itself ends"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_EQ(plays.size(), 1u) << note;
+        EXPECT_NEAR(plays.front().start, 2, 1e-6) << "it comes in where it did: " << note;
+        EXPECT_NEAR(plays.front().sourceStart, row.source, 0.05) << note;
+        EXPECT_NEAR(plays.front().duration, row.length, 0.05) << note;
+        EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << note;
+        if (row.said) {
+            EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        }
+        EXPECT_EQ(after.audioTracks, start.audioTracks) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    // The edit's opening, or a song laid or moved by it: the song still plays from its own start.
+    for (const char* request : {"cut the intro", "fade the song in at the start", "start the song at the city",
+                                "the song's intro is lovely"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        for (const Clip& c : playsOf(model.project(), song))
+            EXPECT_NEAR(c.sourceStart, 0, 1e-6) << note;
+        if (model.project().clips != start.clips) model.history().undo();
+        processEvents();
+        ASSERT_EQ(model.project().clips, start.clips);
+    }
+}
+
 // The music said beside a cut as what it is for ("so it matches the music") asks nothing of
 // the song: the cut is done, the song plays as it did, no shot's sound changes, and the note
 // names the fitting back. The music asked to drown out a shot goes up where that shot plays

@@ -1219,7 +1219,7 @@ std::string describe(const Asks& asks, const Project& project) {
         if (!out.empty()) out += "; ";
         out += whatText(a.what);
         if (a.music) {
-            static const char* const ops[] = {"add", "remove", "level", "swap", "fade"};
+            static const char* const ops[] = {"add", "remove", "level", "swap", "fade", "head"};
             out += std::string(" ") + ops[static_cast<int>(a.music->op)];
             if (a.music->song) out += " " + nameOf(*a.music->song, project);
             if (a.music->quiet) out += " quiet";

@@ -1643,6 +1643,122 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
 // "add a voiceover": words someone is to say that the footage doesn't
 // hold. Local has no voice to say them with, so the clause is named back
 // whole rather than read as a title of the words or a level of the voice.
+std::optional<double> secondsSaid(Clause& c);
+
+// "Skip the song's intro", "cut the slow start of the music", "the song has too many bars at
+// the start", "the music takes too long to get going", "start the song further in": the song's
+// own opening is too long, so it plays from further into the song, coming in where it did.
+// Said of the edit's opening ("cut the intro", "put the song under the start") it is no such
+// thing: the opening has to be the song's, by "of the song" or "the song's".
+bool songOpening(Clause& c, Reading& r, const Objects& o) {
+    const auto songAt = [&](std::size_t i) -> std::optional<Uuid> {
+        if (i >= c.w.size()) return std::nullopt;
+        if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) {
+            const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+            if (const auto a = r.context.project.asset(id); a && a->kind == MediaKind::audio) return id;
+            return std::nullopt;
+        }
+        return std::nullopt;
+    };
+    const auto songWord = [&](std::size_t i) {
+        return i < c.w.size() && (oneOf(c.w[i], {"music", "song", "tune", "soundtrack", "track", "riff"}) ||
+                                  songAt(i).has_value());
+    };
+    const auto songsWord = [&](std::size_t i) {
+        return i < c.w.size() && oneOf(c.w[i], {"music's", "song's", "tune's", "soundtrack's", "track's", "its"});
+    };
+    const auto openingWord = [&](std::size_t i) {
+        return i < c.w.size() && oneOf(c.w[i], {"intro", "introduction", "start", "beginning", "opening", "lead-in",
+                                               "build-up", "buildup", "first"});
+    };
+    if (has(c, {"fade*", "crossfade*", "louder", "quieter", "volume", "loud", "quiet"}, true)) return false;
+    std::optional<Uuid> named;
+    bool said = false;
+    // "The song's intro", "its slow start", "the music's first 3 seconds".
+    for (std::size_t i = 0; i + 1 < c.w.size() && !said; ++i) {
+        // A song named by its file's name, with its "'s": "the waltz's intro".
+        const bool ownName = songAt(i) && c.w[i + 1] == "s";
+        if (!songsWord(i) && !ownName) continue;
+        std::size_t k = ownName ? i + 2 : i + 1;
+        if (ownName) named = songAt(i);
+        while (k < c.w.size() && oneOf(c.w[k], {"slow", "long", "boring", "quiet", "dull", "whole", "lengthy", "drawn-out",
+                                                "sleepy"}))
+            ++k;
+        if (openingWord(k) && (c.w[i] != "its" || o.music || o.songs.size() == 1)) said = true;
+    }
+    // "The intro of the song", "the slow start of the music", "the first 3 seconds of the tune",
+    // "the song intro".
+    for (std::size_t i = 0; i < c.w.size() && !said; ++i) {
+        if (!openingWord(i) && !(secondsWord(c.w[i]) && i > 1 && oneOf(c.w[i - 2], {"first", "opening"}))) continue;
+        std::size_t k = i + 1;
+        if (k + 1 < c.w.size() && oneOf(c.w[k], {"of", "in", "on"})) {
+            ++k;
+            if (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our"})) ++k;
+            if (songWord(k)) {
+                said = true;
+                named = songAt(k);
+            }
+        }
+        if (!said && i > 0 && oneOf(c.w[i], {"intro", "introduction", "opening", "lead-in", "build-up", "buildup"}) &&
+            songWord(i - 1) && !(i > 1 && oneOf(c.w[i - 2], {"under", "over", "during", "behind", "for", "in", "at"}))) {
+            said = true;
+            named = songAt(i - 1);
+        }
+    }
+    // "The music takes too long to get going", "the song takes ages to build", "the song has too
+    // many bars at the start", "start the song further in".
+    bool complaintOfSong = false;
+    if (!said) {
+        std::optional<std::size_t> subject;
+        for (std::size_t i = 0; i < c.w.size() && !subject; ++i)
+            if (songWord(i) || songsWord(i)) subject = i;
+        if (subject) {
+            const bool slowToGo = has(c, {"takes", "take", "taking", "took"}, true) &&
+                                  has(c, {"get going", "get started", "get into it", "get to the good", "build up",
+                                          "to build", "warm up", "pick up", "get to the point", "get to the beat",
+                                          "get moving"}, true);
+            const bool tooMuch = has(c, {"too many bars", "too many beats", "so many bars", "too much intro",
+                                         "too long an intro", "long intro", "slow intro", "long opening", "slow opening",
+                                         "slow start", "long lead-in", "too much build"}, true);
+            const bool furtherIn = has(c, {"further in", "later in", "further into", "farther in", "partway in",
+                                           "part way in", "seconds in"}, true) &&
+                                   has(c, {"start*", "begin*", "play*", "come in", "comes in", "kick in"}, true);
+            complaintOfSong = slowToGo || tooMuch || furtherIn;
+            if (complaintOfSong) named = songAt(*subject);
+        }
+    }
+    if (!said && !complaintOfSong) return false;
+    // An opening said of the song is what is cut only with a word that cuts it or finds it too long.
+    if (said && !has(c, {"cut", "skip", "trim", "lose", "drop", "remove", "shorten", "chop", "snip", "get rid of",
+                         "take out", "take off", "jump", "skip past", "cut out", "too long", "drags", "dragging",
+                         "drag", "boring", "slow", "too slow", "long", "lengthy", "too much", "too many", "goes on",
+                         "forever", "ages", "shorter", "less"}, true))
+        return false;
+    if (!named && o.songs.size() == 1) named = o.songs.front();
+    for (std::size_t i = 0; i < c.w.size() && !named; ++i) named = songAt(i);
+    // A number of bars is the song's own measure, which Local doesn't count: named back.
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && oneOf(c.w[n->end], {"bar", "bars", "beat", "beats"})) {
+            r.out.unread.push_back(r.typed(c) + " (Local cuts a song's opening by seconds, not bars: say how many seconds)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
+    Ask a = make(Ask::What::music, c, r);
+    a.target = musicTarget(o);
+    MusicAsk m;
+    m.op = MusicAsk::Op::head;
+    if (named) {
+        m.song = *named;
+        m.songWords = o.words;
+    }
+    a.music = m;
+    if (const auto seconds = secondsSaid(c)) a.amount = AskAmount::absolute(*seconds);
+    c.use(0, c.w.size());
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 // "Compose a new song for the bedtime story", "write me a song like the waltz but faster",
 // "generate some music": music that doesn't exist yet, which Local can't make. Named back
 // whole, never read as a song of the library laid or the edit's pace.
@@ -2951,6 +3067,13 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
                (k.assetID && std::find(denied.begin(), denied.end(), *k.assetID) != denied.end());
     };
     const std::vector<Clip> shots = orderedClips(r.context.project);
+    // Every shot named said not to be it ("but not under the beach"): everywhere else, below.
+    if (std::none_of(shots.begin(), shots.end(), [&](const Clip& k) {
+            const bool named = std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
+                               (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end());
+            return named && !isDenied(k);
+        }))
+        denied.clear();
     std::optional<std::size_t> from, to;
     for (std::size_t i = 0; i < shots.size(); ++i) {
         const Clip& k = shots[i];
@@ -3424,6 +3547,10 @@ bool songWordsOrPlace(const Clause& c, const Reading& r) {
 }
 
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // The song's own opening cut read the whole clause: its "at the start" is the song's.
+    if (!r.out.asks.empty() && r.out.asks.back().music && r.out.asks.back().music->op == MusicAsk::Op::head &&
+        std::all_of(c.used.begin(), c.used.end(), [](bool u) { return u; }))
+        return false;
     const auto songToken = [&]() -> std::optional<std::size_t> {
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) {
@@ -8128,7 +8255,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || songOpening(c, r, o) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
     // The rules below may each read a part of the clause.

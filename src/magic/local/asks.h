@@ -111,9 +111,11 @@ struct AskPlace {
 };
 
 // The music of the edit: add a song, take the music out, set its level,
-// swap the song for another, or fade the song already under the edit.
+// swap the song for another, fade the song already under the edit, or cut
+// its own opening (head: it plays from further into the song, the ask's
+// amount the seconds cut when said).
 struct MusicAsk {
-    enum class Op { add, remove, level, swap, fade };
+    enum class Op { add, remove, level, swap, fade, head };
     Op op = Op::add;
     // The song asked for: a library sound item named by @-mention or in
     // words ("the short groove song"); none lets the route choose. For swap,

@@ -113,7 +113,8 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
                 if (!a.music) break;
                 if (a.music->op == MusicAsk::Op::remove) {
                     r.music = LocalRecipe::Music::off;
-                } else if (a.music->op != MusicAsk::Op::level && a.music->op != MusicAsk::Op::fade) {
+                } else if (a.music->op != MusicAsk::Op::level && a.music->op != MusicAsk::Op::fade &&
+                           a.music->op != MusicAsk::Op::head) {
                     r.music = LocalRecipe::Music::add;
                     r.song = a.music->song;
                     r.musicQuiet = a.music->quiet;

@@ -17,6 +17,8 @@ namespace {
 
 // A fade out the music is asked for without a length.
 constexpr double kAskedFade = 3;
+// How much of a song's own opening is cut when the request says only that it is too long.
+constexpr double kOpeningCut = 4;
 
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
@@ -352,6 +354,51 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             return planned(project, edits,
                            format("Faded the music (%s) %s over %.1f seconds; nothing else changed.",
                                   joined(faded).c_str(), way, seconds));
+        }
+        case MusicAsk::Op::head: {
+            if (songs.empty())
+                return Outcome::saying("There's no music on the timeline to cut the opening of, so nothing was changed.");
+            std::optional<Uuid> item = m.song;
+            if (!item && u.items.size() > 1)
+                return Outcome::saying("Which song's opening should be cut: " + joined(names) +
+                                       "? Say its name; nothing was changed.");
+            if (!item) item = u.items.front();
+            const auto a = project.asset(*item);
+            std::optional<Clip> first;
+            for (const Clip& k : songs)
+                if (k.assetID == *item && (!first || k.start < first->start)) first = k;
+            if (!a || !first)
+                return Outcome::saying((a ? a->name : std::string("That song")) +
+                                       " isn't under the edit, so nothing was changed.");
+            const bool said = ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0;
+            // Not said how much: a few seconds, never more than a third of what it plays.
+            const double cut = said ? ask.amount.value
+                                    : std::max(0.5, std::min(kOpeningCut, std::floor(first->duration / 3 * 2) / 2));
+            const double speed = first->speed > 0 ? first->speed : 1;
+            const double from = first->sourceStart + cut;
+            const double left = (a->duration - from) / speed;
+            if (a->duration > 0 && left < MusicBed::kShortestPlay)
+                return Outcome::saying(format("%s has only %.1fs left after its first %.1fs from where it plays now, so "
+                                              "its opening was left as it was.",
+                                              a->name.c_str(), std::max(0.0, left), cut));
+            const double length = a->duration > 0 ? std::min(first->duration, left) : first->duration;
+            const Uuid id = first->id;
+            MagicEdit edit = MagicEdit::change(id, "Cut the song's opening", [id, from, length](Project& p) {
+                p.clips.mutateWhere([id](const Clip& k) { return k.id == id; },
+                                    [&](Clip& k) {
+                                        k.sourceStart = from;
+                                        k.duration = length;
+                                    });
+            });
+            std::string note = format("Cut the first %.1fs of %s's own opening: it still comes in at %.1fs, now from "
+                                      "%.1fs into the song",
+                                      cut, a->name.c_str(), first->start, from);
+            if (length < first->duration - 0.05)
+                note += format(", and ends at %.1fs, where the song itself ends (it played on to %.1fs)",
+                               first->start + length, first->end());
+            note += ".";
+            if (!said) note += format(" Say how many seconds to cut if %.1fs isn't right.", cut);
+            return planned(project, {edit}, note);
         }
         case MusicAsk::Op::remove: {
             const auto lifted = MusicBed::lift(project, m.song);
