@@ -185,6 +185,22 @@ TEST(LocalTitleTest, PlacesTheTitleAtTheAskedSpot) {
     EXPECT_NEAR(v2[0].duration, 3, 1e-9);
 }
 
+TEST(LocalTitleTest, ATitleAskedToBeGoodWithNoWordsAsksForThemAndAddsNone) {
+    Edit e;
+    e.shot(e.media("a.mov", MediaKind::video, 30), 0, 10);
+    for (const char* request : {"add a nice title", "give it a proper title", "title the video properly",
+                                "put a good title at the end", "add a catchy title and make it black and white"}) {
+        const Asks asks = asksOf(request, e.p);
+        EXPECT_FALSE(asks.first(Ask::What::title)) << request;
+        ASSERT_FALSE(asks.unread.empty()) << request;
+        EXPECT_NE(asks.unread.front().find("say the title's words"), std::string::npos) << asks.unread.front();
+    }
+    // Its words said, however the title is praised, it is laid.
+    EXPECT_EQ(askOf("add a nice title saying Harbour Days", Ask::What::title, e.p).value, "Harbour Days");
+    // With no praise, the placeholder the user types over.
+    EXPECT_TRUE(asksOf("add a title", e.p).first(Ask::What::title));
+}
+
 TEST(LocalTitleTest, SpotsAndTheFrameRateOfZero) {
     Edit e;
     struct Case {

@@ -1368,6 +1368,18 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return true;
     }
+    // "Give it a proper title", "add a nice title", "title the video properly": words worth
+    // having are asked for, which Local doesn't make up; said with none, no title is laid.
+    if (noun && !text && !blankText &&
+        has(c, {"proper", "properly", "nice", "good", "real", "catchy", "cool", "fitting", "better", "creative",
+                "fancy", "great", "decent", "snappy", "clever", "suitable", "appropriate", "meaningful"},
+            true)) {
+        r.out.unread.push_back(r.typed(c) + " (say the title's words, for example: add a title saying \u201cYour "
+                                            "words\u201d; Local doesn't make them up)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
     // "Pop in a title", "pop a card on": "pop" is the verb that puts it there, no better edit.
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
         if (oneOf(c.w[i], {"pop", "popping"}) && !c.usedAt(i) && popPuts(c, i)) c.use(i, i + 1);
