@@ -2899,7 +2899,10 @@ TEST(AskReader, ASongPutUnderShotsSaidWithAndLiesUnderThemAndItsFadeIsItsOwn) {
     const Library lib;
     const std::vector<std::pair<const char*, const char*>> rows{
         {"add @short-groove-100bpm under the city and the photo at the end, and fade it in",
-         "music add short-groove-100bpm.wav on the music from 9 to 20; music fade short-groove-100bpm.wav in on the music"},
+         "music add short-groove-100bpm.wav fading in on the music from 9 to 20"},
+        // A song chosen by its feel, faded in: that song's fade, no picture's from black.
+        {"put something mellow under the photo and fade it in", "music add fading in on the music from 17 to 20"},
+        {"put something mellow under the photo and fade in from black", "music add on the music from 17 to 20; fade in"},
         {"put @short-groove-100bpm under the beach and the city", "music add short-groove-100bpm.wav on the music from 5 to 13"},
         {"lay @short-groove-100bpm behind the talk, and the beach at the start",
          "music add short-groove-100bpm.wav on the music from 0 to 9"},

@@ -840,6 +840,65 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidAsAReasonOrToCoverAShotChangesOnlyWha
 // A song named with "under" a shot and another said with "and" lies under both, no shot is
 // added for the second, and "fade it in" fades that song in; the song already laid keeps its
 // own fades.
+// A fade in said after a song chosen by its feel in the same request is that song's: it fades
+// in at its start, the song already there keeps its own, and no picture fades from black. A
+// fade from black said there is the picture's.
+TEST_F(LocalMusicAsksEndToEnd, AFadeInAfterASongChosenByFeelIsThatSongsAlone) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString sax = m.make("sax-lounge-jazz.wav", {"-f", "lavfi", "-i",
+                                                       "aevalsrc=exprs='0.3*sin(2*PI*(330+55*floor(mod(t*2\\,3)))*t)':"
+                                                       "s=44100:d=14"});
+    ASSERT_FALSE(sax.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{sax});
+    const Uuid song = asset(model, "song.wav").id, jazz = asset(model, "sax-lounge-jazz.wav").id;
+    // beach 0–5, city 5–10, photo 10–16; the song under the beach.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 6);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 5, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from, fadeIn;
+    };
+    const std::vector<Row> rows{
+        {"put something jazzy under the city and fade it in", 5, 2},
+        {"add some jazz under the photo, then fade it in over 3 seconds", 10, 3},
+        {"lay something jazzy under the photo and let it fade in slowly", 10, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto laid = playsOf(after, jazz);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(laid.front().fadeIn, row.fadeIn, 0.05) << "it fades in: " << note;
+        const auto first = playsOf(after, song);
+        ASSERT_EQ(first.size(), 1u) << note;
+        EXPECT_EQ(first.front(), playsOf(start, song).front()) << "the song already there as it was: " << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "no picture fades");
+    }
+    {
+        const std::string note = ask(model, "put something jazzy under the city and fade in from black");
+        const Project after = model.project();
+        const auto laid = playsOf(after, jazz);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_LT(laid.front().fadeIn, 1) << "the song laid keeps its own short fade: " << note;
+        double pictureFade = 0;
+        for (const Clip& c : after.clips)
+            if (c.kind != ClipKind::audio && c.start < 0.05) pictureFade = std::max(pictureFade, c.fadeIn);
+        EXPECT_GT(pictureFade, 0.1) << "the picture fades in from black: " << note;
+    }
+}
+
 TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsItsOwn) {
     MediaFixtures& m = MediaFixtures::shared();
     const QString bells = m.make("bells.wav", {"-f", "lavfi", "-i",

@@ -1224,6 +1224,7 @@ std::string describe(const Asks& asks, const Project& project) {
             if (a.music->song) out += " " + nameOf(*a.music->song, project);
             if (a.music->quiet) out += " quiet";
             if (a.music->keepLength) out += " whole";
+            if (a.music->op != MusicAsk::Op::fade && a.music->fadeIn) out += " fading in";
             if (a.music->op == MusicAsk::Op::fade)
                 out += a.music->fadeIn && a.music->fadeOut ? " in and out" : a.music->fadeIn ? " in" : " out";
         }

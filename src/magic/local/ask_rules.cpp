@@ -1771,6 +1771,49 @@ bool songOpening(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
+// "Put something jazzy under the marshal and fade it in", "add the waltz under the map, fade
+// it in gently": a fade in said right after a song laid in the request, of nothing else, is
+// that song's own fade in, never the picture's from black nor every song's.
+bool fadesInTheSongLaid(Clause& c, Reading& r, const Objects& o) {
+    // "It" there is the song just laid, not the shots it lies under; a shot named is the shot's.
+    if (!o.songs.empty() || o.range || o.playhead || o.selection) return false;
+    for (const std::string& w : c.w)
+        if (const auto t = token(w); t && t->kind != Token::Kind::text) return false;
+    bool fade = false, in = false, out = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (oneOf(w, {"fade", "fades", "fading", "faded"})) fade = true;
+        else if (w == "in") in = in || fade;
+        else if (oneOf(w, {"out", "away"})) out = out || fade;
+        else if (w == "in&out") in = out = fade;
+        else if (numberAt(c.w, i) || secondsWord(w)) continue;
+        else if (!oneOf(w, {"it", "and", "qfandqf", "then", "also", "please", "pls", "gently", "slowly", "softly",
+                            "nicely", "gradually", "smoothly", "over", "a", "bit", "little", "too", "the", "song",
+                            "music", "tune", "let", "make", "have", "can", "you", "just", "and", "of", "couple",
+                            "few", "quick", "quickly", "slow", "nice", "gentle", "soft", "so"}))
+            return false;
+    }
+    if (!fade || !in) return false;
+    Ask* laid = nullptr;
+    for (std::size_t i = r.out.asks.size(); i-- > 0;)
+        if (r.out.asks[i].music) {
+            if (r.out.asks[i].music->op == MusicAsk::Op::add || r.out.asks[i].music->op == MusicAsk::Op::swap)
+                laid = &r.out.asks[i];
+            break;
+        }
+    if (!laid) return false;
+    MusicAsk& m = *laid->music;
+    m.fadeIn = true;
+    if (out) m.fadeOut = true;
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && secondsWord(c.w[n->end])) m.fadeSeconds = n->value;
+    if (m.fadeSeconds <= 0 && has(c, {"slowly", "slow", "gradually", "gently", "gentle", "softly", "nice"}, true))
+        m.fadeSeconds = 4;
+    if (m.fadeSeconds <= 0 && has(c, {"quick", "quickly"}, true)) m.fadeSeconds = 1;
+    c.use(0, c.w.size());
+    return true;
+}
+
 // "Compose a new song for the bedtime story", "write me a song like the waltz but faster",
 // "generate some music": music that doesn't exist yet, which Local can't make. Named back
 // whole, never read as a song of the library laid or the edit's pace.
@@ -8267,7 +8310,7 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
-    notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || songOpening(c, r, o) || personLook(c, r) || writtenInPicture(c, r) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
+    notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || songOpening(c, r, o) || personLook(c, r) || writtenInPicture(c, r) || fadesInTheSongLaid(c, r, o) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
     // The rules below may each read a part of the clause.

@@ -134,7 +134,9 @@ struct MusicAsk {
     // fade: the song there fades out at its end (`fadeOut`), in at its start
     // (`fadeIn`), or both; the ask's amount is the fade's seconds when said.
     bool fadeOut = false;
+    // fade; add or swap: the song laid fades in at its start, over `fadeSeconds` when said.
     bool fadeIn = false;
+    double fadeSeconds = 0;
     // A quiet bed was asked for ("soft music", "quiet background music",
     // "keep the music low"): the song lies low under the picture.
     bool quiet = false;

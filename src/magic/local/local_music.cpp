@@ -17,6 +17,8 @@ namespace {
 
 // A fade out the music is asked for without a length.
 constexpr double kAskedFade = 3;
+// A fade in asked of a song laid without a length.
+constexpr double kAskedFadeIn = 2;
 // How much of a song's own opening is cut when the request says only that it is too long.
 constexpr double kOpeningCut = 4;
 
@@ -173,6 +175,22 @@ Choice choose(const MusicAsk& m, const Project& project, const Under& under,
             felt && felt->chosen && std::find(under.items.begin(), under.items.end(), *felt->chosen) == under.items.end())
             c.song = MusicBed::pick(project, felt->chosen);
     return c;
+}
+
+// A fade in asked of the song laid ("..., and fade it in"): that song's first play fades in,
+// the songs beside it keep theirs. Appends the fade to `edits` and says it.
+std::string fadedIn(const Project& project, std::vector<MagicEdit>& edits, const MusicAsk& m, const Uuid& song) {
+    if (!m.fadeIn) return "";
+    Project work = project;
+    for (const MagicEdit& e : edits) e.apply(work, 1);
+    const double seconds = m.fadeSeconds > 0 ? m.fadeSeconds : kAskedFadeIn;
+    const auto fades = MusicBed::fadeInStart(work, seconds, song);
+    for (const MagicEdit& e : fades) edits.push_back(e);
+    double longest = 0;
+    for (const MagicEdit& e : fades) e.apply(work, 1);
+    for (const Clip& c : MusicBed::songs(work))
+        if (c.assetID == song) longest = std::max(longest, c.fadeIn);
+    return format(", fading in over its first %.1fs", longest);
 }
 
 }  // namespace
@@ -529,7 +547,9 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                     said += format(", played once: it ends at %.1fs, where %s played on to %.1fs",
                                    laid.pieces.back().end(), joined(names).c_str(), songsTo);
                 if (laid.talking > 0) said += ", the voices kept above it";
-                return planned(project, laid.edits(), said + "." + (chosen.empty() ? "" : " " + chosen));
+                std::vector<MagicEdit> edits = laid.edits();
+                said += fadedIn(project, edits, m, song->id);
+                return planned(project, edits, said + "." + (chosen.empty() ? "" : " " + chosen));
             }
             // The songs that give way to it are taken out first, their shots' sound brought back
             // up, and the new one laid under the stretch as a song laid there is.
@@ -561,6 +581,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                to - laid.pieces.back().end());
             if (m.fadeOut) said += ", fading out at the end";
             for (const MagicEdit& e : laid.edits()) gone.push_back(e);
+            said += fadedIn(project, gone, m, song->id);
             return planned(project, gone, said + "." + (chosen.empty() ? "" : " " + chosen));
         }
     }
