@@ -565,7 +565,8 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (const auto a = project.asset(id)) gave.push_back(a->name);
             }
             const MusicBed::Laid laid = MusicBed::lay(work, bed);
-            std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet);
+            for (const MagicEdit& e : laid.edits()) gone.push_back(e);
+            std::string said = "Added " + laidWords(project, *song, laid, part, m.quiet) + fadedIn(project, gone, m, song->id);
             if (part) said += format(", from %.1fs to %.1fs", bed.start, bed.end);
             if (c.beside && c.where && ask.target.span && *c.where != *ask.target.span)
                 said += format(", where no other song plays: %s plays on where it was, from %.1fs to %.1fs",
@@ -580,8 +581,6 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 said += format(", played once: it ends at %.1fs, %.1fs before the picture does", laid.pieces.back().end(),
                                to - laid.pieces.back().end());
             if (m.fadeOut) said += ", fading out at the end";
-            for (const MagicEdit& e : laid.edits()) gone.push_back(e);
-            said += fadedIn(project, gone, m, song->id);
             return planned(project, gone, said + "." + (chosen.empty() ? "" : " " + chosen));
         }
     }
