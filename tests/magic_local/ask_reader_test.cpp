@@ -1819,6 +1819,38 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// Why a shot goes or changes speed, said beside it as a complaint ("it drags", "way too long",
+// "it goes on and on"), is the reason for that ask, never a second change of the same shot.
+// A change asked in words of its own still is one, and a complaint said alone still asks.
+TEST(AskReader, AComplaintBesideARemovalOrASpeedIsItsReason) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"take out the beach, it drags", "remove on beach.mp4"},
+             {"lose the city, way too long anyway", "remove on city.mp4"},
+             {"drop the photo, it goes on and on", "remove on photo.png"},
+             {"get rid of the traffic clip, far too long", "remove on street-traffic.mp4"},
+             {"cut the beach, it drags, and make the city warmer", "remove on beach.mp4; warmth +20 on city.mp4"},
+             {"slow down the beach, it goes by too fast", "speed =0.5 on beach.mp4"},
+             {"speed up the city, it takes ages", "speed =2 on city.mp4"},
+             // Asked in words of its own: a change to make.
+             {"take out the beach, and the city should be shorter", "remove on beach.mp4; length x0.75 on city.mp4"},
+             {"remove the photo, make the beach shorter", "remove on photo.png; length x0.75 on beach.mp4"},
+             // A shot said to be some way after a removal is a shot of its own, never one more taken out.
+             {"remove the photo and the city is too dark", "remove on photo.png; exposure +0.5 on city.mp4"},
+             {"take out the photo. the beach drags", "remove on photo.png; length x0.75 on beach.mp4"},
+             {"remove the photo, and the beach too", "remove on photo.png beach.mp4"},
+             {"make the beach and the city twice as fast", "speed =2 on beach.mp4 city.mp4"},
+             // Said alone, a complaint asks for the change it names.
+             {"the beach drags", "length x0.75 on beach.mp4"},
+             {"the city is way too long", "length x0.75 on city.mp4"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A clip named loosely ("the snow walk" for snowy-hike, "the photo of the hut"), a complaint
 // beside the speed it asks for, a mood whose word a song's name holds, and how loud a song
 // just laid is to be, said after it.

@@ -67,6 +67,56 @@ TEST_F(LocalPictureAsksEndToEnd, EveryItemOfAListTakenOutGoesAndTheStillIsTheOne
     }
 }
 
+// Why a shot goes or is sped up, said beside it ("it drags", "way too long", "it goes on
+// forever"), is no second edit: the shot taken out goes whole, the shot sped up only changes
+// speed, and every other clip keeps its place and length. A second change asked in words of
+// its own ("and make the city shorter", "the city drags") is still done, and only to that shot.
+TEST_F(LocalPictureAsksEndToEnd, AReasonBesideARemovalOrASpeedIsNoSecondEdit) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> gone;
+        std::optional<Uuid> faster;
+        std::optional<Uuid> shorter;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"take out the beach, it drags", beach, {}, {}},
+             {"lose the city shot, way too long anyway", city, {}, {}},
+             {"drop the photo, it goes on forever", sunset, {}, {}},
+             {"get rid of the beach, too long", beach, {}, {}},
+             {"speed up the city, it takes ages", {}, city, {}},
+             {"take out the beach, it drags, and make the city shorter", beach, {}, city},
+             {"remove the sunset. the city drags", sunset, {}, city},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        for (const Uuid& file : {talk, beach, sunset, city}) {
+            const auto was = of(before, file, ClipKind::video).empty() ? of(before, file) : of(before, file, ClipKind::video);
+            const auto now = of(after, file, ClipKind::video).empty() ? of(after, file) : of(after, file, ClipKind::video);
+            if (row.gone == file) {
+                EXPECT_TRUE(of(after, file).empty()) << "taken out whole: " << note;
+                continue;
+            }
+            ASSERT_EQ(now.size(), 1u) << note;
+            if (row.faster == file) {
+                EXPECT_GT(now[0].speed, was[0].speed) << note;
+                EXPECT_NEAR(now[0].duration, was[0].duration / now[0].speed, 0.05) << "only its speed: " << note;
+            } else if (row.shorter == file) {
+                EXPECT_LT(now[0].duration, was[0].duration - 0.2) << note;
+            } else {
+                EXPECT_NEAR(now[0].duration, was[0].duration, 1e-6) << "unasked: " << note;
+                EXPECT_NEAR(now[0].speed, was[0].speed, 1e-9) << "unasked: " << note;
+            }
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 // An item of the list that names nothing in the edit is asked back in the note; the items found
 // still go, and nothing else changes.
 TEST_F(LocalPictureAsksEndToEnd, AListItemThatNamesNoShotIsAskedBackAndTheOthersStillGo) {

@@ -1103,7 +1103,9 @@ std::vector<Clause> clausesOf(const QString& text) {
             std::size_t first = 0;
             while (first < c.w.size() && oneOf(c.w[first], {"the", "a", "an", "my", "this", "that"})) ++first;
             const bool namesFirst = first < c.w.size() && token(c.w[first]) && token(c.w[first])->kind != Token::Kind::text;
-            if (verbAndNames && namesFirst && !onlyNames(c)) {
+            // "Take out the podium, the ridge should be shorter": a clause saying how a thing is
+            // or ought to be is of its own.
+            if (verbAndNames && namesFirst && !onlyNames(c) && !saysHowItIs(c)) {
                 out.back() = Clause(last.text + QStringLiteral(" and ") + piece);
                 continue;
             }

@@ -7478,6 +7478,51 @@ namespace {
 bool amountSaid(const Ask& a);
 }  // namespace
 
+// "It drags", "it goes on forever", "they take too long", "too long", "way too slow anyway",
+// "so boring": a complaint said as it is, with no verb that asks and no wish ("it should be
+// shorter", "it needs to be quicker", "make it shorter" all ask). Beside a change asked of the
+// same thing it is why that change is asked.
+bool complains(const Clause& c) {
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], {"and", "also", "plus", "honestly", "frankly", "anyway", "besides", "like"}))
+        ++i;
+    if (i >= c.w.size()) return false;
+    for (std::size_t k = i; k < c.w.size(); ++k)
+        if (isVerb(c.w[k]) ||
+            oneOf(c.w[k], {"should", "shouldn't", "needs", "need", "must", "could", "would", "can", "want", "wants",
+                           "wish", "please", "pls", "has", "have", "ought", "let's", "lets", "?"}))
+            return false;
+    const std::string& first = c.w[i];
+    const std::string_view next = i + 1 < c.w.size() ? std::string_view(c.w[i + 1]) : "";
+    // "It drags", "this one goes on and on", "they took ages".
+    if (oneOf(first, {"it", "this", "that", "they", "he", "she"})) {
+        const std::string_view v = oneOf(next, {"one", "bit", "part", "shot", "clip"}) && i + 2 < c.w.size()
+                                       ? std::string_view(c.w[i + 2])
+                                       : next;
+        return (v.size() > 3 && (v.ends_with("s") || v.ends_with("ed"))) ||
+               oneOf(v, {"drag", "go", "take", "last", "run", "feel", "look", "seem", "went", "took", "ran", "felt",
+                         "was", "were", "really", "just", "kinda", "totally", "definitely", "always"});
+    }
+    // "Too long", "way too slow", "so boring", "pointless", "a bit dull": a complaint with no
+    // subject. A change to make ("shorter", "a bit quicker") is asked, not said.
+    for (const std::string& w : c.w)
+        if (w.size() > 4 && w.ends_with("er") && !oneOf(w, {"forever", "rather", "whatever", "either", "neither"}))
+            return false;
+    return has(c, {"too", "boring", "dull", "pointless", "tedious", "endless", "forever", "overlong", "useless",
+                   "unnecessary", "meh", "ages", "lame"},
+               true);
+}
+
+bool saysHowItIs(const Clause& c) {
+    if (!ownVerb(c).empty()) return false;
+    if (complains(c)) return true;
+    for (std::size_t i = 1; i < c.w.size(); ++i)
+        if (oneOf(c.w[i], {"is", "are", "was", "were", "isn't", "aren't", "should", "shouldn't", "needs", "must",
+                           "ought", "looks", "seems", "feels", "sounds", "drags", "goes", "takes", "lasts"}))
+            return true;
+    return false;
+}
+
 void readClause(Clause& c, Reading& r) {
     const std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
@@ -8546,7 +8591,7 @@ void readClause(Clause& c, Reading& r) {
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
     // heard or seen, is said as it is too.
     if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true) ||
-                        coversAVoice(c) ||
+                        coversAVoice(c) || complains(c) ||
                         has(c, {"hardly hear", "barely hear", "can't hear", "cant hear", "cannot hear", "hard to hear",
                                 "can't really hear", "hardly see", "barely see", "can't see", "cant see", "cannot see",
                                 "hard to see", "can't really see"},
@@ -8880,14 +8925,16 @@ void finish(Reading& r) {
             asked = asked || (r.out.asks[i].what == Ask::What::pace && !stated[i]);
         keepIf([&](Ask& a, bool isStated) { return a.what != Ask::What::pace || !isStated || !asked; });
     }
-    // "Speed up the snowy hike, it drags": a length said of a clip in words of complaint,
-    // beside a speed asked of it, is why it is sped up, not a second change.
+    // "Speed up the snowy hike, it drags", "slow the descent down, it goes by too fast": a
+    // length said of a clip in words of complaint, or said as it is, beside a speed asked of it,
+    // is why its speed changes, not a second change.
     {
         const std::vector<Ask> all = r.out.asks;
-        keepIf([&](Ask& a, bool) {
+        keepIf([&](Ask& a, bool isStated) {
             if (a.what != Ask::What::length || a.target.kind != AskTarget::Kind::files) return true;
             const Clause said(QString::fromStdString(a.words));
-            if (!has(said, {"drag*", "too long", "goes on", "feels long", "way too long", "slow", "boring"}, true)) return true;
+            if (!isStated && !has(said, {"drag*", "too long", "goes on", "feels long", "way too long", "slow", "boring"}, true))
+                return true;
             // Beside a length given in seconds for the same clip ("the coach talks too long, cut
             // his clip to 5 seconds") it is why that length is asked, too.
             return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {

@@ -106,6 +106,12 @@ bool pictureWords(const ask_words::Clause& clause);
 // Whether a clause only says how something is or that it is liked ("the beach is such a calm
 // moment", "I love the sunset shot"), with no complaint, wish or comparison in it.
 bool onlySays(const ask_words::Clause& clause);
+// Whether a clause is a complaint said as it is ("it drags", "way too long", "they take ages"),
+// with no verb that asks and no wish in it.
+bool complains(const ask_words::Clause& clause);
+// Whether a clause says, with a verb of its own, how a thing is or ought to be ("the ridge is
+// too dark", "the city should be shorter", "the beach drags").
+bool saysHowItIs(const ask_words::Clause& clause);
 // Whether a clause says how the edit or a shot is to stay and feel ("keep it cool and calm",
 // "leave it moody"), which asks for no change; `previousKept`: the clause before did, so
 // feel words alone ("and calm") say so too.
