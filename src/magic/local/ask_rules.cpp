@@ -7515,6 +7515,11 @@ bool complains(const Clause& c) {
 
 bool saysHowItIs(const Clause& c) {
     if (!ownVerb(c).empty()) return false;
+    // "The sunset should come after the city", "the talk and the photo should go first": where
+    // shots are to be, said of more than one named before.
+    if (has(c, {"go", "come", "move", "sit", "play", "before", "after", "first", "last", "swap", "switch", "places"},
+            true))
+        return false;
     if (complains(c)) return true;
     for (std::size_t i = 1; i < c.w.size(); ++i)
         if (oneOf(c.w[i], {"is", "are", "was", "were", "isn't", "aren't", "should", "shouldn't", "needs", "must",
