@@ -1819,6 +1819,35 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// The light or colours of a shot said as they are, with a word of how much ("so gloomy",
+// "kind of dim", "so bright it hurts", "garish"), ask for the other way on that shot, a glare
+// that hurts by the large step. Said with liking, or with no word of how much ("the beach is
+// bright"), nothing changes.
+TEST(AskReader, TheLightOfAShotSaidAsItIsAsksForTheOtherWay) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"the city is so gloomy", "exposure +0.5 on city.mp4"},
+             {"the beach looks kind of dim", "exposure +0.5 on beach.mp4"},
+             {"the photo is murky", "exposure +0.5 on photo.png"},
+             {"the city is way too gloomy", "exposure +1 on city.mp4"},
+             {"the beach is so bright it hurts", "exposure -1 on beach.mp4"},
+             {"the photo is super bright", "exposure -1 on photo.png"},
+             {"the photo is so bright it hurts my eyes, and the city is a bit dim",
+              "exposure -1 on photo.png; exposure +0.25 a bit on city.mp4"},
+             {"the city looks garish", "saturation -25 on city.mp4"},
+             // Liked, or said with no word of how much: nothing to change.
+             {"the beach is bright", ""},
+             {"i love how gloomy the city is", ""},
+             {"the beach is nice and bright", ""},
+             {"the photo isn't dim at all", ""},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Why a shot goes or changes speed, said beside it as a complaint ("it drags", "way too long",
 // "it goes on and on"), is the reason for that ask, never a second change of the same shot.
 // A change asked in words of its own still is one, and a complaint said alone still asks.

@@ -187,5 +187,52 @@ TEST_F(LocalGradeAsksEndToEnd, AShotSaidToLackColourGetsMoreAndADullLookAskedGet
     }
 }
 
+// The light of one shot said as it is ("so gloomy", "kind of dim", "so bright it hurts") moves
+// that shot's exposure the other way, further for a glare that hurts; the rest of its grade
+// and every other clip stay. Said with liking, nothing changes and no undo step is made.
+TEST_F(LocalGradeAsksEndToEnd, TheLightOfAShotSaidAsItIsMovesThatShotsExposureTheOtherWay) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id,
+               sunset = asset(model, "sunset.png").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> shot;
+        double stops;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"the city is so gloomy", city, 0.5},
+             {"the sunset photo looks kind of dim", sunset, 0.5},
+             {"the beach is so bright it hurts", beach, -1},
+             {"the city is super bright", city, -1},
+             {"i love how gloomy the city is", std::nullopt, 0},
+             {"the beach is nice and bright", std::nullopt, 0},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        if (!row.shot) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+            continue;
+        }
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (c.assetID != *row.shot || c.kind == ClipKind::audio) {
+                EXPECT_EQ(*now, c) << "unasked: " << note;
+                continue;
+            }
+            const ColorGrade was = c.grade.value_or(ColorGrade{}), is = now->grade.value_or(ColorGrade{});
+            EXPECT_NEAR(is.exposure - was.exposure, row.stops, 1e-6) << note;
+            ColorGrade rest = is;
+            rest.exposure = was.exposure;
+            EXPECT_EQ(rest, was) << "nothing else of the grade: " << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -4895,6 +4895,39 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
                                "reduce the brightness", "brightness down", "turn down the brightness",
                                "lower the exposure", "reduce the exposure", "exposure down", "overexposed",
                                "over exposed", "blinding", "blown out"});
+    // "The forest is so gloomy", "the shed looks kind of dim", "the cellar is murky", "the podium
+    // is so bright it hurts", "the stage is super bright": the light of a shot said as it is,
+    // with a word of how much, is a complaint and asks for the other way. Said with liking ("I
+    // love how gloomy it is", "nice and bright") it asks for nothing.
+    bool glare = false;
+    if (!up && !down && !o.music && ownVerb(c).empty() &&
+        !has(c, {"love", "like", "nice", "lovely", "beautiful", "perfect", "great", "good", "gorgeous", "keep", "stay",
+                 "stays", "fine", "moody", "atmospheric"},
+             true)) {
+        const auto lit = [&](std::initializer_list<std::string_view> words) -> std::optional<Hit> {
+            for (std::size_t i = 0; i < c.w.size(); ++i) {
+                if (c.usedAt(i) || !oneOf(c.w[i], words) || negated(c.w, i)) continue;
+                std::size_t k = i;
+                while (k > 0 && oneOf(c.w[k - 1], {"so", "too", "super", "really", "very", "way", "far", "extremely",
+                                                  "incredibly", "painfully", "quite", "pretty", "rather", "kind",
+                                                  "kinda", "of", "a", "bit", "little", "all", "bit", "overly", "just"}))
+                    --k;
+                const bool much = k < i;
+                const bool said = k > 0 && oneOf(c.w[k - 1], {"is", "are", "looks", "look", "seems", "seem", "feels",
+                                                              "s", "it's", "gets", "got", "was", "were"});
+                if (much || said) return Hit{k, i + 1};
+            }
+            return std::nullopt;
+        };
+        up = lit({"dim", "gloomy", "murky", "shadowy", "dingy", "underlit", "dusky", "darkish"});
+        if (!up && (down = lit({"bright", "glaring", "glary"}))) {
+            // Bright said with no word of how much ("it's bright") is how it is, not a complaint.
+            glare = has(c, {"hurt*", "eyes", "burn*", "squint*", "glare", "glaring", "painful*", "blinding",
+                            "unwatchable", "can't look", "cant look"},
+                        true);
+            if (!glare && down->end - down->begin < 2 && !has(c, {"glaring", "glary"}, true)) down.reset();
+        }
+    }
     if (!up == !down) return false;
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
@@ -4918,7 +4951,7 @@ bool exposure(Clause& c, Reading& r, const Objects& o) {
     } else if (const auto lot = bigStep(c)) {
         stops = 1;
         c.use(lot->begin, lot->end);
-    } else if (strongComplaint(c)) {
+    } else if (strongComplaint(c) || glare) {
         stops = 1;
     }
     a.amount.kind = AskAmount::Kind::relative;
@@ -5046,6 +5079,9 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
     }
     auto strong = find(c, {"too saturated", "oversaturated", "over saturated", "too vivid", "too colourful",
                            "too colorful", "too much colo*", "too garish"});
+    // "The podium looks garish", "the market is so lurid": colours said to be loud, as they are.
+    if (!strong && ownVerb(c).empty() && !has(c, {"love", "like", "nice", "keep", "stay"}, true))
+        if (const auto loud = find(c, {"garish", "lurid", "gaudy"}); loud && !negated(c.w, loud->begin)) strong = loud;
     if (!strong && has(c, {"colo*"}, true)) strong = find(c, {"too strong", "too much", "too bright", "too intense"});
     if (strong && !o.music) {
         Ask a = make(Ask::What::saturation, c, r);
@@ -9036,20 +9072,29 @@ void finish(Reading& r) {
         r.out.asks = std::move(kept);
     }
     // One look on one target: of two said for the same clips, the last is
-    // given, and the other is named back.
+    // given, and the others are named back together in the words they were asked in.
     {
         std::vector<Ask> kept;
+        std::vector<std::string> left;
         for (std::size_t i = 0; i < r.out.asks.size(); ++i) {
             const Ask& a = r.out.asks[i];
-            const bool later = a.what == Ask::What::look &&
-                               std::any_of(r.out.asks.begin() + qsizetype(i) + 1, r.out.asks.end(), [&](const Ask& b) {
-                                   return b.what == Ask::What::look && b.target == a.target && b.value != a.value;
-                               });
-            if (later) {
-                r.out.unread.push_back("give the same shots a second look at once (" + a.words + ")");
+            const auto last = std::find_if(r.out.asks.rbegin(), r.out.asks.rend() - qsizetype(i) - 1, [&](const Ask& b) {
+                return b.what == Ask::What::look && b.target == a.target && b.value != a.value;
+            });
+            if (a.what == Ask::What::look && last != r.out.asks.rend() - qsizetype(i) - 1) {
+                if (left.empty()) left.push_back(last->value);
+                left.push_back("\u201c" + a.words + "\u201d");
                 continue;
             }
             kept.push_back(a);
+        }
+        if (!left.empty()) {
+            std::vector<std::string> said(left.begin() + 1, left.end());
+            std::string words;
+            for (std::size_t i = 0; i < said.size(); ++i)
+                words += (i == 0 ? "" : i + 1 == said.size() ? " and " : ", ") + said[i];
+            r.out.unread.push_back("give the same shots more than one look at once, so only " + left.front() +
+                                   " went on and " + words + (said.size() == 1 ? " was" : " were") + " left out");
         }
         r.out.asks = std::move(kept);
     }
