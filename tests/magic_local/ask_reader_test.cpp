@@ -124,6 +124,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"crop the city shot to fill", "zoom fill on city.mp4"},
         {"no bars on the beach please", "zoom fill on beach.mp4"},
         {"blow @city up to fill the frame", "zoom fill on city.mp4"},
+        // Sizing a shot "so it fills" is for filling the frame, which is what is asked.
+        {"blow the beach clip up so it fills", "zoom fill on beach.mp4"},
+        {"scale the city up so it fills the screen", "zoom fill on city.mp4"},
+        {"make the city bigger so that it fills the frame", "zoom fill on city.mp4"},
+        {"blow up the beach so there are no black bars", "zoom fill on beach.mp4"},
+        {"enlarge the city so it covers the whole frame", "zoom fill on city.mp4"},
         // Bars of a song are its beats, never the frame's edges.
         {"cut the music after 4 bars", " | unread: cut the music after 4 bars"},
         // Contrast, said any way, is the grade's contrast on what is named, never a look.

@@ -1716,6 +1716,9 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         // Whoever is in the shot, the bars are the shot's; the note says how much is cropped.
         {"the girl in the phone clip has black bars on the sides, can it fill the screen?", upright, "fill the frame"},
         {"crop the phone clip to fill", upright, "top and bottom, 68% of its height"},
+        // Sized "so it fills": the fill is what the sizing is for.
+        {"blow the phone clip up so it fills", upright, "fill the frame"},
+        {"make the vertical one bigger so that it fills the screen", upright, "fill the frame"},
         // Four shots are wide: which is meant is asked back, and none of them changes.
         {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
         {"the landscape shot should be black and white", std::nullopt, "which one"},

@@ -2287,7 +2287,9 @@ FillWords fillWords(const Clause& c) {
     if (!f.fill && has(c, {"crop*", "zoom*", "scale*", "blow", "blown", "enlarge*", "resize*", "size", "bigger",
                            "stretch*", "expand*"}, true))
         f.fill = find(c, {"to fill", "so it fills", "so that it fills", "until it fills", "till it fills",
-                          "so it fill"});
+                          "so it fill", "so they fill", "so that they fill", "until they fill", "so it covers",
+                          "so it's filling", "so its filling", "so that it covers"},
+                      0, true);
     f.bars = find(c, {"black bars", "the bars", "bars on the side*", "side bars", "letterbox*", "pillarbox*",
                       "black edges", "black borders", "black sides", "black strips", "black stripes", "black space",
                       "black areas", "black gaps", "black bits", "black parts", "no bars", "without bars",
@@ -7617,6 +7619,13 @@ void readClause(Clause& c, Reading& r) {
         // "…so it comes right after the fisherman", "so that the photo is first": where a shot
         // is to be is what is asked, not why.
         if (c.w[i] == "so" && placesAShot(c.w, k)) continue;
+        // "Blow the kid clip up so it fills", "scale it so there are no black bars": a picture
+        // that fills the frame is what the sizing is for, and what is asked.
+        if (c.w[i] == "so" && std::any_of(c.w.begin() + std::ptrdiff_t(k), c.w.end(), [](const std::string& w) {
+                return oneOf(w, {"fill", "fills", "filling", "covers", "cover", "bars", "letterbox", "letterboxed",
+                                 "pillarbox", "pillarboxed"});
+            }))
+            continue;
         // Said alone after an ask, it is the reason for that ask; said first ("because it's
         // too dark, brighten it"), the clause still says what to do.
         if (i == 0 && asksAtStart == 0) break;
