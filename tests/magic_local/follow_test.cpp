@@ -89,9 +89,9 @@ TEST(LocalFollowTest, WhatLiesOverOrUnderAShotMovesWithItAndEndsWithThePicture) 
         {"play the beach at double speed", 11, 18, 8, 12, false},
         // The title's own shot taken out: it starts where that shot was.
         {"delete the city clip", 9, 16, 9, 10, false},
-        // The photo moved to the front: the song goes with the traffic shot and so now runs
-        // past the picture's end, where it ends, fading out.
-        {"move the photo to the start", 16, 20, 13, 17, true},
+        // The photo moved to the front: the song would run past the picture's end with the
+        // traffic shot, so it keeps its whole length where it was.
+        {"move the photo to the start", 13, 20, 13, 17, false},
         // The last shot under the song made longer: the song plays on with it; the title
         // and the overlay before it stay.
         {"make the photo 1 second longer", 13, 21, 10, 14, false},
@@ -246,6 +246,7 @@ TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
         double start, end;  // where the song now plays
         bool cut;           // its tail cut where its shots now end, fading out
         const char* said;   // a word the note says of it, or none
+        double overTalk = 0;  // how long it now plays over the auctioneer, moved under it
     };
     const std::vector<Case> cases{
         // A shot under it played faster or made longer: it ends where its last shot now does.
@@ -253,15 +254,16 @@ TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
         {"make the nets 2 seconds longer", 5, 20, false, "now ends"},
         // Its own shots swapped among themselves: it still covers them, as it was.
         {"swap the gulls and the nets", 5, 18, false, nullptr},
-        // One of them moved away past the auctioneer: it stays under the others, never
-        // playing on over his talking.
-        {"move the nets to the end", 5, 14, true, "no longer under nets.mov"},
-        {"move the photo to the start", 9, 18, true, "no longer under photo.png"},
+        // One of them moved away past the auctioneer: shots moved never shorten it; it keeps
+        // its whole length from the first of its shots left together, and says what it is
+        // under now.
+        {"move the nets to the end", 5, 18, false, "keeps its whole 13.0s, where it was, from 5.0s to 18.0s, now under gulls.mov, photo.png and auctioneer.mov, no longer under nets.mov", 4},
+        {"move the photo to the start", 9, 22, false, "keeps its whole 13.0s, moved, from 9.0s to 22.0s, now under gulls.mov, nets.mov and auctioneer.mov, no longer under photo.png", 4},
         // Its first shot taken out: it starts with the next of its shots.
         {"delete the gulls clip", 5, 13, true, nullptr},
-        // A talking shot moved in between them: it stays where it plays, under the shots
-        // before him, and ends with a fade where he comes in.
-        {"put the auctioneer right after the gulls", 5, 10, true, "no longer under nets.mov and photo.png"},
+        // A talking shot moved in between them: it still plays its whole length where it was,
+        // now over him, and says so.
+        {"put the auctioneer right after the gulls", 5, 18, false, "now under gulls.mov and auctioneer.mov, no longer under nets.mov and photo.png", 8},
         // A shot with no sound moved in between them: it plays on over it, to its last shot.
         {"put the sky right after the gulls", 5, 22, false, "22.0s"},
         // Shots before or after it changed: it moves with its shots, or stays.
@@ -280,7 +282,7 @@ TEST(LocalFollowTest, ASongUnderPartOfTheEditStaysUnderTheShotsItPlayedUnder) {
         EXPECT_NEAR(song.start, k.start, 1e-6) << o.said;
         EXPECT_NEAR(song.end(), k.end, 1e-6) << o.said;
         EXPECT_NEAR(song.sourceStart, 0, 1e-9) << "it plays from where it did: " << o.said;
-        EXPECT_NEAR(heardOver(after, song, h.auctioneer), 0, 1e-6) << "never over the auctioneer: " << o.said;
+        EXPECT_NEAR(heardOver(after, song, h.auctioneer), k.overTalk, 1e-6) << o.said;
         EXPECT_NEAR(heardOver(after, song, h.talk), 0, 1e-6) << "nor over the talk: " << o.said;
         if (k.cut) {
             EXPECT_GT(song.fadeOut, 0.4) << "its tail fades out: " << o.said;
@@ -358,7 +360,8 @@ TEST(LocalFollowTest, AShotMovedInBetweenASongsShotsIsPlayedOverOnlyWhenNoOneTal
         std::vector<std::pair<double, double>> words;  // heard in the auctioneer's file
         double start, end;
     };
-    for (const Case& k : std::vector<Case>{{{}, 5, 26}, {{{2, 4}}, 5, 10}, {{{29, 31}}, 5, 26}}) {
+    // Talking, he is no shot to play on over, but the song keeps its whole length where it was.
+    for (const Case& k : std::vector<Case>{{{}, 5, 26}, {{{2, 4}}, 5, 18}, {{{29, 31}}, 5, 26}}) {
         SCOPED_TRACE(k.words.size());
         Harbour h;
         LocalCombined::Context context;

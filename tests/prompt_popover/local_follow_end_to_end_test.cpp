@@ -57,13 +57,16 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
     struct Row {
         const char* request;
         Uuid under;  // the shot the song and the title were laid over
+        std::optional<double> songStart = std::nullopt;  // where a song kept whole now starts
     };
     for (const Row& row : std::vector<Row>{
              {"take the beach out", city},
              {"make the beach 2 seconds shorter", city},
              {"trim the first second off the talk", city},
              {"play the beach twice as fast", city},
-             {"put the photo at the start", city},
+             // The city, now last, leaves no room for the whole song from its start: the
+             // song keeps its length where it was.
+             {"put the photo at the start", city, 9},
              {"cut it to 10 seconds", city},
          }) {
         SCOPED_TRACE(row.request);
@@ -79,7 +82,10 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
         const auto plays = MusicBed::songs(after);
         ASSERT_EQ(plays.size(), 1u) << "the song stays in the edit: " << note;
         const double end = pictureEnd(after);
-        if (shot->start + songFromShot < end - 0.5) {
+        if (row.songStart) {
+            EXPECT_NEAR(plays[0].start, *row.songStart, 0.05) << note;
+            EXPECT_NEAR(plays[0].duration, 7, 0.05) << "a move never shortens it: " << note;
+        } else if (shot->start + songFromShot < end - 0.5) {
             EXPECT_NEAR(plays[0].start, shot->start + songFromShot, 0.05) << "the song starts under its shot: " << note;
             EXPECT_NEAR(plays[0].sourceStart, 0, 1e-6) << "from its own start: " << note;
         }
@@ -100,8 +106,9 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
 }
 
 // The whole ten-second song under the beach, the photo and the city, between the sunset and
-// the talk: the song keeps to those three shots whatever is done to them, never plays on over
-// the talk, and the note says where it now plays once, not twice over.
+// the talk: the song keeps to those three shots whatever is done to them, never playing on over
+// the talk for a trim or a retime; shots moved never shorten it: it plays its whole length from
+// the first of its shots left together, and the note names what it is now under, once.
 TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
@@ -126,13 +133,14 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
         const char* request;
         std::vector<Uuid> under;  // the shots the song now plays under, first to last
         bool cut;                 // its tail now cut short with a fade
+        bool moved = false;       // shots moved away: it keeps its whole length from the first
     };
     for (const Row& row : std::vector<Row>{
              {"play the beach twice as fast", {beach, photo, city}, true},
              {"swap the beach and the photo", {photo, beach, city}, false},
-             {"move the photo to the end", {beach, city}, true},
-             {"brighten the beach, slow it down a bit and move it to the end", {photo, city}, true},
-             {"put the talk right after the beach", {beach}, true},
+             {"move the photo to the end", {beach, city}, false, true},
+             {"brighten the beach, slow it down a bit and move it to the end", {photo, city}, false, true},
+             {"put the talk right after the beach", {beach}, false, true},
              {"make the photo 2 seconds longer", {beach, photo, city}, false},
          }) {
         SCOPED_TRACE(row.request);
@@ -148,19 +156,29 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
         ASSERT_TRUE(first && last) << note;
         EXPECT_NEAR(tune.start, first->start, 0.05) << "it starts with the first of its shots: " << note;
         EXPECT_NEAR(tune.sourceStart, 0, 1e-6) << note;
-        if (row.cut) {
-            EXPECT_NEAR(tune.end(), last->end(), 0.05) << "it ends with the last of them: " << note;
-            EXPECT_GT(tune.fadeOut, 0.4) << "with a short fade: " << note;
-        } else {
-            EXPECT_LE(tune.end(), last->end() + 0.05) << note;
-            EXPECT_NEAR(tune.duration, 10, 0.05) << "the whole song still plays: " << note;
-        }
         const auto talking = shotOf(after, talk);
         ASSERT_TRUE(talking) << note;
-        EXPECT_LE(std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start), 0.05)
-            << "never over the talk: " << note;
-        if (row.cut || row.under.size() < 3) {
-            EXPECT_TRUE(mentions(note, {"song now plays under", "song still plays under"})) << note;
+        const double overTalk = std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start);
+        if (row.moved) {
+            EXPECT_NEAR(tune.duration, 10, 0.05) << "a move never shortens it: " << note;
+            EXPECT_NEAR(tune.fadeOut, 0, 1e-9) << note;
+            EXPECT_TRUE(mentions(note, {"song keeps its whole 10.0s", "song still plays under"})) << note;
+            const QString said = QString::fromStdString(note);
+            EXPECT_EQ(said.count("plays under") + said.count("keeps its whole"), 1) << "one account of it: " << note;
+            if (overTalk > 0.05) {
+                EXPECT_NE(note.find("talk", note.find("under")), std::string::npos)
+                    << "it names the talk it now plays over: " << note;
+            }
+        } else {
+            if (row.cut) {
+                EXPECT_NEAR(tune.end(), last->end(), 0.05) << "it ends with the last of them: " << note;
+                EXPECT_GT(tune.fadeOut, 0.4) << "with a short fade: " << note;
+                EXPECT_TRUE(mentions(note, {"song now plays under", "song still plays under"})) << note;
+            } else {
+                EXPECT_LE(tune.end(), last->end() + 0.05) << note;
+                EXPECT_NEAR(tune.duration, 10, 0.05) << "the whole song still plays: " << note;
+            }
+            EXPECT_LE(overTalk, 0.05) << "never over the talk: " << note;
         }
         EXPECT_FALSE(mentions(note, {"moved with the shot"}) && mentions(note, {"still plays from its own start"}))
             << note;
@@ -169,10 +187,11 @@ TEST_F(LocalFollowEndToEnd, ASongUnderPartOfTheEditKeepsToItsShots) {
 }
 
 // A song laid under the opening photo and the beach (or under the beach alone), the talk and
-// the city after them: a request that moves the beach away leaves the song where it starts,
-// under what is still there, its tail faded where that now ends; only a song laid under the
-// beach alone goes with it. The note tells where the song ends once.
-TEST_F(LocalFollowEndToEnd, MovingOneShotOutOfASongsStretchLeavesTheSongWhereItStarts) {
+// the city after them: a request that moves the beach away never shortens the song: it plays
+// its whole length from where it starts (now over the talk, which the note names); what a trim
+// of its shots took off stays off; only a song laid under the beach alone goes with it. The
+// note tells where the song ends once.
+TEST_F(LocalFollowEndToEnd, MovingOneShotOutOfASongsStretchKeepsTheSongWhole) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
@@ -183,17 +202,18 @@ TEST_F(LocalFollowEndToEnd, MovingOneShotOutOfASongsStretchLeavesTheSongWhereItS
     struct Row {
         const char* request;
         double songStart, songLength;  // where the song was laid
-        Uuid from, to;                 // the shots it now starts with and ends with
-        bool cut;                      // its tail cut short, fading out
+        Uuid from;                     // the shot it now starts with
+        double length;                 // how long it now plays
+        bool faded;                    // its tail cut by a trim, fading out
         double beachLength;            // what the request made of the beach
     };
     for (const Row& row : std::vector<Row>{
-             {"make the beach 3 seconds long, mute its wind noise, and move it after the city", 0, 9, photo, photo,
-              true, 3},
-             {"put the beach after the talk", 0, 9, photo, photo, true, 5},
-             {"move the photo to the end", 0, 9, beach, beach, true, 5},
-             {"put the beach after the talk", 4, 5, beach, beach, false, 5},
-             {"shorten the beach to 3 seconds and move it to the end", 4, 5, beach, beach, true, 3},
+             {"make the beach 3 seconds long, mute its wind noise, and move it after the city", 0, 9, photo, 9,
+              false, 3},
+             {"put the beach after the talk", 0, 9, photo, 9, false, 5},
+             {"move the photo to the end", 0, 9, beach, 9, false, 5},
+             {"put the beach after the talk", 4, 5, beach, 5, false, 5},
+             {"shorten the beach to 3 seconds and move it to the end", 4, 5, beach, 3, true, 3},
          }) {
         SCOPED_TRACE(row.request);
         // photo 0–4, beach 4–9, talk 9–15, city 15–19; the song on the music track.
@@ -217,24 +237,25 @@ TEST_F(LocalFollowEndToEnd, MovingOneShotOutOfASongsStretchLeavesTheSongWhereItS
         const auto plays = MusicBed::songs(after);
         ASSERT_EQ(plays.size(), 1u) << note;
         const Clip& tune = plays[0];
-        const auto first = shotOf(after, row.from), last = shotOf(after, row.to);
-        ASSERT_TRUE(first && last) << note;
+        const auto first = shotOf(after, row.from);
+        ASSERT_TRUE(first) << note;
         EXPECT_NEAR(tune.start, first->start, 0.05) << "it starts with its shot: " << note;
         EXPECT_NEAR(tune.sourceStart, 0, 1e-6) << note;
         EXPECT_NEAR(tune.gainDB, 0, 1e-9) << "its level is its own: " << note;
-        if (row.cut) {
-            EXPECT_NEAR(tune.end(), last->end(), 0.05) << "it ends with what is left of its stretch: " << note;
-            EXPECT_GT(tune.fadeOut, 0.4) << "with a short fade: " << note;
+        EXPECT_NEAR(tune.duration, row.length, 0.05) << "a move never shortens it: " << note;
+        if (row.faded) {
+            EXPECT_GT(tune.fadeOut, 0.4) << "cut by the trim, with a short fade: " << note;
         } else {
-            EXPECT_NEAR(tune.duration, row.songLength, 0.05) << note;
             EXPECT_NEAR(tune.fadeOut, 0, 1e-9) << note;
         }
         const auto talking = shotOf(after, talk), town = shotOf(after, city);
         ASSERT_TRUE(talking && town) << note;
         EXPECT_NEAR(talking->duration, 6, 1e-6) << note;
         EXPECT_NEAR(town->duration, 4, 1e-6) << note;
-        EXPECT_LE(std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start), 0.05)
-            << "never over the talk: " << note;
+        if (std::min(tune.end(), talking->end()) - std::max(tune.start, talking->start) > 0.05) {
+            EXPECT_NE(note.find("talk", note.find("now under")), std::string::npos)
+                << "the note says it now plays over the talk: " << note;
+        }
         // One account of where the song now ends.
         const QString said = QString::fromStdString(note);
         EXPECT_LE(said.count("ending at") + said.count("playing on to"), 1) << note;

@@ -306,7 +306,7 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         } else if (past < 0) {
             past = 0;
         }
-        const double start = snapped(std::max(0.0, from + into), fps);
+        double start = snapped(std::max(0.0, from + into), fps);
         double end = to + past;
         // What ended within the picture ends with it still.
         bool withPicture = false;
@@ -326,11 +326,70 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
             withPicture = false;
         }
         end = snapped(end, fps);
+        const double length = f.end() - f.start();
+        // Shots moved never shorten it: it loses no more than its shots lost, taken out, cut
+        // shorter or played faster. Where keeping to them would cut it, it plays its whole
+        // length from where its shots now start, or, where that runs past the picture or into
+        // another clip, stays where it was.
+        double lost = 0;
+        for (std::size_t i = 0; i < was.size(); ++i) {
+            if (!under[i]) continue;
+            double left = 0;
+            for (std::size_t j = 0; j < is.size(); ++j)
+                if (origin[j] == i) left += is[j].duration;
+            lost += std::max(0.0, was[i].duration - left);
+        }
+        bool keptWhole = false;
+        if (lost < half && end - start < length - half) {
+            const auto free = [&](double s, double e) {
+                if (s < -half || e > endsAt + half) return false;
+                return std::none_of(after.clips.begin(), after.clips.end(), [&](const Clip& c) {
+                    return c.trackID == play.trackID && !own.contains(c.id) && c.end() > s + half && c.start < e - half;
+                });
+            };
+            if (free(start, start + length)) {
+                end = start + length;
+                keptWhole = true;
+            } else if (free(f.start(), f.end())) {
+                start = f.start();
+                end = f.end();
+                keptWhole = true;
+            }
+        }
         if (end - start < kShortestLeft) return false;
         for (const Clip& c : f.clips) laidSongs.insert(c.id);
 
         const double shift = start - f.start();
-        const double length = f.end() - f.start();
+        if (keptWhole) {
+            // The note: the shots it now plays under, and those of its own it no longer does.
+            std::vector<std::string> nowUnder, gone;
+            for (const Clip& c : is) {
+                const double over = std::min(end, c.end()) - std::max(start, c.start);
+                if (over >= std::min(kUnderSong, c.duration / 2) - half) nowUnder.push_back(fileOf(c, after));
+            }
+            for (std::size_t j = 0; j < is.size(); ++j) {
+                if (!origin[j] || !under[*origin[j]]) continue;
+                const std::string name = fileOf(is[j], after);
+                if (std::find(nowUnder.begin(), nowUnder.end(), name) == nowUnder.end()) gone.push_back(name);
+            }
+            const std::string underSaid =
+                nowUnder.size() <= 3 ? listed(nowUnder)
+                                     : local_support::format("the %zu shots from %s to %s", nowUnder.size(),
+                                                             nowUnder.front().c_str(), nowUnder.back().c_str());
+            songSaidOf.push_back(*play.assetID);
+            songSaid.push_back(local_support::capitalised(nameOf(f, after)) +
+                               local_support::format(" keeps its whole %.1fs, %s, from %.1fs to %.1fs, now under ",
+                                                     length, std::abs(shift) < half ? "where it was" : "moved",
+                                                     start, end) +
+                               underSaid + (gone.empty() ? std::string() : ", no longer under " + listed(gone)) + ".");
+            if (std::abs(shift) < half) return true;
+            for (const Clip& c0 : f.clips) {
+                Clip c = c0;
+                c.start = snapped(c.start + shift, fps);
+                changed[c.id] = c;
+            }
+            return true;
+        }
         if (std::abs(shift) < half && std::abs(end - start - length) < half) return true;
         double ends = end;
         enum class Ending { same, cut, picture, longer, ranShort } ending = Ending::same;

@@ -13,7 +13,11 @@
 // left together that still lies most where it played (the longest, where none
 // does), never playing on over a talking shot that came between them (a shot
 // with no talking that came between is played over): it goes with a shot
-// moved away only when it played under that shot alone.
+// moved away only when it played under that shot alone. Shots moved never
+// make it shorter: it loses no more than its shots lost (taken out, cut
+// shorter, played faster); where keeping to them would cut it, it plays its
+// whole length from where the first of them left together now starts, or,
+// where that has no room, stays where it was, over whatever now lies there.
 //
 // Anything else moves with the shot it starts under, by that shot's change
 // of start (where that shot was taken out, it starts where the shot was),
