@@ -40,6 +40,48 @@ double middle(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// A region of what stands out, by its pixels and its box.
+struct Region {
+    long area = 0;
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+};
+
+// The regions of a mask, by label (0, the background, left empty).
+std::vector<Region> regionsOf(const vision::InstanceMask& mask) {
+    std::vector<Region> regions(std::size_t(mask.count) + 1);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (const int label = mask.at(x, y)) {
+                Region& r = regions[std::size_t(label)];
+                ++r.area;
+                r.left = std::min(r.left, x);
+                r.right = std::max(r.right, x);
+                r.top = std::min(r.top, y);
+                r.bottom = std::max(r.bottom, y);
+            }
+    return regions;
+}
+
+// Letters of one word stand on one line at one height, closer to one
+// another than this share of their height.
+constexpr double kLetterGap = 0.6;
+constexpr double kSameLine = 0.25;
+
+// Whether r is a letter of a word: another region of about its height
+// stands on the same line right beside it.
+bool glyphOfWord(const std::vector<Region>& regions, const Region& r) {
+    const double h = r.height();
+    for (const Region& o : regions) {
+        if (&o == &r || o.area == 0) continue;
+        if (std::abs(o.top - r.top) > kSameLine * h || std::abs(o.bottom - r.bottom) > kSameLine * h) continue;
+        const int gap = std::max(o.left - r.right, r.left - o.right) - 1;
+        if (gap >= 0 && gap <= kLetterGap * h) return true;
+    }
+    return false;
+}
+
 // Where a person is framed from: the face's middle; a body's middle across,
 // and the height of the head and shoulders down.
 PictureSpot spotOfPerson(const Seen& s) {
@@ -84,50 +126,58 @@ std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people) {
     if (image.isNull()) return out;
     const QImage rgb = asRgb32(image);
     const vision::ImageView view = viewOf(rgb);
-    for (const auto& p : people.detect(view)) {
-        const bool face = p.kind == vision::PersonDetector::Kind::face;
-        if (face && p.width * p.height < kLeastFace) continue;
-        out.push_back(Seen{Seen::Kind::person, p.x, p.y, p.width, p.height, face});
+    const auto found = people.detect(view);
+    for (const auto& p : found) {
+        if (p.kind != vision::PersonDetector::Kind::face || p.width * p.height < kLeastFace) continue;
+        out.push_back(Seen{Seen::Kind::person, p.x, p.y, p.width, p.height, true});
     }
     if (!out.empty()) return out;
 
     const auto mask = vision::foregroundInstances(view);
-    if (!mask || mask->count == 0) return out;
-    struct Region {
-        long area = 0;
-        int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    };
-    std::vector<Region> regions(std::size_t(mask->count) + 1);
-    for (int y = 0; y < mask->height; ++y)
-        for (int x = 0; x < mask->width; ++x)
-            if (const int label = mask->at(x, y)) {
-                Region& r = regions[std::size_t(label)];
-                ++r.area;
-                r.left = std::min(r.left, x);
-                r.right = std::max(r.right, x);
-                r.top = std::min(r.top, y);
-                r.bottom = std::max(r.bottom, y);
-            }
+    std::vector<Region> regions;
+    if (mask && mask->count > 0) regions = regionsOf(*mask);
+    const int w = mask ? mask->width : 0, h = mask ? mask->height : 0;
     // What runs from one edge of the picture to the opposite one is its
     // backdrop (a sky, a floor, a wall in shadow, light falling off to one
     // side), never the thing it frames.
     const auto backdrop = [&](const Region& r) {
-        const int w = mask->width - 1 - kEdge, h = mask->height - 1 - kEdge;
-        return (r.left <= kEdge && r.right >= w) || (r.top <= kEdge && r.bottom >= h);
+        return (r.left <= kEdge && r.right >= w - 1 - kEdge) || (r.top <= kEdge && r.bottom >= h - 1 - kEdge);
     };
+    // A line of writing burnt in, a rail or a strip, or a word of a few
+    // letters in a row: nothing to frame toward.
+    const auto writing = [&](const Region& r) {
+        return r.width() > kLine * r.height() || glyphOfWord(regions, r);
+    };
+    const auto counts = [&](const Region& r) { return r.area > 0 && !backdrop(r) && !writing(r); };
+
+    // A body with no face is found less surely (the edge of a shadow and a
+    // word beside it can look like one): it counts only when something
+    // stands out from the background over a good share of its box.
+    for (const auto& p : found) {
+        if (p.kind == vision::PersonDetector::Kind::face || !mask) continue;
+        const int left = std::clamp(int(p.x * w), 0, w), right = std::clamp(int((p.x + p.width) * w), 0, w);
+        const int top = std::clamp(int(p.y * h), 0, h), bottom = std::clamp(int((p.y + p.height) * h), 0, h);
+        long standing = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (const int label = mask->at(x, y); label && counts(regions[std::size_t(label)])) ++standing;
+        const long box = long(right - left) * (bottom - top);
+        if (box > 0 && double(standing) >= kSolidThing * double(box))
+            out.push_back(Seen{Seen::Kind::person, p.x, p.y, p.width, p.height, false});
+    }
+    if (!out.empty() || regions.empty()) return out;
+
     const Region* largest = nullptr;
     for (auto r = regions.begin() + 1; r != regions.end(); ++r)
         if (r->area > 0 && !backdrop(*r) && (!largest || r->area > largest->area)) largest = &*r;
-    if (!largest) return out;
-    const double pixels = double(mask->width) * mask->height;
+    // What stands out most being writing, the picture has no subject of its own.
+    if (!largest || writing(*largest)) return out;
+    const double pixels = double(w) * h;
     const double share = double(largest->area) / pixels;
-    const double box = double(largest->right - largest->left + 1) * double(largest->bottom - largest->top + 1);
+    const double box = double(largest->width()) * double(largest->height());
     if (share < kLeastThing || share > kMostThing || double(largest->area) < kSolidThing * box) return out;
-    // A line of writing burnt in, a rail or a strip: nothing to frame toward.
-    if (largest->right - largest->left + 1 > kLine * (largest->bottom - largest->top + 1)) return out;
-    out.push_back(Seen{Seen::Kind::thing, double(largest->left) / mask->width, double(largest->top) / mask->height,
-                       double(largest->right - largest->left + 1) / mask->width,
-                       double(largest->bottom - largest->top + 1) / mask->height, false});
+    out.push_back(Seen{Seen::Kind::thing, double(largest->left) / w, double(largest->top) / h,
+                       double(largest->width()) / w, double(largest->height()) / h, false});
     return out;
 }
 

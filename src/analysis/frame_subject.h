@@ -37,11 +37,12 @@ struct Seen {
     bool face = false;  // a person found by the face
 };
 
-// The people in one picture, else the one thing that stands out from its
-// background (neither a speck nor most of the picture, nor a band that runs
-// from one edge to the opposite one, as a sky or a shadowed side does);
-// empty when nothing does, or when what stands out most is a line, as a
-// caption written on the picture is.
+// The people in one picture (the faces, else bodies over which something
+// stands out from the background), else the one thing that stands out from
+// its background (neither a speck nor most of the picture, nor a band that
+// runs from one edge to the opposite one, as a sky or a shadowed side does);
+// empty when nothing does, or when what stands out most is writing: a line,
+// as a caption written on the picture is, or a letter of a word.
 std::vector<Seen> seenIn(const QImage& image, vision::PersonDetector& people);
 
 // The share of a picture's width the tightest new frame shows of it (a

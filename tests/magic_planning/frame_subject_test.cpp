@@ -143,9 +143,10 @@ TEST_F(PortraitFrame, ThePersonStaysInTheFrame) {
 
 // Stills made with ffmpeg, framed again as a phone's portrait frame: a
 // backdrop that darkens off one edge, a sky, the ground, a line of writing,
-// a test card or grain is no subject, so the frame stays on the picture's
-// middle (or on what sits there); one bright thing to one side of a plain
-// wall is framed toward.
+// a test card, grain or a word written on the picture is no subject, so the
+// frame stays on the picture's middle (or on what sits there, or on the one
+// thing that stands out beside the word); one bright thing to one side of a
+// plain wall is framed toward.
 TEST_F(PortraitFrame, AStillIsNotPushedAsideByItsBackdrop) {
     // A light backdrop darkening to navy over its right third, as a sky or a
     // studio sweep does.
@@ -176,6 +177,14 @@ TEST_F(PortraitFrame, AStillIsNotPushedAsideByItsBackdrop) {
         {"grain all over", "color=c=gray:s=640x360", "noise=alls=90:allf=u", 0.5},
         {"a bright ball right of centre on a plain wall", "color=c=0x506070:s=640x360",
          "drawbox=x=440:y=140:w=80:h=80:color=0xffd020:t=fill", 480.0 / 640},
+        {"a car before a darkening backdrop, a line of writing over it to the right", "color=c=white:s=640x360",
+         darkRight + "," + car + ",drawtext=text='BEST IN SHOW':x=221:y=58:fontsize=38:fontcolor=0xffd700", 0.5},
+        {"a short word right of centre on a plain wall", "color=c=0x506070:s=640x360",
+         "drawtext=text='SHOW':x=400:y=120:fontsize=72:fontcolor=0xffd020", 0.5},
+        {"a short word right of centre, a box standing left of centre", "color=c=0x506070:s=640x360",
+         "drawbox=x=150:y=150:w=100:h=110:color=0xe04020:t=fill,"
+         "drawtext=text='SALE':x=400:y=60:fontsize=72:fontcolor=0xffd020",
+         200.0 / 640},
     };
     int n = 0;
     for (const Still& s : stills) {

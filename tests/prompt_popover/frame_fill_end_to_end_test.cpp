@@ -1,7 +1,10 @@
 // "make it vertical" on an edit of 16:9 clips made here with ffmpeg: a white
 // square on a dark ground at the left of one clip, at the right of another,
-// and a plain grey clip with nothing in it. Every shot covers the new frame;
-// the two with a subject are moved toward it, the plain one stays centred.
+// and a plain grey clip with nothing in it; and two photos with writing on
+// them: a car under a line of words that runs off to the right over a
+// backdrop darkening there, and a short word right of the middle of a plain
+// wall. Every shot covers the new frame; the two with a subject are moved
+// toward it, the plain one and the photos stay on their middle (the car's).
 
 
 #include <gtest/gtest.h>
@@ -49,19 +52,37 @@ TEST_F(FrameFillEndToEnd, AVerticalFrameIsFilledTowardEachShotsSubject) {
         {"square_right.mp4", 260, -0.99},
         {"plain_grey.mp4", std::nullopt, 0},
     };
+    const QString darkRight =
+        "geq=r='if(lt(X,W*0.55),127,127-95*(X-W*0.55)/(W*0.45))':g='if(lt(X,W*0.55),160,160-115*(X-W*0.55)/(W*0.45))'"
+        ":b='if(lt(X,W*0.55),208,208-110*(X-W*0.55)/(W*0.45))'";
+    const struct Photo {
+        const char* file;
+        QString ground, filter;
+    } photos[] = {
+        {"car_show.png", "color=c=white:s=640x360",
+         darkRight + ",drawbox=x=187:y=166:w=266:h=87:color=0x8b0000:t=fill,"
+                     "drawbox=x=213:y=240:w=40:h=40:color=black:t=fill,drawbox=x=386:y=240:w=40:h=40:color=black:t=fill,"
+                     "drawtext=text='BEST IN SHOW':x=221:y=58:fontsize=38:fontcolor=0xffd700"},
+        {"word_right.png", "color=c=0x506070:s=640x360",
+         "drawtext=text='SHOW':x=400:y=120:fontsize=72:fontcolor=0xffd020"},
+    };
     QStringList files;
     for (const Row& r : rows) files << clip(r.file, r.subject);
+    for (const Photo& ph : photos)
+        files << MediaFixtures::shared().make(ph.file,
+                                              {"-f", "lavfi", "-i", ph.ground, "-vf", ph.filter, "-frames:v", "1"});
     for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
     importAndOpen(model, files);
-    ASSERT_EQ(model.project().assets.size(), 3u);
+    ASSERT_EQ(model.project().assets.size(), 5u);
     model.mutate([](Project& p) {
         double at = 0;
         for (const MediaAsset& a : std::vector<MediaAsset>(p.assets.begin(), p.assets.end())) {
-            p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::video, .assetID = a.id,
-                                   .start = at, .duration = 4});
+            p.clips.push_back(Clip{.trackID = p.videoTracks[0].id,
+                                   .kind = a.kind == MediaKind::image ? ClipKind::image : ClipKind::video,
+                                   .assetID = a.id, .start = at, .duration = 4});
             at += 4;
         }
     });
@@ -77,10 +98,12 @@ TEST_F(FrameFillEndToEnd, AVerticalFrameIsFilledTowardEachShotsSubject) {
     EXPECT_EQ(after.width, 1080);
     EXPECT_EQ(after.height, 1920);
     const double cover = fillScale(320, 180, 1080, 1920);
-    for (const Row& r : rows) {
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    for (const Photo& ph : photos) all.push_back({ph.file, std::nullopt, 0});
+    for (const Row& r : all) {
         SCOPED_TRACE(r.file);
         const auto asset = std::find_if(after.assets.begin(), after.assets.end(), [&](const MediaAsset& a) {
-            return a.name + ".mp4" == r.file;
+            return a.name + ".mp4" == r.file || a.name + ".png" == r.file;
         });
         ASSERT_NE(asset, after.assets.end());
         int shots = 0;
