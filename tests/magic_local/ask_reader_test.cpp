@@ -974,6 +974,46 @@ TEST(AskReader, AShotToldByWhatHappensInItIsTheOneWhoseNameSaysSo) {
               "gain +6 on kid-bee-suit.mp4");
 }
 
+// One word of a shot's name said last, after a word or two saying what it is ("the dinosaur
+// roar" for trex-roar), names that shot when no other name holds those words; a word of
+// another shot's name before it, a place in the edit, or a second file of that word, names none.
+TEST(AskReader, ANameWordSaidAfterWhatItIsNamesItsShot) {
+    local_test::Edit e;
+    const MediaAsset guide = e.media("guide-intro.mp4", MediaKind::video, 6, true);
+    const MediaAsset roar = e.media("trex-roar.mp4", MediaKind::video, 5, true);
+    const MediaAsset kid = e.media("kid-question.mp4", MediaKind::video, 5, true);
+    const MediaAsset amber = e.media("amber-closeup.mp4", MediaKind::video, 4, true);
+    const MediaAsset shop = e.media("gift-shop.mp4", MediaKind::video, 4, true);
+    double at = 0;
+    for (const MediaAsset* a : {&guide, &roar, &kid, &amber, &shop}) {
+        e.shot(*a, at, 4);
+        at += 4;
+    }
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"turn down the dinosaur roar, it's deafening", "gain -10 on trex-roar.mp4"},
+             {"mute the loud scary roar", "gain =-60 on trex-roar.mp4"},
+             {"take out that dinosaur roar", "remove on trex-roar.mp4"},
+             {"make the golden amber brighter", "exposure +0.5 on amber-closeup.mp4"},
+             // Not a word saying what it is: a word of another name, a place, a kind.
+             {"turn down the gift roar", ""},
+             {"turn down the first roar", ""},
+         }) {
+        const std::string got = AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p);
+        if (*row.asks) EXPECT_EQ(got, row.asks) << row.request;
+        else EXPECT_EQ(got.find("trex-roar"), std::string::npos) << row.request << ": " << got;
+    }
+    // Two files of that word: which one is never guessed.
+    const MediaAsset lion = e.media("lion-roar.mp4", MediaKind::video, 4, true);
+    e.shot(lion, at, 4);
+    const std::string two = AskReader::describe(AskReader::read("turn down the dinosaur roar", {e.p, {}}), e.p);
+    EXPECT_EQ(two.find("on trex-roar"), std::string::npos) << two;
+    EXPECT_EQ(two.find("on lion-roar"), std::string::npos) << two;
+}
+
 TEST(AskReader, TheMiddleShotIsTheOneInTheMiddleOrNamedBack) {
     Edit e;
     const MediaAsset a = e.media("a.mp4", MediaKind::video, 6, true);

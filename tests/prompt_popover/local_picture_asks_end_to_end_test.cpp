@@ -5,7 +5,8 @@
 // edit's fade there and of any other shot that shot's own, an end of a shot cut is
 // trimmed off that shot, never the shot taken out, a swap of three shots moves none, and
 // several shots moved together all move, keeping their order; a length asked ends the edit on
-// that frame, and a shot told by what happens in it ("the cheering bits") is that shot.
+// that frame, and a shot told by what happens in it ("the cheering bits") or by a word of its
+// name after words saying what it is ("the dinosaur roar") is that shot.
 
 #include <gtest/gtest.h>
 
@@ -416,6 +417,42 @@ TEST_F(LocalPictureAsksEndToEnd, AShotToldByWhatHappensInItIsTheOneWhoseNameSays
     EXPECT_NEAR(of(model.project(), crowd, ClipKind::video)[0].speed, 0.5, 1e-9) << note;
     for (const char* kept : {"beach.mp4", "city.mp4"})
         EXPECT_NEAR(of(model.project(), asset(model, kept).id, ClipKind::video)[0].speed, 1, 1e-9) << note;
+}
+
+// One word of a shot's name said after words saying what it is ("the dinosaur roar" for
+// trex-roar) is that shot: its sound alone goes down, nothing else changes.
+TEST_F(LocalPictureAsksEndToEnd, ANameWordSaidAfterWhatItIsIsThatShot) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    const QStringList made = madeMedia();
+    const QString roar = MediaFixtures::shared().make(
+        "trex-roar.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=5", "-f", "lavfi",
+                                     "-i", "anoisesrc=color=brown:amplitude=0.9:duration=5"} +
+                             MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    ASSERT_FALSE(roar.isEmpty());
+    importAndOpen(model, {made[1], made[2], roar});
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "beach.mp4"), 0, 4);
+        at = placeShot(p, asset(model, "trex-roar.mp4"), at, 4);
+        placeShot(p, asset(model, "city.mp4"), at, 4);
+    });
+    const Uuid trex = asset(model, "trex-roar.mp4").id;
+    const Project before = model.project();
+    const std::size_t steps = model.history().undoStack().size();
+    const std::string note = ask(model, "turn down the dinosaur roar, it's deafening");
+    const auto sound = of(model.project(), trex, ClipKind::audio);
+    ASSERT_EQ(sound.size(), 1u) << note;
+    EXPECT_LT(sound[0].gainDB, -3) << note;
+    for (const Clip& c : model.project().clips) {
+        const auto was = before.clip(c.id);
+        if (c.assetID != trex && was) {
+            EXPECT_EQ(c.gainDB, was->gainDB) << "only the roar: " << note;
+        }
+    }
+    EXPECT_NE(note.find("trex-roar"), std::string::npos) << note;
+    expectOneUndoRestores(model, steps, before, note);
 }
 
 }  // namespace

@@ -623,8 +623,40 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                    std::any_of(own.begin(), own.end(), [&](const Word& w) { return w.text == words[first - 1].text; }))
                 --first;
         }
+        // "The dinosaur roar", "the loud roar, it's deafening": a word or two saying what it is,
+        // pointed at, before the one word of a name that ends what is said of it, names that
+        // file when the words before belong to no other name.
+        std::size_t described = first;
+        if (owner && first == k && !noun && !pointedAt(first)) {
+            static const QStringList notDescribing{
+                "of", "to", "and", "or", "in", "on", "at", "with", "for", "by", "from", "into", "over", "under",
+                "after", "before", "up", "down", "out", "off", "is", "are", "was", "it", "its", "so", "not", "no",
+                "but", "then", "than", "as", "all", "every", "each", "other", "rest", "first", "last", "next",
+                "second", "third", "one", "ones", "same", "whole", "entire", "start", "end", "beginning",
+                "middle", "opening", "final", "only", "just", "more", "less", "music", "song", "title", "text",
+                "words", "caption", "captions", "sky", "voice", "voices", "sound", "background"};
+            static const QStringList endsHere{
+                "so", "before", "after", "and", "to", "up", "down", "in", "on", "at", "with", "for", "by", "too",
+                "is", "was", "s", "it", "louder", "quieter", "softer", "brighter", "darker", "please", "then",
+                "but", "or", "into", "from", "out", "off", "a", "way", "much", "more", "less"};
+            const bool ends = k + 1 >= words.size() || !sideBySide(k) || endsHere.contains(words[k + 1].text);
+            const auto describing = [&](std::size_t x) {
+                const QString& w = words[x].text;
+                return w.size() >= 3 && std::all_of(w.begin(), w.end(), [](QChar ch) { return ch.isLetter(); }) &&
+                       !notDescribing.contains(w) && !pointingWord(w) && !kindNoun(w) && sideBySide(x) &&
+                       std::none_of(nameWordsOf.begin(), nameWordsOf.end(),
+                                    [&](const QStringList& n) { return n.contains(w); });
+            };
+            for (std::size_t from = k; ends && from > 0 && k - from < 2 && describing(from - 1);) {
+                --from;
+                if (pointedAt(from)) {
+                    described = from;
+                    break;
+                }
+            }
+        }
         if (!owner ||
-            !(noun || pointedAt(first) || saidOf(k) || whose(k) ||
+            !(noun || pointedAt(first) || saidOf(k) || whose(k) || described < first ||
               (assets[*owner].kind == MediaKind::audio && someOf(first))))
             continue;
         // The kind noun fits the file: "a short video" names no song
@@ -662,7 +694,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         const qsizetype to = noun && k + 1 < words.size() && stretches.contains(words[k + 1].text) && sideBySide(k)
                                  ? words[k + 1].to
                                  : words[k].to;
-        if (long4 || ofPicture) addFile(spans, r, words[first].from, to, *owner, typed);
+        if (long4 || ofPicture) addFile(spans, r, words[std::min(first, described)].from, to, *owner, typed);
     }
 
     // A name typed a letter or two off ("interveiw", "skatepakr"), in a word that is
