@@ -310,7 +310,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put summer-song.wav behind the beach", "music add summer-song.wav on the music from 5 to 9"},
         {"a little of the groove track during the traffic shot only", "music add short-groove-100bpm.wav on the music from 13 to 17"},
         // A kind of song names no ask of its own; a fade at the end is what a song laid does.
-        {"throw some rock music on it", "music add on the music"},
+        // A kind no song's name says is asked back, never guessed.
+        {"throw some rock music on it",
+         " | unread: No song in your Media is called anything like rock, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?"},
         {"put the groove song on and fade it out at the end", "music add short-groove-100bpm.wav on the music"},
         // Captions in another language are a translation, named back.
         {"add french captions", " | unread: add french captions"},
@@ -714,7 +716,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A mention typed with its file's extension is that file, the dot no sentence's end.
         {"put @photo.png at the start", "order start on photo.png"},
         // A song asked for by its kind, or by a word of its name said as an amount of it.
-        {"put some funk under it", "music add on the music"},
+        {"put some funk under it",
+         " | unread: No song in your Media is called anything like funk, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?"},
         {"add some groove behind the video", "music add short-groove-100bpm.wav on the music"},
         {"i want something upbeat for the music", "music add on the music"},
     };
@@ -1448,14 +1451,14 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         const char* style;
     };
     const std::vector<Row> rows{
-        {"add the pop song", "music add on the music", "pop"},
-        // A song whose name holds a word of the mood ("summer" for upbeat) is the one laid.
-        {"throw some upbeat rock music on it", "music add on the music", "upbeat rock"},
+        // A kind no song's name says ("pop", "rock", "funk", "drums" here) is asked back.
+        {"add the pop song", " | unread: No song in your Media is called anything like pop, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?", nullptr},
+        {"throw some upbeat rock music on it", " | unread: No song in your Media is called anything like rock, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?", nullptr},
         {"put something chill under it", "music add on the music", "chill"},
         {"play something energetic behind the video", "music add on the music", "energetic"},
         {"swap the music for something more upbeat", "music swap short-groove-100bpm.wav on the music", "upbeat"},
-        {"put some funk under it", "music add on the music", "funk"},
-        {"throw some drums on it", "music add on the music", "drums"},
+        {"put some funk under it", " | unread: No song in your Media is called anything like funk, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?", nullptr},
+        {"throw some drums on it", " | unread: No song in your Media is called anything like drums, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?", nullptr},
         // A file named is the song; no kind to say.
         {"add the groove song", "music add short-groove-100bpm.wav on the music", ""},
         // A thing of a mood laid under a shot plays under that shot.
@@ -1466,6 +1469,10 @@ TEST(AskReader, ASongAskedForByItsKindOrMoodKeepsThoseWordsForTheSong) {
         const Asks asks = lib.read(r.request);
         EXPECT_EQ(AskReader::describe(asks, lib.p), r.asks) << r.request;
         const Ask* music = asks.first(Ask::What::music);
+        if (!r.style) {
+            EXPECT_FALSE(music) << r.request;
+            continue;
+        }
         ASSERT_TRUE(music && music->music) << r.request;
         EXPECT_EQ(music->music->style, r.style) << r.request;
     }
@@ -1611,8 +1618,11 @@ TEST(AskReader, WordsDescribingASongAreTheSongsHoweverTheyAreJoined) {
         {"swap the song for something with an organ", "music swap organ-hymn.wav on the music"},
         // Said first, or with what plays it among them, the words are the song's still: no
         // look or pace of the picture.
-        {"soft, dreamy, piano music under the city", "music add music-box-lullaby.wav on the music from 5 to 10"},
-        {"add some upbeat and jazzy music under the city", "music add on the music from 5 to 10"},
+        // No song here is called for a piano or for jazz: asked back, the words all the song's.
+        {"soft, dreamy, piano music under the city",
+         " | unread: No song in your Media is called anything like piano, and Local tells what plays a song only by its name: should it be @music-box-lullaby, @organ-hymn or @banjo-hoedown?"},
+        {"add some upbeat and jazzy music under the city",
+         " | unread: No song in your Media is called anything like jazzy, and Local tells what plays a song only by its name: should it be @music-box-lullaby, @organ-hymn or @banjo-hoedown?"},
         // A comma or "and" between two asks stays a break.
         {"make it dreamy and add some music", "look Pastel; music add on the music"},
         {"make it calm, music down a bit", "pace calm; music level -3 a bit on the music"},
@@ -3057,7 +3067,7 @@ TEST(AskReader, ASongsFeelWordChoosesItAndOnlyALevelWordLaysItQuiet) {
         {"add some gentle music", "music add on the music"},
         {"put on something mellow", "music add on the music"},
         {"add calm music", "music add on the music"},
-        {"add some soft piano music", "music add on the music"},
+        {"add some soft, dreamy tune", "music add on the music"},
         {"something chill and relaxing under it", "music add on the music"},
         // A word of level, with or without a feel word.
         {"add some quiet music", "music add quiet on the music"},

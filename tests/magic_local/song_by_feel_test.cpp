@@ -103,9 +103,10 @@ TEST(SongByFeel, WhatPlaysItIsToldByTheSongsName) {
         {"jazz", "cool-jazz.wav (its name says so)"},
         {"jazzy upbeat", "cool-jazz.wav (its name says jazzy)"},
         {"piano", "ask like piano: soft-piano.wav piano-march.wav"},
-        // Nothing in any name says it, and no measure can: the route chooses.
-        {"guitar", "none"},
-        {"rock", "none"},
+        // Nothing in any name says it, and no measure can: every song is asked back.
+        {"guitar", "ask guitar: soft-piano.wav piano-march.wav calm-lake.wav cool-jazz.wav"},
+        {"rock", "ask rock: soft-piano.wav piano-march.wav calm-lake.wav cool-jazz.wav"},
+        {"calm guitar", "ask guitar: soft-piano.wav piano-march.wav calm-lake.wav cool-jazz.wav"},
     };
     for (const auto& [words, song] : rows) EXPECT_EQ(chosen(songs, words), song) << words;
     // Unmeasured, a name still says it.
@@ -115,8 +116,8 @@ TEST(SongByFeel, WhatPlaysItIsToldByTheSongsName) {
 
 // What a song is called says what it is: a comparative asks what its plain word does
 // ("jazzier" jazzy), and a word no list holds that a song's name carries ("folky" of
-// folk-fiddle, "tropical") chooses that song, measured or not. A word no name carries
-// still chooses nothing.
+// folk-fiddle, "tropical") chooses that song, measured or not. A kind no name carries
+// chooses nothing: every song is asked back.
 TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
     const std::vector<Song> songs{{"xylophone-tune.wav", 0.6, 1},
                                   {"church-organ.wav", 0.3, 1},
@@ -129,8 +130,8 @@ TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
         {"folky", "folk-fiddle.wav (its name says so)"},
         {"tropical", "tropical-steel-drums.wav (its name says so)"},
         {"more organ", "church-organ.wav (its name says so)"},
-        {"funkier", "none"},
-        {"spacey", "none"},
+        {"funkier", "ask funky: xylophone-tune.wav church-organ.wav jazzy-sax.wav folk-fiddle.wav tropical-steel-drums.wav"},
+        {"spacey", "ask spacey: xylophone-tune.wav church-organ.wav jazzy-sax.wav folk-fiddle.wav tropical-steel-drums.wav"},
     };
     for (const auto& [words, song] : rows) {
         EXPECT_EQ(chosen(songs, words), song) << words;
@@ -140,7 +141,7 @@ TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
 
 // A word for how music sounds points at what plays it or the dance it is, and a song's
 // name that says that chooses it: "oompah" the tuba polka, "twangy" the banjo, "plinky" the
-// pizzicato, "skirling" the bagpipes. A word that points at nothing a name says chooses none.
+// pizzicato, "skirling" the bagpipes. A word that points at nothing a name says asks back.
 TEST(SongByFeel, AWordForHowItSoundsPointsAtWhatPlaysIt) {
     const std::vector<Song> songs{{"tuba-polka.wav", 0.7, 1},
                                   {"pizzicato-strings.wav", 0.5, 1},
@@ -157,13 +158,47 @@ TEST(SongByFeel, AWordForHowItSoundsPointsAtWhatPlaysIt) {
         {"skirling", "bagpipe-march.wav (its name says so)"},
         {"scottish", "bagpipe-march.wav (its name says so)"},
         {"plinkier", "ask like plinky: pizzicato-strings.wav music-box.wav"},
-        {"guitar", "none"},
-        {"funky", "none"},
-        {"jazzy", "none"},
+        {"guitar", "ask guitar: tuba-polka.wav pizzicato-strings.wav bagpipe-march.wav banjo-breakdown.wav music-box.wav"},
+        {"funky", "ask funky: tuba-polka.wav pizzicato-strings.wav bagpipe-march.wav banjo-breakdown.wav music-box.wav"},
+        {"jazzy", "ask jazzy: tuba-polka.wav pizzicato-strings.wav bagpipe-march.wav banjo-breakdown.wav music-box.wav"},
     };
     for (const auto& [words, song] : rows) {
         EXPECT_EQ(chosen(songs, words, false), song) << words;
     }
+}
+
+// Each family of words for a kind of music reaches the one song whose name says what plays
+// it, beside two songs that say nothing of it; with that song gone no other is guessed, and
+// every song is asked back, measured or not.
+TEST(SongByFeel, AKindOfMusicFindsTheOneSongThatFitsOrAsksWhenNoneDoes) {
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"jazzy", "vibraphone-groove.wav"},   {"jazz", "sax-lounge-ballad.wav"},
+        {"lounge", "vibraphone-groove.wav"},  {"smooth", "double-bass-walk.wav"},
+        {"swinging", "vibraphone-groove.wav"}, {"loungey", "late-piano.wav"},
+        {"japanese", "koto-garden.wav"},      {"violin", "string-quartet.wav"},
+        {"celtic", "tin-whistle-jig.wav"},    {"latin", "tango-night.wav"},
+        {"churchy", "organ-hymn.wav"},        {"country", "banjo-hoedown.wav"},
+        {"scottish", "bagpipe-march.wav"},    {"drums", "taiko-ensemble.wav"},
+        {"brass", "trumpet-fanfare.wav"},     {"classical", "harpsichord-minuet.wav"},
+    };
+    for (const auto& [words, fits] : rows) {
+        const std::vector<Song> with{{"morning-walk.wav", 0.3, 1}, {fits, 0.5, 1}, {"big-stomp.wav", 0.8, 1}};
+        for (const bool measured : {true, false}) {
+            EXPECT_EQ(chosen(with, words, measured), std::string(fits) + " (its name says so)") << words;
+            const std::string calm = chosen(with, std::string("calm ") + words, measured);
+            EXPECT_TRUE(calm.starts_with(fits)) << words << ": " << calm;
+        }
+        const std::vector<Song> without{{"morning-walk.wav", 0.3, 1}, {"big-stomp.wav", 0.8, 1}};
+        const std::string asked = "ask " + SongByFeel::plain(words) + ": morning-walk.wav big-stomp.wav";
+        EXPECT_EQ(chosen(without, words), asked) << words;
+        EXPECT_EQ(chosen(without, words, false), asked) << words << ", unmeasured";
+        EXPECT_EQ(chosen(without, std::string("upbeat ") + words), asked) << words << " with a feel";
+        EXPECT_EQ(chosen({{"morning-walk.wav", 0.3, 1}}, words), "ask " + SongByFeel::plain(words) + ": morning-walk.wav")
+            << words << ": the only song is no more that kind";
+    }
+    // A feel alone is measured, never asked back for want of a name.
+    EXPECT_EQ(chosen({{"morning-walk.wav", 0.3, 1}, {"big-stomp.wav", 0.8, 1}}, "upbeat"),
+              "big-stomp.wav (the liveliest song in your Media)");
 }
 
 // Songs written as what they are and measured: the slow sad one is the cello lament, the

@@ -641,14 +641,11 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         // Words someone is to say in a voice: named back, nothing written or changed.
         {"have her say happy birthday in her own voice", " | unread: have her say happy birthday in her own voice",
          unchanged({"can't have her say happy birthday"})},
-        // A kind of song no file names: a song is laid, the shots stay as they
-        // are, and the note says which song was chosen for it and why.
-        {"throw some upbeat rock music on it", "music add on the music",
-         [&](const Project& before, const Project& after, const std::string& note) {
-             EXPECT_FALSE(songsUnder(after, groove).empty() && songsUnder(after, song).empty()) << note;
-             for (const Clip& c : before.clips) EXPECT_TRUE(keptUnderSong(c, after)) << "no pace asked: " << note;
-             EXPECT_TRUE(mentions(note, {"for upbeat rock: the liveliest song in your media"})) << note;
-         }},
+        // A kind of song no file names: nothing is laid, and the songs there are named back.
+        {"throw some upbeat rock music on it",
+         " | unread: No song in your Media is called anything like rock, and Local tells what plays a song only by its "
+         "name: should it be @song or @short-groove-100bpm?",
+         unchanged({"called anything like rock", "@song", "@short-groove-100bpm"})},
         // A mistyped everyday word reads as the word meant.
         {"make evrything black and white", "look Mono", everyShot("Mono")},
         // Brighter is the named clip's exposure, the others' stays.

@@ -939,5 +939,71 @@ TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsIts
     }
 }
 
+// A kind of music no song in the library is called for ("japanese", "with violins", "some
+// bagpipes") lays nothing and changes no level: every song there is named back to choose
+// from. A kind one song's name says (the vibes for jazz or a lounge, the pan flute for a
+// flute) lays that one, beside the song already there, never a copy of it.
+TEST_F(LocalMusicAsksEndToEnd, AKindOfMusicNoSongIsCalledForIsAskedBackAndChangesNothing) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString flute = m.make("pan-flute-melody.wav", {"-f", "lavfi", "-i",
+                                                          "aevalsrc=exprs='0.3*sin(2*PI*(523+88*floor(mod(t*2\\,3)))*t)':"
+                                                          "s=44100:d=14"});
+    const QString vibes = m.make("vibraphone-groove.wav", {"-f", "lavfi", "-i",
+                                                           "aevalsrc=exprs='0.4*sin(2*PI*440*t)*exp(-6*mod(t\\,0.5))':"
+                                                           "s=44100:d=14"});
+    ASSERT_FALSE(flute.isEmpty() || vibes.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia() + QStringList{flute, vibes});
+    const Uuid song = asset(model, "song.wav").id;
+    // beach 0–5, city 5–10, photo 10–16; the song under the beach.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 6);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 5});
+    });
+    const Project start = model.project();
+    for (const char* request : {"add some japanese music", "add violin music", "put some bagpipe music under the city",
+                                "add some calm reggae music", "swap the music for something with a banjo",
+                                "lay some oriental music under the city", "some bagpipes under the city please"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, start.clips) << "nothing laid, no level changed: " << note;
+        for (const char* name : {"@pan-flute-melody", "@vibraphone-groove"})
+            EXPECT_NE(note.find(name), std::string::npos) << "the songs there are named back: " << note;
+        EXPECT_NE(note.find("only by its name"), std::string::npos) << note;
+        if (model.project().clips != start.clips) model.history().undo();
+    }
+    struct Row {
+        const char* request;
+        const char* song;
+    };
+    const std::vector<Row> rows{
+        {"put some jazz under the city", "vibraphone-groove.wav"},
+        {"add some vibraphone under the city", "vibraphone-groove.wav"},
+        {"add a lounge song under the city", "vibraphone-groove.wav"},
+        {"add something smooth and jazzy under the city", "vibraphone-groove.wav"},
+        {"add some flute music under the city", "pan-flute-melody.wav"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto laid = playsOf(after, asset(model, row.song).id);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, 5, 0.05) << note;
+        EXPECT_EQ(playsOf(after, song), playsOf(start, song)) << "the song there as it was: " << note;
+        for (const Clip& c : start.clips)
+            if (c.kind == ClipKind::audio && c.linkID && c.start < 5 - 1e-6) {
+                EXPECT_EQ(*after.clip(c.id), c) << "the shot under the first song keeps its sound: " << note;
+            }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

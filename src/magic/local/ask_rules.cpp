@@ -3653,12 +3653,14 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if ((oneOf(c.w[i], {"some", "a bit of", "little"}) || (songMood(c.w[i]) && !c.usedAt(i))) &&
                 !c.usedAt(i + 1) &&
-                (oneOf(c.w[i + 1], kSongKinds) ||
+                (oneOf(c.w[i + 1], kSongKinds) || SongByFeel::isSound(c.w[i + 1]) ||
                  oneOf(c.w[i + 1], {"drums", "drum", "beats", "guitar", "strings", "synth", "synths", "ukulele",
                                     "violin", "percussion", "bongos", "marimba"})) &&
                 has(c, {"under", "underneath", "beneath", "behind", "in the background", "over it", "to it", "on it",
                         "over the video", "over the picture", "on", "add", "put", "play", "throw", "use"}, true)) {
                 noun = Hit{i + 1, i + 2};
+                // Laid under shots named ("some jazz under the city"), it plays under those.
+                moodThing = true;
                 break;
             }
     // "Track" alone is music only with a music word near it, or as the thing
@@ -4142,7 +4144,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                         if (const auto s = r.context.project.asset(felt->among[i]))
                             names += std::string(i == 0 ? "" : i + 1 == felt->among.size() ? " or " : ", ") + "@" +
                                      request_text::baseName(QString::fromStdString(s->name)).toStdString();
-                    askBack = "Which one sounds " + felt->feltWord + ": " + names + "?";
+                    askBack = felt->noneSays ? "No song in your Media is called anything like " + felt->feltWord +
+                                                   ", and Local tells what plays a song only by its name: should it "
+                                                   "be " + names + "?"
+                                             : "Which one sounds " + felt->feltWord + ": " + names + "?";
                 }
             }
         // "Under the whole video", "from start to finish": a song other than the one there lies

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "magic/local/music_bed.h"
 #include "magic/local/request_text.h"
@@ -92,8 +93,12 @@ const std::initializer_list<Pointing> kPointing{
      {"tango", "samba", "salsa", "bossa", "rumba", "mambo", "latin", "flamenco", "spanish", "maracas"}},
     {{"caribbean", "calypso", "reggae", "steeldrum"},
      {"steel", "calypso", "steelpan", "reggae", "caribbean", "marimba"}},
-    {{"jazz", "bebop", "swing", "swingy", "swinging", "dixieland"},
-     {"jazz", "jazzy", "sax", "saxophone", "swing", "bebop", "trumpet", "clarinet", "bigband", "dixieland"}},
+    // Jazz is what plays it too: the vibes, the sax, a double bass walking, a lounge piano.
+    {{"jazz", "bebop", "swing", "swingy", "swinging", "dixieland", "lounge", "lounging", "smooth", "cocktail", "swank",
+      "swanky", "sultry", "noir"},
+     {"jazz", "jazzy", "sax", "saxophone", "swing", "bebop", "trumpet", "clarinet", "bigband", "dixieland", "vibraphone",
+      "vibes", "vibe", "doublebass", "upright", "bass", "lounge", "piano", "bossa", "cocktail", "brushes", "smooth",
+      "noir"}},
     {{"blues", "bluesy"}, {"blues", "harmonica", "slide"}},
     {{"church", "churchy", "hymn", "hymnal", "sacred", "religious", "holy", "spiritual", "cathedral"},
      {"organ", "choir", "hymn", "gospel", "chorale", "church", "sacred", "cathedral"}},
@@ -189,7 +194,17 @@ bool SongByFeel::isSound(std::string_view w) {
                      "pop",     "rock",     "jazz",     "jazzy",     "classical", "country",   "electronic", "indie",
                      "folk",    "punk",     "metal",    "rap",       "hiphop",    "funk",      "funky",  "disco",
                      "techno",  "house",    "reggae",   "blues",     "swing",     "waltz",     "ballad", "march",
-                     "samba",   "latin",    "gospel",   "soul"});
+                     "samba",   "latin",    "gospel",   "soul"}) ||
+           // What plays it, as a song's name may say it: "bagpipe music", "some koto".
+           oneOf(w, {"bagpipe",    "bagpipes",   "fiddle",     "koto",       "sitar",     "harmonica",  "mandolin",
+                     "harpsichord", "xylophone", "glockenspiel", "celesta",  "vibraphone", "clarinet",  "oboe",
+                     "bassoon",    "tuba",       "trombone",   "lute",       "tabla",     "taiko",      "conga",
+                     "congas",     "kalimba",    "steelpan",   "didgeridoo", "panpipes",  "panpipe",    "erhu",
+                     "shamisen",   "shakuhachi", "guzheng",    "bouzouki",   "balalaika", "dulcimer",   "zither",
+                     "bandoneon",  "ocarina",    "kazoo",      "synthesizer", "saxophones", "pianos",   "guitars",
+                     "violins",    "cellos",     "flutes",     "trumpets",   "fiddles",   "ukuleles",   "banjos",
+                     "harps",      "organs",     "timpani",    "steeldrums", "bongo",     "marimbas",   "xylophones",
+                     "harmonicas", "mandolins",  "sitars",     "clarinets",  "tubas",     "trombones"});
 }
 
 std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, const Project& project, const FeelOf& feel,
@@ -235,6 +250,27 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     if (songs.empty()) return std::nullopt;
     Felt out;
     out.feltWord = !feltWords.empty() ? listed(feltWords, " and ") : "like " + listed(sounds, " or ");
+    // Whether a word of a song's name says a sound asked, as it is said (`direct`) or as what
+    // plays it ("vibraphone" of "jazzy").
+    const auto saysSound = [&](const std::vector<std::string>& name, const std::string& s, bool direct) {
+        const auto also = alsoBy.find(s);
+        return std::any_of(name.begin(), name.end(), [&](const std::string& w) {
+            return sameSound(w, s) ||
+                   (!direct && also != alsoBy.end() && std::any_of(also->second.begin(), also->second.end(),
+                                                                  [&](std::string_view p) { return sameSound(w, p); }));
+        });
+    };
+    // What plays it, asked, that no name says: nothing here is known to be that, so every song
+    // is asked back rather than one laid that may be nothing like it.
+    if (!sounds.empty() && std::none_of(songs.begin(), songs.end(), [&](const MediaAsset* a) {
+            const auto name = nameWords(*a);
+            return std::any_of(sounds.begin(), sounds.end(), [&](const std::string& s) { return saysSound(name, s, false); });
+        })) {
+        out.noneSays = true;
+        out.feltWord = listed(sounds, " or ");
+        for (const MediaAsset* a : songs) out.among.push_back(a->id);
+        return out;
+    }
     const auto chose = [&](const MediaAsset* a, std::string why) {
         out.chosen = a->id;
         out.why = std::move(why);
@@ -247,8 +283,10 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     // relaxing piano, "sad-rain" for melancholy. The name saying the most of it counts.
     // What plays it, said ("like an organ", "with a piano"), is what the name must say first:
     // a song whose name says the instrument is the one, before any whose name says only a feel.
+    // Among names saying as much, one saying the word itself ("cool-jazz" for jazz) comes
+    // before one saying only what plays it ("soft-piano").
     std::vector<std::string> saidBy;
-    std::size_t best = 0, bestSounds = 0;
+    std::size_t best = 0, bestSounds = 0, bestDirect = 0;
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
         const auto name = nameWords(*a);
@@ -256,23 +294,23 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
         for (std::size_t i = 0; i < feels.size(); ++i)
             if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return feelOf(w) == feels[i]; }))
                 says.push_back(feltWords[i]);
-        for (const std::string& s : sounds) {
-            const auto also = alsoBy.find(s);
-            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) {
-                    return sameSound(w, s) ||
-                           (also != alsoBy.end() && std::any_of(also->second.begin(), also->second.end(),
-                                                                [&](std::string_view p) { return sameSound(w, p); }));
-                }))
+        std::size_t direct = 0;
+        for (const std::string& s : sounds)
+            if (saysSound(name, s, false)) {
                 says.push_back(s);
-        }
+                if (saysSound(name, s, true)) ++direct;
+            }
         const std::size_t soundsSaid = static_cast<std::size_t>(
             std::count_if(says.begin(), says.end(),
                           [&](const std::string& w) { return std::find(sounds.begin(), sounds.end(), w) != sounds.end(); }));
-        if (says.empty() || soundsSaid < bestSounds || (soundsSaid == bestSounds && says.size() < best)) continue;
-        if (soundsSaid > bestSounds || says.size() > best) {
+        const auto rank = std::tuple(soundsSaid, says.size(), direct);
+        const auto bestRank = std::tuple(bestSounds, best, bestDirect);
+        if (says.empty() || rank < bestRank) continue;
+        if (rank > bestRank) {
             named.clear();
             best = says.size();
             bestSounds = soundsSaid;
+            bestDirect = direct;
             saidBy = says;
         }
         named.push_back(a);

@@ -53,6 +53,9 @@ struct SongByFeel {
         std::vector<Uuid> among;
         // The words that asked it, for the question back: "sad", "slow and sad", "like piano".
         std::string feltWord;
+        // What plays it or its kind was asked ("japanese", "violin") and no song's name says it:
+        // `among` is every song there, and `feltWord` the words no name says ("japanese").
+        bool noneSays = false;
     };
     using FeelOf = std::function<std::optional<SongFeel>(const MediaAsset&)>;
 
@@ -60,6 +63,8 @@ struct SongByFeel {
     // MusicBed::kShortestSong seconds) other than `leaving`. None when the words ask
     // nothing of a song, when the library has no song, or when only a measure could tell
     // and there is none (then the route chooses, and its note says nothing told which).
+    // What plays it or its kind, said and carried by no song's name, is never guessed: every
+    // song is asked back (`noneSays`), even when one song is all there is.
     static std::optional<Felt> choose(const std::string& words, const Project& project, const FeelOf& feel,
                                       const std::optional<Uuid>& leaving = std::nullopt);
 };
