@@ -125,8 +125,8 @@ TEST(LocalMusicParts, ALevelWhileSomeoneTalksChangesHowFarTheSongDucks) {
 }
 
 // A song the user laid, which ducks under no one: "quieter while they talk" lowers it where the
-// words are heard, and "while the talk is talking" (the talking told by its shot) over that
-// shot; never a note that no voice is heard when one is.
+// words are heard, and "while the talk is talking" (the talking told by its shot) where they
+// are heard in that shot; never a note that no voice is heard when one is.
 TEST(LocalMusicParts, ALevelWhileSomeoneTalksLowersASongThatDucksUnderNoOneWhereTheyTalk) {
     struct Row {
         std::optional<std::pair<double, double>> span;
@@ -134,7 +134,8 @@ TEST(LocalMusicParts, ALevelWhileSomeoneTalksLowersASongThatDucksUnderNoOneWhere
     };
     const std::vector<Row> rows{
         {std::nullopt, {{7, -4}, {8, -10}, {1, -4}}},  // the words, 1–9 into the talk, heard 7–15
-        {std::pair(6.0, 16.0), {{6, -4}, {10, -10}}},  // the talk's shot
+        {std::pair(6.0, 16.0), {{7, -4}, {8, -10}, {1, -4}}},  // the talk's shot: its words
+        {std::pair(0.0, 16.0), {{7, -4}, {8, -10}, {1, -4}}},  // every shot "people" names
     };
     for (const Row& row : rows) {
         Edit e;
@@ -164,6 +165,40 @@ TEST(LocalMusicParts, ALevelWhileSomeoneTalksLowersASongThatDucksUnderNoOneWhere
         othersAsTheyWere(e.p, after);
         EXPECT_EQ(o.said.find("hasn't heard"), std::string::npos) << o.said;
         EXPECT_NE(o.said.find("elsewhere it is as it was"), std::string::npos) << o.said;
+    }
+}
+
+// Down while people talk, where the voices are heard under no song (they talk before it comes
+// in, or in a shot named that has none under it): nothing changes, and the note says no voice
+// is heard under the music, over the stretch asked of.
+TEST(LocalMusicParts, ALevelWhileSomeoneTalksWithNoVoiceUnderTheSongChangesNothing) {
+    struct Row {
+        std::optional<std::pair<double, double>> span;
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {std::nullopt, "hasn't heard a voice under it, so"},
+        {std::pair(0.0, 22.0), "hasn't heard a voice under it from 0.0s to 22.0s"},
+        {std::pair(6.0, 16.0), "hasn't heard a voice under it from 6.0s to 16.0s"},
+    };
+    for (const Row& row : rows) {
+        Edit e;
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto ridge = e.media("ridge.mov", MediaKind::video, 20, true);
+        const auto podium = e.media("podium.mov", MediaKind::video, 20, true);
+        const auto song = e.media("riff.wav", MediaKind::audio, 40);
+        e.shot(talk, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(ridge, 6, 10, std::nullopt, 0, e.a1);
+        e.shot(podium, 16, 6, std::nullopt, 0, e.a1);
+        // The song only under the ridge; the talk and the podium talk with no song under them.
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 6, .duration = 10});
+        Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(-6));
+        a.value = "talking";
+        a.target.span = row.span;
+        const auto o = LocalMusic::plan(a, e.p, {{talk.id, {{1, 5}}}, {podium.id, {{0.5, 5}}}});
+        EXPECT_FALSE(o.plan) << o.said;
+        EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
+        EXPECT_NE(o.said.find("left as it was"), std::string::npos) << o.said;
     }
 }
 

@@ -939,6 +939,66 @@ TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsIts
     }
 }
 
+// "Turn the music down while people talk" lowers the song only where a voice is heard under
+// it: with the song only under the shot between two talks, where nobody talks, nothing changes
+// and the note says no voice is heard under it; laid under all three, it goes down under the
+// talking and stays as it was under the shot between.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhilePeopleTalkChangesOnlyWhereAVoiceIsUnderIt) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const MediaAsset& talk = asset(model, "talk.mp4");
+    const Uuid song = asset(model, "song.wav").id;
+    ASSERT_TRUE(heard(model, talk)) << "the talk's words are known before the music changes";
+    const auto edit = [&](double songFrom, double songTo) {
+        // talk 0–5, beach 5–10, the talk again 10–15; the song where asked.
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, talk, 0, 5);
+            placeShot(p, asset(model, "beach.mp4"), 5, 5);
+            placeShot(p, talk, 10, 5);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                   .start = songFrom, .duration = songTo - songFrom});
+        });
+        return model.project();
+    };
+    const std::vector<const char*> requests{"turn the music down while people talk",
+                                            "lower the music whenever someone speaks",
+                                            "duck the song under the speaking parts",
+                                            "the music should go quieter when people are talking"};
+    {
+        const Project start = edit(5, 10);
+        for (const char* request : requests) {
+            SCOPED_TRACE(request);
+            const std::string note = ask(model, request);
+            EXPECT_EQ(model.project().clips, start.clips) << "nobody talks under the song: " << note;
+            EXPECT_EQ(model.project().audioTracks, start.audioTracks) << note;
+            EXPECT_NE(note.find("hasn't heard a voice under it"), std::string::npos) << note;
+            if (model.project().clips != start.clips) model.history().undo();
+        }
+    }
+    {
+        const Project start = edit(0, 15);
+        for (const char* request : requests) {
+            SCOPED_TRACE(request);
+            const std::string note = ask(model, request);
+            const Project after = model.project();
+            const auto plays = playsOf(after, song);
+            ASSERT_FALSE(plays.empty()) << note;
+            bool lowered = false;
+            for (const Clip& c : plays) {
+                if (c.gainDB < -0.5 || after.track(c.trackID)->duckDB != start.track(c.trackID)->duckDB) lowered = true;
+                if (c.start <= 7.5 && c.end() >= 7.5) {
+                    EXPECT_NEAR(c.gainDB, 0, 0.05) << "under the beach, where nobody talks, as it was: " << note;
+                }
+            }
+            EXPECT_TRUE(lowered) << note;
+            expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+        }
+    }
+}
+
 // A kind of music no song in the library is called for ("japanese", "with violins", "some
 // bagpipes") lays nothing and changes no level: every song there is named back to choose
 // from. A kind one song's name says (the vibes for jazz or a lounge, the pan flute for a

@@ -44,6 +44,31 @@ Span pictureSpan(const Project& p) {
     return s;
 }
 
+// Where a voice is heard in the edit, by the words known of each shot's own sound: the
+// stretches of the timeline, those less than half a second apart joined.
+std::vector<std::pair<double, double>> voiceStretches(const Project& project, const MusicBed::Spoken& spoken) {
+    std::vector<std::pair<double, double>> said;
+    for (const Clip& c : project.clips) {
+        if (c.kind != ClipKind::audio || !c.linkID || !c.assetID || c.speed <= 0) continue;
+        const auto words = spoken.find(*c.assetID);
+        if (words == spoken.end()) continue;
+        for (const auto& [a, b] : words->second) {
+            const double from = std::max(a, c.sourceStart);
+            const double to = std::min(b, c.sourceStart + c.sourceLength());
+            if (to - from > 0.05)
+                said.emplace_back(c.start + (from - c.sourceStart) / c.speed, c.start + (to - c.sourceStart) / c.speed);
+        }
+    }
+    std::sort(said.begin(), said.end());
+    std::vector<std::pair<double, double>> joinedSaid;
+    for (const auto& s : said)
+        if (!joinedSaid.empty() && s.first <= joinedSaid.back().second + 0.5)
+            joinedSaid.back().second = std::max(joinedSaid.back().second, s.second);
+        else
+            joinedSaid.push_back(s);
+    return joinedSaid;
+}
+
 // The library's other song: the longest sound file long enough to be a
 // song that is not under the edit now.
 std::optional<MediaAsset> otherSong(const Project& p, const std::vector<Uuid>& under) {
@@ -281,49 +306,38 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             // "Quieter while they talk": deeper under the voices, and only there.
             // "While the kid is talking": told by the shot that talks, the music changes over that
             // shot, below.
-            if (ask.value == "talking" && !ask.target.span) {
-                const auto edits = MusicBed::duckBy(project, dB);
-                // A song that ducks under no one goes down where a voice is heard under it, by the
-                // same words the music is laid around.
+            // "Down while people talk": the music changes where a voice is heard under it, and
+            // only there; asked of some shots ("while the kid is talking"), where a voice is
+            // heard in those. Where no voice is heard under any song, nothing changes.
+            if (ask.value == "talking") {
+                const auto edits = ask.target.span ? std::vector<MagicEdit>{} : MusicBed::duckBy(project, dB);
                 if (edits.empty()) {
-                    std::vector<std::pair<double, double>> said;
-                    for (const Clip& c : project.clips) {
-                        if (c.kind != ClipKind::audio || !c.linkID || !c.assetID || c.speed <= 0) continue;
-                        const auto words = spoken.find(*c.assetID);
-                        if (words == spoken.end()) continue;
-                        for (const auto& [a, b] : words->second) {
-                            const double from = std::max(a, c.sourceStart);
-                            const double to = std::min(b, c.sourceStart + c.sourceLength());
-                            if (to - from > 0.05)
-                                said.emplace_back(c.start + (from - c.sourceStart) / c.speed,
-                                                  c.start + (to - c.sourceStart) / c.speed);
-                        }
-                    }
-                    std::sort(said.begin(), said.end());
-                    std::vector<std::pair<double, double>> joinedSaid;
-                    for (const auto& s : said)
-                        if (!joinedSaid.empty() && s.first <= joinedSaid.back().second + 0.5)
-                            joinedSaid.back().second = std::max(joinedSaid.back().second, s.second);
-                        else
-                            joinedSaid.push_back(s);
                     Project work = project;
                     std::vector<MagicEdit> lowered;
-                    for (const auto& [from, to] : joinedSaid)
+                    for (auto [from, to] : voiceStretches(project, spoken)) {
+                        if (ask.target.span) {
+                            from = std::max(from, ask.target.span->first);
+                            to = std::min(to, ask.target.span->second);
+                            if (to - from < 0.05) continue;
+                        }
                         for (const MagicEdit& e : MusicBed::levelOver(work, dB, from, to)) {
                             e.apply(work, 1);
                             lowered.push_back(e);
                         }
+                    }
                     if (!lowered.empty())
                         return planned(project, lowered,
                                        format("Turned the music (%s) %s %g dB while someone talks; elsewhere it is as "
                                               "it was.",
                                               joined(names).c_str(), dB < 0 ? "down" : "up", std::abs(dB)));
-                }
-                if (edits.empty())
+                    std::string where;
+                    if (ask.target.span)
+                        where = format(" from %.1fs to %.1fs", ask.target.span->first, ask.target.span->second);
                     return Outcome::saying(
-                        std::string("The music doesn't go down for anyone talking: Local hasn't heard a voice under "
-                                    "it") +
+                        "The music doesn't go " + std::string(dB < 0 ? "down" : "up") +
+                        " for anyone talking: Local hasn't heard a voice under it" + where +
                         (dB < 0 ? ", so it was left as it was." : ", so nothing is holding it down there."));
+                }
                 return planned(project, edits,
                                format("The music (%s) now goes %g dB %s under the voices while someone talks; "
                                       "elsewhere it is as it was.",
