@@ -141,6 +141,68 @@ TEST(TitleChanges, TheTitleThereChangesAndNothingElse) {
     }
 }
 
+// A look said right after a new title in the same request is that title's own: the new one is
+// laid so, the title already there and the shots stay as they were. A length said so is the
+// title's only said as its staying; a look no title has is no part of it.
+TEST(TitleChanges, ALookSaidAfterANewTitleIsThatTitlesOwn) {
+    Titled edit;
+    const Clip summer = edit.title("Summer Trip", 0, 3);
+    struct Row {
+        const char* request;
+        const char* words;  // the new title's
+        std::function<void(const Clip& added, const Project& after)> check;
+    };
+    const std::vector<Row> rows{
+        {"add a title saying Hi and make it red", "Hi",
+         [](const Clip& t, const Project&) {
+             EXPECT_GT(t.text.color.r, 0.8);
+             EXPECT_LT(t.text.color.g, 0.2);
+             EXPECT_EQ(t.text.size, 130);
+         }},
+        {"put 'The End' at the end and make it bigger", "The End",
+         [](const Clip& t, const Project&) {
+             EXPECT_NEAR(t.text.size, 182, 1);
+             EXPECT_EQ(t.text.color, (RGBA{1, 1, 1, 1}));
+         }},
+        {"add a title that says Welcome, make it yellow and put it at the bottom", "Welcome",
+         [](const Clip& t, const Project&) {
+             EXPECT_GT(t.text.color.g, 0.8);
+             EXPECT_LT(t.text.color.b, 0.2);
+             EXPECT_GT(t.text.y, 0.8);
+             EXPECT_TRUE(t.text.outline.has_value()) << "an edge to read over the shot";
+         }},
+        {"add a title saying 'Hi' and have it stay on for 5 seconds", "Hi",
+         [](const Clip& t, const Project&) { EXPECT_NEAR(t.duration, 5, 0.05); }},
+        // The shot's length, not the title's.
+        {"put the word Dawn over the beach and make it 2 seconds longer", "Dawn",
+         [&](const Clip& t, const Project& after) {
+             EXPECT_EQ(t.text.color, (RGBA{1, 1, 1, 1}));
+             EXPECT_NEAR(after.clip(edit.beachShot.id)->duration, 8, 0.05);
+         }},
+        // No look a title has.
+        {"add a title saying Hi and make it brighter", "Hi",
+         [](const Clip& t, const Project&) {
+             EXPECT_EQ(t.text.color, (RGBA{1, 1, 1, 1}));
+             EXPECT_EQ(t.text.size, 130);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const auto outcome = local_test::handled(row.request, edit.p);
+        const Project after = applied(outcome, edit.p);
+        const std::vector<Clip> texts = textsOf(after);
+        ASSERT_EQ(texts.size(), 2u) << outcome.said;
+        const auto added = std::find_if(texts.begin(), texts.end(), [&](const Clip& c) { return c.id != summer.id; });
+        ASSERT_NE(added, texts.end());
+        EXPECT_EQ(added->text.string, row.words);
+        EXPECT_EQ(*after.clip(summer.id), summer) << "the title there stays as it was";
+        row.check(*added, after);
+    }
+    // The note says how it was laid.
+    const auto red = local_test::handled("add a title saying Hi and make it red", edit.p);
+    EXPECT_NE(red.said.find("\u201cHi\u201d, in red"), std::string::npos) << red.said;
+}
+
 TEST(TitleChanges, WithNoTitleOrNoTellingWhichNothingChanges) {
     struct Row {
         std::vector<std::pair<const char*, double>> titles;

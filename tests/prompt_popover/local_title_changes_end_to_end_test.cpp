@@ -1,7 +1,8 @@
 // A title already in the edit asked to change, through the one entry of the Local run, on an
 // edit of real media made here with ffmpeg and espeak-ng: the title there takes the colour,
 // size, place, length or words asked and no title is added; with no title there, or two and
-// no telling which, nothing changes and the note says why. One undo takes a change back.
+// no telling which, nothing changes and the note says why; a look said right after a new title
+// ("add a title saying Hi and make it red") is laid with it. One undo takes a change back.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,26 @@ TEST_F(LocalTitleChangesEndToEnd, TheTitleThereIsChangedAndNoneIsAdded) {
              EXPECT_LT(a[1].text.color.b, 0.3);
          },
          {"see you soon"}},
+        // A look said right after a new title is the new one's; the title there stays as it was.
+        {{{"Harbour Days", 9}},
+         "add a title saying Hi and make it red",
+         [](const std::vector<Clip>& b, const std::vector<Clip>& a) {
+             ASSERT_EQ(a.size(), 2u);
+             EXPECT_EQ(a[1], b[0]);
+             EXPECT_EQ(a[0].text.string, "Hi");
+             EXPECT_GT(a[0].text.color.r, 0.8);
+             EXPECT_LT(a[0].text.color.g, 0.2);
+         },
+         {"in red"}},
+        {{},
+         "put 'The End' at the end and make it bigger",
+         [](const std::vector<Clip>&, const std::vector<Clip>& a) {
+             ASSERT_EQ(a.size(), 1u);
+             EXPECT_EQ(a[0].text.string, "The End");
+             EXPECT_GT(a[0].text.size, 160);
+             EXPECT_NEAR(a[0].end(), 12, 0.05);
+         },
+         {"bigger letters"}},
         // No title there, or two and no telling which: nothing changes, and the note says why.
         {{}, "make the title more orange", nullptr, {"no title"}},
         {{{"Harbour Days", 0}, {"See you soon", 9}}, "make the title red", nullptr, {"which title"}},

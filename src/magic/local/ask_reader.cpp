@@ -1267,10 +1267,11 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
         if (a.lettering == Ask::Lettering::top) out += " top";
         if (a.card) out += " card";
-        if (a.retitle) {
-            const Ask::Retitle& t = *a.retitle;
+        for (const auto* retitle : {&a.retitle, &a.styled}) {
+            if (!*retitle) continue;
+            const Ask::Retitle& t = **retitle;
             char buffer[48];
-            out += " change";
+            out += retitle == &a.retitle ? " change" : " styled";
             if (!t.which.empty()) out += " (" + t.which + ")";
             if (t.words) out += " words " + *t.words;
             if (!t.colour.empty()) out += " colour " + t.colour;

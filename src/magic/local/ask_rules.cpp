@@ -7794,6 +7794,29 @@ void readClause(Clause& c, Reading& r) {
             c.use(0, c.w.size());
             return;
         }
+    // "Add a title saying Hi and make it red", "put 'The End' at the end and make it bigger": a
+    // look said right after a new title is that title's own. A length said so ("and make it 2
+    // seconds longer") is as often the shot's, so it is the title's only said as its staying.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::title &&
+        !r.out.asks[asksAtStart - 1].retitle && !r.out.asks[asksAtStart - 1].remove && !has(c, kTitleNouns, true)) {
+        Clause probe = c;
+        const auto more = retitled(probe, r, std::nullopt, tokenIn(c, Token::Kind::text), verb);
+        const bool staying = has(c, {"stay", "stays", "last", "lasts", "linger", "on screen", "up for", "hold"}, true);
+        if (more && !more->words && (!more->length.given() || staying) &&
+            (!more->colour.empty() || more->size > 0 || more->height || more->raise != 0 || more->length.given())) {
+            Ask& title = r.out.asks[asksAtStart - 1];
+            Ask::Retitle& t = title.styled ? *title.styled : title.styled.emplace();
+            if (!more->colour.empty()) t.colour = more->colour;
+            if (more->size > 0) t.size = more->size;
+            if (more->height) t.height = more->height;
+            if (more->raise != 0) t.raise = more->raise;
+            if (more->length.given()) t.length = more->length;
+            title.words += " " + r.typed(c);
+            c = probe;
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     // "Add the rainy song, fairly quiet so we can still hear the voices": how loud the song
     // just laid is to be, said after it, is the song's level and nothing of its own.
     if (own.empty() && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&

@@ -247,6 +247,10 @@ struct Ask {
         friend bool operator==(const Retitle&, const Retitle&) = default;
     };
     std::optional<Retitle> retitle;
+    // title, a new one: how it is to look, said right after it in the request ("add a title
+    // saying Hi and make it red", "…and make it bigger", "…and put it at the bottom"), as a
+    // change to a title there says it; its words and `which` stay unset.
+    std::optional<Retitle> styled;
 
     friend bool operator==(const Ask&, const Ask&) = default;
 };

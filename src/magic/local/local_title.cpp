@@ -45,6 +45,20 @@ std::string namesOf(const std::vector<Uuid>& ids, const Project& project) {
     return names.empty() ? std::string("the shot") : joined(names, " and ");
 }
 
+// How a new title was asked to look, for the note: " in red, in bigger letters"; "" when not asked.
+std::string styledSaid(const Ask& ask) {
+    if (!ask.styled) return "";
+    const Ask::Retitle& t = *ask.styled;
+    std::vector<std::string> parts;
+    if (!t.colour.empty() && LocalTitle::colourNamed(t.colour)) parts.push_back("in " + t.colour);
+    if (t.size > 1) parts.push_back("in bigger letters");
+    if (t.size > 0 && t.size < 1) parts.push_back("in smaller letters");
+    if (t.height) parts.push_back(*t.height > 0.7 ? "at the bottom of the picture" : *t.height < 0.3 ? "at the top of the picture"
+                                                                                                  : "in the middle of the picture");
+    else if (t.raise != 0) parts.push_back(t.raise > 0 ? "higher on the picture" : "lower on the picture");
+    return parts.empty() ? "" : " " + joined(parts, ", ");
+}
+
 // The title clip with its words, from `titleStart` for `titleLength`, on the first free upper
 // video track (a new one when none is free), lettered as the ask says.
 std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double titleStart, double titleLength,
@@ -90,6 +104,21 @@ std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double 
     // Letters asked bigger or smaller than a title's usual size.
     if (ask.amount.kind == AskAmount::Kind::factor && ask.amount.value > 0)
         title.text.size = std::round(title.text.size * std::clamp(ask.amount.value, 0.3, 2.2));
+    // How it was asked to look, said after it: its letters' colour, size and height.
+    if (ask.styled) {
+        const Ask::Retitle& t = *ask.styled;
+        if (const auto colour = LocalTitle::colourNamed(t.colour)) {
+            title.text.color = RGBA{colour->r, colour->g, colour->b, title.text.color.a};
+            // Dark letters keep a light edge so they still read over a dark shot.
+            if (title.text.outline && colour->r + colour->g + colour->b < 0.6) title.text.outline->color = RGBA{1, 1, 1, 1};
+        }
+        if (t.size > 0) title.text.size = std::round(std::clamp(title.text.size * t.size, 20.0, 320.0));
+        if (t.height) title.text.y = *t.height > 0.7 && lines > 1 ? 0.81 : *t.height;
+        if (t.raise != 0) title.text.y = std::clamp(title.text.y - t.raise, 0.1, 0.9);
+        // Low or high on the picture a title wants an edge to read over any shot.
+        if ((t.height || t.raise != 0) && (title.text.y > 0.7 || title.text.y < 0.3) && !title.text.outline)
+            title.text.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
+    }
     edits.push_back(MagicEdit::place({title}, std::nullopt));
     edits.push_back(MagicEdit::type(title.id, text));
     edits.push_back(MagicEdit::fadeIn(title.id, 0.4));
@@ -161,7 +190,7 @@ Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, dou
 
 }  // namespace
 
-Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project) {
+Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& project) {
     std::vector<Clip> pictures;
     for (const auto& c : project.clips)
         if (isPicture(c)) pictures.push_back(c);
@@ -170,6 +199,12 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     for (const auto& c : pictures) {
         first = std::min(first, c.start);
         last = std::max(last, c.end());
+    }
+    // How long it was asked to stay, said after it ("and make it last longer"), from the usual.
+    Ask ask = asked;
+    if (ask.styled && ask.styled->length.given()) {
+        const double usual = ask.lasting > 0 ? ask.lasting : std::clamp((last - first) / 4, 1.0, 3.0);
+        ask.lasting = std::max(0.5, ask.styled->length.applied(usual).value_or(usual));
     }
     // The usual length, or as long as asked, within the picture.
     const double length = ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, std::max(last - first, 0.5))
@@ -253,7 +288,8 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
             shown.replace(at, 1, "\u201d over \u201c");
         const std::string what = ask.lettering == Ask::Lettering::lowerThird ? "a lower third" : "a title";
         return planned(project, edits,
-                       "Added " + what + ", \u201c" + shown + "\u201d, on each of the " + std::to_string(laid.size()) +
+                       "Added " + what + ", \u201c" + shown + "\u201d," + styledSaid(ask) + " on each of the " +
+                           std::to_string(laid.size()) +
                            " shots: " + joined(places, "; ") + ".");
     }
 
@@ -293,9 +329,10 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
     std::string shown = text;
     for (std::size_t at = shown.find('\n'); at != std::string::npos; at = shown.find('\n', at))
         shown.replace(at, 1, "\u201d over \u201c");
-    const std::string sized = !(ask.amount.kind == AskAmount::Kind::factor && ask.amount.value > 0) ? ""
-                              : ask.amount.value > 1 ? " in big letters"
-                                                     : " in small letters";
+    const std::string sized = (!(ask.amount.kind == AskAmount::Kind::factor && ask.amount.value > 0) ? ""
+                               : ask.amount.value > 1                                               ? " in big letters"
+                                                                                                    : " in small letters") +
+                              styledSaid(ask);
     if (lines > 1 && ask.lettering == Ask::Lettering::lowerThird)
         return planned(project, edits, "Added a lower third of two lines, \u201c" + shown + "\u201d, " + place + ".");
     switch (ask.lettering) {
@@ -307,7 +344,8 @@ Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project
                            "Added your words, \u201c" + shown + "\u201d, as a title low on the picture where captions stand, " +
                                place + " (they are not captions of what's said).");
         case Ask::Lettering::lowerThird:
-            return planned(project, edits, "Added a lower third, \u201c" + shown + "\u201d, " + place + ".");
+            return planned(project, edits,
+                           "Added a lower third, \u201c" + shown + "\u201d," + styledSaid(ask) + " " + place + ".");
         case Ask::Lettering::title: break;
     }
     return planned(project, edits, "Added a title, \u201c" + shown + "\u201d," + sized + " " + place + ".");
