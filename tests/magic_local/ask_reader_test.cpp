@@ -309,6 +309,18 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "music add short-groove-100bpm.wav on the music from 9 to 17"},
         {"put summer-song.wav behind the beach", "music add summer-song.wav on the music from 5 to 9"},
         {"a little of the groove track during the traffic shot only", "music add short-groove-100bpm.wav on the music from 13 to 17"},
+        // Two shots with another between them: neither one song across all three nor one under
+        // each is told, so asked back; side by side, or "from" one "to" the other, a stretch.
+        {"put the groove track under the beach and the traffic",
+         " | unread: put the groove track under the beach and the traffic (those shots aren't side by side: city plays "
+         "between them. Say whether it plays under each one, or all the way from the first to the last)"},
+        {"lay summer-song.wav under the talk and the photo",
+         " | unread: lay summer-song.wav under the talk and the photo (those shots aren't side by side: beach, city and "
+         "street-traffic play between them. Say whether it plays under each one, or all the way from the first to the "
+         "last)"},
+        {"put the groove track under the beach and the city", "music add short-groove-100bpm.wav on the music from 5 to 13"},
+        {"play the groove track from the beach to the traffic",
+         "music add short-groove-100bpm.wav on the music from 5 to 17"},
         // A kind of song names no ask of its own; a fade at the end is what a song laid does.
         // A kind no song's name says is asked back, never guessed.
         {"throw some rock music on it",
@@ -3015,8 +3027,13 @@ TEST(AskReader, TheMusicAskedToCoverASoundGoesUpThereAndSaidToCoverOneGoesDown) 
 TEST(AskReader, ASongPutUnderShotsSaidWithAndLiesUnderThemAndItsFadeIsItsOwn) {
     const Library lib;
     const std::vector<std::pair<const char*, const char*>> rows{
+        // The traffic between the city and the photo: asked back, the fade with it.
         {"add @short-groove-100bpm under the city and the photo at the end, and fade it in",
-         "music add short-groove-100bpm.wav fading in on the music from 9 to 20"},
+         " | unread: add @short-groove-100bpm under the city and the photo at the end (those shots aren't side by side: "
+         "street-traffic plays between them. Say whether it plays under each one, or all the way from the first to the "
+         "last); fade it in"},
+        {"add @short-groove-100bpm under the city and the traffic, and fade it in",
+         "music add short-groove-100bpm.wav fading in on the music from 9 to 17"},
         // A song chosen by its feel, faded in: that song's fade, no picture's from black.
         {"put something mellow under the photo and fade it in", "music add fading in on the music from 17 to 20"},
         {"put something mellow under the photo and fade in from black", "music add on the music from 17 to 20; fade in"},

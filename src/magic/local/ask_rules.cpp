@@ -3155,6 +3155,29 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
             return std::nullopt;
         }
     }
+    // "Under the rider and the podium" with shots between them: one song across those too
+    // was not asked, nor is it told whether it plays under each; asked back.
+    if (!onward) {
+        std::vector<std::string> between;
+        for (std::size_t i = *from + 1; i < *to; ++i) {
+            const Clip& k = shots[i];
+            const bool named = std::find(o.clips.begin(), o.clips.end(), k.id) != o.clips.end() ||
+                               (k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end());
+            if (!named)
+                if (const auto a = k.assetID ? r.context.project.asset(*k.assetID) : std::nullopt)
+                    between.push_back(request_text::baseName(QString::fromStdString(a->name)).toStdString());
+        }
+        if (!between.empty()) {
+            std::string list;
+            for (std::size_t i = 0; i < between.size(); ++i)
+                list += (i == 0 ? "" : i + 1 == between.size() ? " and " : ", ") + between[i];
+            if (cannot)
+                *cannot = "those shots aren't side by side: " + list + (between.size() == 1 ? " plays" : " play") +
+                          " between them. Say whether it plays under each one, or all the way from the first to "
+                          "the last";
+            return std::nullopt;
+        }
+    }
     if (onward) {
         // "From the city to the photo" names where it stops; one shot named runs to the end.
         if (*from == *to) to = shots.size() - 1;
