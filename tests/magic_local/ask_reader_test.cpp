@@ -2672,6 +2672,24 @@ TEST(AskReader, AShotToneDownFollowsTheComplaintAndAThingNoShotIsCalledIsAskedBa
          " | unread: Nothing in the edit is called \u201cthe lobby\u201d: which shot is it?"},
         {"the sky is too dark",
          " | unread: the sky is too dark (Local changes the look of a whole shot, not of one part of its picture)"},
+        {"the mountain's way too bright",
+         " | unread: the mountain's way too bright (Local changes the look of a whole shot, not of one part of its picture)"},
+        {"the lobby's way too bright", " | unread: Nothing in the edit is called \u201cthe lobby\u201d: which shot is it?"},
+        {"the lobby's colours are a bit washed out", " | unread: Nothing in the edit is called \u201cthe lobby\u201d: which shot is it?"},
+        {"the garage's too dark", " | unread: Nothing in the edit is called \u201cthe garage\u201d: which shot is it?"},
+        {"the kitchen's much too cold", " | unread: Nothing in the edit is called \u201cthe kitchen\u201d: which shot is it?"},
+        {"the kitchen looks too warm", " | unread: Nothing in the edit is called \u201cthe kitchen\u201d: which shot is it?"},
+        {"make the kitchen warmer", " | unread: Nothing in the edit is called \u201cthe kitchen\u201d: which shot is it?"},
+        {"the kitchen's too saturated", " | unread: Nothing in the edit is called \u201cthe kitchen\u201d: which shot is it?"},
+        {"the kitchen needs more contrast", " | unread: Nothing in the edit is called \u201cthe kitchen\u201d: which shot is it?"},
+        {"it's too dark in the garage", " | unread: Nothing in the edit is called \u201cthe garage\u201d: which shot is it?"},
+        {"the garage is too dark, brighten it", " | unread: Nothing in the edit is called \u201cthe garage\u201d: which shot is it?"},
+        // A shot said with its "'s" is the shot; a complaint of the whole is the whole's.
+        {"the beach's way too bright", "exposure -1 on beach.mp4"},
+        {"the city's too dark", "exposure +0.5 on city.mp4"},
+        {"it's too dark", "exposure +0.5"},
+        {"the video's too dark", "exposure +0.5"},
+        {"that's too bright", "exposure -0.5"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

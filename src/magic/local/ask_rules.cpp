@@ -7278,7 +7278,9 @@ std::optional<std::size_t> ownThing(const Clause& c) {
         "colouring", "coloring", "focus", "energy", "rhythm", "flow", "timing", "clarity"};
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         if (!oneOf(c.w[i], {"the", "this", "that", "those", "these", "my", "his", "her", "our", "their"})) continue;
-        const std::string& w = c.w[i + 1];
+        // "The mountain's way too bright": the thing said with its "'s" ("is", or whose) is still the thing.
+        std::string w = c.w[i + 1];
+        if (w.size() > 2 && w.ends_with("'s")) w.resize(w.size() - 2);
         if (c.usedAt(i + 1) || token(w) || w.size() < 3 ||
             !std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) || oneOf(w, editWords))
             continue;
@@ -7320,7 +7322,8 @@ std::optional<Hit> thingPhrase(const Clause& c, std::size_t at) {
     while (end < c.w.size() && end < at + 4 && !c.usedAt(end) && !token(c.w[end]) && !isVerb(c.w[end]) &&
            !oneOf(c.w[end], {"is", "are", "was", "were", "looks", "look", "seems", "seem", "feels", "feel", "sounds",
                              "sound", "s", "too", "way", "so", "really", "very", "and", "or", "but", "in", "on", "of",
-                             "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "needs"}) &&
+                             "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "needs",
+                             "colours", "colors", "colour", "color", "lighting", "picture", "contrast"}) &&
            !(c.w[end].size() > 4 && c.w[end].ends_with("er") &&
              !oneOf(c.w[end], {"water", "corner", "poster", "counter", "center", "centre", "border", "river", "tower",
                                "theater", "shelter", "banner", "flower", "letter", "number"})))
@@ -7333,7 +7336,7 @@ std::optional<Hit> thingPhrase(const Clause& c, std::size_t at) {
 // water"), which no shot stands for.
 bool pictureParts(const Clause& c, const Hit& thing) {
     for (std::size_t i = thing.begin; i < thing.end; ++i)
-        if (oneOf(c.w[i],
+        if (oneOf(c.w[i].ends_with("'s") ? c.w[i].substr(0, c.w[i].size() - 2) : c.w[i],
                  {"sky", "skies", "water", "sea", "ocean", "waves", "wave", "lake", "river", "grass", "tree", "trees",
                   "leaves", "face", "faces", "skin", "eyes", "hair", "sun", "sunset", "clouds", "cloud", "foreground",
                   "wall", "walls", "floor", "ground", "sand", "snow", "road", "shadow", "corner", "corners", "edges",
@@ -7355,7 +7358,8 @@ bool partLook(const Clause& c) {
            has(c, {"brighten*", "darken*", "lighten*", "dim*", "saturat*", "desaturat*", "vivid*", "vibrant",
                    "colourful", "colorful", "red", "redder", "reddish", "orange*", "yellow*", "green*", "blue*", "purple*", "pink*",
                    "golden", "gold", "silver", "grey*", "gray*", "teal", "sepia", "black", "white", "mono", "monochrome",
-                   "b&w", "paint*", "tint*", "hue", "shade", "sunset", "sunny", "glowing", "moody", "vintage"},
+                   "b&w", "paint*", "tint*", "hue", "shade", "sunset", "sunny", "glowing", "moody", "vintage",
+                   "cold", "colder", "icy", "washed"},
                true);
 }
 
@@ -8058,6 +8062,8 @@ void readClause(Clause& c, Reading& r) {
     // "The kitchen is too loud and the waves are too quiet": a clause speaking of a thing of
     // its own that nothing names is about that thing, never the clip named before.
     const std::optional<std::size_t> thingAt = ownThing(c);
+    // Its words, taken before what reads the clause marks them read.
+    const std::optional<Hit> thingWords = thingAt ? thingPhrase(c, *thingAt) : std::nullopt;
     const bool ofOwnThing = !back && !o.picture() && !o.music && thingAt.has_value() && !has(c, {"it", "them"}, true);
     if (!o.picture() && (!o.music || back) && !wholeEdit && (own.empty() || pronoun || saidOfShot || back) &&
         !ofOwnThing) {
@@ -8596,7 +8602,17 @@ void readClause(Clause& c, Reading& r) {
                                true) ||
                            (has(c, {"turn", "bring", "crank", "dial"}, true) && has(c, {"up", "down"}, true));
         const bool anyWhole = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), wholeChange);
-        if (anyWhole || (level && r.out.asks.size() == asksAtStart)) {
+        // "Make the kitchen warmer", "the lake's too cold": a look of the thing that read as no
+        // ask at all is still the thing's, asked back the same way.
+        const bool lookOfThing =
+            !level && r.out.asks.size() == asksAtStart &&
+            r.out.unread.size() + r.silent.size() <= unreadAtStart + 1 &&
+            thingWords && !pictureParts(c, *thingWords) &&
+            has(c, {"warm", "warmer", "warmth", "cool", "cooler", "cold", "colder", "icy", "bright", "brighter",
+                    "brighten", "dark", "darker", "darken", "dim", "dimmer", "saturated", "oversaturated",
+                    "saturation", "desaturated", "contrast", "washed"},
+                true);
+        if (anyWhole || (level && r.out.asks.size() == asksAtStart) || lookOfThing) {
             r.out.asks.erase(std::remove_if(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), wholeChange),
                              r.out.asks.end());
             std::size_t from = 0;
@@ -8607,11 +8623,12 @@ void readClause(Clause& c, Reading& r) {
             // "The ultraviolet room is way too dark": a look asked of a thing no shot is called may
             // be a shot by another name as well as a part of one; only a part of a picture ("the
             // sky", "the water") is told why no look is made, anything else is asked which shot.
-            if (const auto thing = thingPhrase(c, *thingAt); !level && partLook(c) && thing && !pictureParts(c, *thing)) {
+            if (const auto thing = thingWords; !level && partLook(c) && thing && !pictureParts(c, *thing)) {
                 std::size_t det = thing->begin;
                 if (det > 0 && oneOf(c.w[det - 1], {"the", "this", "that", "those", "these", "my", "our"})) --det;
-                r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, det, thing->end) +
-                                       "\u201d: which shot is it?");
+                std::string called = r.typed(c, det, thing->end);
+                if (called.ends_with("'s")) called.resize(called.size() - 2);
+                r.out.unread.push_back("Nothing in the edit is called \u201c" + called + "\u201d: which shot is it?");
                 r.previousAskedWhich = true;
             } else {
                 r.out.unread.push_back(whole + (!level && partLook(c) ? kPartLook : ""));
