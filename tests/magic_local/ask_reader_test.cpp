@@ -1916,6 +1916,39 @@ TEST(AskReader, TheLightOfAShotSaidAsItIsAsksForTheOtherWay) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A picture property named after "bring down", "turn up", "punch up", "boost" is that
+// property of the shot, never its sound and never the edit's pace; a complaint beside it is
+// its reason. A second picture change after "and" with no shot of its own is the same shot's.
+TEST(AskReader, APicturePropertyTurnedUpOrDownIsThatPropertyOnly) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"the beach shot looks washed out. could you bring the brightness down on it?", "exposure -0.5 on beach.mp4"},
+             {"bring the brightness down on the beach", "exposure -0.5 on beach.mp4"},
+             {"turn the exposure up on the city", "exposure +0.5 on city.mp4"},
+             {"take the colours down a bit on the city", "saturation -12 a bit on city.mp4"},
+             {"turn down the saturation on the beach", "saturation -25 on beach.mp4"},
+             {"turn the contrast up on the photo", "contrast +15 on photo.png"},
+             {"the city is too bright, turn it down", "exposure -0.5 on city.mp4"},
+             {"punch up the contrast on the city", "contrast +15 on city.mp4"},
+             {"pump up the colours on the beach", "saturation +25 on beach.mp4"},
+             {"crank up the saturation on the photo", "saturation +25 on photo.png"},
+             {"boost the brightness of the city", "exposure +0.5 on city.mp4"},
+             {"bump up the contrast a bit on the beach", "contrast +8 a bit on beach.mp4"},
+             {"make the city warmer and turn up the saturation a little", "warmth +20 on city.mp4; saturation +12 a bit on city.mp4"},
+             {"make the beach brighter and add more contrast", "exposure +0.5 on beach.mp4; contrast +15 on beach.mp4"},
+             // Sound said: the sound.
+             {"turn the beach down", "gain -6 on beach.mp4"},
+             {"turn the volume down on the beach", "gain -6 on beach.mp4"},
+             {"punch up the pace", "pace fast"},
+             {"make the city warmer and turn the music down", "warmth +20 on city.mp4; music level -6 on the music"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Why a shot goes or changes speed, said beside it as a complaint ("it drags", "way too long",
 // "it goes on and on"), is the reason for that ask, never a second change of the same shot.
 // A change asked in words of its own still is one, and a complaint said alone still asks.

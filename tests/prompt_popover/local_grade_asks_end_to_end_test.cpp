@@ -234,5 +234,78 @@ TEST_F(LocalGradeAsksEndToEnd, TheLightOfAShotSaidAsItIsMovesThatShotsExposureTh
     }
 }
 
+// A picture setting turned up or down by name ("bring the brightness down", "punch up the
+// contrast", "crank up the saturation") moves that setting of the shot named and nothing else:
+// not its sound, not the edit's pace. A look said of a thing no shot is called changes
+// nothing at all and asks which shot.
+TEST_F(LocalGradeAsksEndToEnd, APictureSettingTurnedByNameMovesThatSettingAloneAndAThingNoShotIsCalledIsAsked) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, city = asset(model, "city.mp4").id;
+    enum class Key { exposure, saturation, contrast };
+    struct Row {
+        const char* request;
+        std::optional<Uuid> shot;  // none: nothing changes
+        Key key;
+        double by;
+        const char* said;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"the talking shot looks washed out. could you bring the brightness down on it?", talk, Key::exposure,
+              -0.5, "darker"},
+             {"turn the exposure up on the city", city, Key::exposure, 0.5, "brighter"},
+             {"punch up the contrast on the talk clip", talk, Key::contrast, 15, "contrast"},
+             {"crank up the saturation on the city a little", city, Key::saturation, 12, "colour"},
+             {"the city is too bright, turn it down", city, Key::exposure, -0.5, "darker"},
+             {"the lobby's way too bright", std::nullopt, Key::exposure, 0, "the lobby"},
+             {"make the kitchen warmer", std::nullopt, Key::exposure, 0, "the kitchen"},
+             {"the garage needs more contrast", std::nullopt, Key::exposure, 0, "the garage"},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (!row.shot) {
+            EXPECT_TRUE(after == before) << "unasked: " << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+            EXPECT_TRUE(mentions(note, {"which shot"})) << note;
+            continue;
+        }
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (c.assetID != *row.shot || c.kind == ClipKind::audio) {
+                EXPECT_EQ(*now, c) << "unasked: " << note;
+                continue;
+            }
+            const ColorGrade was = c.grade.value_or(ColorGrade{}), is = now->grade.value_or(ColorGrade{});
+            ColorGrade rest = is;
+            double moved = 0;
+            switch (row.key) {
+            case Key::exposure:
+                moved = is.exposure - was.exposure;
+                rest.exposure = was.exposure;
+                break;
+            case Key::saturation:
+                moved = is.saturation - was.saturation;
+                rest.saturation = was.saturation;
+                break;
+            case Key::contrast:
+                moved = is.contrast - was.contrast;
+                rest.contrast = was.contrast;
+                break;
+            }
+            EXPECT_NEAR(moved, row.by, 1e-6) << note;
+            EXPECT_EQ(rest, was) << "nothing else of the grade: " << note;
+            Clip other = *now;
+            other.grade = c.grade;
+            EXPECT_EQ(other, c) << "nothing else of the clip: " << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

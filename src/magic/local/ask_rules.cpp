@@ -5030,6 +5030,85 @@ void pictureStep(Clause& c, Reading& r, const Objects& o, Ask a, const Hit& h, d
     r.out.asks.push_back(std::move(a));
 }
 
+// "Bring the brightness down on it", "punch up the contrast", "crank up the saturation a
+// little", "boost the brightness of the city": a picture setting named as what a verb of
+// more or less moves is that setting of what the clause names; never its sound, never the
+// edit's pace. "The city is too bright, turn it down": with no setting and no sound said,
+// "turn it down" goes on with the picture change asked just before and asks nothing more.
+bool pictureSettingTurned(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
+    if (o.music || has(c, {"sound", "sounds", "audio", "volume", "voice", "voices", "music", "song", "songs",
+                           "loud*", "quiet*", "noise*", "pace", "pacing", "speed", "tempo", "talking", "mic"},
+                       true))
+        return false;
+    static const std::initializer_list<std::string_view> verbs{
+        "bring", "turn", "take", "punch", "pump", "crank", "bump", "boost", "raise", "increase", "lower", "reduce",
+        "decrease", "drop", "knock", "dial", "push", "pull", "ramp", "jack", "kick"};
+    std::optional<std::size_t> setting;
+    Ask::What what = Ask::What::exposure;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i)) continue;
+        std::optional<Ask::What> here;
+        if (oneOf(c.w[i], {"brightness", "exposure"})) here = Ask::What::exposure;
+        else if (oneOf(c.w[i], {"saturation", "vibrance", "colours", "colors", "colour", "color"})) here = Ask::What::saturation;
+        else if (c.w[i] == "contrast") here = Ask::What::contrast;
+        if (!here) continue;
+        if (setting && what != *here) return false;
+        setting = i;
+        what = *here;
+    }
+    std::optional<std::size_t> verb;
+    for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
+        if (!c.usedAt(i) && oneOf(c.w[i], verbs) && !negated(c.w, i)) verb = i;
+    if (!verb) return false;
+    if (!setting) {
+        // "…, turn it down": the change asked before, said again.
+        if (asksAtStart == 0 || r.out.asks.size() != asksAtStart) return false;
+        const Ask& before = r.out.asks.back();
+        if (before.what != Ask::What::exposure && before.what != Ask::What::saturation &&
+            before.what != Ask::What::contrast && before.what != Ask::What::warmth)
+            return false;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (!c.usedAt(i) && i != *verb &&
+                !oneOf(c.w[i], {"it", "that", "this", "them", "down", "up", "a", "bit", "little", "touch", "tad",
+                                "please", "can", "could", "you", "just", "maybe", "then", "so", "and", "pls", "thanks"}))
+                return false;
+        if (!has(c, {"down", "up"})) return false;
+        c.use(0, c.w.size());
+        return true;
+    }
+    // The way it goes: "up", "boost", "raise" or "down", "lower", "reduce", said about the verb.
+    bool up = false, down = false;
+    const std::size_t from = std::min(*verb, *setting), to = std::min(c.w.size(), std::max(*verb, *setting) + 5);
+    for (std::size_t i = from; i < to; ++i) {
+        if (c.usedAt(i)) continue;
+        if (oneOf(c.w[i], {"up", "boost", "raise", "increase", "higher", "lift"})) up = true;
+        if (oneOf(c.w[i], {"down", "lower", "reduce", "decrease", "drop", "lower"})) down = true;
+    }
+    if (up == down) return false;
+    Ask a = make(what, c, r);
+    double by = 0;
+    if (what == Ask::What::exposure) {
+        by = 0.5;
+        if (const auto bit = smallStep(c)) {
+            by = 0.25;
+            a.amount.slight = true;
+            c.use(bit->begin, bit->end);
+        } else if (const auto lot = bigStep(c)) {
+            by = 1;
+            c.use(lot->begin, lot->end);
+        }
+    } else {
+        by = what == Ask::What::saturation ? stepSaid(c, a, {25, 12, 50}) : stepSaid(c, a, {15, 8, 30});
+    }
+    pictureStep(c, r, o, std::move(a), Hit{*setting, *setting + 1}, up ? by : -by);
+    c.use(*verb, *verb + 1);
+    useWord(c, {"up", "down", "the", "it", "them", "on", "of", "for", "in", "a", "bit", "its", "their", "boost",
+                "raise", "increase", "higher", "lift", "lower", "reduce", "decrease", "drop", "shot", "clip", "photo",
+                "picture", "video", "some", "more", "please"});
+    useLittle(c);
+    return true;
+}
+
 // How far colours said to be off are moved: the usual step, "a bit washed out" too, since
 // the complaint says they are off; the large one for "really dull", "way too strong".
 double complaintStep(Clause& c) {
@@ -8497,6 +8576,7 @@ void readClause(Clause& c, Reading& r) {
             c.use(from, j + 1);
             break;
         }
+    pictureSettingTurned(c, r, o, asksAtStart);
     warmth(c, r, o);
     // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
     saturation(c, r, o);
