@@ -3461,3 +3461,78 @@ TEST(AskReader, AWordTwoNamesShareIsTheOneTheWordsBesideItName) {
 }
 
 }  // namespace qf
+namespace qf {
+namespace {
+
+#define EVERY_SHOT "on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"
+// A most said of each shot as a rule cuts every shot longer than that to it and lengthens none;
+// the edit's own length is read only where the edit is what is said.
+TEST(AskReader, ALimitSaidOfEachShotIsEveryShotsMostNeverTheEditsLength) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"no shot longer than 4 seconds please", "length at most =4 " EVERY_SHOT},
+        {"none of the clips should be longer than 3 seconds", "length at most =3 " EVERY_SHOT},
+        {"keep every clip under 5 seconds", "length at most =5 " EVERY_SHOT},
+        {"each shot at most 3 s", "length at most =3 " EVERY_SHOT},
+        {"no clip over 6 seconds", "length at most =6 " EVERY_SHOT},
+        {"cap the shots at 4 s", "length at most =4 " EVERY_SHOT},
+        {"limit each clip to 4 seconds", "length at most =4 " EVERY_SHOT},
+        {"trim any shot longer than 5 seconds", "length at most =5 " EVERY_SHOT},
+        {"make sure no scene runs over 4 secs", "length at most =4 " EVERY_SHOT},
+        // The edit's length, or every shot made one length.
+        {"make the video 4 seconds", "length =4"},
+        {"keep it under 30 seconds", "length =30"},
+        {"make each shot 3 seconds", "length =3 " EVERY_SHOT},
+        // "No" of anything but the shots' length is no limit.
+        {"no music please", "music remove on the music"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// A shot of the edit said to be seen again is put there a second time, its first play kept;
+// a verb of moving, or no word of again, moves it; "too" of how much is no copy.
+TEST(AskReader, AShotShownAgainIsASecondPlayOfItNeverAMove) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"show the photo again at the end", "add count 1 at the end on photo.png"},
+        {"end on the beach too", "add count 1 at the end on beach.mp4"},
+        {"repeat the city at the start", "add count 1 at the start on city.mp4"},
+        {"put the beach in once more at the end", "add count 1 at the end on beach.mp4"},
+        {"put the photo at the end too", "add count 1 at the end on photo.png"},
+        {"open with the photo again", "add count 1 at the start on photo.png"},
+        {"bring the photo back at the end", "add count 1 at the end on photo.png"},
+        // Moves.
+        {"show the photo at the end", "order end on photo.png"},
+        {"move the beach to the end", "order end on beach.mp4"},
+        {"move the photo to the end again", "order end on photo.png"},
+        // Another ask of the shot, said as well.
+        {"make the beach warmer too", "warmth +20 on beach.mp4"},
+        {"brighten the photo and the city too", "exposure +0.5 on photo.png city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// After a clause saying how one shot plays, the seconds the next clause cuts at an end, said
+// in words or numbers, are that shot's, and a trim the complaint made by its usual step gives
+// way to the amount said; said of nothing before, they are the edit's.
+TEST(AskReader, SecondsCutAtAnEndAfterAShotIsSaidOfAreThatShots) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"the city starts too early, cut off the first second", "length start -1 on city.mp4"},
+        {"the city starts too early. cut off the first second", "length start -1 on city.mp4"},
+        {"the city starts too early, cut a second off the start", "length start -1 on city.mp4"},
+        {"the beach clip ends too late, trim the last 2 seconds", "length end -2 on beach.mp4"},
+        {"the beach drags, cut half a second off the start", "length start -0.5 on beach.mp4"},
+        {"the photo stays too long, trim the last 2 seconds of it", "length end -2 on photo.png"},
+        {"the city looks flat, cut off the first second", "contrast +15 on city.mp4; length start -1 on city.mp4"},
+        // Nothing named before, or the whole edit said: the edit's seconds.
+        {"cut off the first second", "remove on the range"},
+        {"the city starts too early, cut the first second of the video", "remove on the range"},
+        // A complaint with no amount after it keeps its usual step.
+        {"the beach is too long", "length x0.75 on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+}  // namespace
+}  // namespace qf

@@ -455,5 +455,127 @@ TEST_F(LocalPictureAsksEndToEnd, ANameWordSaidAfterWhatItIsIsThatShot) {
     expectOneUndoRestores(model, steps, before, note);
 }
 
+// A most said of each shot cuts every shot longer than that to it, keeps every shot and lengthens
+// none: the edit is shorter by what was cut, never cut to that length as a whole.
+TEST_F(LocalPictureAsksEndToEnd, ALimitSaidOfEachShotCutsOnlyTheShotsLongerThanIt) {
+    EditorModel& model = edit();
+    struct Row {
+        const char* request;
+        double most;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"no shot longer than 4 seconds please", 4},
+             {"cap the shots at 3 s", 3},
+             {"keep every clip under 3.5 seconds", 3.5},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        double cut = 0;
+        for (const Clip& was : pictures(before)) {
+            const auto now = of(after, *was.assetID);
+            ASSERT_FALSE(now.empty()) << "every shot stays: " << note;
+            double length = 0;
+            for (const Clip& c : now)
+                if (c.kind != ClipKind::audio) length += c.duration;
+            EXPECT_LE(length, row.most + 0.05) << note;
+            if (was.duration <= row.most) {
+                EXPECT_NEAR(length, was.duration, 1e-6) << "a shorter shot is never lengthened or cut: " << note;
+            }
+            cut += was.duration - length;
+        }
+        EXPECT_GT(cut, 0.5) << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - cut, 0.05) << "the shots after close up: " << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A shot said to be seen again is played a second time there, its first play kept where it was
+// and every other shot as it was; a move moves it.
+TEST_F(LocalPictureAsksEndToEnd, AShotShownAgainIsPlayedASecondTimeAndKeptWhereItWas) {
+    EditorModel& model = edit();
+    const Uuid sunset = asset(model, "sunset.png").id, beach = asset(model, "beach.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        bool atStart;
+        std::size_t plays;  // how often the shot now plays
+    };
+    for (const Row& row : std::vector<Row>{
+             {"show the sunset again at the end", sunset, false, 2},
+             {"end on the beach too", beach, false, 2},
+             {"open with the sunset once more", sunset, true, 2},
+             {"move the sunset to the end", sunset, false, 1},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> plays;
+        for (const Clip& c : pictures(after))
+            if (c.assetID == row.shot) plays.push_back(c);
+        ASSERT_EQ(plays.size(), row.plays) << note;
+        std::stable_sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        const Clip& placed = row.atStart ? plays.front() : plays.back();
+        if (row.atStart) {
+            EXPECT_NEAR(placed.start, 0, 0.05) << note;
+        } else {
+            EXPECT_NEAR(placed.end(), pictureEnd(after), 0.05) << note;
+        }
+        if (row.plays == 2) {
+            // The first play, and every other shot, as it was, after a second play at the start
+            // played that much later.
+            const double later = row.atStart ? placed.duration : 0;
+            for (const Clip& was : pictures(before)) {
+                const Clip* now = clipById(after, was.id);
+                ASSERT_TRUE(now) << "kept: " << note;
+                EXPECT_NEAR(now->duration, was.duration, 1e-6) << note;
+                EXPECT_NEAR(now->start, was.start + later, 0.05) << note;
+            }
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// After a clause saying how one shot plays, the seconds cut at an end, said in words or in
+// numbers, come off that shot, never off the edit's first or last shot.
+TEST_F(LocalPictureAsksEndToEnd, SecondsCutAfterAShotIsSaidOfComeOffThatShot) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid shot;
+        bool fromStart;
+        double cut;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"the city starts too early, cut off the first second", city, true, 1},
+             {"the beach clip ends too late, trim the last 2 seconds", beach, false, 2},
+             {"the beach drags, cut half a second off the start", beach, true, 0.5},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto was = of(before, row.shot, ClipKind::video), now = of(after, row.shot, ClipKind::video);
+        ASSERT_EQ(now.size(), 1u) << note;
+        EXPECT_NEAR(now[0].duration, was[0].duration - row.cut, 0.05) << note;
+        EXPECT_NEAR(now[0].sourceStart, was[0].sourceStart + (row.fromStart ? row.cut : 0), 0.05) << note;
+        for (const Clip& c : pictures(before))
+            if (c.assetID != row.shot) {
+                const Clip* kept = clipById(after, c.id);
+                ASSERT_TRUE(kept) << note;
+                EXPECT_NEAR(kept->duration, c.duration, 1e-6) << "unasked: " << note;
+                EXPECT_NEAR(kept->sourceStart, c.sourceStart, 1e-6) << "unasked: " << note;
+            }
+        EXPECT_FALSE(mentions(note, {"without knowing how much"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

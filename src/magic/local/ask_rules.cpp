@@ -567,7 +567,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         }
     // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
     // it is of a clip named ("the first second of @talk").
-    const bool clipNamed = !o.pictures.empty() || !o.clips.empty() || has(c, kEachClip, true);
+    const bool clipNamed = !o.pictures.empty() || !o.clips.empty() || has(c, kEachClip, true) || r.endsOfShotBefore;
     // "The opening minute", "the first 2 minutes": minutes as well, one with no number said.
     for (std::size_t i = 0; i + 1 < c.w.size() && !o.span && !clipNamed; ++i) {
         if (!oneOf(c.w[i], {"first", "last", "final", "opening"}) || lastAsVerb(c.w, i)) continue;
@@ -575,7 +575,13 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         // "The first half minute": half of the unit, never half of the edit.
         const bool half = !n && i + 2 < c.w.size() && c.w[i + 1] == "half" && unitWord(c.w[i + 2]);
         const std::size_t u = n ? n->end : half ? i + 2 : i + 1;
-        if (u >= c.w.size() || !unitWord(c.w[u]) || (!n && !half && !oneOf(c.w[u], {"minute", "min"}))) continue;
+        // "The first second" with no number is one second, unless a shot's noun follows ("the
+        // first second clip" is an order of shots).
+        const bool oneSecond = !n && !half && u < c.w.size() && oneOf(c.w[u], {"second", "sec"}) &&
+                               !(u + 1 < c.w.size() && oneOf(c.w[u + 1], {"clip", "clips", "shot", "shots", "scene",
+                                                                          "video", "photo", "one", "half", "part"}));
+        if (u >= c.w.size() || !unitWord(c.w[u]) || (!n && !half && !oneSecond && !oneOf(c.w[u], {"minute", "min"})))
+            continue;
         const double seconds = (n ? n->value : half ? 0.5 : 1) * *unitSeconds(c.w[u]);
         double end = 0;
         for (const Clip& k : p.clips) end = std::max(end, k.end());
@@ -2541,6 +2547,35 @@ bool inEdit(const Uuid& id, const Project& p) {
 
 std::vector<Clip> orderedClips(const Project& p);
 
+// "Show the sign again at the end", "end on the sign too", "put the beach in once more at the
+// start": a shot of the edit said to be seen a second time is put there as well, its first
+// play kept where it is. With a verb of moving ("move the beach to the end again") it moves.
+bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
+    if (o.pictures.empty() || !std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }))
+        return false;
+    // A verb that shows, places or ends on a shot, or none ("the sign again at the end"); any
+    // other verb ("make the beach warmer too") asks its own thing of the shot, which is no copy.
+    if (!verb.empty() && !oneOf(verb, {"show", "see", "repeat", "reprise", "put", "use", "play", "have", "end",
+                                       "open", "close", "finish", "start", "begin", "bring", "include", "add",
+                                       "let", "stick", "insert", "reuse", "replay", "duplicate"}))
+        return false;
+    // Where it is to be seen again: an end of the edit, or next to a shot.
+    if (!has(c, {"end", "ending", "start", "beginning", "front", "after", "before", "last", "first", "open", "close",
+                 "finish", "outro", "intro"}, true) &&
+        !oneOf(verb, {"end", "open", "close", "finish", "start", "begin"}))
+        return false;
+    // "Too" as "as well" closes the clause ("end on the sign too"); before a word of how
+    // ("starts too early") it is a degree.
+    std::size_t last = c.w.size();
+    while (last > 0 && oneOf(c.w[last - 1], {"please", "pls", "thanks", "now"})) --last;
+    const bool tooAtEnd = last > 0 && c.w[last - 1] == "too";
+    // "Bring the sign back at the end".
+    if (oneOf(verb, {"bring"}) && has(c, {"back"}, true)) return true;
+    return tooAtEnd || has(c, {"again", "as well", "once more", "one more time", "a second time", "another time",
+                               "repeat", "repeated", "reprise", "twice", "bring back", "brought back", "come back",
+                               "comes back"}, true);
+}
+
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Reverse the order of the clips", "put the shots in reverse order": every shot, the other way round.
     if (o.named.empty() && o.songs.empty() && !o.music)
@@ -2590,6 +2625,7 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     const Project& p = r.context.project;
     if (oneOf(verb, {"add", "insert", "include", "append", "stick", "throw", "bring"})) return false;
+    if (shownAgain(c, o, p, verb)) return false;
     // Moving is what a verb of placing or swapping asks, wherever it stands
     // ("@city should come after the talk"); a file not in the edit is added
     // there instead ("use the sunset as the last shot").
@@ -3262,7 +3298,8 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Use the sunset as the last shot": a file not in the edit, put in.
     const bool usesNew = oneOf(verb, {"use", "have", "set", "let", "place"}) && !o.pictures.empty() &&
                          !inEdit(o.pictures.front(), p);
-    if (!v && !usesNew && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"})) return false;
+    if (!v && !usesNew && !shownAgain(c, o, p, verb) && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"}))
+        return false;
     // "Add a title on the map and the duck slower": the verb carried from a title (captions,
     // a song) put that thing in; a shot said after it with what is asked of it ("slower", "in
     // black and white") is that ask's, never a copy of the shot put in. Only a shot said with
@@ -3309,7 +3346,7 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // placing is moved there too, never copied, wherever the words say.
     const bool placing = has(c, {"in between", "between"}, true) ||
                          (oneOf(verb, {"put", "place", "stick", "set", "move", "shift"}) && !has(c, {"add", "insert"}, true));
-    if (named && placing &&
+    if (named && placing && !shownAgain(c, o, p, verb) &&
         !has(c, {"another", "copy", "copies", "again", "more", "extra", "duplicate*", "second time", "twice"}, true) &&
         std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }))
         return false;
@@ -5864,13 +5901,40 @@ std::optional<ShotEnd> shotEnd(const Clause& c) {
     return std::nullopt;
 }
 
+// A most that each shot may last, said of the shots as a rule: "no shot longer than 4
+// seconds", "none of the clips over 5 s", "keep every clip under 5 seconds", "each shot at
+// most 3 s", "cap the shots at 4 s", "limit the clips to 3 seconds". The words that say which
+// shots: every one of them. Said of the whole edit ("keep it under 30 seconds") or of one shot
+// as it is ("the beach shot is longer than 4 s") it is none.
+std::optional<Hit> eachShotLimit(const Clause& c, const std::optional<Hit>& every) {
+    const bool above = has(c, {"longer than", "more than", "over", "above", "past", "beyond", "exceed*", "bigger than"});
+    const bool below = has(c, {"under", "below", "less than", "shorter than", "at most", "no more than",
+                               "no longer than", "not longer than", "not more than", "max", "maximum", "tops",
+                               "or less", "or shorter", "or under", "at the most", "up to"});
+    const bool capVerb = has(c, {"cap", "limit", "restrict"});
+    if (every && (above || below || capVerb)) return every;
+    if (const auto none = find(c, {"no shot", "no clip", "no scene", "none of the shots", "none of the clips",
+                                   "none of the scenes", "not one shot", "not one clip", "not a single shot",
+                                   "not a single clip", "any shot", "any clip", "any scene"});
+        none && (above || below))
+        return none;
+    if (capVerb)
+        if (const auto shots = find(c, {"the shots", "the clips", "the scenes", "my shots", "my clips", "shots",
+                                        "clips"}))
+            return shots;
+    return std::nullopt;
+}
+
 // "Cut the first second off @talk", "make the beach half as long", "keep the
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
 // the seconds off the clip's start, "at most" only ever shortens.
 bool clipLength(Clause& c, Reading& r, const Objects& o) {
-    const auto every = find(c, kEachClip, 0, true);
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
+    std::optional<Hit> every = find(c, kEachClip, 0, true);
+    // A most for each shot, said of the shots as a rule: every shot longer is cut to it.
+    const auto limit = named ? std::optional<Hit>() : eachShotLimit(c, every);
+    if (limit) every = limit;
     if ((!named && !every) || o.range || o.playhead || o.except) return false;
     // "Make a 20 second video of the beach": the length of a new cut made of it;
     // "split the beach in half" cuts it in two, keeping its length.
@@ -5897,6 +5961,10 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         a.target = target;
         c.use(from, to);
         if (every) c.use(every->begin, every->end);
+        if (limit)
+            useWord(c, {"no", "none", "any", "not", "single", "than", "over", "under", "above", "below", "past",
+                        "beyond", "more", "less", "at", "most", "max", "maximum", "tops", "or", "up", "cap", "limit",
+                        "restrict", "exceed", "exceeds", "go", "goes", "run", "runs", "bigger", "my", "please"});
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
         useAll(c, {"get rid of"});
@@ -5944,9 +6012,10 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         if (!unit) continue;
         const double seconds = n->value * *unit;
         const std::size_t after = unitAt + 1;
-        if (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"}))
+        if (!limit && (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"})))
             return push(AskAmount::relative(seconds), "", i, after + 1);
-        if (oneOf(word(after), {"shorter", "less"})) return push(AskAmount::relative(-seconds), "", i, after + 1);
+        if (!limit && oneOf(word(after), {"shorter", "less"}))
+            return push(AskAmount::relative(-seconds), "", i, after + 1);
         // "To about 2 secs": a hedge between "to" and the number leaves it a length to reach.
         std::size_t lead = i;
         while (lead > 1 && oneOf(word(lead - 1), {"about", "around", "roughly", "approx", "approximately", "maybe",
@@ -5954,28 +6023,29 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
             --lead;
         // "Trim the photo so it's 2 seconds": what it is to be is the length to reach, never the cut.
         const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into", "is", "it's", "its", "be"});
-        if (!to && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
+        if (!to && !limit && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
             return push(AskAmount::relative(seconds), "", i, after);
-        if (!to && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
+        if (!to && !limit && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
             return push(AskAmount::relative(-seconds), "", i, after);
         // Absolute: "to 3 seconds", "5 seconds long", "for 5 seconds", "like 5 sec"; a time
         // that says where ("at 5 seconds", "the first 5 seconds") is none.
-        if (i > 0 && oneOf(word(i - 1), {"at", "after", "before", "from", "until", "till", "first", "last", "opening",
+        if (!limit &&
+            i > 0 && oneOf(word(i - 1), {"at", "after", "before", "from", "until", "till", "first", "last", "opening",
                                          "final", "every", "within"}) &&
             !lastAsVerb(c.w, i - 1))
             continue;
         // "Make the photo 2 seconds and the garden 6": the clause after goes on with the length.
         const bool goesOn = ownVerb(c).empty() && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::length &&
                             r.out.asks.back().target.kind != AskTarget::Kind::edit;
-        const bool lengthWords = goesOn ||
+        const bool lengthWords = goesOn || limit ||
             (i > 0 && oneOf(word(i - 1), {"for", "to", "like", "about", "around", "roughly", "just", "only", "be",
                                           "into", "approx", "approximately", "maybe"})) ||
             oneOf(word(after), {"long", "each", "apiece", "max", "tops"}) ||
             has(c, {"make", "trim", "cut", "shorten", "keep", "hold", "stay", "show", "leave", "set", "extend",
                     "stretch", "lengthen", "last", "lasts", "longer", "shorter"}, true);
         if (!lengthWords) continue;
-        return push(AskAmount::absolute(seconds), cutsDown(c) || has(c, {"down to", "at most", "max"}, true) ? "at most" : "",
-                    i, after);
+        return push(AskAmount::absolute(seconds),
+                    limit || cutsDown(c) || has(c, {"down to", "at most", "max"}, true) ? "at most" : "", i, after);
     }
     // "Cut off the end of the arena", "trim the start of the duck clip", "chop the last bit of
     // the chamber", "shave a little off the towpath's end": an end of a named shot cut, with
@@ -7678,7 +7748,7 @@ bool saysHowItIs(const Clause& c) {
 }
 
 void readClause(Clause& c, Reading& r) {
-    const std::size_t asksAtStart = r.out.asks.size();
+    std::size_t asksAtStart = r.out.asks.size();
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
     // "We have a few people talking in this", "I've got three clips of the match": what the
     // edit holds, said as it is, asks for nothing ("we have to cut it" does).
@@ -7951,7 +8021,13 @@ void readClause(Clause& c, Reading& r) {
         c.use(0, c.w.size());
         return;
     }
+    // "The kid clip starts too early, cut off the first 2 seconds": the seconds at an end, after
+    // a clause saying how one shot plays, are that shot's, never the edit's.
+    r.endsOfShotBefore = saidOfShot && r.previous.picture() && !r.previous.except && !r.previous.range &&
+                         !has(c, {"whole thing", "whole video", "whole edit", "the video", "the edit", "the film",
+                                  "everything", "overall"}, true);
     Objects o = objectsOf(c, r);
+    r.endsOfShotBefore = false;
     // What the clause names itself, before any of it is taken from the clause before.
     const bool namesOwn = o.picture();
     // "Make just the sky orange, leave the water alone": after asks that were all named back,
@@ -8761,6 +8837,26 @@ void readClause(Clause& c, Reading& r) {
                 break;
             }
     }
+    // "The photo stays too long, trim the last 2 seconds of it": the trim a shot said to be too
+    // long made by its usual step is the one the next clause says the amount of, never a
+    // second trim of it.
+    if (asksAtStart > 0 && std::find(r.stated.begin(), r.stated.end(), asksAtStart - 1) != r.stated.end()) {
+        const Ask& said = r.out.asks[asksAtStart - 1];
+        if (said.what == Ask::What::length && said.amount.kind == AskAmount::Kind::factor && said.amount.value < 1 &&
+            said.target.kind != AskTarget::Kind::edit)
+            for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
+                const Ask& asked = r.out.asks[i];
+                if (asked.what != Ask::What::length || !asked.amount.given() || asked.target.files != said.target.files ||
+                    asked.target.clips != said.target.clips)
+                    continue;
+                std::erase(r.stated, asksAtStart - 1);
+                for (std::size_t& k : r.stated)
+                    if (k > asksAtStart - 1) --k;
+                r.out.asks.erase(r.out.asks.begin() + qsizetype(asksAtStart) - 1);
+                --asksAtStart;
+                break;
+            }
+    }
     // "Speed up the arena shot a bit and make the colours pop more", "trim the beach and add
     // some contrast": a change of the picture joined to the ask before it, naming no shot of
     // its own and not the whole edit, is of the shots that ask was of. After a shot was taken
@@ -8796,8 +8892,14 @@ void readClause(Clause& c, Reading& r) {
                             true)))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
+    // Said of the shot as it is, or as it plays ("the kid clip starts too early", "the beach
+    // drags", "the photo goes on forever"): what the next clause cuts with no shot of its own
+    // ("cut off the first second") is that shot's.
     r.previousSaidOfShot = own.empty() && o.picture() && !o.except &&
-                           has(c, {"is", "it's", "its", "are", "was", "seems", "feels", "looks", "look", "sounds"}, true);
+                           has(c, {"is", "it's", "its", "are", "was", "seems", "feels", "looks", "look", "sounds",
+                                   "starts", "start", "begins", "begin", "ends", "end", "stops", "finishes", "drags",
+                                   "drag", "goes on", "go on", "runs", "run", "lasts", "last", "stays", "stay",
+                                   "kicks in", "cuts in", "cuts off", "comes in", "opens"}, true);
     if (o.picture()) r.previous = o;
     else if (!own.empty() && !pronoun) r.previous = Objects{};
     // "The jig is too loud over the woman on the cliff": the shot is where the music is, so

@@ -76,6 +76,8 @@ struct Reading {
     // The clause before only said how a shot it named is ("the train clip
     // looks dull"): the next one, naming nothing, mends that shot.
     bool previousSaidOfShot = false;
+    // While a clause after one such is read: the seconds it says at an end are of that shot.
+    bool endsOfShotBefore = false;
     // The clause before pointed at a shot by what is in it, which was named
     // back: the next one, naming nothing, is about that shot too.
     bool previousDescribed = false;
