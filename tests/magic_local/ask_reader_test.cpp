@@ -938,6 +938,11 @@ TEST(AskReader, AStretchWantedAloneIsKeptAndHalfAMinuteIsThirtySeconds) {
              {"make the first half minute black and white", Ask::What::look, {0, 20}},
              {"make the first half black and white", Ask::What::look, {0, 10}},
              {"just trim the first 5 seconds", Ask::What::remove, {0, 5}},
+             // Said to be all that is wanted, before or after the stretch.
+             {"the first 12 seconds is all I want", Ask::What::keep, {0, 12}},
+             {"all I need is the first half minute", Ask::What::keep, {0, 20}},
+             {"honestly the first 8 seconds are all we need", Ask::What::keep, {0, 8}},
+             {"the last 5 seconds is all I really want", Ask::What::keep, {15, 20}},
          }) {
         SCOPED_TRACE(row.request);
         const Asks asks = lib.read(row.request);
@@ -949,6 +954,8 @@ TEST(AskReader, AStretchWantedAloneIsKeptAndHalfAMinuteIsThirtySeconds) {
     }
     EXPECT_EQ(lib.described("I just want the beach brighter"), "exposure +0.5 on beach.mp4");
     EXPECT_EQ(lib.described("only keep the city"), "keep on city.mp4");
+    // All that is wanted, said of no stretch of the edit, keeps nothing.
+    EXPECT_EQ(lib.described("all I want is the beach brighter"), "exposure +0.5 on beach.mp4");
 }
 
 // A shot told by what it shows or what happens in it, in other words than its name's: a word of

@@ -367,6 +367,8 @@ TEST_F(LocalPictureAsksEndToEnd, ALengthAskedEndsTheEditOnThatFrameNeverPastIt) 
              {"shorten it to 23.5 seconds", 23.5},
              {"I just want the first 10 seconds", 10},
              {"just the first half minute please", 30},
+             {"the first 12 seconds is all I want", 12},
+             {"all I need is the first half minute", 30},
          }) {
         SCOPED_TRACE(request);
         const Project before = model.project();

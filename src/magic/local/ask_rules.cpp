@@ -6244,6 +6244,17 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     // took still keeps a stretch of the edit that stands right after it.
     if (!keep && o.span)
         if (const auto just = find(c, {"just", "only"}, 0, true)) keep = just;
+    // "The first 20 seconds is all I want", "all I need is the first half minute": a stretch of
+    // the edit said to be all that is wanted is kept alone.
+    if (!keep && o.span)
+        if (const auto all = find(c, {"all i want", "all i need", "all we want", "all we need", "all i wanna keep",
+                                      "all i want to keep", "all i need to keep", "all i'd like", "all i would like",
+                                      "all i really want", "all i really need", "all that i want", "all that i need",
+                                      "everything i want", "everything i need"},
+                                  0, true)) {
+            keep = all;
+            c.use(all->begin, all->end);
+        }
     // "Make just the sky orange", "only brighten a little": a bare "just" or "only" keeps
     // shots only when the shots stand right after it ("just @beach and @city", "only the
     // first 10 seconds"); before any other word, or beside a verb that changes what it names,
