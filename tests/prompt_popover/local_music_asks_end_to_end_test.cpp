@@ -30,6 +30,15 @@ class LocalMusicAsksEndToEnd : public WindowPopoverFixture {
 protected:
     LocalMusicAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
 
+    // The window opened on a workspace of its own with `files` imported.
+    EditorModel& openWith(const QStringList& files) {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        importAndOpen(model, files);
+        return model;
+    }
+
     // Every picture clip of `start` is in `after` as it was, and one undo brings back `start`.
     void expectPicturesKeptAndOneUndo(EditorModel& model, const Project& start, const Project& after,
                                       const std::string& note, const char* what) {
@@ -43,6 +52,14 @@ protected:
         EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
     }
 };
+
+// A song made by ffmpeg from one sound expression, `seconds` long.
+QString madeSong(const char* name, const char* expression, int seconds) {
+    return MediaFixtures::shared().make(name, {"-f", "lavfi", "-i",
+                                               QStringLiteral("aevalsrc=exprs='%1':s=44100:d=%2")
+                                                   .arg(QLatin1String(expression))
+                                                   .arg(seconds)});
+}
 
 // The shot's own sound: the audio clip of the file on the first audio track.
 std::optional<Clip> soundOf(const Project& p, const Uuid& item) {
@@ -60,19 +77,11 @@ std::vector<Clip> playsOf(const Project& p, const Uuid& item) {
 }
 
 TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
-    MediaFixtures& m = MediaFixtures::shared();
     // Two songs of twelve seconds: bells rung on every second, and a swung horn line.
-    const QString bells = m.make("evening-bells.wav", {"-f", "lavfi", "-i",
-                                                       "aevalsrc=exprs='0.5*sin(2*PI*880*t)*exp(-4*mod(t\\,1))':"
-                                                       "s=44100:d=12"});
-    const QString horns = m.make("jazzy-horns.wav", {"-f", "lavfi", "-i",
-                                                     "aevalsrc=exprs='0.4*sin(2*PI*(220+110*floor(mod(t*3\\,4)))*t)':"
-                                                     "s=44100:d=12"});
+    const QString bells = madeSong("evening-bells.wav", "0.5*sin(2*PI*880*t)*exp(-4*mod(t\\,1))", 12);
+    const QString horns = madeSong("jazzy-horns.wav", "0.4*sin(2*PI*(220+110*floor(mod(t*3\\,4)))*t)", 12);
     ASSERT_FALSE(bells.isEmpty() || horns.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{bells, horns});
+    EditorModel& model = openWith(madeMedia() + QStringList{bells, horns});
     const MediaAsset& talk = asset(model, "talk.mp4");
     const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
     const Uuid song = asset(model, "song.wav").id, bell = asset(model, "evening-bells.wav").id,
@@ -317,10 +326,7 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
 // shot ends with it, fading out there; one ending there already fades out at its end; one
 // that stops sooner is left as it is, and the note says where it stops.
 TEST_F(LocalMusicAsksEndToEnd, TheMusicStoppedAtTheEndEndsWithTheEdit) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const Uuid song = asset(model, "song.wav").id;
     struct Row {
         double songLength;  // from the start of the edit, which ends at 9 seconds
@@ -368,18 +374,10 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicStoppedAtTheEndEndsWithTheEdit) {
 // a song still plays under stay down, a shot the user set a level on keeps it, and the note
 // names the shots that came back up.
 TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnderThem) {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QString drone = m.make("long-drone.wav", {"-f", "lavfi", "-i",
-                                                    "aevalsrc=exprs='0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)':"
-                                                    "s=44100:d=16"});
-    const QString chime = m.make("short-chime.wav", {"-f", "lavfi", "-i",
-                                                     "aevalsrc=exprs='0.4*sin(2*PI*1320*t)*exp(-3*mod(t\\,2))':"
-                                                     "s=44100:d=8"});
+    const QString drone = madeSong("long-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 16);
+    const QString chime = madeSong("short-chime.wav", "0.4*sin(2*PI*1320*t)*exp(-3*mod(t\\,2))", 8);
     ASSERT_FALSE(drone.isEmpty() || chime.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{drone, chime});
+    EditorModel& model = openWith(madeMedia() + QStringList{drone, chime});
     const Uuid droneID = asset(model, "long-drone.wav").id, chimeID = asset(model, "short-chime.wav").id;
     // beach 0–5, city 5–10, beach again 10–14; the drone under all of it with the shots'
     // sound down at the bed's level, but the second beach, which the user set to −7 dB.
@@ -454,24 +452,12 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
 // the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato, "folky" the fiddle
 // reel, "japanese" the koto.
 TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPlaysIt) {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QString tuba = m.make("tuba-polka.wav", {"-f", "lavfi", "-i",
-                                                   "aevalsrc=exprs='0.5*sin(2*PI*(58+29*mod(floor(t*4)\\,2))*t)':"
-                                                   "s=44100:d=12"});
-    const QString pizz = m.make("pizzicato-strings.wav", {"-f", "lavfi", "-i",
-                                                          "aevalsrc=exprs='0.4*sin(2*PI*660*t)*exp(-12*mod(t\\,0.5))':"
-                                                          "s=44100:d=12"});
-    const QString fiddle = m.make("fiddle-reel.wav", {"-f", "lavfi", "-i",
-                                                      "aevalsrc=exprs='0.4*sin(2*PI*(587+98*mod(floor(t*8)\\,3))*t)':"
-                                                      "s=44100:d=12"});
-    const QString koto = m.make("koto-garden.wav", {"-f", "lavfi", "-i",
-                                                    "aevalsrc=exprs='0.4*sin(2*PI*392*t)*exp(-5*mod(t\\,0.75))':"
-                                                    "s=44100:d=12"});
+    const QString tuba = madeSong("tuba-polka.wav", "0.5*sin(2*PI*(58+29*mod(floor(t*4)\\,2))*t)", 12);
+    const QString pizz = madeSong("pizzicato-strings.wav", "0.4*sin(2*PI*660*t)*exp(-12*mod(t\\,0.5))", 12);
+    const QString fiddle = madeSong("fiddle-reel.wav", "0.4*sin(2*PI*(587+98*mod(floor(t*8)\\,3))*t)", 12);
+    const QString koto = madeSong("koto-garden.wav", "0.4*sin(2*PI*392*t)*exp(-5*mod(t\\,0.75))", 12);
     ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty() || fiddle.isEmpty() || koto.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{tuba, pizz, fiddle, koto});
+    EditorModel& model = openWith(madeMedia() + QStringList{tuba, pizz, fiddle, koto});
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
         placeShot(p, asset(model, "beach.mp4"), 0, 5);
@@ -517,21 +503,11 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
 // says it, laid where asked or in place of the one playing, never a pace that slows the
 // shots. What plays it, said, chooses before a feel; the song going is never the one chosen.
 TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChanges) {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QString lullaby = m.make("music-box-lullaby.wav", {"-f", "lavfi", "-i",
-                                                             "aevalsrc=exprs='0.2*sin(2*PI*1320*t)*exp(-3*mod(t\\,1.5))':"
-                                                             "s=44100:d=14"});
-    const QString organ = m.make("organ-hymn.wav", {"-f", "lavfi", "-i",
-                                                    "aevalsrc=exprs='0.2*sin(2*PI*262*t)+0.15*sin(2*PI*330*t)':"
-                                                    "s=44100:d=14"});
-    const QString banjo = m.make("banjo-hoedown.wav", {"-f", "lavfi", "-i",
-                                                       "aevalsrc=exprs='0.5*sin(2*PI*440*t)*exp(-20*mod(t\\,0.125))':"
-                                                       "s=44100:d=14"});
+    const QString lullaby = madeSong("music-box-lullaby.wav", "0.2*sin(2*PI*1320*t)*exp(-3*mod(t\\,1.5))", 14);
+    const QString organ = madeSong("organ-hymn.wav", "0.2*sin(2*PI*262*t)+0.15*sin(2*PI*330*t)", 14);
+    const QString banjo = madeSong("banjo-hoedown.wav", "0.5*sin(2*PI*440*t)*exp(-20*mod(t\\,0.125))", 14);
     ASSERT_FALSE(lullaby.isEmpty() || organ.isEmpty() || banjo.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{lullaby, organ, banjo});
+    EditorModel& model = openWith(madeMedia() + QStringList{lullaby, organ, banjo});
     // beach 0–5, city 5–10, photo 10–13; the banjo under the beach.
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
@@ -581,10 +557,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongDescribedInSeveralWordsIsLaidAndNoShotChange
 // its length, held inside the edit; the pictures as they were, and the note says where it
 // now plays.
 TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const Uuid song = asset(model, "song.wav").id;
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
@@ -631,10 +604,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
 // be where it no longer starts ("instead of the beach", "not the beach") is no end of where it
 // plays. Said to run to the end or under shots named, it plays there instead.
 TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLength) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const Uuid song = asset(model, "song.wav").id;
     // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 0–5 at −4 dB.
     model.mutate([&](Project& p) {
@@ -695,10 +665,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLengt
 // The edit's opening, or a song said of the opening, is no such thing: the song plays from
 // where it did.
 TEST_F(LocalMusicAsksEndToEnd, ASongsOwnOpeningSaidTooLongIsCutFromTheSong) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const Uuid song = asset(model, "song.wav").id;
     // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 2–8 at −4 dB.
     model.mutate([&](Project& p) {
@@ -762,10 +729,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongsOwnOpeningSaidTooLongIsCutFromTheSong) {
 // names the fitting back. The music asked to drown out a shot goes up where that shot plays
 // and nowhere else; nothing is cut to the beat for it.
 TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidAsAReasonOrToCoverAShotChangesOnlyWhatIsAsked) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const Uuid song = asset(model, "song.wav").id;
     const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
     const Uuid photo = asset(model, "photo.png").id;
@@ -844,15 +808,9 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidAsAReasonOrToCoverAShotChangesOnlyWha
 // in at its start, the song already there keeps its own, and no picture fades from black. A
 // fade from black said there is the picture's.
 TEST_F(LocalMusicAsksEndToEnd, AFadeInAfterASongChosenByFeelIsThatSongsAlone) {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QString sax = m.make("sax-lounge-jazz.wav", {"-f", "lavfi", "-i",
-                                                       "aevalsrc=exprs='0.3*sin(2*PI*(330+55*floor(mod(t*2\\,3)))*t)':"
-                                                       "s=44100:d=14"});
+    const QString sax = madeSong("sax-lounge-jazz.wav", "0.3*sin(2*PI*(330+55*floor(mod(t*2\\,3)))*t)", 14);
     ASSERT_FALSE(sax.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{sax});
+    EditorModel& model = openWith(madeMedia() + QStringList{sax});
     const Uuid song = asset(model, "song.wav").id, jazz = asset(model, "sax-lounge-jazz.wav").id;
     // beach 0–5, city 5–10, photo 10–16; the song under the beach.
     model.mutate([&](Project& p) {
@@ -904,10 +862,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsIts
     const QString bells = m.make("bells.wav", {"-f", "lavfi", "-i",
                                                "aevalsrc=exprs='0.3*sin(2*PI*880*t)*exp(-4*mod(t\\,0.5))':s=44100:d=14"});
     ASSERT_FALSE(bells.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{bells});
+    EditorModel& model = openWith(madeMedia() + QStringList{bells});
     const Uuid song = asset(model, "song.wav").id, chimes = asset(model, "bells.wav").id;
     // beach 0–5, city 5–10, photo 10–13; the song under the beach.
     model.mutate([&](Project& p) {
@@ -944,10 +899,7 @@ TEST_F(LocalMusicAsksEndToEnd, ASongPutUnderTwoShotsLiesUnderBothAndItsFadeIsIts
 // and the note says no voice is heard under it; laid under all three, it goes down under the
 // talking and stays as it was under the shot between.
 TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhilePeopleTalkChangesOnlyWhereAVoiceIsUnderIt) {
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia());
+    EditorModel& model = openWith(madeMedia());
     const MediaAsset& talk = asset(model, "talk.mp4");
     const Uuid song = asset(model, "song.wav").id;
     ASSERT_TRUE(heard(model, talk)) << "the talk's words are known before the music changes";
@@ -1004,18 +956,10 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhilePeopleTalkChangesOnlyWhereAVoice
 // from. A kind one song's name says (the vibes for jazz or a lounge, the pan flute for a
 // flute) lays that one, beside the song already there, never a copy of it.
 TEST_F(LocalMusicAsksEndToEnd, AKindOfMusicNoSongIsCalledForIsAskedBackAndChangesNothing) {
-    MediaFixtures& m = MediaFixtures::shared();
-    const QString flute = m.make("pan-flute-melody.wav", {"-f", "lavfi", "-i",
-                                                          "aevalsrc=exprs='0.3*sin(2*PI*(523+88*floor(mod(t*2\\,3)))*t)':"
-                                                          "s=44100:d=14"});
-    const QString vibes = m.make("vibraphone-groove.wav", {"-f", "lavfi", "-i",
-                                                           "aevalsrc=exprs='0.4*sin(2*PI*440*t)*exp(-6*mod(t\\,0.5))':"
-                                                           "s=44100:d=14"});
+    const QString flute = madeSong("pan-flute-melody.wav", "0.3*sin(2*PI*(523+88*floor(mod(t*2\\,3)))*t)", 14);
+    const QString vibes = madeSong("vibraphone-groove.wav", "0.4*sin(2*PI*440*t)*exp(-6*mod(t\\,0.5))", 14);
     ASSERT_FALSE(flute.isEmpty() || vibes.isEmpty());
-    Workspace& ws = makeWorkspace();
-    showWindow(ws);
-    EditorModel& model = ws.active();
-    importAndOpen(model, madeMedia() + QStringList{flute, vibes});
+    EditorModel& model = openWith(madeMedia() + QStringList{flute, vibes});
     const Uuid song = asset(model, "song.wav").id;
     // beach 0–5, city 5–10, photo 10–16; the song under the beach.
     model.mutate([&](Project& p) {
