@@ -5123,20 +5123,10 @@ bool pictureSettingTurned(Clause& c, Reading& r, const Objects& o, std::size_t a
     }
     if (up == down) return false;
     Ask a = make(what, c, r);
-    double by = 0;
-    if (what == Ask::What::exposure) {
-        by = 0.5;
-        if (const auto bit = smallStep(c)) {
-            by = 0.25;
-            a.amount.slight = true;
-            c.use(bit->begin, bit->end);
-        } else if (const auto lot = bigStep(c)) {
-            by = 1;
-            c.use(lot->begin, lot->end);
-        }
-    } else {
-        by = what == Ask::What::saturation ? stepSaid(c, a, {25, 12, 50}) : stepSaid(c, a, {15, 8, 30});
-    }
+    const StepSizes sizes = what == Ask::What::exposure     ? StepSizes{0.5, 0.25, 1}
+                            : what == Ask::What::saturation ? StepSizes{25, 12, 50}
+                                                            : StepSizes{15, 8, 30};
+    const double by = stepSaid(c, a, sizes);
     pictureStep(c, r, o, std::move(a), Hit{*setting, *setting + 1}, up ? by : -by);
     c.use(*verb, *verb + 1);
     useWord(c, {"up", "down", "the", "it", "them", "on", "of", "for", "in", "a", "bit", "its", "their", "boost",
