@@ -3541,5 +3541,30 @@ TEST(AskReader, SecondsCutAtAnEndAfterAShotIsSaidOfAreThatShots) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A length said with a shot put in, or put in again, is how long that shot plays; a time said
+// as where it goes, or "a second time", is none. A shot asked to show again with nowhere said
+// for it is asked back, never made shorter or longer where it is.
+TEST(AskReader, ALengthSaidWithAShotPutInIsHowLongItPlays) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"use the photo again at the very end for 3 seconds", "add =3 count 1 at the end on photo.png"},
+        {"add the sunset at the start for 2 s", "add =2 count 1 at the start on sunset.png"},
+        {"put the beach in again after the city for 2 seconds", "add =2 count 1 after city.mp4 on beach.mp4"},
+        {"show the city again at the end for a second", "add =1 count 1 at the end on city.mp4"},
+        {"stick the sunset in at the end for four seconds", "add =4 count 1 at the end on sunset.png"},
+        {"show the photo a second time at the end", "add count 1 at the end on photo.png"},
+        {"add the sunset at the end", "add count 1 at the end on sunset.png"},
+        // Seen again with nowhere said: asked back, the shot there left as it is.
+        {"show the city again for a second",
+         " | unread: Where should city show again: at the start, at the end, or after one of the shots?"},
+        {"play the beach once more for 2 seconds",
+         " | unread: Where should beach show again: at the start, at the end, or after one of the shots?"},
+        // A length asked of a shot there, with no word of seeing it again, is its length.
+        {"make the city 2 seconds", "length =2 on city.mp4"},
+        {"show the city for 2 seconds", "length =2 on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

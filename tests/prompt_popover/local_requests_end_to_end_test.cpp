@@ -423,5 +423,67 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     runRows(last);
 }
 
+// A shot put in, or put in again, for a length said plays that long where it was asked, and
+// every shot already there keeps its place and length but for moving up to make room; one
+// shown again with nowhere said is asked back and nothing changes.
+TEST_F(LocalRequestsEndToEnd, AShotPutInForALengthPlaysThatLongAndTheOthersKeepTheirs) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files.mid(0, 5));
+    makeEdit(model);
+    const Uuid photo = asset(model, "photo.png").id, beach = asset(model, "beach.mp4").id;
+    struct AddRow {
+        const char* request;
+        std::optional<Uuid> added;  // none: nothing changes
+        double start = 0, length = 0;
+    };
+    const double end = pictureEnd(model.project());
+    const std::vector<AddRow> rows{
+        {"use the photo again at the very end for 3 seconds", photo, end, 3},
+        {"show the beach again at the start for 2 seconds", beach, 0, 2},
+        {"put the beach in once more after the city for a second", beach, 13, 1},
+        // No length said: the edit's usual shot length.
+        {"add the photo again at the end", photo, end, 4},
+        {"show the city again for a second", std::nullopt},
+    };
+    for (const AddRow& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        if (!row.added) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(mentions(note, {"where should city show again"})) << note;
+            continue;
+        }
+        std::vector<Clip> fresh;
+        for (const Clip& c : pictures(after))
+            if (std::none_of(before.clips.begin(), before.clips.end(), [&](const Clip& b) { return b.id == c.id; }))
+                fresh.push_back(c);
+        ASSERT_EQ(fresh.size(), 1u) << note;
+        EXPECT_EQ(fresh[0].assetID, *row.added) << note;
+        EXPECT_NEAR(fresh[0].start, row.start, 1e-6) << note;
+        EXPECT_NEAR(fresh[0].duration, row.length, 1e-6) << note;
+        EXPECT_NEAR(pictureEnd(after), end + row.length, 1e-6) << note;
+        char said[32];
+        std::snprintf(said, sizeof said, "%.1f seconds", row.length);
+        EXPECT_TRUE(mentions(note, {said})) << note;
+        // The shots there keep their lengths and order, those after the new one moved by its length.
+        for (const Clip& b : before.clips) {
+            const Clip* now = clipById(after, b.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->duration, b.duration, 1e-6) << note;
+            EXPECT_NEAR(now->sourceStart, b.sourceStart, 1e-6) << note;
+            EXPECT_NEAR(now->start, b.start + (b.start >= row.start - 1e-6 ? row.length : 0), 1e-6) << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

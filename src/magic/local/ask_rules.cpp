@@ -2550,7 +2550,16 @@ std::vector<Clip> orderedClips(const Project& p);
 // "Show the sign again at the end", "end on the sign too", "put the beach in once more at the
 // start": a shot of the edit said to be seen a second time is put there as well, its first
 // play kept where it is. With a verb of moving ("move the beach to the end again") it moves.
-bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
+// Where a shot seen again is to be: an end of the edit, or next to a shot.
+bool againPlaceSaid(const Clause& c, const std::string& verb) {
+    return has(c, {"end", "ending", "start", "beginning", "front", "after", "before", "last", "first", "open", "close",
+                   "finish", "outro", "intro"}, true) ||
+           oneOf(verb, {"end", "open", "close", "finish", "start", "begin"});
+}
+
+// Whether the clause asks to see a shot of the edit a second time, wherever it says (or
+// doesn't say) it goes.
+bool againSaid(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
     if (o.pictures.empty() || !std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }))
         return false;
     // A verb that shows, places or ends on a shot, or none ("the sign again at the end"); any
@@ -2558,11 +2567,6 @@ bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::
     if (!verb.empty() && !oneOf(verb, {"show", "see", "repeat", "reprise", "put", "use", "play", "have", "end",
                                        "open", "close", "finish", "start", "begin", "bring", "include", "add",
                                        "let", "stick", "insert", "reuse", "replay", "duplicate"}))
-        return false;
-    // Where it is to be seen again: an end of the edit, or next to a shot.
-    if (!has(c, {"end", "ending", "start", "beginning", "front", "after", "before", "last", "first", "open", "close",
-                 "finish", "outro", "intro"}, true) &&
-        !oneOf(verb, {"end", "open", "close", "finish", "start", "begin"}))
         return false;
     // "Too" as "as well" closes the clause ("end on the sign too"); before a word of how
     // ("starts too early") it is a degree.
@@ -2574,6 +2578,31 @@ bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::
     return tooAtEnd || has(c, {"again", "as well", "once more", "one more time", "a second time", "another time",
                                "repeat", "repeated", "reprise", "twice", "bring back", "brought back", "come back",
                                "comes back"}, true);
+}
+
+bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
+    return againSaid(c, o, p, verb) && againPlaceSaid(c, verb);
+}
+
+// How long a shot put in is to play: "for 3 seconds", "2 seconds long", "a 4 second shot",
+// "for a second". A time said as a place ("at 5 seconds", "2 seconds after the pilot", "the
+// last 3 seconds") or "a second time" is no length.
+std::optional<double> shotLengthSaid(Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end >= c.w.size() || c.usedAt(i)) continue;
+        const auto unit = unitSeconds(c.w[n->end]);
+        if (!unit || n->value <= 0) continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"at", "from", "after", "before", "until", "till", "first", "last", "every",
+                                        "by", "to", "in", "within"}))
+            continue;
+        if (n->end + 1 < c.w.size() && oneOf(c.w[n->end + 1], {"time", "times", "in", "into", "after", "before",
+                                                                 "later", "earlier", "from", "more", "extra", "of"}))
+            continue;
+        c.use(i, n->end + 1);
+        return n->value * *unit;
+    }
+    return std::nullopt;
 }
 
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
@@ -2920,6 +2949,8 @@ bool timeAmount(const Clause& c) {
         if (u >= c.w.size() || !unitSeconds(c.w[u])) continue;
         if (i > 0 && oneOf(c.w[i - 1], {"at", "from", "after", "before", "until", "till", "for", "first", "last"}))
             continue;
+        // "A second time" counts, it is no time.
+        if (u + 1 < c.w.size() && oneOf(c.w[u + 1], {"time", "times"})) continue;
         return true;
     }
     return false;
@@ -3298,6 +3329,21 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Use the sunset as the last shot": a file not in the edit, put in.
     const bool usesNew = oneOf(verb, {"use", "have", "set", "let", "place"}) && !o.pictures.empty() &&
                          !inEdit(o.pictures.front(), p);
+    // "Show the roar again for a second": a shot seen again with nowhere said for it is asked
+    // back, never read as a change to the shot there.
+    if (!verb.empty() && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
+        has(c, {"again", "once more", "one more time", "a second time", "another time", "twice", "bring back",
+                "brought back", "come back", "comes back"}, true)) {
+        std::string names;
+        for (std::size_t i = 0; i < o.pictures.size(); ++i)
+            if (const auto a = p.asset(o.pictures[i]))
+                names += std::string(i == 0 ? "" : i + 1 == o.pictures.size() ? " and " : ", ") +
+                         request_text::baseName(QString::fromStdString(a->name)).toStdString();
+        r.out.unread.push_back("Where should " + names + " show again: at the start, at the end, or after one of the shots?");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
     if (!v && !usesNew && !shownAgain(c, o, p, verb) && !oneOf(verb, {"add", "put", "append", "insert", "stick", "include"}))
         return false;
     // "Add a title on the map and the duck slower": the verb carried from a title (captions,
@@ -3383,6 +3429,8 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     Ask a = make(Ask::What::add, c, r);
     a.count = clipCount(c);
+    // Read before the place, so "for 3 seconds" is never read as where it goes.
+    if (const auto length = shotLengthSaid(c)) a.amount = AskAmount::absolute(*length);
     std::vector<Uuid> footage;
     a.place = addPlace(c, r, o, footage);
     if (!footage.empty()) {
@@ -5999,7 +6047,7 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         if (!n || c.usedAt(i)) continue;
         const std::size_t unitAt = oneOf(word(n->end), {"more", "extra", "additional"}) ? n->end + 1 : n->end;
         const auto unit = unitSeconds(word(unitAt));
-        if (!unit) continue;
+        if (!unit || oneOf(word(unitAt + 1), {"time", "times"})) continue;
         const double seconds = n->value * *unit;
         const std::size_t after = unitAt + 1;
         if (!limit && (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"})))

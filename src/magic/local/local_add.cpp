@@ -87,7 +87,12 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
     const double usual = std::clamp(lengths[lengths.size() / 2], 2.0, 5.0);
     const double fps = project.fps;
     const double w = snapped(where.time, fps);
-    const double photo = snapped(usual, fps);
+    // A length said for the shots put in ("for 3 seconds") is each one's, a clip shorter
+    // than that playing whole.
+    const double asked = ask.amount.kind == AskAmount::Kind::absolute && ask.amount.value > 0 ? ask.amount.value : 0;
+    const double length = asked > 0 ? asked : usual;
+    const double photo = snapped(length, fps);
+    std::vector<std::string> shorter;
     const Uuid videoTrack = project.videoTracks.front().id;
 
     // The new clips, one after another from the insert time; sound clips get
@@ -97,8 +102,9 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
     for (const auto& a : chosen) {
         double d = 0, source = 0;
         if (a.kind == MediaKind::video) {
-            d = snapped(std::min(a.duration, usual), fps);
+            d = snapped(std::min(a.duration, length), fps);
             source = std::max(0.0, (a.duration - d) / 2);
+            if (asked > 0 && a.duration < asked - kTolerance) shorter.push_back(a.name + " is only " + format("%.1f", a.duration) + " seconds long");
         } else {
             d = photo;
         }
@@ -177,7 +183,14 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
         for (std::size_t i = 0; i < pictures.size(); ++i)
             names += (i ? ", " : "") + project.asset(pictures[i].assetID)->name;
     }
-    return planned(project, edits, "Added " + names + " " + where.phrase + ", " + format("%.1f", added) + " seconds.");
+    std::string note = "Added " + names + " " + where.phrase + ", " + format("%.1f", added) + " seconds";
+    if (asked > 0 && pictures.size() > 1) note += " (" + format("%.1f", asked) + " seconds each)";
+    if (!shorter.empty()) {
+        note += "; ";
+        for (std::size_t i = 0; i < shorter.size(); ++i) note += (i ? ", " : "") + shorter[i];
+        note += ", so it plays whole";
+    }
+    return planned(project, edits, note + ".");
 }
 
 }  // namespace qf
