@@ -248,7 +248,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A count of shots, and a time that says where or how long one lasts, stay an add.
         {"add two more shots", "add count 2 at the end"},
         {"add the sunset at 10 seconds", "add count 1 at 0:10 on sunset.png"},
-        {"put the sunset photo at the end for 3 seconds", "add count 1 at the end on sunset.png"},
+        {"put the sunset photo at the end for 3 seconds", "add =3 count 1 at the end on sunset.png"},
         // Taking a sound that is no file of the project out of a clip is no ask to take
         // the clip out: the words are named back and nothing is changed.
         {"remove the background noise from the talk", " | unread: remove the background noise from the talk"},
@@ -3562,8 +3562,53 @@ TEST(AskReader, ALengthSaidWithAShotPutInIsHowLongItPlays) {
         // A length asked of a shot there, with no word of seeing it again, is its length.
         {"make the city 2 seconds", "length =2 on city.mp4"},
         {"show the city for 2 seconds", "length =2 on city.mp4"},
+        // "Twice as fast" is a speed, no second showing.
+        {"play the beach twice as fast", "speed =2 on beach.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// A name's word said split in two ("pre-dawn", "pre dawn" for predawn), or two of its words
+// said as one ("kickoff" for kick-off), names its shot as the name's own spelling does; a word
+// two names share, or a joined word two names hold, is still asked back.
+TEST(AskReader, ANameSaidJoinedOrSplitTheOtherWayNamesItsShot) {
+    Edit e;
+    const MediaAsset dawn = e.media("predawn-field.mp4", MediaKind::video, 6, true);
+    const MediaAsset sunny = e.media("sunny-launch-field.mp4", MediaKind::video, 6, true);
+    const MediaAsset kick = e.media("kick-off.mp4", MediaKind::video, 6, true);
+    const MediaAsset vest = e.media("lifejacket-check.mp4", MediaKind::video, 6, true);
+    const MediaAsset pier = e.media("sun-set-pier.png", MediaKind::image, 0);
+    e.shot(dawn, 0, 4);
+    e.shot(sunny, 4, 4);
+    e.shot(kick, 8, 4);
+    e.shot(vest, 12, 4);
+    e.shot(pier, 16, 3);
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"the pre-dawn field shot is way too dark, brighten it up", "exposure +1 on predawn-field.mp4"},
+        {"make the pre dawn shot warmer", "warmth +20 on predawn-field.mp4"},
+        {"make the Pre-Dawn clip black and white", "look Mono on predawn-field.mp4"},
+        {"slow the kickoff clip down to half speed", "speed =0.5 on kick-off.mp4"},
+        {"make the kick off shot black and white", "look Mono on kick-off.mp4"},
+        {"make the life jacket shot warmer", "warmth +20 on lifejacket-check.mp4"},
+        {"make the life-jacket check shot warmer", "warmth +20 on lifejacket-check.mp4"},
+        {"make the sunset photo warmer", "warmth +20 on sun-set-pier.png"},
+        // A word both fields hold is still asked back, and words that join into no name name nothing.
+        {"make the field shot warmer",
+         " | unread: Which one is the field shot: @predawn-field or @sunny-launch-field?"},
+        {"make the pre shot warmer", " | unread: make the pre shot warmer"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(request, {e.p, {}}), e.p), asks) << request;
+
+    // Two names that hold the joined word: which one is asked back, neither is changed.
+    Edit two;
+    const MediaAsset a = two.media("predawn-field.mp4", MediaKind::video, 6, true);
+    const MediaAsset b = two.media("predawn-ridge.mp4", MediaKind::video, 6, true);
+    two.shot(a, 0, 4);
+    two.shot(b, 4, 4);
+    const Asks asked = AskReader::read("make the pre-dawn shot warmer", {two.p, {}});
+    EXPECT_TRUE(asked.asks.empty()) << AskReader::describe(asked, two.p);
+    EXPECT_FALSE(asked.unread.empty());
 }
 
 }  // namespace

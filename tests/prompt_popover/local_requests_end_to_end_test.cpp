@@ -485,5 +485,35 @@ TEST_F(LocalRequestsEndToEnd, AShotPutInForALengthPlaysThatLongAndTheOthersKeepT
     }
 }
 
+// A name said split in two where the file writes it as one word ("sun set" for sunset) names
+// that shot alone; the other shots keep their colours.
+TEST_F(LocalRequestsEndToEnd, ANameSaidSplitInTwoChangesThatShotAlone) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files.mid(0, 5));
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "beach.mp4"), 0, 4);
+        at = placeShot(p, asset(model, "sunset.png"), at, 3);
+        placeShot(p, asset(model, "city.mp4"), at, 4);
+    });
+    const Uuid sunset = asset(model, "sunset.png").id;
+    for (const char* request : {"make the sun set photo warmer", "the sun-set shot needs warmer colours"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        for (const Clip& c : pictures(model.project())) {
+            if (c.assetID == sunset) { EXPECT_GT(kelvinOf(c), 6500) << note; }
+            else EXPECT_EQ(kelvinOf(c), 6500) << "only the sunset is warmer: " << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

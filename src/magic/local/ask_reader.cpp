@@ -380,11 +380,56 @@ bool pointingWord(const QString& w) {
     return words.contains(w);
 }
 
+// The words of a file's base name that can name it, and its parts side by side written as
+// one: "kick-off" is also said "kickoff", "life-jacket" "lifejacket".
+QStringList nameWordsJoined(const QString& base) {
+    QStringList out = nameWords(base);
+    const std::vector<Word> parts = plainWords(base.toLower());
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const QString joined = parts[i].text + parts[i + 1].text;
+        if (joined.size() >= 5 && std::all_of(joined.begin(), joined.end(), [](QChar c) { return c.isLetter(); }) &&
+            !out.contains(joined))
+            out << joined;
+    }
+    return out;
+}
+
+// The request's words, two said apart that a name writes as one read as that one word:
+// "pre-dawn" and "pre dawn" for predawn-field, "sun set" for sunset. Only a blank or a dash
+// may stand between them.
+std::vector<Word> wordsJoinedAsNamed(const QString& lower, std::vector<Word> words,
+                                     const std::vector<QStringList>& nameWordsOf) {
+    std::vector<Word> out;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+        if (k + 1 < words.size()) {
+            const QString gap = lower.mid(words[k].to, words[k + 1].from - words[k].to);
+            const QString joined = words[k].text + words[k + 1].text;
+            const bool near = !gap.isEmpty() && gap.size() <= 2 &&
+                              std::all_of(gap.begin(), gap.end(), [](QChar c) { return c.isSpace() || c == u'-'; });
+            if (near && joined.size() >= 5 &&
+                std::any_of(nameWordsOf.begin(), nameWordsOf.end(), [&](const QStringList& n) { return n.contains(joined); }) &&
+                std::none_of(nameWordsOf.begin(), nameWordsOf.end(), [&](const QStringList& n) {
+                    return n.contains(words[k].text) && n.contains(words[k + 1].text);
+                })) {
+                out.push_back({joined, words[k].from, words[k + 1].to});
+                ++k;
+                continue;
+            }
+        }
+        out.push_back(words[k]);
+    }
+    return out;
+}
+
 void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto& assets = r.context.project.assets;
     const QString lower = typed.toLower();
     if (lower.size() != typed.size()) return;
-    const std::vector<Word> words = plainWords(lower);
+    // The words of one name before a kind noun.
+    std::vector<QStringList> nameWordsOf;
+    for (const MediaAsset& a : assets)
+        nameWordsOf.push_back(nameWordsJoined(request_text::baseName(QString::fromStdString(a.name))));
+    const std::vector<Word> words = wordsJoinedAsNamed(lower, plainWords(lower), nameWordsOf);
     auto wholeAt = [&](const QString& form, qsizetype at) {
         const qsizetype end = at + form.size();
         return (at == 0 || !lower[at - 1].isLetterOrNumber()) && (end >= lower.size() || !lower[end].isLetterOrNumber());
@@ -503,11 +548,6 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         }
     }
 
-    // The words of one name before a kind noun.
-    std::vector<QStringList> nameWordsOf;
-    for (const MediaAsset& a : assets) {
-        nameWordsOf.push_back(nameWords(request_text::baseName(QString::fromStdString(a.name))));
-    }
     // Followed by a kind noun ("the traffic shot", "short groove as the
     // song"), or pointed at ("the traffic"), or what someone talks about ("talking about chess").
     const auto pointedAt = [&](std::size_t first) {

@@ -3332,8 +3332,8 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Show the roar again for a second": a shot seen again with nowhere said for it is asked
     // back, never read as a change to the shot there.
     if (!verb.empty() && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
-        has(c, {"again", "once more", "one more time", "a second time", "another time", "twice", "bring back",
-                "brought back", "come back", "comes back"}, true)) {
+        has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back", "brought back",
+                "come back", "comes back"}, true)) {
         std::string names;
         for (std::size_t i = 0; i < o.pictures.size(); ++i)
             if (const auto a = p.asset(o.pictures[i]))
