@@ -1773,6 +1773,17 @@ TEST(AskReader, WhatIsSaidOfAShotCarriesToTheNextClause) {
         {"the bit with the seagulls is too long, trim a second off the end",
          " | unread: the bit with the seagulls is too long; trim a second off the end"},
         {"the part with the dog is boring, speed it up", " | unread: the part with the dog is boring; speed it up"},
+        // "It" is the one shot named before; "the whole frame" and "the whole shot" are no whole edit.
+        {"@city is vertical, make it fill the whole frame instead of having black bars", "zoom fill on city.mp4"},
+        {"the beach is too small, zoom in on it", "zoom in on beach.mp4"},
+        {"the city clip is too long, cut it to 3 seconds", "length at most =3 on city.mp4"},
+        {"the beach looks washed out, make the whole shot warmer", "warmth +20 on beach.mp4"},
+        {"the beach is nice, make the whole edit warmer", "warmth +20"},
+        {"the beach is lovely, make the whole thing black and white", "look Mono"},
+        // The bars spoken of are what "them" takes away, never the shot; a shot's own "it" still is.
+        {"the city has black bars, get rid of them", "zoom fill on city.mp4"},
+        {"@city has black bars, remove them please", "zoom fill on city.mp4"},
+        {"the city is too long, get rid of it", "remove on city.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

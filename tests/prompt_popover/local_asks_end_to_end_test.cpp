@@ -1754,6 +1754,78 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
     }
 }
 
+// An edit of mixed shapes, an upright phone clip and an old 4:3 one among wide shots: a fill
+// said of one shot, or of "it" after a clause naming one, scales that shot alone; said of no
+// shot it is every short one only when the words say all, else which is asked back.
+TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralCould) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files = editFiles();
+    files << m.make("phone.mp4", {"-f", "lavfi", "-i", "testsrc2=size=180x320:rate=30:duration=4", "-c:v", "libx264",
+                                  "-pix_fmt", "yuv420p"})
+          << m.make("old-camcorder.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=4", "-c:v",
+                                          "libx264", "-pix_fmt", "yuv420p"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = 0;
+        for (const char* name : {"beach.mp4", "old-camcorder.mp4", "city.mp4", "phone.mp4"})
+            at = placeShot(p, asset(model, name), at, 4);
+    });
+    const Uuid phone = asset(model, "phone.mp4").id, old = asset(model, "old-camcorder.mp4").id;
+    // Each scaled to cover 1920 × 1080: the upright one by its width, the 4:3 one by its width too.
+    const std::map<Uuid, double> cover{{phone, (1920.0 / 180) / (1080.0 / 320)}, {old, (16.0 / 9) / (4.0 / 3)}};
+    struct Row {
+        const char* request;
+        std::set<Uuid> filled;  // the shots scaled to fill; none: nothing changes
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        // "It" after a clause that names one shot is that shot, "the whole frame" no whole edit.
+        {"@phone is vertical, make it fill the whole frame instead of having black bars", {phone}, "phone"},
+        {"the phone clip is upright, can you make it fill the whole screen", {phone}, "phone"},
+        {"the old camcorder shot has bars on the sides, get rid of them", {old}, "old-camcorder"},
+        {"the camcorder clip looks boxed in, crop it to fill", {old}, "old-camcorder"},
+        // No shot named, two could be meant: asked back, both named, nothing done.
+        {"make it fill the frame, no black bars", {}, "which shot"},
+        {"get rid of the black bars", {}, "old-camcorder"},
+        {"can it fill the whole screen please", {}, "phone"},
+        // All said: every shot short of the frame's edges.
+        {"get rid of all the black bars", {phone, old}, "phone"},
+        {"make every shot fill the frame", {phone, old}, "old-camcorder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (!c.assetID || !row.filled.contains(*c.assetID) || c.kind != ClipKind::video) {
+                EXPECT_EQ(*now, c) << "only the shots meant: " << note;
+                continue;
+            }
+            ASSERT_TRUE(now->transform) << note;
+            EXPECT_NEAR(now->transform->scale, cover.at(*c.assetID), 1e-6) << note;
+            EXPECT_NEAR(now->start, c.start, 1e-6) << note;
+        }
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (row.filled.empty()) {
+            EXPECT_TRUE(mentions(note, {"which"})) << note;
+        }
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A length that takes whole shots out to be met names each shot taken out, so nothing leaves
 // the edit unnamed.
 TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {

@@ -27,6 +27,7 @@
 #include "magic/local/music_bed.h"
 #include "magic/local/local_refusal.h"
 #include "magic/local/request_reader.h"
+#include "model/fill_scale.h"
 #include "model/project.h"
 #include "model/transcript.h"
 
@@ -2310,6 +2311,18 @@ FillWords fillWords(const Clause& c) {
     return f;
 }
 
+// "The whole" said of the edit ("make the whole darker"), never of one picture's own edges or
+// one shot: "fill the whole frame", "the whole screen", "the whole shot".
+bool saysTheWholeEdit(const Clause& c) {
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
+        if (c.w[i] == "the" && c.w[i + 1] == "whole" &&
+            (i + 2 >= c.w.size() ||
+             !oneOf(c.w[i + 2], {"frame", "screen", "picture", "image", "width", "height", "canvas", "display", "view",
+                                 "shot", "clip", "scene", "photo", "still", "take"})))
+            return true;
+    return false;
+}
+
 bool fills(Clause& c, Reading& r, const Objects& o) {
     const FillWords words = fillWords(c);
     const auto& fill = words.fill;
@@ -2321,6 +2334,50 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
     Ask a = make(Ask::What::zoom, c, r);
     a.value = "fill";
     a.target = pictureTarget(o, r);
+    // "Make it fill the frame", "no black bars" naming no shot: with one shot short of the
+    // frame's edges it is that one; with several of them every one only when the words say
+    // so ("all", "every shot", "the whole video"), else which is asked back and nothing done.
+    // A new frame shape asked beside it changes which shots fall short, so all are meant.
+    if (a.target.kind == AskTarget::Kind::edit &&
+        !has(c, {"all", "every", "each", "any", "anywhere", "everywhere", "throughout", "both", "whole video",
+                 "whole thing", "whole edit", "the video", "the edit", "the film", "everything", "all of them",
+                 "them", "they", "shots", "clips", "videos", "photos", "pictures"},
+             true) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& b) { return b.what == Ask::What::frame; })) {
+        const Project& p = r.context.project;
+        std::vector<const Clip*> shots;
+        for (const Clip& k : p.clips)
+            if (k.kind == ClipKind::video || k.kind == ClipKind::image) shots.push_back(&k);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip* x, const Clip* y) { return x->start < y->start; });
+        std::vector<Uuid> short_;
+        std::vector<std::string> names;
+        for (const Clip* k : shots) {
+            const auto m = p.asset(k->assetID);
+            if (!m) continue;
+            const double scale = fillScale(m->width, m->height, p.width, p.height);
+            const ClipTransform now = k->transform.value_or(ClipTransform{});
+            if (scale < 1.001 || (now.scale >= scale - 1e-6 && !now.zoom)) continue;
+            if (std::find(short_.begin(), short_.end(), m->id) != short_.end()) continue;
+            short_.push_back(m->id);
+            names.push_back(request_text::baseName(QString::fromStdString(m->name)).toStdString());
+        }
+        if (short_.size() == 1) {
+            a.target.kind = AskTarget::Kind::files;
+            a.target.files = short_;
+            a.target.named = short_;
+            a.target.words = names.front();
+        } else if (short_.size() > 1) {
+            std::string list;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+            r.barsSaid = true;
+            r.out.unread.push_back("Which shot should fill the frame: " + list +
+                                   "? Each shows black bars; say which, or \u201call of them\u201d.");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
+    }
     // "It has black bars, can it fill the screen?": the bars complained of and the fill asked
     // for are one change of the same shots.
     const bool again = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& b) {
@@ -2344,7 +2401,24 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
                 "clip", "shot", "video", "one", "footage", "is", "are", "with", "some", "black", "crop", "scale",
                 "zoom", "in"});
     if (!again) r.out.asks.push_back(std::move(a));
+    r.barsSaid = true;
     return true;
+}
+
+// "…, get rid of them", "remove those please": after the black bars were spoken of, a removal
+// of nothing but a pronoun takes the bars away, which the fill read before does.
+bool barsGone(const Clause& c) {
+    bool removal = false, pointer = false;
+    for (const std::string& w : c.w) {
+        if (oneOf(w, {"remove", "rid", "lose", "delete", "kill", "ditch", "drop", "crop", "cut", "take", "hide"}))
+            removal = true;
+        else if (oneOf(w, {"them", "those", "these", "it", "they"}))
+            pointer = true;
+        else if (!oneOf(w, {"get", "of", "away", "out", "off", "please", "pls", "can", "could", "would", "you", "and",
+                            "also", "then", "just", "so", "the", "bars", "black", "both", "all"}))
+            return false;
+    }
+    return removal && pointer;
 }
 
 bool zooms(Clause& c, Reading& r, const Objects& o) {
@@ -7999,6 +8073,10 @@ void readClause(Clause& c, Reading& r) {
         r.previousSongAskedBack = true;
         return;
     }
+    if (r.barsSaid && barsGone(c)) {
+        c.use(0, c.w.size());
+        return;
+    }
     // "The kitchen is too loud, fix that": what is mended was read in the clauses before.
     if (asksAtStart > 0 && mendsWhatWasSaid(c)) {
         c.use(0, c.w.size());
@@ -8239,7 +8317,8 @@ void readClause(Clause& c, Reading& r) {
     if (pronoun && r.previousMusic && !o.picture()) o.music = true;
     // "...and the whole thing 30 seconds": a clause naming the edit is about the edit.
     const bool wholeEdit = has(c, {"whole thing", "whole video", "whole edit", "the video", "the edit", "everything",
-                                   "overall", "in total", "altogether", "the whole", "all of it", "the film"}, true);
+                                   "overall", "in total", "altogether", "all of it", "the film"}, true) ||
+                           saysTheWholeEdit(c);
     // "Make the talk louder and the rest quieter": the rest is every clip but
     // the ones the clause before named. After they were taken out, the rest
     // is the edit left ("take the city out and make the rest quicker").

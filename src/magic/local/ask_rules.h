@@ -95,6 +95,9 @@ struct Reading {
     // The clause before asked back which shot a thing it named is ("the ultraviolet room"): "it"
     // in the next one is that shot, which waits on the answer.
     bool previousAskedWhich = false;
+    // A clause of the request asked for the black bars gone or the frame filled: "get rid of
+    // them" after it is those bars, never the shot.
+    bool barsSaid = false;
     // A shot asked to be toned down with nothing said yet of how ("tone down the volcano"): what
     // it names, and the question asked back, dropped when a clause after says how.
     std::optional<std::pair<Objects, std::string>> toneDown{};
