@@ -1809,6 +1809,19 @@ TEST(AskReader, AThingInsideAShotIsNamedBackNotDoneToTheShot) {
         {"take the car out of the city clip", " | unread: take the car out of the city clip"},
         {"remove the beach clip", "remove on beach.mp4"},
         {"take the sound out of the city clip", "gain =-60 on city.mp4"},
+        // A thing said with a word of a picture's name, taken out of a shot or a part of the
+        // picture, is what the picture shows; the shot itself, or taken from the edit, goes.
+        {"remove the city from the last shot", " | unread: remove the city from the last shot"},
+        {"erase the beach from the city shot", " | unread: erase the beach from the city shot"},
+        {"take the talk out of the beach clip", " | unread: take the talk out of the beach clip"},
+        {"get rid of the sunset from the background", " | unread: get rid of the sunset from the background"},
+        {"delete the street traffic off the photo", " | unread: delete the street traffic off the photo"},
+        {"remove the city from the edit", "remove on city.mp4"},
+        {"take the beach out of the video", "remove on beach.mp4"},
+        {"cut the city shot from the last part", "remove on city.mp4"},
+        {"remove the beach from the start", "remove on beach.mp4"},
+        {"take the last shot out", "remove on photo.png"},
+        {"remove the city and the beach", "remove on city.mp4 beach.mp4"},
         // The shot said first, as where the thing is; "just" or "only" there says which part,
         // and keeps no shot. A thing to stay as it is, beside what was named back, asks nothing.
         {"in the city make just the sky orange like a sunset, leave the water alone",

@@ -374,5 +374,48 @@ TEST_F(LocalSaidEndToEnd, ColourWordsAndStrongComplaintsChangeTheShotNamedAndPra
     }
 }
 
+// What a request asks that Local can't do to what a picture shows, or to what is said, is
+// named back in the request's words with why, and no shot, song or setting changes; a shot
+// itself taken out still goes, alone.
+TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrSaysIsNamedBackAndTheShotItselfStillGoes) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid photo = asset(model, "photo.png").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Row {
+        const char* request;
+        Uuid gone;         // the one file whose clips go; none: nothing changes
+        const char* said;  // words the note says
+    };
+    const Uuid none{};
+    const std::vector<Row> rows{
+        {"remove the city from the last shot and put a dog there instead", none, "remove the city from the last shot"},
+        {"take the beach out of the city shot", none, "take the beach out of the city shot"},
+        {"erase the photo from the background", none, "erase the photo from the background"},
+        {"take the last shot out", photo, "photo"},
+        {"remove the city from the edit", city, "city"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (row.gone == none) {
+            EXPECT_EQ(model.project(), before) << note;
+            EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+            continue;
+        }
+        for (const Clip& c : before.clips)
+            EXPECT_EQ(clipById(model.project(), c.id) != nullptr, c.assetID != row.gone) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

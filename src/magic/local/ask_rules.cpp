@@ -6245,6 +6245,51 @@ std::optional<std::size_t> keepItAs(const Clause& c) {
     return std::nullopt;
 }
 
+// Whether the words from `from` on take a thing named by a word of a picture's name out of a
+// shot or out of a part of the picture ("the girl from the last shot", "the ropes out of the
+// basket shot", "the pilot out of the background"), rather than a shot out of the edit ("the
+// girl clip from the edit", "the poster from the start", "@girl from the last shot").
+bool inPicture(const Clause& c, const Reading& r, std::size_t from) {
+    std::optional<std::size_t> source;
+    for (std::size_t i = from; i < c.w.size() && !source; ++i) {
+        if (oneOf(c.w[i], {"from", "off"}))
+            source = i + 1;
+        else if (c.w[i] == "out" && i + 1 < c.w.size() && c.w[i + 1] == "of")
+            source = i + 2;
+    }
+    if (!source) return false;
+    // What is taken: a picture named in plain words, with no word saying it is the shot itself.
+    bool name = false;
+    for (std::size_t i = from; i + 1 < *source; ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind == Token::Kind::file) {
+            const auto a = r.context.project.asset(r.files[t->index]);
+            if (!a || a->kind == MediaKind::audio) return false;
+            name = true;
+        } else if (t || decimal(c.w[i]) || numberAt(c.w, i) ||
+                   oneOf(c.w[i], {"clip", "clips", "shot", "shots", "footage", "video", "videos", "scene", "scenes",
+                                  "take", "takes", "photo", "photos", "picture", "pictures", "image", "images", "part",
+                                  "parts", "bit", "bits", "section", "all", "everything", "it", "them", "sound",
+                                  "audio", "music", "song", "title", "titles", "caption", "captions", "first", "last"}))
+            return false;
+    }
+    if (!name) return false;
+    // Where from: a shot or a part of the picture; never the edit, nor a stretch of it.
+    bool shot = false;
+    for (std::size_t i = *source; i < c.w.size(); ++i) {
+        if (oneOf(c.w[i], {"edit", "timeline", "sequence", "video", "film", "movie", "project", "cut", "reel",
+                           "montage", "start", "beginning", "end", "ending", "middle", "intro", "outro", "half",
+                           "seconds", "minute", "minutes", "music", "song", "sound", "audio", "list", "lineup"}))
+            return false;
+        const auto t = token(c.w[i]);
+        if ((t && t->kind != Token::Kind::text) ||
+            oneOf(c.w[i], {"shot", "shots", "clip", "clips", "photo", "photos", "picture", "image", "frame",
+                           "background", "foreground", "scene", "footage", "corner", "sky", "poster"}))
+            shot = true;
+    }
+    return shot;
+}
+
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "...but keep the city in colour": the look before leaves the city out.
     if (!o.pictures.empty() || !o.clips.empty())
@@ -6339,7 +6384,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             if (c.usedAt(i) || !oneOf(c.w[i], {"take", "cut", "get", "pull", "chop", "throw", "leave"})) continue;
             bool named = false;
             for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 7); ++k) {
-                named = named || (token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text);
+                // "Take the last shot out": a shot told by its place is named too.
+                named = named || (token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) ||
+                        (!o.clips.empty() && oneOf(c.w[k], {"clip", "clips", "shot", "shots", "one", "scene"}));
                 if (named && !c.usedAt(k) && c.w[k] == "out") {
                     apart = Hit{i, i + 1};
                     c.use(k, k + 1);
@@ -6348,6 +6395,16 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             }
         }
     if (apart) out = apart;
+    // "Remove the girl from the last shot", "erase the ropes from the basket shot", "take the
+    // pilot out of the background": a thing named by a word of a file's name and taken out of a
+    // shot, or out of a part of the picture, is something the picture shows, not the shot. No
+    // shot goes: the words are named back whole.
+    if (out && !negated(c.w, out->begin) && inPicture(c, r, out->end)) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
     auto keep = find(c, {"only", "just", "keep only", "keep just", "nothing but", "nothing else", "solely",
                          "exclusively", "keep", "use only", "only use"});
     // "Keep it quiet", "keep them in colour": how a thing is to stay, which keeps no clip over another.
