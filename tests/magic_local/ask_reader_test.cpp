@@ -1918,6 +1918,50 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// A length said by comparison, as it is ("the beach is longer than 4 s"), says how long a
+// thing is now: alone it is asked back, beside an ask it is the reason and the clause after
+// points back at what it named. With a wish or a cutting verb it is a most, never seconds
+// added. A speed said as it is ("the city feels slow") asks for the other way.
+TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
+    const Library lib;
+    const std::string asked = " says how long it is now, not how long it should be: how long should it be";
+    struct Row {
+        const char* request;
+        std::string asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"the beach shot is longer than 4 s",
+              " | unread: \u201cthe beach shot is longer than 4 s\u201d" + asked + " (for example \u201cmake it 4 s long\u201d)?"},
+             {"the city clip is shorter than 3 seconds",
+              " | unread: \u201cthe city clip is shorter than 3 seconds\u201d" + asked +
+                  " (for example \u201cmake it 3 seconds long\u201d)?"},
+             {"it's over a minute",
+              " | unread: \u201cit's over a minute\u201d" + asked + " (for example \u201cmake it a minute long\u201d)?"},
+             {"the talk runs under 10 seconds",
+              " | unread: \u201cthe talk runs under 10 seconds\u201d" + asked +
+                  " (for example \u201cmake it 10 seconds long\u201d)?"},
+             {"it's over 20 seconds, make it 15 seconds", "length =15"},
+             {"the city clip is longer than 3 seconds, trim it to 2 seconds", "length at most =2 on city.mp4"},
+             {"the beach shouldn't be longer than 4 seconds", "length at most =4 on beach.mp4"},
+             {"the beach should be shorter than 3 seconds", "length at most =3 on beach.mp4"},
+             {"make the city shorter than 3 seconds", "length at most =3 on city.mp4"},
+             {"make the beach longer than 4 seconds", " | unread: make the beach longer than 4 seconds"},
+             {"it should be shorter than 10 seconds", "length =10"},
+             {"the beach shot is 4 seconds long", "length =4 on beach.mp4"},
+             {"make the beach 2 seconds longer", "length +2 on beach.mp4"},
+             // How fast a shot goes, said as it is: the other way.
+             {"the city shot feels slow", "speed =2 on city.mp4"},
+             {"the beach is slow", "speed =2 on beach.mp4"},
+             {"the city seems a bit slow", "speed =1.25 a bit on city.mp4"},
+             {"the beach is too bright, also it feels slow", "exposure -0.5 on beach.mp4; speed =2 on beach.mp4"},
+             {"the city feels a bit fast", "speed =0.75 a bit on city.mp4"},
+             {"the city should be slower", "speed =0.5 on city.mp4"},
+             {"make the beach slow", "speed =0.5 on beach.mp4"},
+             {"it feels slow", "pace fast"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // The light or colours of a shot said as they are, with a word of how much ("so gloomy",
 // "kind of dim", "so bright it hurts", "garish"), ask for the other way on that shot, a glare
 // that hurts by the large step. Said with liking, or with no word of how much ("the beach is

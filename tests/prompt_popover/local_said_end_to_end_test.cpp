@@ -374,10 +374,10 @@ TEST_F(LocalSaidEndToEnd, ColourWordsAndStrongComplaintsChangeTheShotNamedAndPra
     }
 }
 
-// What a request asks that Local can't do to what a picture shows, or to what is said, is
-// named back in the request's words with why, and no shot, song or setting changes; a shot
-// itself taken out still goes, alone.
-TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrSaysIsNamedBackAndTheShotItselfStillGoes) {
+// What a request asks that Local can't do to what a picture shows is named back in the
+// request's words, and a length said by comparison is asked back: no shot, song or setting
+// changes. A shot itself taken out still goes, alone; a shot said to feel slow plays faster.
+TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShotItselfStillGoes) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
@@ -387,16 +387,21 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrSaysIsNamedBackAndTheShotItselfStillGo
     model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
     struct Row {
         const char* request;
-        Uuid gone;         // the one file whose clips go; none: nothing changes
+        Uuid gone;         // the one file whose clips go
+        Uuid faster;       // the one file whose clips play faster; neither: nothing changes
         const char* said;  // words the note says
     };
     const Uuid none{};
     const std::vector<Row> rows{
-        {"remove the city from the last shot and put a dog there instead", none, "remove the city from the last shot"},
-        {"take the beach out of the city shot", none, "take the beach out of the city shot"},
-        {"erase the photo from the background", none, "erase the photo from the background"},
-        {"take the last shot out", photo, "photo"},
-        {"remove the city from the edit", city, "city"},
+        {"remove the city from the last shot and put a dog there instead", none, none,
+         "remove the city from the last shot"},
+        {"take the beach out of the city shot", none, none, "take the beach out of the city shot"},
+        {"erase the photo from the background", none, none, "erase the photo from the background"},
+        {"the city shot is longer than 3 s", none, none, "how long should it be"},
+        {"it's over 10 seconds", none, none, "how long should it be"},
+        {"take the last shot out", photo, none, "photo"},
+        {"remove the city from the edit", city, none, "city"},
+        {"the city clip feels slow", none, city, "city"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -404,13 +409,21 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrSaysIsNamedBackAndTheShotItselfStillGo
         const std::size_t steps = model.history().undoStack().size();
         const std::string note = ask(model, row.request);
         EXPECT_TRUE(mentions(note, {row.said})) << note;
-        if (row.gone == none) {
+        if (row.gone == none && row.faster == none) {
             EXPECT_EQ(model.project(), before) << note;
             EXPECT_EQ(model.history().undoStack().size(), steps) << note;
             continue;
         }
-        for (const Clip& c : before.clips)
-            EXPECT_EQ(clipById(model.project(), c.id) != nullptr, c.assetID != row.gone) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(model.project(), c.id);
+            EXPECT_EQ(now != nullptr, c.assetID != row.gone) << note;
+            if (!now) continue;
+            if (c.assetID == row.faster) {
+                EXPECT_GT(now->speed, c.speed) << note;
+            } else {
+                EXPECT_EQ(now->speed, c.speed) << note;
+            }
+        }
         model.history().undo();
         processEvents();
         EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";

@@ -6124,6 +6124,12 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         if (!unit || oneOf(word(unitAt + 1), {"time", "times"})) continue;
         const double seconds = n->value * *unit;
         const std::size_t after = unitAt + 1;
+        // "Shouldn't be longer than 4 seconds", "keep it shorter than 3 s": a bound, never an
+        // amount added or taken; "longer than 4 seconds" sets no length to reach.
+        if (!limit && i > 1 && word(i - 1) == "than" && oneOf(word(i - 2), {"longer", "shorter", "less", "more"})) {
+            if (oneOf(word(i - 2), {"shorter", "less"}) == negated(c.w, i - 2)) continue;
+            return push(AskAmount::absolute(seconds), "at most", i - 2, after);
+        }
         if (!limit && (unitAt != n->end || oneOf(word(after), {"longer", "more", "extra"})))
             return push(AskAmount::relative(seconds), "", i, after + 1);
         if (!limit && oneOf(word(after), {"shorter", "less"}))
@@ -6670,9 +6676,19 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 value = 0.5;
                 hit = h2;
             }
-            // "The skatepark is too slow": said as it is, it is to go the other way.
+            // "The skatepark is too slow", "the city feels slow", "it seems a bit slow": said as it
+            // is, with no verb that asks and no wish, it is to go the other way.
+            bool asIs = false;
+            if (value && hit && ownVerb(c).empty() &&
+                !has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
+                         "can", "let's", "lets", "have", "get", "make", "keep", "more", "less", "rather"},
+                     true))
+                for (std::size_t k = hit->begin; k-- > 0 && k + 4 >= hit->begin;)
+                    asIs = asIs || oneOf(c.w[k], {"is", "are", "was", "were", "it's", "s", "feels", "feel", "seems",
+                                                  "seem", "looks", "look", "plays", "goes", "moves", "runs"});
             if (value && hit &&
-                ((hit->begin >= 1 && c.w[hit->begin - 1] == "too") || (hit->begin >= 2 && c.w[hit->begin - 2] == "too")))
+                (asIs || (hit->begin >= 1 && c.w[hit->begin - 1] == "too") ||
+                 (hit->begin >= 2 && c.w[hit->begin - 2] == "too")))
                 value = 1 / *value;
         }
         if (value) {
@@ -7912,6 +7928,39 @@ bool complains(const Clause& c) {
                true);
 }
 
+// "Is longer than 4 s", "'s over a minute", "runs under 10 seconds": where a clause with no
+// verb that asks, no wish and no most ("should be under", "no longer than") compares a length
+// with an amount, the words of the amount.
+static std::optional<Hit> comparedLength(const Clause& c) {
+    if (!ownVerb(c).empty()) return std::nullopt;
+    if (has(c, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "make", "keep",
+                "cut", "trim", "get", "have", "can", "could", "would", "let's", "lets", "please", "pls", "no", "not",
+                "never", "at most", "at least", "max", "maximum", "?", "but", "only", "just"},
+            true))
+        return std::nullopt;
+    bool be = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        be = be || oneOf(c.w[i], {"is", "are", "was", "were", "it's", "its", "s", "runs", "lasts", "goes", "plays",
+                                  "feels", "seems", "looks"});
+        if (!be) continue;
+        std::size_t k = i;
+        if (oneOf(c.w[k], {"longer", "shorter", "more", "less"}) && k + 1 < c.w.size() && c.w[k + 1] == "than")
+            k += 2;
+        else if (oneOf(c.w[k], {"over", "under", "above", "below"}))
+            k += 1;
+        else
+            continue;
+        const auto n = numberAt(c.w, k);
+        if (!n || n->end >= c.w.size() || !unitWord(c.w[n->end])) continue;
+        // What is compared is the whole clause: nothing said after the amount.
+        std::size_t end = n->end + 1;
+        if (end < c.w.size() && oneOf(c.w[end], {"long", "now", "already", "right", "at", "the", "moment"})) return std::nullopt;
+        if (end != c.w.size()) return std::nullopt;
+        return Hit{k, end};
+    }
+    return std::nullopt;
+}
+
 bool saysHowItIs(const Clause& c) {
     if (!ownVerb(c).empty()) return false;
     // "The sunset should come after the city", "the talk and the photo should go first": where
@@ -8077,6 +8126,24 @@ void readClause(Clause& c, Reading& r) {
             c.use(0, c.w.size());
             return;
         }
+    }
+    // "The beach shot is longer than 4 s", "it's over a minute", "the talk runs under 10 seconds":
+    // a length said by comparison, as it is, says how long a thing is now and not what it is to
+    // be. Beside an ask it is why that is asked; alone it is asked back and nothing changes.
+    if (const auto compared = comparedLength(c)) {
+        if (asksAtStart == 0) {
+            r.compared.push_back("\u201c" + r.typed(c) + "\u201d says how long it is now, not how long it should " +
+                                 "be: how long should it be (for example \u201cmake it " +
+                                 r.typed(c, compared->begin, compared->end) + " long\u201d)?");
+            r.out.unread.push_back(r.compared.back());
+        }
+        // "…, trim it to 2 seconds": the next clause points back at what this one named.
+        if (const Objects said = objectsOf(c, r); said.picture()) {
+            r.previous = said;
+            r.previousSaidOfShot = true;
+        }
+        c.use(0, c.w.size());
+        return;
     }
     // "Keep it cool and calm": the feel it is to keep, in each clause it is said in.
     if (feelsKept(c, r.previousKept)) {
@@ -9183,6 +9250,9 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // A length compared, beside an ask, is that ask's reason: no question of its own.
+    if (!r.out.asks.empty())
+        for (const std::string& q : r.compared) std::erase(r.out.unread, q);
     // "Knock back the volcano, it's blinding": the shot toned down was darkened by the words after it.
     if (r.toneDown && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
             return a.what == Ask::What::exposure || a.what == Ask::What::saturation;

@@ -101,6 +101,9 @@ struct Reading {
     // A shot asked to be toned down with nothing said yet of how ("tone down the volcano"): what
     // it names, and the question asked back, dropped when a clause after says how.
     std::optional<std::pair<Objects, std::string>> toneDown{};
+    // The questions asked back of a length said only by comparison, as it is ("the beach is
+    // longer than 4 s"): dropped when the request asks something else, of which it is the reason.
+    std::vector<std::string> compared{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
