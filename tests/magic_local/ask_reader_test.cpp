@@ -3681,3 +3681,33 @@ TEST(AskReader, ANameSaidJoinedOrSplitTheOtherWayNamesItsShot) {
 
 }  // namespace
 }  // namespace qf
+namespace qf {
+namespace {
+
+// A title's words without quotes keep their marks ("!", "?", ",", "'") and end where the next
+// ask begins; the question mark ending a request put as a question is the request's, and a
+// fade or a stay said of "it" after a new title is that title's.
+TEST(AskReader, ATitlesWordsKeepTheirMarksAndEndWhereTheNextAskBegins) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"Slow @city down a bit, and put a title on it saying Look up!",
+         "speed =0.75 a bit on city.mp4; title Look up! at 0:09"},
+        {"add a title saying Hi, there! and make it red", "title styled colour red Hi, there! at the start"},
+        {"add a title saying Are you ready? at the end", "title Are you ready? at the end"},
+        {"add a title that says Wow!! over the beach", "title Wow!! at 0:05"},
+        {"add a title saying Let's go! Then make the beach warmer",
+         "title Let's go! at the start; warmth +20 on beach.mp4"},
+        {"can you add a title saying Welcome?", "title Welcome at the start"},
+        // A name between the title and its words, typed with a dash or as a mention.
+        {"put a title on the street-traffic saying Rush hour", "title Rush hour at 0:13"},
+        {"put a title on @city saying Hi and have it stay on for 5 seconds", "title styled length =5 Hi at 0:09"},
+        {"put a title saying Hi and let it fade out slowly", "title Hi at the start"},
+        // Counter-rows: a joining word inside the words, and a fade of the picture said as such.
+        {"add a title saying Rock and roll at the end", "title Rock and roll at the end"},
+        {"add a title saying Hi and fade the video out", "title Hi at the start; fade out"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+}  // namespace
+}  // namespace qf

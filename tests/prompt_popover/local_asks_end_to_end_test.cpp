@@ -1599,6 +1599,56 @@ TEST_F(LocalAsksEndToEnd, TitlesStandAsAskedAndJoinedAsksEachGoOnlyWhereSaid) {
              EXPECT_TRUE(mentions(note, {"fades out with the picture"})) << note;
          },
          {photo, song}},
+        // A title over a shot slowed in the same request covers the shot as it now plays, and
+        // keeps the words as typed, their "!" too.
+        {"slow the beach down a bit, and put a title on it saying Look up!",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const Clip shot = picture(after, beach);
+             EXPECT_LT(shot.speed, 1.0) << note;
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Look up!") << note;
+             EXPECT_NEAR(written.front().start, shot.start, 0.05) << note;
+             EXPECT_NEAR(written.front().end(), shot.end(), 0.05) << "to the slowed shot's end: " << note;
+         },
+         {beach, city, traffic, photo, song}},
+        // Words without quotes end where the next ask begins; how long they stay is the title's.
+        {"put a title on the city saying Hi and have it stay on for 5 seconds",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Hi") << note;
+             EXPECT_NEAR(written.front().start, 9, 0.05) << note;
+             EXPECT_NEAR(written.front().duration, 5, 0.05) << note;
+         },
+         {}},
+        // The fade asked after a new title is the title's own, never the picture's.
+        {"add a title saying Hello there and let it fade out",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Hello there") << note;
+             EXPECT_GT(written.front().fadeOut, 0) << note;
+             EXPECT_EQ(picture(after, photo).fadeOut, picture(before, photo).fadeOut) << note;
+         },
+         {}},
+        // A question mark ending a request put as a question is the request's; one inside is the title's.
+        {"could you put a title over the photo saying Welcome?",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Welcome") << note;
+             EXPECT_NEAR(written.front().start, 17, 0.05) << note;
+         },
+         {}},
+        {"add a title saying Ready? over the talk",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Ready?") << note;
+             EXPECT_NEAR(written.front().start, 0, 0.05) << note;
+         },
+         {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

@@ -147,7 +147,7 @@ QString stemOf(const QString& w);
 void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|name tags?|"
-                       "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+(?:[\\w'.]|:(?=\\d))+){0,9}?"
+                       "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+(?:[\\w'.@-]|:(?=\\d))+){0,9}?"
                        "\\s*(?:(?<colon>:)(?!\\d)|(?<=\\s)(?<dash>[-\u2013\u2014])(?=\\s)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.
@@ -167,9 +167,10 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
 #define TITLE_TIME "\\d+(?:[.,]\\d+)?\\s*(?:s|sec|secs|second|seconds|min|mins|minute|minutes)\\b|\\d+:\\d\\d\\b"
     // A comma or a full stop is the title's own ("Sam's Bikes, est. 2004", "Hello, world")
     // unless the request goes on past it: at its end, before the verb of another ask,
-    // a joining word, or where or when the title shows.
+    // a joining word, or where or when the title shows. An exclamation or a question mark is
+    // the title's own too ("Look up!", "Ready?"), and its words end after it.
     static const QRegularExpression stop(
-        QStringLiteral("[;!?\\n]|[.,]+\\s*$|[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
+        QStringLiteral("[;\\n]|(?<=[!?])(?![!?])|[.,]+\\s*$|[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
                        "(?:make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|get|keep|swap|change|"
                        "replace|move|play|speed|slow|zoom|mute|fade|crop|lose|shorten|lengthen|include|bring|let|"
                        "can|could|would|will|i|it|it's|we|and|then|also|but|plus|please|thanks|thank|at|on|in|"
@@ -186,6 +187,8 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "\\s+(?:on|in|over|onto)\\s+there\\b|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.
                        "\\s+(?:and|then|but|also|plus)\\s+(?:then\\s+|also\\s+)?(?=(?:make|add|put|turn|give|set|use|"
+                       // "Saying Hi and have it stay on for 5 seconds", "…and let it fade out".
+                       "have|let|leave|hold|show|place|position|colou?r|"
                        "remove|delete|take|cut|trim|drop|get|keep|swap|change|replace|move|play|speed|slow|zoom|mute|"
                        "fade|crop|lose|shorten|lengthen|end|start|include|bring)\\b)|"
                        // "Trip to the lake" is the title's; "to the start", "for 5 seconds" say where.
@@ -314,7 +317,16 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                                                     QRegularExpression::CaseInsensitiveOption);
         if (captionWord.match(m.captured(0)).hasMatch() && spoken.match(m.captured(0) + rest).hasMatch()) continue;
         spans.push_back({spanFrom, from + length, {Token::Kind::text, r.texts.size()}});
-        r.texts.push_back(rest.trimmed().toStdString());
+        QString words = rest.trimmed();
+        // "Can you add a title saying Welcome?": the question mark ending a request put as a
+        // question is the request's, not the title's.
+        static const QRegularExpression asking(
+            QStringLiteral("^\\s*(?:(?:hey|hi|ok|okay|so|please)[,\\s]+)*(?:can|could|would|will|may|might|do|does|"
+                           "is|are|should|shall|how|what|why|where|when|any\\s+chance)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (words.endsWith(u'?') && typed.mid(from + length).trimmed().isEmpty() && asking.match(typed).hasMatch())
+            words = words.left(words.size() - 1).trimmed();
+        r.texts.push_back(words.toStdString());
     }
 }
 

@@ -8244,6 +8244,22 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
+    // "Add a title saying Hi and let it fade out", "…and have it fade in": the fade is the new
+    // title's, which fades in and out as it is laid; never the edit's picture.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::title &&
+        !r.out.asks[asksAtStart - 1].retitle && !r.out.asks[asksAtStart - 1].remove && has(c, {"fade*"}, true) &&
+        has(c, {"it", "them", "they", "its"}, true) &&
+        !has(c, {"music", "song", "sound", "audio", "video", "edit", "film", "picture", "whole", "everything", "shot",
+                 "shots", "clip", "clips"},
+             true) &&
+        std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            const auto t = token(w);
+            return t && t->kind != Token::Kind::text;
+        })) {
+        r.out.asks[asksAtStart - 1].words += " " + r.typed(c);
+        c.use(0, c.w.size());
+        return;
+    }
     // "Add the rainy song, fairly quiet so we can still hear the voices": how loud the song
     // just laid is to be, said after it, is the song's level and nothing of its own.
     if (own.empty() && asksAtStart > 0 && r.out.asks[asksAtStart - 1].music &&

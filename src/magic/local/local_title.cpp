@@ -14,7 +14,9 @@ using Outcome = LocalPointed::Outcome;
 
 namespace {
 
-// A title laid over the shots it names lasts as long as they do, up to this.
+// A title laid over the shots it names lasts as long as they do, up to this; a shot slowed
+// down (by this request or before) shows the same moments for longer, and the title stays
+// on over them, this much over the slowed shot's speed.
 constexpr double kOverShot = 5;
 // A card put in between shots, at most.
 constexpr double kCardLength = 3;
@@ -257,7 +259,10 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
     for (const auto& [ids, over] : overs) {
         const double from = snapped(over.first, project.fps), to = snapped(over.second, project.fps);
         const double room = std::max(to - from, 0.0);
-        const double wanted = where.within || ask.lasting > 0 ? length : std::max(length, kOverShot);
+        double slowest = 1;
+        for (const Uuid& id : ids)
+            if (const auto k = project.clip(id); k && k->speed > 0) slowest = std::min(slowest, k->speed);
+        const double wanted = where.within || ask.lasting > 0 ? length : std::max(length, kOverShot / slowest);
         // As long as asked it may stay on past the shot, never past the picture, nor into the
         // next shot that has its own.
         const double reach = overs.size() > 1 ? room : std::max(pictureEnd - from, 0.0);
