@@ -105,6 +105,54 @@ TEST_F(LocalFollowEndToEnd, TheSongAndTheTitleStayWithTheirShots) {
     }
 }
 
+// A title over the whole city, and one over the last second of the beach: slowed, made longer
+// or moved by a later request, the city keeps its title over the whole of it, and the beach's
+// stays over the same part of it.
+TEST_F(LocalFollowEndToEnd, ATitleOverAShotStaysOverItWhenTheShotIsSlowedLengthenedOrMoved) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid city = asset(model, "city.mp4").id, beach = asset(model, "beach.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) {
+        layTalkBeachCityPhoto(model, p);
+        Clip whole{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 9, .duration = 4};
+        whole.text.string = "Harbour";
+        p.clips.push_back(whole);
+        Clip part{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 8, .duration = 1};
+        part.text.string = "Waves";
+        p.clips.push_back(part);
+    });
+    const auto titled = [](const Project& p, const char* words) {
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::text && c.text.string == words) return c;
+        return Clip{};
+    };
+    for (const char* request : {"slow the city down", "make the city 2 seconds longer", "move the city to the start",
+                                "play the beach at half speed", "put the city before the beach"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        ASSERT_FALSE(after == before) << note;
+        const auto shot = shotOf(after, city);
+        ASSERT_TRUE(shot) << note;
+        const Clip harbour = titled(after, "Harbour");
+        EXPECT_NEAR(harbour.start, shot->start, 0.05) << "over the whole city: " << note;
+        EXPECT_NEAR(harbour.end(), shot->end(), 0.05) << note;
+        // The beach's last second, in the beach's own time.
+        const auto sea = shotOf(after, beach);
+        ASSERT_TRUE(sea) << note;
+        const Clip waves = titled(after, "Waves");
+        const double share = sea->duration / 4;
+        EXPECT_NEAR(waves.end(), sea->end(), 0.05) << "ending with the beach: " << note;
+        EXPECT_NEAR(waves.duration, share, 0.05) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 // The whole ten-second song under the beach, the photo and the city, between the sunset and
 // the talk: the song keeps to those three shots whatever is done to them, never playing on over
 // the talk for a trim or a retime; shots moved never shorten it: it plays its whole length from

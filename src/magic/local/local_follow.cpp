@@ -504,6 +504,8 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
     };
     // A title or an overlay over a part of one shot that was played faster or cut shorter stays
     // over that part, within the shot: what ended with it or before its end never runs past it.
+    // A title or a still over a shot played slower or made longer stays over that part too, and
+    // one over the whole shot covers it whole.
     std::vector<std::string> shotEndedNames;
     const auto withinItsShot = [&](const Follower& f) -> bool {
         if (f.song || f.clips.size() != 1 || f.clips.front().kind == ClipKind::audio) return false;
@@ -515,15 +517,25 @@ LocalFollow::Followed LocalFollow::follow(const Project& before, const Project& 
         if (it == now.end()) return false;
         const Clip& was0 = was[at];
         const Clip& is1 = it->second;
-        if (is1.duration > was0.duration - half) return false;
+        // Made longer (slowed down or lengthened): what lay over the whole of it covers it
+        // whole still, and what lay over a part of it stays over that part.
+        // A moving picture laid over it keeps its own length, as its footage has no more.
+        const bool longer = is1.duration > was0.duration + half;
+        if (!longer && is1.duration > was0.duration - half) return false;
+        const ClipKind kind = f.clips.front().kind;
+        if (longer && kind != ClipKind::text && kind != ClipKind::image && kind != ClipKind::solid) return false;
+        const bool whole = f.start() <= was0.start + half && f.end() >= was0.end() - half;
         double into = f.start() - was0.start, length = f.end() - f.start();
-        if (std::abs(is1.speed - was0.speed) > 1e-6 && is1.sourceStart == was0.sourceStart) {
-            // Played faster: the same part of it, in its own time.
+        if (longer && whole) {
+            into = 0;
+            length = is1.duration;
+        } else if (std::abs(is1.speed - was0.speed) > 1e-6 && is1.sourceStart == was0.sourceStart) {
+            // Played faster or slower: the same part of it, in its own time.
             const double rate = is1.duration / std::max(kSame, was0.duration);
             into *= rate;
             length *= rate;
         } else {
-            // Cut at its head: over what it was over, as far as that is left.
+            // Cut or lengthened at its head: over what it was over, as far as that is left.
             into = std::max(0.0, into - (is1.sourceStart - was0.sourceStart) / std::max(0.01, is1.speed));
         }
         length = std::min(length, is1.duration);

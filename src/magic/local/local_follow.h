@@ -24,7 +24,8 @@
 // keeps its length, and ends with the picture, with a short fade out, where
 // the picture now ends before it. A title or an overlay over a part of one
 // shot that is played faster or cut shorter stays over that part, within the
-// shot, never running past its end. A song under the whole edit stays at its
+// shot, never running past its end; a title or a still over a shot played slower or
+// made longer stays over that part too, one over the whole shot covering it whole. A song under the whole edit stays at its
 // start; it only ends with the picture.
 
 #include <map>
