@@ -3679,6 +3679,45 @@ TEST(AskReader, ANameSaidJoinedOrSplitTheOtherWayNamesItsShot) {
     EXPECT_FALSE(asked.unread.empty());
 }
 
+// A shot said to come right after or before another, to go first or last, however the
+// request puts it, is that move; the other shots keep their order.
+TEST(AskReader, AShotSaidToComeNextToAnotherIsMovedThere) {
+    Edit e;
+    const MediaAsset poster = e.media("festival-poster.png", MediaKind::image, 0);
+    const MediaAsset dawn = e.media("predawn-field.mp4", MediaKind::video, 6, true);
+    const MediaAsset roar = e.media("burner-roar.mp4", MediaKind::video, 6, true);
+    const MediaAsset ropes = e.media("basket-ropes.mp4", MediaKind::video, 6, true);
+    const MediaAsset girl = e.media("girl-pointing.mp4", MediaKind::video, 6, true);
+    e.shot(poster, 0, 4);
+    e.shot(dawn, 4, 5);
+    e.shot(roar, 9, 4);
+    e.shot(ropes, 13, 4);
+    e.shot(girl, 17, 5);
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"Move the girl pointing at the sky so she comes right after the poster.", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"move the girl pointing so it's right after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"move the girl pointing so she comes right after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"move the girl pointing at the sky so it comes right after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"move the girl pointing at the sky right after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"move the ropes so they come right before the roar", "order before on basket-ropes.mp4 burner-roar.mp4"},
+        {"have the girl pointing come after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"the girl pointing should come after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"I want the girl pointing after the poster", "order after on girl-pointing.mp4 festival-poster.png"},
+        {"I'd like the ropes before the roar", "order before on basket-ropes.mp4 burner-roar.mp4"},
+        {"the poster goes last", "order end on festival-poster.png"},
+        {"the ropes go first", "order start on basket-ropes.mp4"},
+        {"the girl pointing should be the first shot", "order start on girl-pointing.mp4 festival-poster.png"},
+        {"put the roar right after the girl pointing", "order after on burner-roar.mp4 girl-pointing.mp4"},
+        // Someone in a shot doing a thing, a shot liked, or a wish with more in it moves nothing.
+        {"slow the girl pointing down so she can see the balloons at the end", "speed =0.5 on girl-pointing.mp4"},
+        {"I like the girl pointing after the poster", ""},
+        {"I want the poster brighter", "exposure +0.5 on festival-poster.png"},
+        {"I want some music after the poster", "music add on the music from 4 to 22"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(request, {e.p, {}}), e.p), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf
 namespace qf {

@@ -515,5 +515,50 @@ TEST_F(LocalRequestsEndToEnd, ANameSaidSplitInTwoChangesThatShotAlone) {
     }
 }
 
+// A shot said to go first or last, or wished next to another, is moved there: the other shots
+// keep their order, every shot its length, and the edit its length.
+TEST_F(LocalRequestsEndToEnd, AShotSaidToGoSomewhereIsMovedAndTheRestKeepTheirOrder) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files.mid(0, 5));
+    makeEdit(model);
+    struct MoveRow {
+        const char* request;
+        std::vector<std::string> order;  // the files of the shots, first to last
+    };
+    const std::vector<MoveRow> rows{
+        {"the photo goes first", {"photo.png", "talk.mp4", "beach.mp4", "city.mp4"}},
+        {"I want the city right after the talk", {"talk.mp4", "city.mp4", "beach.mp4", "photo.png"}},
+        {"the talk should come last", {"beach.mp4", "city.mp4", "photo.png", "talk.mp4"}},
+        {"I'd like the photo before the beach", {"talk.mp4", "photo.png", "beach.mp4", "city.mp4"}},
+    };
+    const auto shotOrder = [&](const Project& p) {
+        std::vector<Clip> shots = pictures(p);
+        std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<std::string> out;
+        for (const Clip& c : shots) out.push_back(QFileInfo(QString::fromStdString(p.asset(c.assetID)->path)).fileName().toStdString());
+        return out;
+    };
+    for (const MoveRow& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_EQ(shotOrder(after), row.order) << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+        for (const Clip& b : before.clips) {
+            const Clip* now = clipById(after, b.id);
+            ASSERT_TRUE(now) << note;
+            EXPECT_NEAR(now->duration, b.duration, 1e-6) << "every shot keeps its length: " << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

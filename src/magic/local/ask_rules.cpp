@@ -332,9 +332,28 @@ bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 // the boats at the end" places nothing.
 bool placesAShot(const std::vector<std::string>& w, std::size_t from) {
     if (from >= w.size() || oneOf(w[from], {"people", "we", "i", "you", "everyone", "everybody", "viewers", "folks",
-                                            "anyone", "anybody", "nobody", "someone", "he", "she", "i'm", "you're",
-                                            "we're", "he's", "she's"}))
+                                            "anyone", "anybody", "nobody", "someone", "i'm", "you're", "we're"}))
         return false;
+    // "So she comes right after the poster": the one the shot shows, said to come or go
+    // somewhere in the edit right away, is the shot placed; "so she can see the boats at the
+    // end", "so he is happy at the end" say what someone does or is.
+    if (oneOf(w[from], {"he", "she", "he's", "she's"})) {
+        std::size_t j = from + 1;
+        if (oneOf(w[from], {"he", "she"})) {
+            if (j < w.size() && oneOf(w[j], {"then", "now"})) ++j;
+            if (j >= w.size() || !oneOf(w[j], {"comes", "come", "goes", "go", "appears", "plays", "follows", "precedes",
+                                               "lands", "pops"}))
+                return false;
+            ++j;
+        }
+        for (std::size_t k = j; k < w.size() && k < j + 3; ++k) {
+            if (oneOf(w[k], {"after", "before", "first", "last", "between", "end", "start", "beginning", "front"}))
+                return true;
+            if (!oneOf(w[k], {"right", "just", "straight", "directly", "up", "in", "on", "at", "to", "the", "very"}))
+                return false;
+        }
+        return false;
+    }
     bool verb = false;
     for (std::size_t j = from; j < w.size() && j < from + 8; ++j) {
         if (verb && oneOf(w[j], {"after", "before", "between", "first", "last", "start", "beginning", "end", "opening",
@@ -2732,7 +2751,25 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Moving is what a verb of placing or swapping asks, wherever it stands
     // ("@city should come after the talk"); a file not in the edit is added
     // there instead ("use the sunset as the last shot").
-    const bool placing = has(c, {"come", "comes", "go", "goes", "sit", "sits", "appear", "appears", "be", "play",
+    // "I want the girl after the poster", "I'd like the ropes first": a shot wished somewhere,
+    // said with nothing but the shots and the place, is where it is to be.
+    // "I like the girl after the poster" says it is liked, no wish: "like" wishes after "would".
+    const bool wishWord = has(c, {"want", "wanted", "need", "prefer", "i'd like", "id like", "we'd like",
+                                  "would like", "would prefer", "i'd prefer", "wanna"}, true);
+    const bool wished = verb.empty() && wishWord && [&] {
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) continue;
+            if (!oneOf(c.w[i], {"i", "i'd", "id", "we", "we'd", "want", "wanted", "would", "like", "need", "prefer",
+                                "to", "have", "see", "the", "a", "right", "just", "directly", "straight", "shot",
+                                "clip", "shots", "clips", "please", "after", "before", "first", "last", "in", "front",
+                                "of", "at", "end", "start", "beginning", "very", "and", "qfandqf", "come", "go",
+                                "be", "moved", "placed", "put", "it", "instead", "really", "do", "now", "actually"}))
+                return false;
+        }
+        return true;
+    }();
+    const bool placing = wished ||
+                         has(c, {"come", "comes", "go", "goes", "sit", "sits", "appear", "appears", "be", "play",
                                  "plays", "show", "shows", "kick off with", "lead with", "lead off with",
                                  "wrap up with", "wrap it up with", "round off with"}, true);
     if (!placing && !oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift",
@@ -2782,8 +2819,8 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const bool atStart = *kind == "start";
         if (!shots.empty() && (atStart ? shots.front() : shots.back()).id == o.named.front()) return false;
     }
-    if (!kind && oneOf(verb, {"put", "move", "place", "have", "make"})) {
-        // "Put @city first", "move @photo last".
+    if (!kind && (placing || oneOf(verb, {"put", "move", "place", "have", "make"}))) {
+        // "Put @city first", "move @photo last", "the poster goes last", "I want the ropes first".
         std::size_t last = c.w.size();
         while (last > 0 && oneOf(c.w[last - 1], {"please", "instead", "now"})) --last;
         if (last > 0 && oneOf(c.w[last - 1], {"first", "last"})) {
