@@ -208,7 +208,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Colours made to pop are stronger colours, not a better edit; something Local
         // has no look for is named back.
         {"make the colours pop", "saturation +25"},
-        {"fix the colours", " | unread: fix the colours"},
+        {"fix the colours", " | unread: \u201cfix the colours\u201d: Local has no colour correction that finds what is "
+                            "wrong by itself. Should the colours be warmer, cooler, more colourful or less colourful?"},
         {"make it a bit longer", "length x1.15 a bit"},
         {"make it look older", "look Faded"},
         // A new cut of the files named, and what is asked of it.
@@ -1960,6 +1961,41 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
              {"it feels slow", "pace fast"},
          })
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// Colours said to be wrong with no word of which way, or asked to be corrected, are asked
+// back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
+// putting it online) is named back in the request's words, and an ask joined on is still read.
+TEST(AskReader, ColoursSaidWrongAreAskedWhichWayAndWhatNoEditDoesIsNamedBack) {
+    const Library lib;
+    const std::string which = "\u201d: Local has no colour correction that finds what is wrong by itself. Should the "
+                              "colours be warmer, cooler, more colourful or less colourful?";
+    struct Row {
+        const char* request;
+        std::string asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"the colours look off", " | unread: \u201cthe colours look off" + which},
+             {"the colors are weird", " | unread: \u201cthe colors are weird" + which},
+             {"the colour seems wrong on the city", " | unread: \u201cthe colour seems wrong on the city" + which},
+             {"the white balance is off", " | unread: \u201cthe white balance is off" + which},
+             {"correct the colour on the beach", " | unread: \u201ccorrect the colour on the beach" + which},
+             {"colour correct it", " | unread: \u201ccolour correct it" + which},
+             // Which way said, or the look taken off: done.
+             {"the colours look dull", "saturation +25"},
+             {"the colours look too blue", "warmth +20"},
+             {"make the colours warmer", "warmth +20"},
+             {"take the look off", "look none"},
+             {"translate the talk's words into a spanish voice-over",
+              " | unread: translate the talk's words into a spanish voice over"},
+             {"dub the beach in french", " | unread: dub the beach in french"},
+             {"narrate the opening", " | unread: narrate the opening"},
+             {"share it on instagram", " | unread: share it on instagram"},
+             {"upload it to youtube and make it warmer", "warmth +20 | unread: upload it to youtube"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // Said with a verb that asks, it is never a remark on how the video is.
+    EXPECT_FALSE(lib.read("translate the talk's explanation into a spanish voice-over").said);
 }
 
 // The light or colours of a shot said as they are, with a word of how much ("so gloomy",

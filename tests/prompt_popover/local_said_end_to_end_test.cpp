@@ -399,6 +399,8 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShot
         {"erase the photo from the background", none, none, "erase the photo from the background"},
         {"the city shot is longer than 3 s", none, none, "how long should it be"},
         {"it's over 10 seconds", none, none, "how long should it be"},
+        {"the colours look off", none, none, "warmer, cooler"},
+        {"translate the talk's explanation into a Spanish voice-over", none, none, "can't translate"},
         {"take the last shot out", photo, none, "photo"},
         {"remove the city from the edit", city, none, "city"},
         {"the city clip feels slow", none, city, "city"},

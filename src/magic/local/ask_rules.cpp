@@ -7,6 +7,7 @@
 
 #include "magic/local/song_by_feel.h"
 #include "magic/local/ask_rules.h"
+#include "magic/local/local_refusal.h"
 #include "magic/local/local_title.h"
 #include "magic/local/request_text.h"
 
@@ -7899,6 +7900,8 @@ bool feelWordsFrom(const Clause& c, std::size_t i) {
 bool onlySays(const Clause& c) {
     if (keepsAFeel(c)) return true;
     if (!ownVerb(c).empty()) return false;
+    // "Translate the pilot's talk", "narrate the start": a clause that starts with a verb asks.
+    if (LocalMagic::readsAsAsk(c.text.toStdString())) return false;
     // How it is, or that it is liked: "is", "looks", "what a", "I love".
     if (!has(c, {"is", "are", "was", "were", "looks", "look", "seems", "feels", "sounds", "it's", "that's", "s",
                  "love", "i like", "we like", "really like", "adore", "what a", "what an", "such a", "such an"},
@@ -8138,6 +8141,51 @@ void readClause(Clause& c, Reading& r) {
             }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     usePolite(c);
+    // "Translate the talk into Spanish", "dub it in French", "upload it to YouTube", "narrate
+    // the opening": what nothing of an edit's shots, songs and settings does is named back whole
+    // in the request's words, whatever else the clause names, and changes nothing.
+    {
+        std::size_t i = 0;
+        while (i < c.w.size() && c.usedAt(i)) ++i;
+        // A next ask joined on ("…, and make it warmer") is left to be read as its own.
+        bool joined = false;
+        for (std::size_t k = i + 1; k + 1 < c.w.size(); ++k)
+            joined = joined || (oneOf(c.w[k], {"and", "then", "qfandqf"}) && isVerb(c.w[k + 1]));
+        if (i < c.w.size() && !joined &&
+            (oneOf(c.w[i], {"translate", "translating", "dub", "dubbing", "redub", "upload", "uploading", "publish",
+                            "post", "email", "tweet", "livestream", "stream", "narrate", "lipsync", "transcribe",
+                            "revoice", "reword"}) ||
+             (oneOf(c.w[i], {"share", "send"}) && has(c, {"youtube", "instagram", "tiktok", "facebook", "twitter",
+                                                           "online", "friends", "family", "email", "whatsapp",
+                                                           "vimeo", "link"}, true)))) {
+            r.out.unread.push_back(r.typed(c, i));
+            c.use(0, c.w.size());
+            return;
+        }
+    }
+    // "The colours look off", "the colour seems wrong on the city", "the white balance is off":
+    // colours said to be wrong with no word of which way. Local has no colour correction that
+    // finds what is wrong by itself: it asks which way, and nothing changes.
+    std::size_t opening = 0;
+    while (opening < c.w.size() && c.usedAt(opening)) ++opening;
+    const bool mendsColours = (opening < c.w.size() && oneOf(c.w[opening], {"fix", "correct", "balance", "repair", "sort"})) ||
+                              has(c, {"colour correct*", "color correct*"}, true);
+    if ((ownVerb(c).empty() || mendsColours) &&
+        has(c, {"colour*", "color*", "white balance", "grade", "grading", "tones", "tint", "hues"}, true) &&
+        (mendsColours || has(c, {"off", "wrong", "weird", "strange", "odd", "funny", "not right", "bad", "ugly", "awful",
+                                 "terrible", "unnatural", "fake", "messed up", "all over the place", "inconsistent"},
+                             true)) &&
+        !has(c, {"warm*", "cool*", "cold*", "blue*", "orange*", "yellow*", "green*", "red*", "pink*", "purple*",
+                 "dull*", "washed", "faded", "flat", "saturated", "oversaturated", "garish", "vivid", "pale*",
+                 "bright*", "dark*", "dim*", "gloomy", "grey*", "gray*", "muddy", "contrast*", "take", "turn",
+                 "remove"}, true)) {
+        r.out.unread.push_back("\u201c" + r.typed(c) +
+                               "\u201d: Local has no colour correction that finds what is wrong by itself. Should " +
+                               "the colours be warmer, cooler, more colourful or less colourful?");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return;
+    }
     // "Tone down the poster hall, it's so bright it hurts": how it is too much, said after it.
     if (r.toneDown && ownVerb(c).empty() &&
         std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w).has_value(); })) {
