@@ -382,7 +382,8 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShot
     showWindow(ws);
     EditorModel& model = ws.active();
     importAndOpen(model, madeMedia());
-    const Uuid photo = asset(model, "photo.png").id, city = asset(model, "city.mp4").id;
+    const Uuid photo = asset(model, "photo.png").id, city = asset(model, "city.mp4").id,
+               beach = asset(model, "beach.mp4").id;
     // talk 0–5, beach 5–9, city 9–13, photo 13–16.
     model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
     struct Row {
@@ -403,6 +404,8 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShot
         {"translate the talk's explanation into a Spanish voice-over", none, none, "can't translate"},
         {"take the last shot out", photo, none, "photo"},
         {"remove the city from the edit", city, none, "city"},
+        // A shot named twice over is taken out once, and named once.
+        {"remove the beach and the second shot", beach, none, "took out the clip of beach and"},
         {"the city clip feels slow", none, city, "city"},
     };
     for (const Row& row : rows) {
