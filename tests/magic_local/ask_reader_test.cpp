@@ -3773,6 +3773,10 @@ TEST(AskReader, ATitlesWordsKeepTheirMarksAndEndWhereTheNextAskBegins) {
         {"add a title saying Let's go! Then make the beach warmer",
          "title Let's go! at the start; warmth +20 on beach.mp4"},
         {"can you add a title saying Welcome?", "title Welcome at the start"},
+        // The mark still ends the sentence before another ask, and not before where the title goes.
+        {"add a title saying Hi! make the beach warmer", "title Hi! at the start; warmth +20 on beach.mp4"},
+        {"put a title saying Wow! over the city and make it red", "title styled colour red Wow! at 0:09"},
+        {"add a title saying Ready? over the city", "title Ready? at 0:09"},
         // A name between the title and its words, typed with a dash or as a mention.
         {"put a title on the street-traffic saying Rush hour", "title Rush hour at 0:13"},
         {"put a title on @city saying Hi and have it stay on for 5 seconds", "title styled length =5 Hi at 0:09"},

@@ -316,7 +316,18 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         static const QRegularExpression captionWord(QStringLiteral("\\b(?:captions?|subtitles?)\\b"),
                                                     QRegularExpression::CaseInsensitiveOption);
         if (captionWord.match(m.captured(0)).hasMatch() && spoken.match(m.captured(0) + rest).hasMatch()) continue;
-        spans.push_back({spanFrom, from + length, {Token::Kind::text, r.texts.size()}});
+        // The marks ending the words are theirs, and still end the sentence for the rest of the
+        // request ("saying Hi! make the beach warmer"): the span stops before them, unless where
+        // or when the title shows follows ("saying Wow! over the city").
+        qsizetype marks = 0;
+        while (marks < length && (rest[length - 1 - marks] == u'!' || rest[length - 1 - marks] == u'?')) ++marks;
+        if (marks == length) continue;
+        static const QRegularExpression placeNext(
+            QStringLiteral("^\\s*(?:over|on|onto|at|in|for|under|across|during|before|after|to|from|while|whilst|when|"
+                           "until|till|near|between|right|just|only|as)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        if (marks > 0 && placeNext.match(typed.mid(from + length)).hasMatch()) marks = 0;
+        spans.push_back({spanFrom, from + length - marks, {Token::Kind::text, r.texts.size()}});
         QString words = rest.trimmed();
         // "Can you add a title saying Welcome?": the question mark ending a request put as a
         // question is the request's, not the title's.
