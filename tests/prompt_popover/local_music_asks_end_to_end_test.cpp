@@ -1011,3 +1011,71 @@ TEST_F(LocalMusicAsksEndToEnd, AKindOfMusicNoSongIsCalledForIsAskedBackAndChange
 
 }  // namespace
 }  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+// "Add music" on an edit that already has a song under some of it names no other song and
+// no place: nothing is laid, swapped, ducked or lowered, and the note names the song there
+// and where it plays. A song named, or a place said, still lays one beside it.
+TEST_F(LocalMusicAsksEndToEnd, MusicAskedWithASongThereNamingNoneChangesNothing) {
+    const QString bells = madeSong("evening-bells.wav", "0.5*sin(2*PI*880*t)*exp(-4*mod(t\\,1))", 12);
+    ASSERT_FALSE(bells.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{bells});
+    const MediaAsset& talk = asset(model, "talk.mp4");
+    const Uuid song = asset(model, "song.wav").id, bell = asset(model, "evening-bells.wav").id;
+    ASSERT_TRUE(heard(model, talk)) << "the talk's words are known, so a song laid would duck under them";
+    // talk 0–5, beach 5–10, city 10–15; song.wav under the city only.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, talk, 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 5);
+        placeShot(p, asset(model, "city.mp4"), 10, 5);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 10,
+                               .duration = 5});
+    });
+    const Project start = model.project();
+    for (const char* request : {"add music", "put some music on it", "add some background music", "can you add a song",
+                                "throw some music on it please", "add some music to the video"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, start.clips) << "nothing laid or lowered: " << note;
+        EXPECT_EQ(model.project().audioTracks, start.audioTracks) << "no track set to duck: " << note;
+        EXPECT_NE(note.find("already has music (song from 10.0s to 15.0s)"), std::string::npos) << note;
+        if (model.project().clips != start.clips || model.project().audioTracks != start.audioTracks)
+            model.history().undo();
+    }
+    // With other asks beside it, those are done and the song there is still said.
+    {
+        const std::string note = ask(model, "add some music and make the city warmer");
+        const Project after = model.project();
+        EXPECT_EQ(MusicBed::songs(after), MusicBed::songs(start)) << note;
+        EXPECT_NE(note.find("already has music"), std::string::npos) << note;
+        EXPECT_NE(after.clips, start.clips) << "the city is warmer: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips);
+    }
+    // A song named, or a place said, is laid where asked; song.wav plays on as it was.
+    for (const char* request : {"add the evening bells under the talk and the beach", "add some music under the first two shots"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        const Clip there = playsOf(start, song).front();
+        std::vector<Clip> laid;
+        for (const Clip& c : MusicBed::songs(after))
+            if (c.id != there.id) laid.push_back(c);
+        ASSERT_TRUE(after.clip(there.id)) << note;
+        EXPECT_EQ(*after.clip(there.id), there) << "song.wav as it was: " << note;
+        ASSERT_FALSE(laid.empty()) << note;
+        for (const Clip& c : laid) {
+            EXPECT_GE(c.start, -0.05) << note;
+            EXPECT_LE(c.end(), 10.05) << "under the first two shots only: " << note;
+        }
+        if (std::string(request).find("bells") != std::string::npos) { EXPECT_EQ(laid.front().assetID, bell) << note; }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
+}  // namespace
+}  // namespace qf::test

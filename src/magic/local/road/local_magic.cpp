@@ -75,6 +75,25 @@ std::optional<std::string> shapeOf(const Project& p) {
     return "square";
 }
 
+// "oboe-pastoral from 26s to 40s": each song under the edit and where it plays; empty for none.
+std::string songsThere(const Project& p) {
+    std::vector<std::pair<std::string, std::pair<double, double>>> plays;
+    for (const Clip& c : MusicBed::songs(p)) {
+        const auto a = c.assetID ? p.asset(*c.assetID) : std::nullopt;
+        if (!a) continue;
+        auto it = std::find_if(plays.begin(), plays.end(), [&](const auto& s) { return s.first == a->name; });
+        if (it == plays.end()) plays.push_back({a->name, {c.start, c.end()}});
+        else it->second = {std::min(it->second.first, c.start), std::max(it->second.second, c.end())};
+    }
+    std::string out;
+    for (std::size_t i = 0; i < plays.size(); ++i) {
+        char span[64];
+        std::snprintf(span, sizeof span, " from %.1fs to %.1fs", plays[i].second.first, plays[i].second.second);
+        out += (i == 0 ? "" : i + 1 == plays.size() ? " and " : ", ") + plays[i].first + span;
+    }
+    return out;
+}
+
 // The pieces of another model's "can't do" that no ask read: a piece whose
 // words the asks' own words hold ("add a title" beside a title ask) was read.
 std::vector<std::string> unreadByAsks(const std::string& cannotDo, const Asks& asks) {
@@ -142,6 +161,17 @@ void settle(const RunPtr& run, Reading reading) {
         if (a.what == Ask::What::music && hasEdit && a.music && a.music->op == MusicAsk::Op::remove &&
             MusicBed::songs(project).empty()) {
             notes.push_back("There's no music on the timeline to take out.");
+            continue;
+        }
+        // "Add music" with a song already under the edit names no song and no place: which
+        // other song, or where, is not known, so the song there is said and nothing is laid,
+        // swapped or lowered.
+        if (const auto there = songsThere(project);
+            a.what == Ask::What::music && hasEdit && !newCut && a.music && a.music->op == MusicAsk::Op::add &&
+            !a.music->song && !a.target.span && !there.empty()) {
+            notes.push_back("The edit already has music (" + there +
+                            "), so Local laid no other song. To change it, name the song to swap in, or say "
+                            "where another should play (\"under the first two shots\").");
             continue;
         }
         if (a.what == Ask::What::length && !hasEdit && a.amount.kind != AskAmount::Kind::absolute) {
