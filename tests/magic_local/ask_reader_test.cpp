@@ -3213,6 +3213,40 @@ TEST(AskReader, ASongPutUnderShotsSaidWithAndLiesUnderThemAndItsFadeIsItsOwn) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A song asked under shots lies under every one said, from the first to the last when
+// "through" or "to" joins them; a shot among them that no name reads lays the song nowhere,
+// never under the others alone or under the whole edit, and says which words were not read.
+TEST(AskReader, ASongPlacedUnderShotsLiesUnderAllOfThemOrNowhere) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"add @short-groove-100bpm under the beach and the city", "music add short-groove-100bpm.wav on the music from 5 to 13"},
+        {"put some music under the talk through the city", "music add on the music from 0 to 13"},
+        {"play @short-groove-100bpm under the beach to the traffic", "music add short-groove-100bpm.wav on the music from 5 to 17"},
+        {"add music under the city until the photo", "music add on the music from 9 to 20"},
+        {"add @short-groove-100bpm under the beach quietly", "music add short-groove-100bpm.wav quiet on the music from 5 to 9"},
+        {"add @short-groove-100bpm under the last two clips", "music add short-groove-100bpm.wav on the music from 13 to 20"},
+        {"add @short-groove-100bpm under the whole video", "music add short-groove-100bpm.wav on the music"},
+        {"add @short-groove-100bpm under the beach and fade it in",
+         "music add short-groove-100bpm.wav fading in on the music from 5 to 9"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    // A shot no name reads, alone or beside others: nothing laid, its words said back.
+    const std::vector<std::pair<const char*, const char*>> unread{
+        {"add some music under the beach and the blue boat at the start", "the blue boat"},
+        {"add @short-groove-100bpm under the red kite", "the red kite"},
+        {"put a song behind the drone bit and the photo", "the drone bit"},
+        {"lay some music underneath the city and the dark alley", "the dark alley"},
+        {"add @short-groove-100bpm during the foggy part", "the foggy part"},
+    };
+    for (const auto& [request, words] : unread) {
+        const Asks asks = lib.read(request);
+        EXPECT_TRUE(asks.asks.empty()) << request << ": " << lib.described(request);
+        std::string said;
+        for (const std::string& u : asks.unread) said += u + "; ";
+        EXPECT_NE(said.find(words), std::string::npos) << request << ": " << said;
+    }
+}
+
 // An instrument said is found in the song played by its family: a violin in a string
 // quartet, a trombone in a brass band, a clarinet among the woodwind, drums in the taiko.
 TEST(AskReader, AnInstrumentSaidFindsTheSongOfItsFamily) {

@@ -1077,5 +1077,62 @@ TEST_F(LocalMusicAsksEndToEnd, MusicAskedWithASongThereNamingNoneChangesNothing)
     }
 }
 
+
+// A song asked under shots side by side plays under all of them, and "through" or "to"
+// between two shots is from the first to the last. A shot among them that no name reads
+// ("the blue boat", "the foggy bit") lays the song nowhere: not under the others alone, and
+// never in place of the song there; the note says which words were not read.
+TEST_F(LocalMusicAsksEndToEnd, ASongUnderShotsSaidTogetherLiesUnderAllOrNowhere) {
+    const QString bells = madeSong("church-bells.wav", "0.5*sin(2*PI*660*t)*exp(-3*mod(t\\,1))", 20);
+    ASSERT_FALSE(bells.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{bells});
+    const Uuid song = asset(model, "song.wav").id, bell = asset(model, "church-bells.wav").id;
+    // talk 0–5, beach 5–10, city 10–15, photo 15–18; song.wav under the photo.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 5);
+        placeShot(p, asset(model, "city.mp4"), 10, 5);
+        placeShot(p, asset(model, "photo.png"), 15, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 15,
+                               .duration = 3});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from, to;
+    };
+    for (const Row& row : std::vector<Row>{{"add the church bells under the talk and the beach", 0, 10},
+                                           {"put the church bells under the talk through the city", 0, 15},
+                                           {"lay the church bells under the beach to the city", 5, 15}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto laid = playsOf(after, bell);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(laid.back().end(), row.to, 0.05) << "under every shot said: " << note;
+        EXPECT_EQ(playsOf(after, song), playsOf(start, song)) << "song.wav as it was: " << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    struct Unread {
+        const char* request;
+        const char* words;
+    };
+    for (const Unread& row : std::vector<Unread>{
+             {"add the church bells under the beach and the blue boat at the start", "the blue boat"},
+             {"put some music under the talk and the foggy bit", "the foggy bit"},
+             {"add the church bells under the dark harbour", "the dark harbour"},
+             {"add some music under the city and the red kite", "the red kite"}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        EXPECT_EQ(model.project().clips, start.clips) << "nothing laid, swapped or lowered: " << note;
+        EXPECT_EQ(model.project().audioTracks, start.audioTracks) << note;
+        EXPECT_NE(note.find(row.words), std::string::npos) << "the words not read are said: " << note;
+        if (model.project().clips != start.clips || model.project().audioTracks != start.audioTracks)
+            model.history().undo();
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -1120,6 +1120,40 @@ bool endsUnderAName(const Clause& c) {
            oneOf(c.w[i - 1], {"under", "over", "behind", "beneath", "underneath", "during", "below", "across"});
 }
 
+// "The blue boat at the start", "the dark field": a shot said by a pointing word and a few
+// words no name read, with no verb of its own, where it is said at most.
+bool describedThenPlace(const Clause& c) {
+    if (c.w.size() < 2 || !oneOf(c.w[0], {"the", "a", "an", "my", "this", "that", "our"})) return false;
+    std::size_t i = 1;
+    for (; i < c.w.size() && !oneOf(c.w[i], {"at", "in", "near", "towards", "toward"}); ++i) {
+        const std::string& w = c.w[i];
+        if (token(w) || i > 4 || !std::all_of(w.begin(), w.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || ch == '-'; }))
+            return false;
+        if (oneOf(w, {"is", "are", "was", "were", "be", "looks", "look", "feels", "feel", "seems", "sounds", "should",
+                      "could", "would", "can", "must", "needs", "need", "has", "have", "gets", "get", "goes", "go",
+                      "make", "put", "add", "fade", "cut", "move", "trim", "keep", "turn", "remove", "take", "slow",
+                      "speed", "stop", "start", "end", "play", "plays", "comes", "come", "too", "so", "very", "it",
+                      "them", "music", "song", "tune", "title", "text", "one", "rest", "others", "other"}))
+            return false;
+    }
+    if (i == 1) return false;
+    if (i == c.w.size()) return true;
+    ++i;
+    while (i < c.w.size() && oneOf(c.w[i], {"the", "very"})) ++i;
+    return i + 1 == c.w.size() &&
+           oneOf(c.w[i], {"end", "start", "beginning", "middle", "ending", "opening", "close", "finish"});
+}
+
+// A name said before the word of where something goes ("add @waltz under the robot"): the song,
+// when the clause lays one.
+bool nameBeforePlace(const Clause& c) {
+    for (const std::string& w : c.w) {
+        if (oneOf(w, {"under", "over", "behind", "beneath", "underneath", "during", "below", "across"})) return false;
+        if (const auto t = token(w); t && t->kind != Token::Kind::text) return true;
+    }
+    return false;
+}
+
 // A piece that only says where in a shot something happens: "halfway through", "near the end",
 // "right at the start of it".
 bool partOfShot(const Clause& c) {
@@ -1179,6 +1213,14 @@ std::vector<Clause> clausesOf(const QString& text) {
         // shot something goes under, then shots with no verb, where they are said at most, is
         // more of the shots it goes under; never shots to add.
         if (!out.empty() && namesThenPlace(c) && endsUnderAName(out.back())) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Add music under the poster and the dark field": a shot no name read, said where a
+        // song goes, is one of the shots it goes under, read with them (and asked back there).
+        if (!out.empty() && describedThenPlace(c) && endsUnderAName(out.back()) &&
+            (has(out.back(), {"music", "song", "songs", "tune", "track", "soundtrack"}, true) ||
+             nameBeforePlace(out.back()))) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }

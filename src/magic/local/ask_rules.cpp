@@ -3334,6 +3334,21 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
             return std::nullopt;
         }
     }
+    // "Under the pilot through the passenger", "under the beach to the city", "under the city
+    // until the photo": the shots said are the two ends of where it plays ("to" right after a
+    // shot said, never "and to the city").
+    for (std::size_t i = *first + 1; i < c.w.size() && !onward; ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind == Token::Kind::text) continue;
+        const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        if (const auto a = r.context.project.asset(id); a && a->kind == MediaKind::audio) continue;
+        std::size_t k = i - 1;
+        while (k > *first && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
+        if (k <= *first || !oneOf(c.w[k], {"through", "thru", "till", "until", "to"})) continue;
+        std::size_t b = k - 1;
+        while (b > *first && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
+        if (c.w[k] != "to" || token(c.w[b])) onward = true;
+    }
     // "Under the rider and the podium" with shots between them: one song across those too
     // was not asked, nor is it told whether it plays under each; asked back.
     if (!onward) {
@@ -3389,6 +3404,52 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         break;
     }
     return std::pair(shots[*from].start, shots[*to].end());
+}
+
+// "Under the poster and the dark field", "behind the drone bit": of the shots said where a
+// song goes, the first that no name read, in the words typed; none when every one was read.
+// A shot is said after the word of where (or after "and" in a list of them) with a pointing
+// word or a name; the words that say no shot of their own ("the whole video", "the last two
+// clips", "quietly") are no shot.
+std::optional<std::string> songPlaceUnread(const Clause& c, const Reading& r) {
+    const auto noShot = [](std::string_view w) {
+        return oneOf(w, {"the", "a", "an", "my", "this", "that", "these", "those", "our", "your", "his", "her", "their",
+                         "its", "of", "whole", "entire", "full", "video", "edit", "film", "movie", "thing", "it",
+                         "them", "everything", "all", "part", "parts", "bit", "bits", "section", "sections", "shot",
+                         "shots", "clip", "clips", "scene", "scenes", "footage", "picture", "pictures", "one", "ones",
+                         "rest", "first", "last", "final", "opening", "middle", "start", "beginning", "end", "ending",
+                         "intro", "outro", "both", "next", "following", "other", "more", "few", "couple", "top",
+                         "each", "every", "too", "also", "just", "only", "right", "way", "very", "same", "music",
+                         "song", "tune", "track", "quiet", "quietly", "low", "softly", "gently", "soft", "background",
+                         "loud", "nice", "nicely", "please", "thanks", "instead", "now", "here", "there", "again",
+                         "qfandqf"});
+    };
+    const auto pointing = [](std::string_view w) {
+        return oneOf(w, {"the", "a", "an", "my", "this", "that", "these", "those", "our", "your"});
+    };
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"under", "underneath", "beneath", "behind", "below", "during", "over", "across"})) continue;
+        // "Over and over", "start over": no place.
+        if (c.w[i] == "over" && oneOf(c.w[i + 1], {"and", "again"})) continue;
+        for (std::size_t k = i + 1; k < c.w.size();) {
+            // A shot said is a name or a pointing word: "and fade it in" starts another ask.
+            if (!token(c.w[k]) && !pointing(c.w[k])) break;
+            std::size_t e = k;
+            while (e < c.w.size() &&
+                   !oneOf(c.w[e], {"and", "plus", "then", "at", "from", "to", "until", "till", "through", "so",
+                                   "because", "with", "for", "in", "on", "but", "while", "when", "as", "where"}))
+                ++e;
+            bool named = false, words = false;
+            for (std::size_t j = k; j < e; ++j) {
+                if (const auto t = token(c.w[j]); t && t->kind != Token::Kind::text) named = true;
+                else if (!c.usedAt(j) && !noShot(c.w[j]) && !numberAt(c.w, j) && !ordinal(c.w[j])) words = true;
+            }
+            if (words && !named) return r.typed(c, k, e);
+            if (e >= c.w.size() || !oneOf(c.w[e], {"and", "plus"})) break;
+            k = e + 1;
+        }
+    }
+    return std::nullopt;
 }
 
 // "From 15 seconds to the end", "starting at 10 seconds", "from 4 to 10 seconds": a song
@@ -4902,6 +4963,25 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                                                    "all the way", "everything"}, true)));
     if ((addVerb || addPhrase || joined || bare || moodThing || moved || (songToken && (span || wanted || oneOf(verb, {"add", "put", "use", "play", "lay"})))) &&
         !(addVerb && negated(c.w, *addVerb))) {
+        // A song asked under a shot no name read ("under the poster and the dark field") is laid
+        // nowhere: under the others only, or under the whole edit, was not asked.
+        if (const auto place = songPlaceUnread(c, r)) {
+            // A word of several files' names ("the field" with two fields): those are offered.
+            std::string among;
+            for (const auto& [word, ids] : r.shared)
+                if (among.empty() && (" " + *place + " ").find(" " + word + " ") != std::string::npos)
+                    for (std::size_t i = 0; i < ids.size(); ++i)
+                        if (const auto a = r.context.project.asset(ids[i]))
+                            among += std::string(i == 0 ? "" : i + 1 == ids.size() ? " or " : ", ") + "@" +
+                                     request_text::baseName(QString::fromStdString(a->name)).toStdString();
+            r.out.unread.push_back(r.typed(c) + (among.empty() ? " (no shot is called \u201c" + *place +
+                                                                     "\u201d: name it as it is in your Media)"
+                                                               : " (\u201c" + *place + "\u201d could be " + among +
+                                                                     ": say which)"));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
         // "Play the fanfare right at the start": the song named plays from the start of the edit
         // for its own length, never again and again to fill the edit.
         if (const auto opening = find(c, {"at the start", "at the beginning", "at the very start",
@@ -9081,6 +9161,14 @@ void readClause(Clause& c, Reading& r) {
             const bool first = i == 0 && r.out.asks.size() == asksAtStart;
             if (!joined && !beforeName && !first) continue;
             missing.emplace_back(i, *k);
+        }
+        // A song's place goes on in this clause ("…under the city, and the dark alley"): under the
+        // shots found alone was not asked, so the song is laid nowhere until the shot is named.
+        if (!missing.empty() && r.out.asks.size() == asksAtStart && last.what == Ask::What::music && last.music &&
+            (last.music->op == MusicAsk::Op::add || last.music->op == MusicAsk::Op::swap) && last.target.span) {
+            const std::string words = last.words;
+            r.out.asks.pop_back();
+            r.out.unread.push_back(words + " (no song was laid until every shot it goes under is named)");
         }
         for (const auto& [i, k] : missing) {
             r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, i + 1, k) + "\u201d: which shot is " +
