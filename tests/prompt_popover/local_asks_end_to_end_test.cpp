@@ -1866,7 +1866,11 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
         }
         EXPECT_TRUE(mentions(note, {row.said})) << note;
         if (row.filled.empty()) {
-            EXPECT_TRUE(mentions(note, {"which"})) << note;
+            // Asked once, as a question, never as something Local can't do.
+            EXPECT_TRUE(mentions(note, {"which shot should fill the frame"})) << note;
+            EXPECT_FALSE(mentions(note, {"can't"})) << note;
+            const QString text = QString::fromStdString(note).toLower();
+            EXPECT_EQ(text.count(QStringLiteral("which shot")), 1) << note;
         }
         if (!(after == before)) {
             model.history().undo();

@@ -2391,8 +2391,10 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
             for (std::size_t i = 0; i < names.size(); ++i)
                 list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
             r.barsSaid = true;
-            r.out.unread.push_back("Which shot should fill the frame: " + list +
-                                   "? Each shows black bars; say which, or \u201call of them\u201d.");
+            // Asked once, however many clauses of the request speak of the bars.
+            const std::string question = "Which shot should fill the frame: " + list + ", or all of them?";
+            if (std::find(r.out.unread.begin(), r.out.unread.end(), question) == r.out.unread.end())
+                r.out.unread.push_back(question);
             c.use(0, c.w.size());
             r.previousUnread = true;
             return true;
