@@ -3822,5 +3822,28 @@ TEST(AskReader, ATitlesWordsKeepTheirMarksAndEndWhereTheNextAskBegins) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A named shot trimmed, shortened or tightened with no amount is that shot shorter by the step
+// "too long" gives it (a quarter, a tenth for a small one); "cut" alone still takes it out,
+// and a part of it said is that part's.
+TEST(AskReader, AShotTrimmedWithNoAmountIsShorterByTheStep) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"trim the city", "length x0.75 on city.mp4"},
+        {"trim the city, it drags", "length x0.75 on city.mp4"},
+        {"shorten the beach a bit", "length x0.9 a bit on beach.mp4"},
+        {"tighten up the city", "length x0.75 on city.mp4"},
+        {"cut the city down", "length x0.75 on city.mp4"},
+        {"trim down the beach please", "length x0.75 on beach.mp4"},
+        {"the city bit is too long", "length x0.75 on city.mp4"},
+        {"trim the beach and the city", "length x0.75 on beach.mp4 city.mp4"},
+        {"cut the city", "remove on city.mp4"},
+        {"trim the pauses in the talk", "pauses on talk.mp4"},
+        {"trim the start of the city", "length start x0.75 on city.mp4"},
+        {"trim the city to 2 seconds", "length at most =2 on city.mp4"},
+        {"trim the city and make it warmer", "length x0.75 on city.mp4; warmth +20 on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

@@ -560,5 +560,45 @@ TEST_F(LocalRequestsEndToEnd, AShotSaidToGoSomewhereIsMovedAndTheRestKeepTheirOr
     }
 }
 
+// A named shot trimmed with no amount is shorter by the step, said in the note; every other
+// shot keeps its length.
+TEST_F(LocalRequestsEndToEnd, AShotTrimmedWithNoAmountIsShorterByTheStepAndTheRestKeepTheirs) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files.mid(0, 5));
+    makeEdit(model);
+    struct TrimRow {
+        const char* request;
+        const char* file;
+        double length;  // the shot's length after; each shot lasts 4 s before but the talk (5) and photo (3)
+    };
+    const std::vector<TrimRow> rows{
+        {"trim the city, it drags", "city.mp4", 3},
+        {"shorten the beach a bit", "beach.mp4", 3.6},
+        {"tighten up the city", "city.mp4", 3},
+    };
+    for (const TrimRow& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const Uuid trimmed = asset(model, row.file).id;
+        for (const Clip& c : pictures(after)) {
+            const Clip* was = clipById(before, c.id);
+            ASSERT_TRUE(was) << note;
+            if (c.assetID == trimmed) { EXPECT_NEAR(c.duration, row.length, 1.0 / 30 + 1e-6) << note; }
+            else EXPECT_NEAR(c.duration, was->duration, 1e-6) << "only the shot named is shorter: " << note;
+        }
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - (4 - row.length), 1.0 / 30 + 1e-6) << note;
+        EXPECT_TRUE(mentions(note, {"it was 4.0"})) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

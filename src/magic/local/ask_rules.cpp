@@ -6306,6 +6306,39 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
                 return push(amount, end->start ? "start" : "end", end->words.begin, end->words.end);
             }
         }
+    // "Trim the ropes", "shorten the roar a bit", "cut the podium down", "tighten up the forest":
+    // a named shot cut shorter with nothing said of where or how much is that shot shorter by
+    // the step "too long" gives it (a tenth for a small one, as a trimmed end). "Cut the podium" alone takes it out; other words ("trim the
+    // pauses in the talk", "trim the ropes at the start") say where, and are read elsewhere.
+    if (named && !every) {
+        const auto verbAt = find(c, {"trim", "trimmed", "shorten", "shortened", "tighten", "tightened", "cut", "chop",
+                                     "condense"}, 0, true);
+        bool number = false, other = false, down = false, shot = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const auto n = numberAt(c.w, i);
+            number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
+            if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) {
+                shot = true;
+                continue;
+            }
+            // Every other word counts, read or not: "trim the pauses in the talk" asks the pauses.
+            if (verbAt && i == verbAt->begin) continue;
+            if (oneOf(c.w[i], {"up", "down"})) down = true;
+            else if (!oneOf(c.w[i], {"the", "this", "that", "clip", "shot", "one", "bit", "part", "a", "little", "tad",
+                                     "touch", "slightly", "please", "pls", "and", "qfandqf", "some", "more", "too",
+                                     "now", "just", "can", "you", "could", "i", "want", "to", "should", "be", "needs",
+                                     "it", "of", "also", "then", "get", "gets"}))
+                other = true;
+        }
+        const bool cutsShorter = verbAt && (!oneOf(c.w[verbAt->begin], {"cut", "chop"}) || down);
+        if (cutsShorter && shot && !number && !other) {
+            const bool small = smallStep(c).has_value();
+            AskAmount amount = AskAmount::factor(small ? 0.9 : 0.75);
+            amount.slight = small;
+            useHit(c, smallStep(c));
+            return push(amount, "", verbAt->begin, verbAt->end);
+        }
+    }
     // "As long as the others": the length most of the other shots have.
     if (const auto h = find(c, {"as long as the others", "as long as the other clips", "as long as the other shots",
                                 "as long as the rest", "the same length as the others", "same length as the others",
