@@ -442,5 +442,20 @@ TEST(LocalMusicParts, AFadeAskedOfTheSongThereFadesItsEndOrStart) {
     EXPECT_NE(none.said.find("no music"), std::string::npos) << none.said;
 }
 
+// The opening asked cut with several songs under the edit and none named: which is asked,
+// every song named in one list, and nothing changes.
+TEST(LocalMusicParts, AnOpeningCutWithSeveralSongsAndNoneNamedAsksWhich) {
+    WithSong w(false);
+    for (const char* name : {"harp.wav", "drums.wav"}) {
+        const auto other = w.e.media(name, MediaKind::audio, 40);
+        w.e.clip(Clip{.trackID = w.e.a2, .kind = ClipKind::audio, .assetID = other.id,
+                      .start = std::string_view(name) == "harp.wav" ? 16.0 : 20.0, .duration = 4});
+    }
+    const auto o = LocalMusic::plan(musicAsk(MusicAsk::Op::head, AskAmount::absolute(2)), w.e.p);
+    EXPECT_FALSE(o.plan) << o.said;
+    EXPECT_NE(o.said.find("Which song's opening should be cut: tune.wav, harp.wav or drums.wav?"), std::string::npos)
+        << o.said;
+}
+
 }  // namespace
 }  // namespace qf

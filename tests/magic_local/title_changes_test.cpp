@@ -214,6 +214,13 @@ TEST(TitleChanges, WithNoTitleOrNoTellingWhichNothingChanges) {
         {{}, "move the title to the bottom", {"no title"}},
         {{{"Hello", 0}, {"Goodbye", 9}}, "make the title red", {"Which title", "Hello", "Goodbye"}},
         {{{"Hello", 0}}, "make the \"Welcome\" title red", {"No title", "Welcome", "Hello"}},
+        // Three or more listed as one list: asked with "or", told with "and".
+        {{{"Hello", 0}, {"Day two", 5}, {"Goodbye", 9}},
+         "make the title red",
+         {"Which title do you mean: \u201cHello\u201d at 0:00, \u201cDay two\u201d at 0:05 or \u201cGoodbye\u201d at 0:09?"}},
+        {{{"Hello", 0}, {"Day two", 5}, {"Goodbye", 9}},
+         "make the \"Welcome\" title red",
+         {"there are \u201cHello\u201d at 0:00, \u201cDay two\u201d at 0:05 and \u201cGoodbye\u201d at 0:09)"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

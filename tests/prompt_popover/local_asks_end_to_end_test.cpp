@@ -1843,9 +1843,21 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
         {"make it fill the frame, no black bars", {}, "which shot"},
         {"get rid of the black bars", {}, "old-camcorder"},
         {"can it fill the whole screen please", {}, "phone"},
+        // "Any" said of the bars, or the bars not wanted, is no "all": still asked.
+        {"make it fill the whole frame without any black bars", {}, "which shot"},
+        {"I do not want any black bars, fill the screen", {}, "which shot"},
+        {"i don't want black bars", {}, "which shot"},
+        {"can you get rid of any black edges", {}, "which shot"},
+        // "Them" beside the bars alone is the bars.
+        {"there are black bars, get rid of them", {}, "which shot"},
         // All said: every shot short of the frame's edges.
         {"get rid of all the black bars", {phone, old}, "phone"},
         {"make every shot fill the frame", {phone, old}, "old-camcorder"},
+        // "Any" said of the shots, "them" told to fill: every one of them.
+        {"any shot with black bars should fill the frame", {phone, old}, "phone"},
+        {"fill the screen on any clip that has bars", {phone, old}, "old-camcorder"},
+        {"if any of the videos show black bars, blow them up to fill", {phone, old}, "phone"},
+        {"they have black bars, make them fill the frame", {phone, old}, "phone"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -1871,6 +1883,9 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
             EXPECT_FALSE(mentions(note, {"can't"})) << note;
             const QString text = QString::fromStdString(note).toLower();
             EXPECT_EQ(text.count(QStringLiteral("which shot")), 1) << note;
+            // One list of the shots, the last choice both of them.
+            EXPECT_TRUE(mentions(note, {"old-camcorder, phone or both?"})) << note;
+            EXPECT_FALSE(mentions(note, {"add black bars"})) << note;
         }
         if (!(after == before)) {
             model.history().undo();

@@ -2301,6 +2301,13 @@ struct FillWords {
     bool any() const { return fill || asked; }
 };
 
+// "I don't want black bars", "I do not like the bars": wanting or liking them turned around.
+bool barsNotWanted(const Clause& c, const Hit& bars) {
+    for (std::size_t i = 0; i < bars.begin; ++i)
+        if (oneOf(c.w[i], {"want", "like", "need"}) && negated(c.w, i, 3)) return true;
+    return false;
+}
+
 FillWords fillWords(const Clause& c) {
     FillWords f;
     f.fill = find(c, {"fill the frame", "fill the screen", "fills the frame", "fills the screen",
@@ -2326,9 +2333,43 @@ FillWords fillWords(const Clause& c) {
         f.bars.reset();
     f.asked = f.bars && (has(c, {"has", "have", "there are", "there's", "got", "shows", "showing", "remove",
                                  "get rid of", "lose", "no", "without", "take out", "crop out", "cut out", "kill",
-                                 "ditch", "annoying", "fix", "any", "those", "these"},
-                             true));
+                                 "ditch", "annoying", "fix", "any", "those", "these", "hate", "dislike"},
+                             true) ||
+                         barsNotWanted(c, *f.bars));
     return f;
+}
+
+// Words that say every shot short of the frame's edges is meant. "Any" is one of them only said
+// of the shots ("any shot with bars", "any of the clips"), never of the bars themselves ("without
+// any black bars" asks no more than "without black bars"); "them" and "they" only with the fill
+// itself said of them ("make them fill the frame") or as what has the bars ("they have black
+// bars"), as beside the bars alone ("there are black bars, get rid of them") they are the bars.
+bool everyShortShotSaid(const Clause& c, bool fillSaid) {
+    if (has(c, {"all", "every", "each", "anywhere", "everywhere", "throughout", "both", "whole video", "whole thing",
+                "whole edit", "the video", "the edit", "the film", "everything", "shots", "clips", "videos", "photos",
+                "pictures"},
+            true))
+        return true;
+    if (fillSaid && has(c, {"them", "they"}, true)) return true;
+    // "They have black bars", "they show bars": what has the bars is the shots.
+    if (has(c, {"they have", "they've", "theyve", "they show", "they all", "they both", "they've got", "they got"}, true))
+        return true;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.w[i] != "any") continue;
+        // The first thing named after "any" is what it stands for.
+        for (std::size_t k = i + 1; k < c.w.size() && k <= i + 4; ++k) {
+            if (at(c, k, "bar", true) || at(c, k, "black", true) || at(c, k, "letterbox*", true) ||
+                at(c, k, "pillarbox*", true) || at(c, k, "border", true) || at(c, k, "edge", true) ||
+                at(c, k, "strip", true) || at(c, k, "stripe", true) || at(c, k, "gap", true))
+                break;
+            if (oneOf(c.w[k], {"them", "those", "these", "one", "ones"}) || at(c, k, "shot", true) ||
+                at(c, k, "clip", true) || at(c, k, "video", true) || at(c, k, "photo", true) ||
+                at(c, k, "picture", true) || at(c, k, "image", true) || at(c, k, "scene", true) ||
+                at(c, k, "footage", true) || at(c, k, "take", true))
+                return true;
+        }
+    }
+    return false;
 }
 
 // "The whole" said of the edit ("make the whole darker"), never of one picture's own edges or
@@ -2349,7 +2390,8 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
     const auto& bars = words.bars;
     const bool asked = words.asked;
     if (!fill && !asked) return false;
-    if (has(c, {"add", "put", "want", "give"}, true) && !fill && !has(c, {"remove", "get rid of", "no", "without"}, true))
+    if (has(c, {"add", "put", "want", "give"}, true) && !fill && !has(c, {"remove", "get rid of", "no", "without"}, true) &&
+        !(bars && barsNotWanted(c, *bars)))
         return false;
     Ask a = make(Ask::What::zoom, c, r);
     a.value = "fill";
@@ -2358,11 +2400,7 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
     // frame's edges it is that one; with several of them every one only when the words say
     // so ("all", "every shot", "the whole video"), else which is asked back and nothing done.
     // A new frame shape asked beside it changes which shots fall short, so all are meant.
-    if (a.target.kind == AskTarget::Kind::edit &&
-        !has(c, {"all", "every", "each", "any", "anywhere", "everywhere", "throughout", "both", "whole video",
-                 "whole thing", "whole edit", "the video", "the edit", "the film", "everything", "all of them",
-                 "them", "they", "shots", "clips", "videos", "photos", "pictures"},
-             true) &&
+    if (a.target.kind == AskTarget::Kind::edit && !everyShortShotSaid(c, fill.has_value()) &&
         std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& b) { return b.what == Ask::What::frame; })) {
         const Project& p = r.context.project;
         std::vector<const Clip*> shots;
@@ -2387,12 +2425,14 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
             a.target.named = short_;
             a.target.words = names.front();
         } else if (short_.size() > 1) {
+            // "a, b or both?", "a, b, c or all of them?": one list, its last choice every one.
             std::string list;
-            for (std::size_t i = 0; i < names.size(); ++i)
-                list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+            for (const std::string& n : names) list += n + ", ";
+            list.resize(list.size() - 2);
             r.barsSaid = true;
             // Asked once, however many clauses of the request speak of the bars.
-            const std::string question = "Which shot should fill the frame: " + list + ", or all of them?";
+            const std::string question = "Which shot should fill the frame: " + list +
+                                         (names.size() == 2 ? " or both?" : " or all of them?");
             if (std::find(r.out.unread.begin(), r.out.unread.end(), question) == r.out.unread.end())
                 r.out.unread.push_back(question);
             c.use(0, c.w.size());

@@ -28,6 +28,14 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
+// The songs asked between: "a or b", "a, b or c".
+std::string eitherOf(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return out;
+}
+
 struct Span {
     double first = 0, last = 0;
     bool any = false;
@@ -392,7 +400,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 return Outcome::saying("There's no music on the timeline to cut the opening of, so nothing was changed.");
             std::optional<Uuid> item = m.song;
             if (!item && u.items.size() > 1)
-                return Outcome::saying("Which song's opening should be cut: " + joined(names) +
+                return Outcome::saying("Which song's opening should be cut: " + eitherOf(names) +
                                        "? Say its name; nothing was changed.");
             if (!item) item = u.items.front();
             const auto a = project.asset(*item);

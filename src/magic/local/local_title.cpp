@@ -44,7 +44,10 @@ std::string namesOf(const std::vector<Uuid>& ids, const Project& project) {
             const std::string n = project.name(*k);
             if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
         }
-    return names.empty() ? std::string("the shot") : joined(names, " and ");
+    if (names.empty()) return "the shot";
+    const std::string last = names.back();
+    names.pop_back();
+    return names.empty() ? last : joined(names, ", ") + " and " + last;
 }
 
 // How a new title was asked to look, for the note: " in red, in bigger letters"; "" when not asked.
@@ -434,11 +437,13 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
     if (titles.empty())
         return Outcome::saying("There's no title in the edit to change, so nothing was changed. To put one in, say "
                                "its words: add a title saying \u201cYour words\u201d.");
-    const auto listed = [&](const std::vector<Clip>& of) {
-        std::vector<std::string> out;
-        for (const Clip& c : of)
-            out.push_back("\u201c" + oneLine(c.text.string) + "\u201d at " + MagicMention::clock(c.start).toStdString());
-        return joined(out, out.size() == 2 ? " or " : ", ");
+    // "“A” at 0:01, “B” at 0:05 and “C” at 0:09": the last one after `last` ("and" told, "or" asked).
+    const auto listed = [&](const std::vector<Clip>& of, std::string_view last) {
+        std::string out;
+        for (std::size_t i = 0; i < of.size(); ++i)
+            out += std::string(i == 0 ? "" : i + 1 == of.size() ? last : ", ") + "\u201c" + oneLine(of[i].text.string) +
+                   "\u201d at " + MagicMention::clock(of[i].start).toStdString();
+        return out;
     };
     std::vector<Clip> chosen;
     if (t.which == "all") chosen = titles;
@@ -449,13 +454,13 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
             if (lower(c.text.string).find(lower(t.which)) != std::string::npos) chosen.push_back(c);
         if (chosen.empty())
             return Outcome::saying("No title in the edit says \u201c" + t.which + "\u201d (there " +
-                                   (titles.size() == 1 ? "is " : "are ") + listed(titles) + "), so nothing was changed.");
+                                   (titles.size() == 1 ? "is " : "are ") + listed(titles, " and ") + "), so nothing was changed.");
     } else if (titles.size() == 1)
         chosen = titles;
     if (chosen.size() > 1 && t.which != "all")
         chosen.clear();
     if (chosen.empty())
-        return Outcome::saying("Which title do you mean: " + listed(titles) +
+        return Outcome::saying("Which title do you mean: " + listed(titles, " or ") +
                                "? Say it by its words, or \u201cthe first title\u201d, \u201cthe last title\u201d or "
                                "\u201call the titles\u201d. Nothing was changed.");
 
