@@ -320,6 +320,19 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "street-traffic play between them. Say whether it plays under each one, or all the way from the first to the "
          "last)"},
         {"put the groove track under the beach and the city", "music add short-groove-100bpm.wav on the music from 5 to 13"},
+        // A word or two of how the shot is may stand between the place and its name; a song said
+        // right before where it goes is music only, never a shot added, whatever that place reads.
+        {"add the groove track under the sunny beach part", "music add short-groove-100bpm.wav on the music from 5 to 9"},
+        {"lay summer-song.wav behind the busy noisy city shot", "music add summer-song.wav on the music from 9 to 13"},
+        {"put some music over the dark city bit and the traffic", "music add on the music from 9 to 17"},
+        {"add the groove track under the foggy part", " | unread: add the groove track under the foggy part"},
+        {"put the groove song behind the misty harbour", " | unread: put the groove song behind the misty harbour (no "
+                                                          "shot is called \u201cthe misty harbour\u201d: name it as it is "
+                                                          "in your Media)"},
+        // A shot said before the song, or with the song under "it", is still a shot put in.
+        {"add the beach at the end with music under it", "add count 1 at the end on beach.mp4"},
+        {"add the photo at the start and the groove track under the city",
+         "add count 1 at the start on photo.png; music add short-groove-100bpm.wav on the music from 9 to 13"},
         {"play the groove track from the beach to the traffic",
          "music add short-groove-100bpm.wav on the music from 5 to 17"},
         // A kind of song names no ask of its own; a fade at the end is what a song laid does.

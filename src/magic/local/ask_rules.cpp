@@ -3296,6 +3296,23 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         if (a && a->kind == MediaKind::audio) continue;
         std::size_t k = i - 1;
         while (k > 0 && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) --k;
+        // "Under the dark pre-dawn part", "behind the noisy roar clip": a word or two saying how
+        // the shot is may stand between the place, with its "the", and the name.
+        {
+            std::size_t m = k, said = 0;
+            while (said < 2 && m > 0 && !token(c.w[m]) && !numberAt(c.w, m) &&
+                   !oneOf(c.w[m], {"the", "a", "my", "this", "that", "and", "or", "but", "then", "not", "no", "than",
+                                   "of", "to", "it", "is", "are", "was", "so"})) {
+                --m;
+                ++said;
+            }
+            std::size_t b = m;
+            while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
+            if (said > 0 && b < m &&
+                oneOf(c.w[b], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below",
+                               "throughout"}))
+                k = b;
+        }
         // "Start the music when the beekeeper comes on", "have the song begin with the photo",
         // "bring the music in once the race starts": it starts at that shot and plays on.
         if (startWords && oneOf(c.w[k], {"when", "once", "with", "on", "as", "at", "whenever"})) {
@@ -3322,6 +3339,16 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
         if (k < c.w.size() && (ordinal(c.w[k]) || oneOf(c.w[k], {"first", "last", "final", "opening", "middle"})))
             first = k;
+    }
+    // "Under the dark part", "behind the loudest one": a shot told by how it looks or sounds,
+    // whose words were read as that shot.
+    for (std::size_t i = 0; i + 1 < c.w.size() && !first && !o.pictures.empty(); ++i) {
+        if (!oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below",
+                            "throughout"}))
+            continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
+        if (k < c.w.size() && c.usedAt(k) && !token(c.w[k])) first = k;
     }
     // "Mute the ferry and put the strings on it": the shots the clause before named.
     if (!first && o.back) first = o.back->begin;
@@ -3585,6 +3612,29 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "under the beach and two more clips" says where the song goes.
     if (!o.songs.empty() && o.pictures.empty() && o.clips.empty() && !has(c, {"more", "another", "extra"}, true))
         return false;
+    // "Add the sitar under the dark part", "put some music behind the foggy bit", "lay the oboe
+    // over the misty pre-dawn": a song said right before where it goes is the thing put in, and
+    // a shot said after that place is where it goes, never a shot added, whether or not the place
+    // reads. A shot said before the song ("add the beach and the oboe under it") is still added.
+    for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind != Token::Kind::text) {
+            const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+            const auto a = p.asset(id);
+            if (!a || a->kind != MediaKind::audio) break;
+        } else if (!oneOf(c.w[i], {"music", "song", "tune", "soundtrack", "track", "score", "tunes", "songs"})) {
+            continue;
+        }
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"music", "song", "tune", "track", "quietly", "softly", "gently", "low",
+                                                "only", "just", "right"}))
+            ++k;
+        if (k + 1 < c.w.size() &&
+            oneOf(c.w[k], {"under", "underneath", "beneath", "behind", "below", "during", "throughout", "over",
+                           "across"}) &&
+            !oneOf(c.w[k + 1], {"it", "them", "that", "this", "there", "those", "these", "and", "again"}))
+            return false;
+    }
     // A song said to go under shots, or past the last one, is no shot added.
     std::string cannot;
     if (musicSpan(c, r, o, false, &cannot) || !cannot.empty()) return false;
