@@ -285,7 +285,8 @@ TEST(LocalMusicParts, ASongAskedWhereNoneplaysGoesBesideAndTheOneThereMovesWhere
     const std::vector<Row> rows{
         {"another song where none plays", true, std::pair(0.0, 6.0),
          {{"other.wav", 0, 6}, {"tune.wav", 10, 16}}},
-        {"another song over the one there", true, std::pair(8.0, 14.0), {{"other.wav", 10, 16}}},
+        // In its place there only: the one there keeps what it plays past the stretch.
+        {"another song over the one there", true, std::pair(8.0, 14.0), {{"other.wav", 8, 14}, {"tune.wav", 14, 16}}},
         {"the one there for the whole edit", false, std::nullopt, {{"tune.wav", 0, 16}}},
         {"the one there from the start", false, std::pair(0.0, 6.0), {{"tune.wav", 0, 6}}},
     };
@@ -322,6 +323,93 @@ TEST(LocalMusicParts, ASongAskedWhereNoneplaysGoesBesideAndTheOneThereMovesWhere
     const auto o = LocalMusic::plan(a, e.p);
     EXPECT_FALSE(o.plan);
     EXPECT_EQ(o.said, "tune.wav is already under the edit.");
+}
+
+// A song named under some shots where the song there plays on past them takes its place
+// under those shots only: the song there is cut out of that stretch and nowhere else, playing
+// on around it from the same moment of itself as before, fading where the new one takes over;
+// the new one lies on its track at its level, the shots' own sound as it was. Swapped under
+// some shots is the same. A scrap of the song there that would be left beside the new one, or
+// a swap where no song plays, is asked back and changes nothing.
+TEST(LocalMusicParts, ASongUnderSomeShotsOfALongerSongTakesItsPlaceThereOnly) {
+    struct Row {
+        const char* what;
+        MusicAsk::Op op;
+        std::pair<double, double> where;
+        std::vector<std::tuple<std::string, double, double, double>> after;  // name, start, end, source
+    };
+    const std::vector<Row> rows{
+        {"under the last shots", MusicAsk::Op::add, {10, 16}, {{"tune.wav", 0, 10, 0}, {"other.wav", 10, 16, 0}}},
+        {"under the first shot", MusicAsk::Op::add, {0, 6}, {{"other.wav", 0, 6, 0}, {"tune.wav", 6, 16, 6}}},
+        {"under shots in the middle", MusicAsk::Op::add, {4, 10},
+         {{"tune.wav", 0, 4, 0}, {"other.wav", 4, 10, 0}, {"tune.wav", 10, 16, 10}}},
+        {"swapped under the last shots", MusicAsk::Op::swap, {10, 16},
+         {{"tune.wav", 0, 10, 0}, {"other.wav", 10, 16, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto tune = e.media("tune.wav", MediaKind::audio, 40);
+        const auto other = e.media("other.wav", MediaKind::audio, 30);
+        e.shot(beach, 0, 4, std::nullopt, 0, e.a1);
+        e.shot(talk, 4, 6, std::nullopt, 0, e.a1);
+        e.shot(beach, 10, 6, std::nullopt, 4, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 0, .duration = 16,
+                    .fadeOut = 2, .gainDB = -5});
+        Ask a = musicAsk(row.op);
+        a.music->song = other.id;
+        a.target.span = row.where;
+        const auto o = LocalMusic::plan(a, e.p);
+        const Project after = local_test::applied(o);
+        auto plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        std::vector<std::tuple<std::string, double, double, double>> got;
+        for (const Clip& c : plays) {
+            got.emplace_back(e.p.asset(c.assetID)->name, std::round(c.start * 10) / 10, std::round(c.end() * 10) / 10,
+                             std::round(c.sourceStart * 10) / 10);
+            EXPECT_EQ(c.trackID, e.a2) << "on the track of the song there";
+            EXPECT_NEAR(c.gainDB, -5, 1e-6) << "at the level of the song there";
+            if (c.assetID == tune.id && std::abs(c.end() - row.where.first) < 0.05) {
+                EXPECT_GT(c.fadeOut, 0.5) << "it fades where the new one comes in";
+            }
+            if (c.assetID == tune.id && std::abs(c.start - row.where.second) < 0.05) {
+                EXPECT_GT(c.fadeIn, 0.5) << "it fades back in after it";
+            }
+        }
+        EXPECT_EQ(got, row.after) << o.said;
+        othersAsTheyWere(e.p, after);
+        EXPECT_NE(o.said.find("in place of tune.wav there only"), std::string::npos) << o.said;
+        EXPECT_NE(o.said.find("tune.wav now plays from"), std::string::npos) << "says what became of it: " << o.said;
+    }
+    struct Asked {
+        const char* what;
+        MusicAsk::Op op;
+        double songFrom;
+        std::pair<double, double> where;
+        const char* said;
+    };
+    for (const Asked& row : std::vector<Asked>{
+             {"a second of the song there left before it", MusicAsk::Op::add, 0, {1, 16}, "only 1.0s of it would be left"},
+             {"a second left after it", MusicAsk::Op::swap, 0, {0, 15}, "only 1.0s of it would be left"},
+             {"a swap where no song plays", MusicAsk::Op::swap, 10, {0, 6}, "No song plays from 0.0s to 6.0s"}}) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto tune = e.media("tune.wav", MediaKind::audio, 40);
+        const auto other = e.media("other.wav", MediaKind::audio, 30);
+        e.shot(beach, 0, 16, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = row.songFrom,
+                    .duration = 16 - row.songFrom});
+        Ask a = musicAsk(row.op);
+        a.music->song = other.id;
+        a.target.span = row.where;
+        const auto o = LocalMusic::plan(a, e.p);
+        EXPECT_FALSE(o.plan) << o.said;
+        EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
+        EXPECT_NE(o.said.find("nothing was changed"), std::string::npos) << o.said;
+    }
 }
 
 // A song laid beside the one there, swapped for it, or the one there moved, leaves the mix

@@ -1134,5 +1134,61 @@ TEST_F(LocalMusicAsksEndToEnd, ASongUnderShotsSaidTogetherLiesUnderAllOrNowhere)
     }
 }
 
+// A song named under some shots where the song laid plays on past them takes its place under
+// those shots only: the song laid keeps every moment it plays outside them, from the same
+// point of itself, and the note says where it plays now. A shot said with a word of how it
+// is between the place and its name is still that shot, and no shot is put in for it.
+TEST_F(LocalMusicAsksEndToEnd, ASongUnderSomeShotsOfALongerSongChangesItThereOnly) {
+    const QString bells = madeSong("church-bells.wav", "0.5*sin(2*PI*660*t)*exp(-3*mod(t\\,1))", 20);
+    const QString harp = madeSong("harp-melody.wav", "0.4*sin(2*PI*440*t)*exp(-2*mod(t\\,0.5))", 20);
+    ASSERT_FALSE(bells.isEmpty());
+    ASSERT_FALSE(harp.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{bells, harp});
+    const Uuid bell = asset(model, "church-bells.wav").id, melody = asset(model, "harp-melody.wav").id;
+    // talk 0–5, beach 5–10, city 10–15, photo 15–18; the bells under beach, city and photo.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 5);
+        placeShot(p, asset(model, "city.mp4"), 10, 5);
+        placeShot(p, asset(model, "photo.png"), 15, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = bell, .start = 5,
+                               .duration = 13, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from, to;                                    // where the harp lies
+        std::vector<std::pair<double, double>> bellsAfter;  // where the bells play after
+    };
+    for (const Row& row : std::vector<Row>{
+             {"add the harp melody under the last two shots", 10, 18, {{5, 10}}},
+             {"put the harp melody under the busy city part", 10, 15, {{5, 10}, {15, 18}}},
+             {"swap the church bells for the harp melody under the beach", 5, 10, {{10, 18}}}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto laid = playsOf(after, melody);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(laid.back().end(), row.to, 0.05) << "under the shots said and no further: " << note;
+        const auto rung = playsOf(after, bell);
+        ASSERT_EQ(rung.size(), row.bellsAfter.size()) << note;
+        for (std::size_t i = 0; i < rung.size(); ++i) {
+            EXPECT_NEAR(rung[i].start, row.bellsAfter[i].first, 0.05) << note;
+            EXPECT_NEAR(rung[i].end(), row.bellsAfter[i].second, 0.05) << note;
+            EXPECT_NEAR(rung[i].sourceStart, rung[i].start - 5, 0.05) << "the same moment of the bells as before";
+            EXPECT_NEAR(rung[i].gainDB, -4, 0.05) << "at their level";
+        }
+        EXPECT_NE(note.find("church-bells now plays from"), std::string::npos) << note;
+        for (const Clip& c : start.clips)
+            if (c.linkID) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_NEAR(after.clip(c.id)->gainDB, c.gainDB, 1e-6) << "each shot's own sound as it was: " << note;
+            }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

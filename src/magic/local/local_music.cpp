@@ -130,6 +130,12 @@ struct Choice {
     // The songs there lie inside the stretch a new song is asked under, which they cover only
     // part of: they give way to it (taken out), and it plays under all of the stretch.
     std::vector<Uuid> givingWay;
+    // A song named under some shots where the songs there play on past them ("add the groove
+    // under the last two shots" with the oboe under the last three): it takes their place under
+    // those shots only, and they play on around it as they did.
+    bool within = false;
+    // A swap asked under shots no song plays under: nothing to swap there.
+    bool noneThere = false;
     // Where a song added beside the others goes: the stretch asked for, or the part of it no
     // song plays under when one plays under some of it.
     std::optional<std::pair<double, double>> where;
@@ -187,7 +193,26 @@ Choice choose(const MusicAsk& m, const Project& project, const Under& under,
             }
             if (at < where->second) consider(at, where->second);
             if (room && room->second - room->first >= kLeastRoom) c.where = room;
+            else if (named) c.within = true;
         }
+    }
+    // "Swap the oboe for the sitar under the last two shots": under those shots only, when the
+    // songs there play on past them.
+    if (m.op == MusicAsk::Op::swap && where && !under.songs.empty() && named) {
+        bool any = false, past = false;
+        for (const Clip& k : under.songs)
+            if (overlaps(k, *where)) {
+                any = true;
+                past = past || k.start < where->first - 0.05 || k.end() > where->second + 0.05;
+            }
+        c.noneThere = !any;
+        c.within = any && past;
+    }
+    if (c.noneThere) return c;
+    if (c.within) {
+        c.where = where;
+        c.song = MusicBed::pick(project, m.song);
+        return c;
     }
     // A song added where no song plays goes there, beside the one laid elsewhere.
     c.beside = m.op == MusicAsk::Op::add && c.where && !under.songs.empty() && c.givingWay.empty() &&
@@ -529,6 +554,84 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                    (laid.pieces.size() > 1 ? ", played " + std::to_string(laid.pieces.size()) + " times" : "") +
                                    (laid.talking > 0 ? ", the voices kept above it" : "") +
                                    LocalMusic::loweredWords(project, laid.lowered) + ".");
+            }
+            if (c.noneThere)
+                return Outcome::saying(format("No song plays from %.1fs to %.1fs (%s %s elsewhere), so there is nothing "
+                                              "to swap there and nothing was changed.",
+                                              ask.target.span->first, ask.target.span->second, joined(names).c_str(),
+                                              names.size() == 1 ? "plays" : "play"));
+            if (c.within && c.song) {
+                const double from = std::max(span.first, c.where->first), to = std::min(span.last, c.where->second);
+                std::vector<Uuid> there;
+                std::optional<Clip> was;
+                for (const Clip& k : songs)
+                    if (k.start < to - 1e-3 && from < k.end() - 1e-3) {
+                        if (!was) was = k;
+                        if (k.assetID && std::find(there.begin(), there.end(), *k.assetID) == there.end())
+                            there.push_back(*k.assetID);
+                    }
+                Project work = project;
+                std::vector<MagicEdit> edits = MusicBed::clearOver(project, from, to);
+                for (const MagicEdit& e : edits) e.apply(work, 1);
+                // What each song there plays now, around the new one; a scrap of it left beside
+                // the new one is no play of its own, so it is asked rather than left or taken.
+                std::string around;
+                for (std::size_t i = 0; i < there.size(); ++i) {
+                    std::vector<std::pair<double, double>> plays;
+                    for (const Clip& k : MusicBed::songs(work))
+                        if (k.assetID == there[i]) {
+                            const bool beside = std::abs(k.end() - from) < 0.05 || std::abs(k.start - to) < 0.05;
+                            if (beside && k.duration < MusicBed::kShortestPlay) {
+                                const auto a = project.asset(there[i]);
+                                return Outcome::saying(format(
+                                    "%s plays from %.1fs to %.1fs: with %s under %.1fs–%.1fs only %.1fs of it "
+                                    "would be left, from %.1fs to %.1fs, so nothing was changed. Say which shots "
+                                    "%s should play under, or ask to swap %s for it to replace all of it.",
+                                    a->name.c_str(), was->start, was->end(), c.song->name.c_str(), from, to, k.duration,
+                                    k.start, k.end(), c.song->name.c_str(), a->name.c_str()));
+                            }
+                            plays.emplace_back(k.start, k.end());
+                        }
+                    std::sort(plays.begin(), plays.end());
+                    plays = MusicBed::joined(plays);
+                    std::string at;
+                    for (std::size_t j = 0; j < plays.size(); ++j)
+                        at += format("%s%.1fs to %.1fs", j == 0 ? "from " : j + 1 == plays.size() ? " and from " : ", from ",
+                                     plays[j].first, plays[j].second);
+                    if (const auto a = project.asset(there[i]))
+                        around += (i == 0 ? "" : "; ") + a->name + (plays.empty() ? " is out" : " now plays " + at);
+                }
+                bed.start = from;
+                bed.end = to;
+                bed.song = MusicBed::from(*c.song);
+                if (m.loop == false) bed.end = std::min(bed.end, bed.start + std::max(0.0, c.song->duration - bed.song.source));
+                if (m.loop == true) bed.endsAtItsEnd = false;
+                bed.once = m.loop == false;
+                // In the other song's place there: on its track, at its level, the shots' own
+                // sound kept as it was under it.
+                bed.track = was->trackID;
+                if (!m.quiet) bed.gainDB = was->gainDB;
+                bed.lowerBeside = false;
+                const MusicBed::Laid laid = MusicBed::lay(work, bed);
+                if (laid.pieces.empty()) return Outcome::saying("There's no room on the timeline to lay " + c.song->name + " there.");
+                for (const MagicEdit& e : laid.edits()) edits.push_back(e);
+                std::string said = "Added " + c.song->name + (m.quiet ? " low" : "") +
+                                   format(" under the picture from %.1fs to %.1fs", laid.pieces.front().start,
+                                          laid.pieces.back().end());
+                if (laid.pieces.size() > 1)
+                    said += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than those clips";
+                if (laid.endsEarly > 0) said += format(", ending at the song's own end %.1fs before those clips do", laid.endsEarly);
+                if (laid.talking > 0) said += ", the voices kept above it";
+                said += fadedIn(project, edits, m, c.song->id);
+                said += ", in place of " + joined([&] {
+                    std::vector<std::string> n;
+                    for (const Uuid& id : there)
+                        if (const auto a = project.asset(id)) n.push_back(a->name);
+                    return n;
+                }()) + " there only: " + around + ", fading where " + c.song->name + " takes over";
+                if (m.fadeOut) said += "; " + c.song->name + " fades out at its end";
+                const std::string chosen = chosenFor(m, c.song->name);
+                return planned(project, edits, said + "." + (chosen.empty() ? "" : " " + chosen));
             }
             const bool swap = c.swap;
             double songsFrom = songs.empty() ? 0 : songs.front().start, songsTo = 0;

@@ -478,6 +478,36 @@ std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, do
     return edits;
 }
 
+std::vector<MagicEdit> MusicBed::clearOver(const Project& project, double from, double to) {
+    const double fps = fpsOf(project);
+    from = roundToFrame(from, fps);
+    to = roundToFrame(to, fps);
+    std::set<Uuid> ids;
+    std::optional<Uuid> first;
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID) && overlaps(c, from, to)) {
+            ids.insert(c.id);
+            if (!first) first = c.id;
+        }
+    if (ids.empty() || !(to > from)) return {};
+    return {MagicEdit::change(first, "Music out there", [ids, from, to](Project& p) {
+        std::set<Uuid> pieces = p.split(ids, from);
+        pieces.insert(ids.begin(), ids.end());
+        const std::set<Uuid> more = p.split(pieces, to);
+        pieces.insert(more.begin(), more.end());
+        const double h = 1e-6;
+        p.clips.eraseIf([&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - h && c.end() <= to + h; });
+        p.clips.mutateWhere([&](const Clip& c) { return pieces.contains(c.id); },
+                            [&](Clip& c) {
+                                const double most = c.duration / 3;
+                                if (std::abs(c.end() - from) < 1e-3)
+                                    c.fadeOut = std::max(std::min(c.fadeOut, most), std::min(kCutFade, most));
+                                if (std::abs(c.start - to) < 1e-3)
+                                    c.fadeIn = std::max(std::min(c.fadeIn, most), std::min(kCutFade, most));
+                            });
+    })};
+}
+
 std::vector<MagicEdit> MusicBed::duckBy(const Project& project, double dB) {
     std::map<Uuid, Duck> ducks;
     for (const Clip& c : songs(project))

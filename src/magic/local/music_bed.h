@@ -178,6 +178,11 @@ struct MusicBed {
     // most its length); nothing where it fades so already.
     static std::vector<MagicEdit> fadeInStart(const Project& project, double seconds,
                                               const std::optional<Uuid>& song = std::nullopt);
+    // The songs on unlocked tracks taken out from `from` to `to` of the timeline and nowhere
+    // else: a play reaching past either end is cut there and plays on outside as it did, from
+    // the same moment of the song, fading out where it now stops and in where it comes back
+    // (kCutFade, at most a third of what is left of it). Nothing where no song plays there.
+    static std::vector<MagicEdit> clearOver(const Project& project, double from, double to);
     // The songs lifted and `ask.song` laid under the span they covered (the
     // asked span when there were none), on their track, at the level and with
     // the fades they had. The mix stays as it was: the shots' own sound keeps
