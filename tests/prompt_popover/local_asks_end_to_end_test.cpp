@@ -1839,6 +1839,12 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
         {"the phone clip is upright, can you make it fill the whole screen", {phone}, "phone"},
         {"the old camcorder shot has bars on the sides, get rid of them", {old}, "old-camcorder"},
         {"the camcorder clip looks boxed in, crop it to fill", {old}, "old-camcorder"},
+        // The bars or the frame said again beside the shot asked to fill it, before or after, are
+        // that one ask, never a question of which.
+        {"@phone should fill the frame, no black bars at the sides", {phone}, "phone"},
+        {"the phone clip should fill the screen, without the bars", {phone}, "phone"},
+        {"no black bars please, make the camcorder clip fill the frame", {old}, "old-camcorder"},
+        {"make the old camcorder shot fill the frame. no letterboxing", {old}, "old-camcorder"},
         // No shot named, two could be meant: asked back, both named, nothing done.
         {"make it fill the frame, no black bars", {}, "which shot"},
         {"get rid of the black bars", {}, "old-camcorder"},
@@ -1877,6 +1883,9 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
             EXPECT_NEAR(now->start, c.start, 1e-6) << note;
         }
         EXPECT_TRUE(mentions(note, {row.said})) << note;
+        if (!row.filled.empty()) {
+            EXPECT_FALSE(mentions(note, {"which shot", "left as it was"})) << note;
+        }
         if (row.filled.empty()) {
             // Asked once, as a question, never as something Local can't do.
             EXPECT_TRUE(mentions(note, {"which shot should fill the frame"})) << note;

@@ -2384,6 +2384,9 @@ bool saysTheWholeEdit(const Clause& c) {
     return false;
 }
 
+// The question back when several shots could be the one to fill the frame.
+constexpr std::string_view kWhichFills = "Which shot should fill the frame: ";
+
 bool fills(Clause& c, Reading& r, const Objects& o) {
     const FillWords words = fillWords(c);
     const auto& fill = words.fill;
@@ -2400,6 +2403,13 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
     // frame's edges it is that one; with several of them every one only when the words say
     // so ("all", "every shot", "the whole video"), else which is asked back and nothing done.
     // A new frame shape asked beside it changes which shots fall short, so all are meant.
+    // "@boy should fill the frame, no black bars at the sides": the bars or the frame said again
+    // after a shot was asked to fill it are that same ask of that same shot.
+    const auto named = std::find_if(r.out.asks.begin(), r.out.asks.end(), [](const Ask& b) {
+        return b.what == Ask::What::zoom && b.value == "fill" && !b.remove && b.target.kind != AskTarget::Kind::edit;
+    });
+    if (a.target.kind == AskTarget::Kind::edit && named != r.out.asks.end() && !everyShortShotSaid(c, fill.has_value()))
+        a.target = named->target;
     if (a.target.kind == AskTarget::Kind::edit && !everyShortShotSaid(c, fill.has_value()) &&
         std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& b) { return b.what == Ask::What::frame; })) {
         const Project& p = r.context.project;
@@ -2431,7 +2441,7 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
             list.resize(list.size() - 2);
             r.barsSaid = true;
             // Asked once, however many clauses of the request speak of the bars.
-            const std::string question = "Which shot should fill the frame: " + list +
+            const std::string question = std::string(kWhichFills) + list +
                                          (names.size() == 2 ? " or both?" : " or all of them?");
             if (std::find(r.out.unread.begin(), r.out.unread.end(), question) == r.out.unread.end())
                 r.out.unread.push_back(question);
@@ -2462,6 +2472,10 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
                 "no", "without", "kill", "ditch", "annoying", "fix", "so", "to", "up", "and", "please", "can", "you",
                 "clip", "shot", "video", "one", "footage", "is", "are", "with", "some", "black", "crop", "scale",
                 "zoom", "in"});
+    // "No black bars please, make the boy clip fill the frame": which shot was asked back only
+    // for want of the one the request goes on to name.
+    if (a.target.kind != AskTarget::Kind::edit)
+        std::erase_if(r.out.unread, [](const std::string& u) { return u.starts_with(kWhichFills); });
     if (!again) r.out.asks.push_back(std::move(a));
     r.barsSaid = true;
     return true;
