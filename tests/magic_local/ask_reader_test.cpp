@@ -3858,5 +3858,50 @@ TEST(AskReader, AShotTrimmedWithNoAmountIsShorterByTheStep) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A length said of a shot or a title being put in, in the clause itself ("a 4 second shot of
+// the sunset", "3 seconds of the sunset", "a 4-second caption") or on its own right after it
+// ("…, 2 seconds long", "…, make it 2 seconds", "…, it should be 2 seconds"), is how long
+// that one plays: never a length of the shot it goes next to, of the shot already there, nor
+// of the edit. "It" after a shot put in or moved is that shot; a clause that names another
+// shot or the edit, says more or less, or says both is read as itself.
+TEST(AskReader, ALengthSaidOfAShotOrTitlePutInIsThatOnesOnly) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"put the beach in again after the city, 2 seconds long", "add =2 count 1 after city.mp4 on beach.mp4"},
+        {"add a 4 second shot of the sunset at the end", "add =4 count 1 at the end on sunset.png"},
+        {"add a 3-second clip of the photo after the beach", "add =3 count 1 after beach.mp4 on photo.png"},
+        {"add 3 seconds of the sunset at the end", "add =3 count 1 at the end on sunset.png"},
+        {"insert a 2s sunset shot before the city", "add =2 count 1 before city.mp4 on sunset.png"},
+        {"put the sunset in after the city and make it 2 seconds long", "add =2 count 1 after city.mp4 on sunset.png"},
+        {"add the sunset after the city, it should be 2 seconds long", "add =2 count 1 after city.mp4 on sunset.png"},
+        {"use the beach again at the end, just 2 seconds of it", "add =2 count 1 at the end on beach.mp4"},
+        {"stick the photo in again before the city, 2 secs", "add =2 count 1 before city.mp4 on photo.png"},
+        {"put the sunset at the start, 5 seconds", "add =5 count 1 at the start on sunset.png"},
+        {"add the sunset at the end, 4 seconds, and make the city warmer",
+         "add =4 count 1 at the end on sunset.png; warmth +20 on city.mp4"},
+        {"add two shots of the sunset at the end, 2 seconds each", "add =2 count 2 at the end on sunset.png"},
+        {"add a second shot of the beach at the end", "add count 1 at the end on beach.mp4"},
+        // "It" after a shot put in or moved next to another is that shot.
+        {"put the sunset after the city, and make it warmer",
+         "add count 1 after city.mp4 on sunset.png; warmth +20 on sunset.png"},
+        {"put the beach after the city, 2 seconds long", "order after on beach.mp4 city.mp4; length =2 on beach.mp4"},
+        // Titles: the seconds said of one are how long its words stay.
+        {"add a 4 second title saying Hi at the end", "title Hi for 4s at the end"},
+        {"add a 4-second caption saying Hi over the beach", "title caption Hi for 4s at 0:05"},
+        {"add a title saying Hi at the end, 4 seconds long", "title Hi for 4s at the end"},
+        // Read as themselves: another shot, the edit, more or less, more of a shot there.
+        {"add the sunset at the end, the city should be 2 seconds",
+         "add count 1 at the end on sunset.png; length =2 on city.mp4"},
+        {"put the beach after the city and make the city 2 seconds long",
+         "order after on beach.mp4 city.mp4; length =2 on city.mp4"},
+        {"add the sunset at the end and make the whole thing 30 seconds", "add count 1 at the end on sunset.png; length =30"},
+        {"add the sunset at the end, then cut 2 seconds", "add count 1 at the end on sunset.png; length -2"},
+        {"add a title saying Hi at the end, make the city 2 seconds", "title Hi at the end; length =2 on city.mp4"},
+        {"add 3 more seconds of the beach", "length +3 on beach.mp4 | unread: add"},
+        {"add 4 more seconds at the end", "length +4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

@@ -1622,6 +1622,25 @@ TEST_F(LocalAsksEndToEnd, TitlesStandAsAskedAndJoinedAsksEachGoOnlyWhereSaid) {
              EXPECT_NEAR(written.front().duration, 5, 0.05) << note;
          },
          {}},
+        // Seconds said of the title, before its noun or on their own after it, are how long it
+        // stays: every shot keeps its length and the edit its end.
+        {"add a 4 second title saying Hi over the city",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_EQ(written.front().text.string, "Hi") << note;
+             EXPECT_NEAR(written.front().start, 9, 0.05) << note;
+             EXPECT_NEAR(written.front().duration, 4, 0.05) << note;
+         },
+         {}},
+        {"put a title saying Hi over the city, 2 seconds long",
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> written = texts(after);
+             ASSERT_EQ(written.size(), 1u) << note;
+             EXPECT_NEAR(written.front().start, 9, 0.05) << note;
+             EXPECT_NEAR(written.front().duration, 2, 0.05) << note;
+         },
+         {}},
         // The fade asked after a new title is the title's own, never the picture's.
         {"add a title saying Hello there and let it fade out",
          [&](const Project& before, const Project& after, const std::string& note) {

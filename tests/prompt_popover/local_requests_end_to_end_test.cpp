@@ -445,6 +445,10 @@ TEST_F(LocalRequestsEndToEnd, AShotPutInForALengthPlaysThatLongAndTheOthersKeepT
         {"use the photo again at the very end for 3 seconds", photo, end, 3},
         {"show the beach again at the start for 2 seconds", beach, 0, 2},
         {"put the beach in once more after the city for a second", beach, 13, 1},
+        // The length said on its own after it, or as what the shot is, is the new shot's alone.
+        {"put the beach in again after the city, 2 seconds long", beach, 13, 2},
+        {"show the photo again at the start, make it 2 seconds", photo, 0, 2},
+        {"add a 3 second shot of the beach again at the end", beach, end, 3},
         // No length said: the edit's usual shot length.
         {"add the photo again at the end", photo, end, 4},
         {"show the city again for a second", std::nullopt},

@@ -1432,6 +1432,19 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (opening) a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
         break;
     }
+    // "A 4 second title", "a 3-second caption saying Hi": the seconds said of the title are how
+    // long its words stay, never a length of the edit.
+    if (const auto said = noun ? noun : textNoun; a.lasting == 0 && said)
+        for (std::size_t i = 0; i < said->begin; ++i) {
+            const auto n = numberAt(c.w, i);
+            if (!n || c.usedAt(i) || n->end >= said->begin || !unitSeconds(c.w[n->end]) || n->value <= 0) continue;
+            std::size_t k = n->end + 1;
+            if (k < said->begin && c.w[k] == "long") ++k;
+            if (k != said->begin) continue;
+            a.lasting = n->value * *unitSeconds(c.w[n->end]);
+            c.use(i, k);
+            break;
+        }
     useAll(c, {"saying", "says", "that says", "which says", "that reads", "reads", "reading", "called", "named",
                "with the words", "with the text", "over the music", "over the video", "over the picture",
                "over the footage", "over it", "over everything", "on top", "on screen", "on the screen", "on it",
@@ -2734,6 +2747,46 @@ bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::
     return againSaid(c, o, p, verb) && againPlaceSaid(c, verb);
 }
 
+// Whether the seconds said at words [i, unit] describe the shot put in: "a 4 second shot",
+// "a 2 s sunset clip", "a 3-second one", "3 seconds of the sunset". "3 more seconds of the
+// beach" and "3 seconds to the beach" are more of a shot there; "a 2 second pause" no shot.
+// With `r`, "3 seconds of the beach" where the beach plays already is more of it unless it is
+// said to be seen again ("3 seconds of the beach again at the end").
+bool lengthOfShotPutIn(const Clause& c, std::size_t i, std::size_t unit, const Reading* r = nullptr) {
+    if (unit >= c.w.size() || !unitSeconds(c.w[unit])) return false;
+    std::size_t k = unit + 1;
+    if (k < c.w.size() && c.w[k] == "long") ++k;
+    if (k >= c.w.size()) return false;
+    // "Of the sunset", "of it", "of that photo": the shot said after "of".
+    if (c.w[k] == "of" && k + 1 < c.w.size()) {
+        std::size_t j = k + 1;
+        while (j < c.w.size() && oneOf(c.w[j], {"the", "a", "an", "my", "this", "that", "our", "your"})) ++j;
+        const auto t = j < c.w.size() ? token(c.w[j]) : std::nullopt;
+        if (!t || t->kind == Token::Kind::text) return false;
+        if (r && t->kind == Token::Kind::file && t->index < r->files.size() &&
+            inEdit(r->files[t->index], r->context.project) &&
+            !has(c, {"again", "once more", "another", "copy", "a second time", "repeat*"}, true))
+            return false;
+        return true;
+    }
+    // "A 4 second shot", "a 2 s sunset shot": the seconds stand as a word of the shot, after "a".
+    if (i == 0 || !oneOf(c.w[i - 1], {"a", "an", "one", "another", "extra", "short", "quick"})) return false;
+    for (std::size_t j = k; j < c.w.size() && j <= k + 2; ++j) {
+        if (oneOf(c.w[j], {"clip", "clips", "shot", "shots", "video", "photo", "picture", "image", "footage", "still",
+                           "scene", "take", "one", "copy"}))
+            return true;
+        if (!(token(c.w[j]) && token(c.w[j])->kind != Token::Kind::text)) return false;
+    }
+    return false;
+}
+
+// "Add a second shot of the beach", "a second copy": "second" as the one after the first.
+bool secondOfTwo(const Clause& c, std::size_t i, std::size_t unit) {
+    return unit == i + 1 && unit + 1 < c.w.size() && oneOf(c.w[i], {"a", "the"}) && c.w[unit] == "second" &&
+           oneOf(c.w[unit + 1], {"clip", "shot", "video", "photo", "picture", "image", "still", "scene", "take", "copy",
+                                 "one", "version", "showing"});
+}
+
 // How long a shot put in is to play: "for 3 seconds", "2 seconds long", "a 4 second shot",
 // "for a second". A time said as a place ("at 5 seconds", "2 seconds after the pilot", "the
 // last 3 seconds") or "a second time" is no length.
@@ -2742,12 +2795,13 @@ std::optional<double> shotLengthSaid(Clause& c) {
         const auto n = numberAt(c.w, i);
         if (!n || n->end >= c.w.size() || c.usedAt(i)) continue;
         const auto unit = unitSeconds(c.w[n->end]);
-        if (!unit || n->value <= 0) continue;
+        if (!unit || n->value <= 0 || secondOfTwo(c, i, n->end)) continue;
         if (i > 0 && oneOf(c.w[i - 1], {"at", "from", "after", "before", "until", "till", "first", "last", "every",
                                         "by", "to", "in", "within"}))
             continue;
         if (n->end + 1 < c.w.size() && oneOf(c.w[n->end + 1], {"time", "times", "in", "into", "after", "before",
-                                                                 "later", "earlier", "from", "more", "extra", "of"}))
+                                                                 "later", "earlier", "from", "more", "extra", "of"}) &&
+            !lengthOfShotPutIn(c, i, n->end))
             continue;
         c.use(i, n->end + 1);
         return n->value * *unit;
@@ -2977,6 +3031,8 @@ int clipCount(const Clause& c) {
         bool qualifies = false;
         for (std::size_t j = i + 1; j < c.w.size() && j <= i + 3; ++j) qualifies = qualifies || nouns.contains(c.w[j]);
         if (!qualifies) continue;
+        // "A 2 s sunset shot": seconds are how long it plays, not how many.
+        if (i + 1 < c.w.size() && unitSeconds(c.w[i + 1])) continue;
         if (const auto d = decimal(c.w[i]); d && *d == std::floor(*d)) return std::clamp(static_cast<int>(*d), 1, 20);
         if (const auto it = numbers.find(c.w[i]); it != numbers.end()) return it->second;
     }
@@ -3108,7 +3164,7 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
 
 // "4 more seconds", "two extra minutes": an amount of time, the edit's length,
 // unless it says where ("at 5 seconds") or how long one shot lasts ("for 3 seconds").
-bool timeAmount(const Clause& c) {
+bool timeAmount(const Clause& c, const Reading& r) {
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         const auto n = numberAt(c.w, i);
         if (!n) continue;
@@ -3119,6 +3175,9 @@ bool timeAmount(const Clause& c) {
             continue;
         // "A second time" counts, it is no time.
         if (u + 1 < c.w.size() && oneOf(c.w[u + 1], {"time", "times"})) continue;
+        if (secondOfTwo(c, i, u)) continue;
+        // "Add a 4 second shot of the sunset": how long the shot put in plays.
+        if (u == n->end && lengthOfShotPutIn(c, i, u, &r)) continue;
         return true;
     }
     return false;
@@ -3617,7 +3676,7 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (!onlyWhere) return false;
     }
     if (newCutWords(c)) return false;
-    if (timeAmount(c)) return false;
+    if (timeAmount(c, r)) return false;
     // "Put the beach in slow motion" asks for the beach's speed, not another beach.
     if (has(c, {"slow motion", "slow mo", "slowmo", "slo mo", "half speed", "double speed", "normal speed",
                 "super slow", "fast motion", "fast forward"}, true))
@@ -8235,8 +8294,71 @@ bool saysHowItIs(const Clause& c) {
     return false;
 }
 
+namespace {
+
+// "Put the beach in again after the city, 2 seconds long", "add the sunset at the end, make
+// it 3 seconds", "…, just 2 seconds of it", "…, it should be 2 seconds": a length said on its
+// own right after a shot put in is how long that shot plays, never a length of the shots it
+// goes next to nor of the shot already there; right after a title put in ("…, 4 seconds
+// long"), how long its words stay. The seconds, when the clause says no more than
+// that; a clause that names a shot or the edit ("make the city 2 seconds", "make the whole
+// thing 30 seconds") or says more or less ("3 more seconds") is read as itself. "It" could be
+// the edit as well: a length as long as the edit is, or longer, is left to be read as itself.
+std::optional<double> lengthOfShotJustPutIn(const Clause& c, const Reading& r) {
+    if (r.out.asks.empty()) return std::nullopt;
+    const Ask& added = r.out.asks.back();
+    const bool shot = added.what == Ask::What::add && !added.amount.given() && added.place;
+    const bool title = added.what == Ask::What::title && !added.remove && !added.retitle && added.lasting == 0;
+    if (!shot && !title) return std::nullopt;
+    // A title's own ways of being kept on ("have it stay on for 5 seconds") are read as a
+    // change to it; only the bare length is taken here.
+    if (title && has(c, {"make", "keep", "have", "let", "stay", "hold", "show", "run", "play", "last", "lasts", "give"},
+                     true))
+        return std::nullopt;
+    static const std::initializer_list<std::string_view> says{
+        "make", "it", "that", "this", "one", "should", "be", "is", "it's", "its", "only", "just", "about", "around",
+        "roughly", "approximately", "approx", "exactly", "for", "long", "of", "keep", "last", "lasts", "play", "plays",
+        "hold", "have", "let", "run", "runs", "the", "new", "shot", "clip", "photo", "copy", "please", "and", "qfandqf",
+        "then", "so", "ish", "give", "show", "stay", "on", "screen", "and", "but", "max", "tops", "each", "or"};
+    std::optional<double> seconds;
+    bool pointed = false;
+    for (std::size_t i = 0; i < c.w.size();) {
+        if (c.usedAt(i)) {
+            ++i;
+            continue;
+        }
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            if (seconds) return std::nullopt;
+            seconds = n->value * *unitSeconds(c.w[n->end]);
+            i = n->end + 1;
+            continue;
+        }
+        if (!oneOf(c.w[i], says) || negated(c.w, i)) return std::nullopt;
+        pointed = pointed || oneOf(c.w[i], {"it", "it's", "its", "that", "this"});
+        ++i;
+    }
+    if (!seconds) return std::nullopt;
+    if (pointed) {
+        double end = 0;
+        for (const Clip& k : orderedClips(r.context.project)) end = std::max(end, k.end());
+        if (*seconds >= end) return std::nullopt;
+    }
+    return seconds;
+}
+
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
     std::size_t asksAtStart = r.out.asks.size();
+    // After a shot put in or moved next to another, what this clause says of the shot before
+    // is of the one put in or moved, unless it says them both ("make them 2 seconds shorter").
+    if (const std::vector<Uuid> put = std::exchange(r.previousPut, {}); !put.empty() &&
+        !has(c, {"them", "both", "they", "they're", "each", "all", "those", "these", "two"}, true)) {
+        const auto other = [&](const Uuid& id) { return std::find(put.begin(), put.end(), id) == put.end(); };
+        std::erase_if(r.previous.pictures, other);
+        std::erase_if(r.previous.clips, other);
+        std::erase_if(r.previous.named, other);
+    }
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
     // "We have a few people talking in this", "I've got three clips of the match": what the
     // edit holds, said as it is, asks for nothing ("we have to cut it" does).
@@ -8360,6 +8482,12 @@ void readClause(Clause& c, Reading& r) {
             }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     usePolite(c);
+    if (const auto seconds = lengthOfShotJustPutIn(c, r)) {
+        if (Ask& added = r.out.asks.back(); added.what == Ask::What::title) added.lasting = *seconds;
+        else added.amount = AskAmount::absolute(*seconds);
+        c.use(0, c.w.size());
+        return;
+    }
     // "Translate the talk into Spanish", "dub it in French", "upload it to YouTube", "narrate
     // the opening": what nothing of an edit's shots, songs and settings does is named back whole
     // in the request's words, whatever else the clause names, and changes nothing.
@@ -9480,8 +9608,27 @@ void readClause(Clause& c, Reading& r) {
                                    "starts", "start", "begins", "begin", "ends", "end", "stops", "finishes", "drags",
                                    "drag", "goes on", "go on", "runs", "run", "lasts", "last", "stays", "stay",
                                    "kicks in", "cuts in", "cuts off", "comes in", "opens"}, true);
-    if (o.picture()) r.previous = o;
-    else if (!own.empty() && !pronoun) r.previous = Objects{};
+    if (o.picture()) {
+        r.previous = o;
+        // "Put the sunset after the city, and make it warmer", "move the beach after the city,
+        // 2 seconds long": what the next clause says of "it" is of the shot put in or moved,
+        // never of the shot it goes next to.
+        if (r.out.asks.size() == asksAtStart + 1) {
+            const Ask& a = r.out.asks.back();
+            std::vector<Uuid> moved;
+            if (a.what == Ask::What::add && a.target.kind == AskTarget::Kind::files) moved = a.target.files;
+            if (a.what == Ask::What::order && (a.value == "after" || a.value == "before") && !a.target.named.empty())
+                moved.assign(a.target.named.begin(),
+                             a.target.named.begin() + std::ptrdiff_t(std::clamp<std::size_t>(
+                                                          std::size_t(std::max(a.count, 1)), 1, a.target.named.size())));
+            const auto among = [&](const Uuid& id) { return std::find(moved.begin(), moved.end(), id) != moved.end(); };
+            if (!moved.empty() && (std::any_of(o.pictures.begin(), o.pictures.end(), among) ||
+                                   std::any_of(o.clips.begin(), o.clips.end(), among)))
+                r.previousPut = moved;
+        }
+    } else if (!own.empty() && !pronoun) {
+        r.previous = Objects{};
+    }
     // "The jig is too loud over the woman on the cliff": the shot is where the music is, so
     // the clause is of the music still, and "it" in the next one is the song.
     const bool musicThere = r.out.asks.size() > asksAtStart &&

@@ -57,6 +57,8 @@ struct Reading {
     std::map<std::string, std::string> originals{};
     // What the clause before named and the verb it used.
     Objects previous{};
+    // The shots the clause before put in or moved next to others, of those it named.
+    std::vector<Uuid> previousPut{};
     std::string previousVerb{};
     bool previousMusic = false;
     // Clauses that ask for an edit nothing read, in their own words: named
