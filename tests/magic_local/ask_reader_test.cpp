@@ -329,6 +329,15 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put the groove song behind the misty harbour", " | unread: put the groove song behind the misty harbour (no "
                                                           "shot is called \u201cthe misty harbour\u201d: name it as it is "
                                                           "in your Media)"},
+        // "It" starting at a shot, after a clause of the song, is the song; the complaint of when
+        // it starts is why. After a clause of a shot, "it" is no song.
+        {"the summer song starts too early, make it start when the city starts",
+         "music add summer-song.wav whole on the music from 9 to 20"},
+        {"turn the music down a bit, and start it later, at the traffic",
+         "music level -3 a bit on the music; music add summer-song.wav whole on the music from 13 to 20"},
+        {"the summer song comes in too soon, have it begin at the city",
+         "music add summer-song.wav whole on the music from 9 to 20"},
+        {"the photo is too dark, make it start at the city", "exposure +0.5 on photo.png | unread: make it start at the city"},
         // A shot said before the song, or with the song under "it", is still a shot put in.
         {"add the beach at the end with music under it", "add count 1 at the end on beach.mp4"},
         {"add the photo at the start and the groove track under the city",

@@ -632,6 +632,12 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLengt
         {"can the music start when the city begins?", 5, 10},
         {"move the song so it starts at the city", 5, 10},
         {"start the music at the sunset", 14, 18, false, "edit ends there"},
+        // Said of the song in the clause before, "it" is the song; a shot said after a comma
+        // is where it starts; a complaint of when it starts is the reason, not something else.
+        {"the song starts too early, make it start when the city starts", 5, 10},
+        {"the music comes in too soon, have it begin at the photo", 10, 15},
+        {"turn the song down a little, and start it later, at the city", 5, 10},
+        {"bring the music in later, when the photo starts", 10, 15},
         // Where it is to play, said whole: there, not its old length.
         {"play the song from the city to the end", 5, 14.9, true},
         {"start the song at the city and let it play till the end", 5, 14.9, true},
@@ -650,7 +656,11 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLengt
         } else {
             EXPECT_NEAR(plays.back().end(), row.to, 0.05) << note;
         }
-        EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
+        if (std::string(row.request).find("down") == std::string::npos) {
+            EXPECT_NEAR(plays.front().gainDB, -4, 1e-6) << "at its level: " << note;
+        } else {
+            EXPECT_LT(plays.front().gainDB, -4.5) << "turned down too: " << note;
+        }
         if (row.said) {
             EXPECT_NE(note.find(row.said), std::string::npos) << note;
         }

@@ -1175,6 +1175,20 @@ bool saysATitle(const Clause& c) {
                true);
 }
 
+// A piece that only says at which shot something happens: "at the kiln room", "when the sunny
+// field starts", "with @city".
+bool atAShot(const Clause& c) {
+    if (c.w.size() < 2 || !oneOf(c.w[0], {"at", "from", "with", "when", "once", "as"})) return false;
+    std::size_t i = 1;
+    while (i < c.w.size() && oneOf(c.w[i], {"the", "a", "my", "this", "that", "right", "just"})) ++i;
+    if (i >= c.w.size() || !token(c.w[i]) || token(c.w[i])->kind == Token::Kind::text) return false;
+    for (++i; i < c.w.size(); ++i)
+        if (!oneOf(c.w[i], {"starts", "begins", "comes", "in", "on", "shot", "clip", "part", "scene", "one", "please",
+                            "instead"}))
+            return false;
+    return true;
+}
+
 std::vector<Clause> clausesOf(const QString& text) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
@@ -1187,6 +1201,15 @@ std::vector<Clause> clausesOf(const QString& text) {
         // "Zoom in on the stall, then out again, halfway through": where in the shot the zoom
         // moves, said after a comma, is the zoom's.
         if (!out.empty() && partOfShot(c) && has(out.back(), {"zoom*", "punch in", "push in", "punch"}, true)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" ") + piece);
+            continue;
+        }
+        // "Start it earlier, at the kiln room", "bring the music in sooner, when the city starts":
+        // the shot said after a comma is where the song starts.
+        if (!out.empty() && atAShot(c) &&
+            has(out.back(), {"start*", "begin*", "kick in", "kicks in", "come in", "comes in", "bring it in",
+                             "bring the music in", "bring the song in"}, true) &&
+            !has(out.back(), {"title", "text", "caption*", "zoom*"}, true)) {
             out.back() = Clause(out.back().text + QStringLiteral(" ") + piece);
             continue;
         }

@@ -8887,6 +8887,21 @@ void readClause(Clause& c, Reading& r) {
                          ownedShot(c);
     // "Keep the music but make it softer": it is the music.
     if (pronoun && r.previousMusic && !o.picture()) o.music = true;
+    // "The oboe starts too early, make it start when the field starts", "turn the song down and
+    // have it come in at the kiln": "it" starting at a shot is the song the clause before spoke
+    // of, and the shot is where it starts.
+    if (r.previousMusic && o.songs.empty() && o.picture() && has(c, {"it"}, true) && songStartWords(c) &&
+        !has(c, {"music", "song", "tune", "title", "text", "caption*"}, true)) {
+        o.music = true;
+        // "The oboe starts too early" said just before is why it is moved, which this says.
+        const auto why = [](const std::string& said) {
+            const Clause k(QString::fromStdString(said));
+            return songStartWords(k) &&
+                   has(k, {"early", "earlier", "soon", "sooner", "late", "later", "quickly", "fast", "slow"}, true);
+        };
+        if (r.previousUnread && !r.out.unread.empty() && why(r.out.unread.back())) r.out.unread.pop_back();
+        else if (r.previousUnread && !r.silent.empty() && why(r.silent.back())) r.silent.pop_back();
+    }
     // "...and the whole thing 30 seconds": a clause naming the edit is about the edit.
     const bool wholeEdit = has(c, {"whole thing", "whole video", "whole edit", "the video", "the edit", "everything",
                                    "overall", "in total", "altogether", "all of it", "the film"}, true) ||
@@ -9150,7 +9165,7 @@ void readClause(Clause& c, Reading& r) {
     }
     // "Film a sunrise and put it after the city": what "it" is, nothing here made, so
     // the clause adds nothing and is named back with it.
-    if (r.previousUnread && o.picture()) {
+    if (r.previousUnread && o.picture() && !o.music) {
         std::optional<std::size_t> it, name;
         for (std::size_t i = 0; i < c.w.size(); ++i) {
             if (!it && oneOf(c.w[i], {"it", "them", "that", "this"})) it = i;
