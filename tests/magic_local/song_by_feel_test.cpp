@@ -139,6 +139,23 @@ TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
     }
 }
 
+// A kind of music a name says feels as it is by what it is, measured alike or not: a beat made
+// to move to is lively, a nocturne calm. A feel no kind says is left to the measure.
+TEST(SongByFeel, AKindOfMusicANameSaysFeelsAsThatKindDoes) {
+    const std::vector<Song> songs{{"hiphop-beat.wav", 0.5, 0}, {"kalimba-melody.wav", 0.5, 0}, {"nocturne-strings.wav", 0.5, 0}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"upbeat", "hiphop-beat.wav (its name says so)"},
+        {"something energetic", "hiphop-beat.wav (its name says so)"},
+        {"calm", "nocturne-strings.wav (its name says so)"},
+        {"gentle and relaxing", "nocturne-strings.wav (its name says so)"},
+    };
+    for (const auto& [words, song] : rows) {
+        EXPECT_EQ(chosen(songs, words), song) << words;
+        EXPECT_EQ(chosen(songs, words, false), song) << words << ", unmeasured";
+    }
+    EXPECT_EQ(chosen(songs, "sad"), "ask sad: hiphop-beat.wav kalimba-melody.wav nocturne-strings.wav");
+}
+
 // A word for how music sounds points at what plays it or the dance it is, and a song's
 // name that says that chooses it: "oompah" the tuba polka, "twangy" the banjo, "plinky" the
 // pizzicato, "skirling" the bagpipes. A word that points at nothing a name says asks back.

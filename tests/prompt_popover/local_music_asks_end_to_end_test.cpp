@@ -456,8 +456,9 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
     const QString pizz = madeSong("pizzicato-strings.wav", "0.4*sin(2*PI*660*t)*exp(-12*mod(t\\,0.5))", 12);
     const QString fiddle = madeSong("fiddle-reel.wav", "0.4*sin(2*PI*(587+98*mod(floor(t*8)\\,3))*t)", 12);
     const QString koto = madeSong("koto-garden.wav", "0.4*sin(2*PI*392*t)*exp(-5*mod(t\\,0.75))", 12);
-    ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty() || fiddle.isEmpty() || koto.isEmpty());
-    EditorModel& model = openWith(madeMedia() + QStringList{tuba, pizz, fiddle, koto});
+    const QString beat = madeSong("hiphop-beat.wav", "0.6*sin(2*PI*55*t)*exp(-20*mod(t\\,0.35))", 12);
+    ASSERT_FALSE(tuba.isEmpty() || pizz.isEmpty() || fiddle.isEmpty() || koto.isEmpty() || beat.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{tuba, pizz, fiddle, koto, beat});
     model.mutate([&](Project& p) {
         p.clips = std::vector<Clip>{};
         placeShot(p, asset(model, "beach.mp4"), 0, 5);
@@ -476,6 +477,8 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedForByHowItSoundsIsTheOneNamedForWhatPla
         // "under" or "during" are where it goes, never shots to add.
         {"add something lively and folky under the beach and the city", "fiddle-reel.wav", 0, 10},
         {"play something japanese during the city", "koto-garden.wav", 5, 10},
+        // A kind of music a name says feels as that kind does: a beat is upbeat.
+        {"put something upbeat under the beach and the city", "hiphop-beat.wav", 0, 10},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

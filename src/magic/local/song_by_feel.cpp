@@ -128,6 +128,18 @@ const std::initializer_list<Pointing> kPointing{
     {{"spacey", "spacy", "cosmic"}, {"synth", "space", "cosmic", "ambient"}},
 };
 
+// How a kind of music a song's name says feels by what it is: a beat made to dance or
+// move to is lively ("hiphop-beat", "disco-groove", "punk-rock"); a lullaby or a nocturne is
+// calm. A name word of no such kind says none.
+Feel kindFeel(std::string_view w) {
+    if (oneOf(w, {"hiphop", "hip", "hop", "rap", "beat", "beats", "breakbeat", "techno", "edm", "disco", "funk",
+                  "rock", "punk", "drum", "drums", "dnb", "trance", "ska", "boogie", "rave", "dubstep", "electro",
+                  "breakdown"}))
+        return Feel::lively;
+    if (oneOf(w, {"lullaby", "nocturne", "ambient", "meditation", "drone", "reverie", "berceuse"})) return Feel::calm;
+    return Feel::none;
+}
+
 }  // namespace
 
 std::vector<std::string_view> SongByFeel::playedBy(std::string_view word) {
@@ -292,7 +304,8 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
         const auto name = nameWords(*a);
         std::vector<std::string> says;
         for (std::size_t i = 0; i < feels.size(); ++i)
-            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return feelOf(w) == feels[i]; }))
+            if (std::any_of(name.begin(), name.end(),
+                            [&](const std::string& w) { return feelOf(w) == feels[i] || kindFeel(w) == feels[i]; }))
                 says.push_back(feltWords[i]);
         std::size_t direct = 0;
         for (const std::string& s : sounds)
