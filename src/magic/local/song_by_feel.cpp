@@ -133,7 +133,7 @@ const std::initializer_list<Pointing> kPointing{
 // calm. A name word of no such kind says none.
 Feel kindFeel(std::string_view w) {
     if (oneOf(w, {"hiphop", "hip", "hop", "rap", "beat", "beats", "breakbeat", "techno", "edm", "disco", "funk",
-                  "rock", "punk", "drum", "drums", "dnb", "trance", "ska", "boogie", "rave", "dubstep", "electro",
+                  "rock", "punk", "dnb", "trance", "ska", "boogie", "rave", "dubstep", "electro",
                   "breakdown"}))
         return Feel::lively;
     if (oneOf(w, {"lullaby", "nocturne", "ambient", "meditation", "drone", "reverie", "berceuse"})) return Feel::calm;
