@@ -1923,6 +1923,72 @@ TEST_F(LocalAsksEndToEnd, AFillScalesOnlyTheShotsItMeansAndAsksWhichWhenSeveralC
     }
 }
 
+// A name's words said bare where a request opens, right before the change asked ("drying pots
+// in slow motion", "kiln room warmer please"), name that shot alone, never the whole edit; a
+// request opening with a word of a name that is its verb ("slow motion on everything") or
+// naming the edit still changes every shot.
+TEST_F(LocalAsksEndToEnd, ANameSaidBareWhereTheRequestOpensIsTheShotChanged) {
+    MediaFixtures& m = MediaFixtures::shared();
+    QStringList files;
+    for (const char* name : {"drying-shelf.mp4", "kiln-room.mp4", "first-bowl.mp4", "slow-pan.mp4"})
+        files << m.make(name, {"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=6", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p"});
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = 0;
+        for (const char* name : {"slow-pan.mp4", "drying-shelf.mp4", "kiln-room.mp4", "first-bowl.mp4"})
+            at = placeShot(p, asset(model, name), at, 4);
+    });
+    const Uuid drying = asset(model, "drying-shelf.mp4").id, kiln = asset(model, "kiln-room.mp4").id,
+               bowl = asset(model, "first-bowl.mp4").id, pan = asset(model, "slow-pan.mp4").id;
+    struct Row {
+        const char* request;
+        std::set<Uuid> changed;  // the shots changed; every one of them and no other
+    };
+    const std::vector<Row> rows{
+        {"drying pots in slow motion please, half speed", {drying}},
+        {"kiln room warmer please", {kiln}},
+        {"first bowl a bit shorter", {bowl}},
+        {"Lovely edit. Kiln room brighter, thanks", {kiln}},
+        {"shelf a bit shorter", {drying}},
+        {"kiln glow warmer please", {kiln}},
+        {"bowl faster please", {bowl}},
+        // The edit itself said, or a name's word that is the change asked: every shot.
+        {"slow motion on everything please", {pan, drying, kiln, bowl}},
+        {"make the whole video warmer", {pan, drying, kiln, bowl}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::set<Uuid> changed;
+        for (const Clip& c : before.clips) {
+            if (c.kind != ClipKind::video || !c.assetID) continue;
+            // A shot moved along by one before it lengthened is no shot changed.
+            const Clip* now = clipById(after, c.id);
+            if (!now) {
+                changed.insert(*c.assetID);
+                continue;
+            }
+            Clip same = *now;
+            same.start = c.start;
+            if (!(same == c)) changed.insert(*c.assetID);
+        }
+        EXPECT_EQ(changed, row.changed) << note;
+        if (!(after == before)) {
+            model.history().undo();
+            processEvents();
+        }
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A length that takes whole shots out to be met names each shot taken out, so nothing leaves
 // the edit unnamed.
 TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {

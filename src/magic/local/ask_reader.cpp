@@ -621,6 +621,34 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         return k + 1 < words.size() && words[k].text.size() >= 4 && words[k].text.endsWith(u's') &&
                !words[k].text.endsWith(QStringLiteral("ss")) && owned.contains(words[k + 1].text) && sideBySide(k);
     };
+    // "Drying pots in slow motion please", "kiln room warmer", "first bowl a bit shorter": a
+    // name's words said bare where the request or one of its sentences opens, right before the
+    // change asked of them, name its file ("slow down the end" names no slow-pan).
+    const auto opens = [&](std::size_t first, std::size_t last) {
+        if (first > 0) {
+            bool broken = false;
+            for (qsizetype at = words[first - 1].to; at < words[first].from && !broken; ++at)
+                broken = QStringLiteral(",.;:!?").contains(lower[at]);
+            if (!broken) return false;
+        }
+        static const QStringList change{"warmer", "cooler", "colder", "brighter", "darker", "faster", "slower",
+                                        "quicker", "louder", "quieter", "softer", "shorter", "longer", "bigger",
+                                        "smaller", "lighter", "punchier", "sharper"};
+        std::size_t x = last + 1;
+        // One more word of what is in it may stand between ("drying pots in slow motion").
+        if (x + 1 < words.size() && sideBySide(last) && !change.contains(words[x].text) &&
+            !QStringList{"a", "bit", "in", "at", "slow", "half", "and", "or", "s", "is"}.contains(words[x].text))
+            ++x;
+        if (x >= words.size()) return false;
+        const QString& w = words[x].text;
+        const QString after = x + 1 < words.size() ? words[x + 1].text : QString();
+        const QString then = x + 2 < words.size() ? words[x + 2].text : QString();
+        return change.contains(w) ||
+               (QStringList{"a", "bit", "little", "touch", "tad", "slightly", "much", "way", "lot"}.contains(w) &&
+                (change.contains(after) || change.contains(then))) ||
+               (w == u"in" && after == u"slow") || (w == u"at" && after == u"half") ||
+               (QStringList{"slow", "slowmo", "half"}.contains(w) && QStringList{"motion", "mo", "speed"}.contains(after));
+    };
     for (std::size_t k = 0; k < words.size(); ++k) {
         const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
@@ -719,7 +747,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             }
         }
         if (!owner ||
-            !(noun || pointedAt(first) || saidOf(k) || whose(k) || described < first ||
+            !(noun || pointedAt(first) || saidOf(k) || whose(k) || described < first || opens(first, k) ||
               (assets[*owner].kind == MediaKind::audio && someOf(first))))
             continue;
         // The kind noun fits the file: "a short video" names no song
