@@ -714,8 +714,8 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"the talk is hard to hear over the traffic", "gain +6 on talk.mp4"},
         {"make the city the last clip", "order end on city.mp4 photo.png"},
         // A speed said as it is asks the other way.
-        {"the city is too slow", "speed =2 on city.mp4"},
-        {"the talk plays too fast", "speed =0.5 on talk.mp4"},
+        {"the city is too slow", "speed =1.25 a bit on city.mp4"},
+        {"the talk plays too fast", "speed =0.75 a bit on talk.mp4"},
         // Shots left out by their place or kind are left out; something left out that nothing
         // names is named back, never changed with the rest.
         {"make everything black and white except the first shot", "look Mono except talk.mp4"},
@@ -1972,12 +1972,31 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
              {"it should be shorter than 10 seconds", "length =10"},
              {"the beach shot is 4 seconds long", "length =4 on beach.mp4"},
              {"make the beach 2 seconds longer", "length +2 on beach.mp4"},
-             // How fast a shot goes, said as it is: the other way.
-             {"the city shot feels slow", "speed =2 on city.mp4"},
-             {"the beach is slow", "speed =2 on beach.mp4"},
+             // How fast a shot goes, said as it is: the other way, by the small step (a
+             // complaint says which way, not how far), the plain step when it is "way too".
+             {"the city shot feels slow", "speed =1.25 a bit on city.mp4"},
+             {"the beach is slow", "speed =1.25 a bit on beach.mp4"},
              {"the city seems a bit slow", "speed =1.25 a bit on city.mp4"},
-             {"the beach is too bright, also it feels slow", "exposure -0.5 on beach.mp4; speed =2 on beach.mp4"},
+             {"the beach is way too slow", "speed =2 on beach.mp4"},
              {"the city feels a bit fast", "speed =0.75 a bit on city.mp4"},
+             {"the city feels too fast", "speed =0.75 a bit on city.mp4"},
+             // "It" in a complaint of pace or length, after a clause that only said how one shot
+             // looks or sounds, is the shot or the whole edit: asked which, nothing done for it.
+             {"the beach is too bright, also it feels slow",
+              "exposure -0.5 on beach.mp4 | unread: Is it beach that feels slow, or the whole edit?"},
+             {"the city looks too dark and it drags",
+              "exposure +0.5 on city.mp4 | unread: Is it city that drags, or the whole edit?"},
+             {"the talk is too quiet, plus it's way too long",
+              "gain +6 on talk.mp4 | unread: Is it talk that's way too long, or the whole edit?"},
+             {"the photo is too dark. it feels slow",
+              "exposure +0.5 on photo.png | unread: Is it photo that feels slow, or the whole edit?"},
+             // …but not where "it" can only be the shot, or the whole edit is named.
+             {"the beach is too bright, speed it up", "exposure -0.5 on beach.mp4; speed =2 on beach.mp4"},
+             {"the beach is too slow, it drags", "speed =1.25 a bit on beach.mp4"},
+             {"the beach is too bright and slow", "exposure -0.5 on beach.mp4; speed =1.25 a bit on beach.mp4"},
+             {"the beach is too bright, also the whole thing feels slow", "exposure -0.5 on beach.mp4; pace fast"},
+             {"the beach is too bright and it's slow, speed it up a little",
+              "exposure -0.5 on beach.mp4; speed =1.25 a bit on beach.mp4"},
              {"the city should be slower", "speed =0.5 on city.mp4"},
              {"make the beach slow", "speed =0.5 on beach.mp4"},
              {"it feels slow", "pace fast"},

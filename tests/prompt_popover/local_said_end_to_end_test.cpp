@@ -435,5 +435,57 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShot
     }
 }
 
+// A shot's pace said as a complaint ("feels slow", "too slow") moves it by the small step, the
+// other way; "it" in such a complaint after a clause that only said how one shot looks could be
+// that shot or the whole edit, so it is asked which and no speed or length changes, while the
+// look asked is still done on the shot named.
+TEST_F(LocalSaidEndToEnd, APaceComplainedOfIsASmallStepAndAnItThatCouldBeTheEditIsAskedWhich) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    struct Row {
+        const char* request;
+        Uuid lit;          // the file whose picture's exposure changes; none: no light changes
+        double exposure;   // its exposure afterwards
+        Uuid faster;       // the file whose clips play at 125 %; none: no speed or length changes
+        const char* said;  // words the note says
+    };
+    const Uuid none{};
+    const std::vector<Row> rows{
+        {"the beach is too bright, also it feels slow", beach, -0.5, none, "or the whole edit?"},
+        {"the city looks too dark and it drags", city, 0.5, none, "or the whole edit?"},
+        {"the city clip feels slow", none, 0, city, "125%"},
+        {"the beach is too bright and slow", beach, -0.5, beach, "125%"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(model.project(), c.id);
+            ASSERT_NE(now, nullptr) << note;
+            if (c.assetID == row.faster) {
+                EXPECT_NEAR(now->speed, 1.25, 1e-6) << note;
+            } else {
+                EXPECT_EQ(now->speed, c.speed) << note;
+                if (row.faster == none) {
+                    EXPECT_EQ(now->duration, c.duration) << note;
+                }
+            }
+            if (c.kind != ClipKind::video) continue;
+            const ColorGrade grade = now->grade.value_or(ColorGrade{});
+            EXPECT_NEAR(grade.exposure, c.assetID == row.lit ? row.exposure : 0, 1e-6) << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

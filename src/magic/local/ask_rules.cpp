@@ -6909,6 +6909,8 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     std::optional<double> value;
     std::optional<Hit> hit;
     bool slight = false;
+    // Said as a complaint of how it goes ("too slow", "feels slow"), not asked as a change.
+    bool complaint = false;
     struct Fixed {
         std::string_view phrase;
         double speed;
@@ -7002,13 +7004,33 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 for (std::size_t k = hit->begin; k-- > 0 && k + 4 >= hit->begin;)
                     asIs = asIs || oneOf(c.w[k], {"is", "are", "was", "were", "it's", "s", "feels", "feel", "seems",
                                                   "seem", "looks", "look", "plays", "goes", "moves", "runs"});
+            // "The beach is too bright and slow": the word goes on saying how the shot is.
+            if (value && hit && r.saidOfShotBefore && (ownVerb(c).empty() || at(c, hit->begin, ownVerb(c), true))) {
+                bool onlyHow = true;
+                for (std::size_t k = 0; k < hit->begin && onlyHow; ++k)
+                    onlyHow = c.usedAt(k) || oneOf(c.w[k], {"and", "also", "plus", "a", "bit", "little", "kinda",
+                                                            "way", "so", "really", "quite", "very", "too", "kind",
+                                                            "of", "pretty", "rather"});
+                asIs = asIs || onlyHow;
+            }
             if (value && hit &&
                 (asIs || (hit->begin >= 1 && c.w[hit->begin - 1] == "too") ||
-                 (hit->begin >= 2 && c.w[hit->begin - 2] == "too")))
+                 (hit->begin >= 2 && c.w[hit->begin - 2] == "too"))) {
                 value = 1 / *value;
+                complaint = true;
+            }
         }
         if (value) {
-            if (const auto bit = smallStep(c)) {
+            // "It feels slow", "the talk plays too fast": a complaint says which way, not how
+            // far, so it is the small step; "way too slow" the plain one.
+            if (complaint && !smallStep(c)) {
+                if (const auto lot = bigStep(c)) {
+                    c.use(lot->begin, lot->end);
+                } else {
+                    slight = true;
+                    value = *value > 1 ? 1.25 : 0.75;
+                }
+            } else if (const auto bit = smallStep(c)) {
                 // A small step faster is a quarter more: half again is plainly faster.
                 slight = true;
                 value = *value > 1 ? 1.25 : 0.75;
@@ -8109,6 +8131,40 @@ std::string nameOfPick(const Reading& r, const Uuid& id) {
     return "that clip";
 }
 
+// "The basket is too bright, also it feels slow", "the poster is too dark and it drags": a
+// complaint of pace or length with "it", after a clause that only said how one shot looks or
+// sounds, is as likely of the whole edit as of that shot. Asked back, which, and nothing
+// changes for it. After a clause of that same shot's pace or length ("the beach is too slow,
+// it drags") or with a verb that mends ("…, speed it up") "it" is that shot.
+std::optional<std::string> itOrTheEdit(const Clause& c, const Reading& r, std::size_t asksAtStart, bool saidOfShot) {
+    const Objects& p = r.previous;
+    if (!saidOfShot || p.except || p.named.size() != 1 || asksAtStart == 0 || !ownVerb(c).empty()) return std::nullopt;
+    using W = Ask::What;
+    const W before = r.out.asks[asksAtStart - 1].what;
+    if (before != W::look && before != W::exposure && before != W::saturation && before != W::contrast &&
+        before != W::warmth && before != W::gain && before != W::levels)
+        return std::nullopt;
+    if (has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "can",
+                "make", "get", "have", "let's", "lets", "please", "pls", "?"},
+            true))
+        return std::nullopt;
+    const auto paceWords = find(c, {"slow", "slowly", "sluggish", "drags", "drag", "dragging", "drags on", "too long",
+                                    "way too long", "goes on", "goes on forever", "goes on too long", "feels long",
+                                    "boring", "too fast", "too quick", "rushed", "too short", "takes ages",
+                                    "takes forever", "overstays"});
+    if (!paceWords) return std::nullopt;
+    std::optional<std::size_t> it;
+    for (std::size_t i = 0; i < paceWords->begin && !it; ++i)
+        if (oneOf(c.w[i], {"it", "it's", "its", "this", "that"})) it = i;
+    if (!it) return std::nullopt;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (token(c.w[i])) return std::nullopt;
+    const std::string rest = (oneOf(c.w[*it], {"it's", "its"}) ? "'s " : " ") + r.typed(c, *it + 1);
+    const std::string shot = request_text::baseName(QString::fromStdString(nameOfPick(r, p.named.front()))).toStdString();
+    return "Is it " + shot + " that" + rest + ", or the whole edit?";
+}
+
+
 }  // namespace
 
 namespace {
@@ -8613,6 +8669,7 @@ void readClause(Clause& c, Reading& r) {
     const std::string own = ownVerb(c);
     const std::string verb = own.empty() ? r.previousVerb : own;
     const bool saidOfShot = std::exchange(r.previousSaidOfShot, false);
+    r.saidOfShotBefore = saidOfShot;
     // "…, something like the waltz but faster": what music to be made is to be like.
     if (std::exchange(r.previousMadeMusic, false) && own.empty()) {
         r.out.unread.push_back(r.typed(c));
@@ -8939,6 +8996,12 @@ void readClause(Clause& c, Reading& r) {
         !ofOwnThing) {
         const Objects& p = r.previous;
         if (back && p.picture()) o.back = back;
+        if (const auto question = itOrTheEdit(c, r, asksAtStart, saidOfShot)) {
+            r.out.unread.push_back(*question);
+            r.itOrTheEdit.emplace_back(*question, p.named.front());
+            c.use(0, c.w.size());
+            return;
+        }
         if (p.picture()) {
             o.pictures = p.pictures;
             o.clips = p.clips;
@@ -9740,6 +9803,16 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // "The beach is too bright and it's slow, speed it up a little": a later ask of the pace or
+    // length of the shot, or of the whole edit, says which "it" was.
+    for (const auto& [question, shot] : r.itOrTheEdit)
+        if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [&shot](const Ask& a) {
+                const bool paced = a.what == Ask::What::speed || a.what == Ask::What::length ||
+                                   a.what == Ask::What::pace;
+                return paced && (a.target.kind == AskTarget::Kind::edit ||
+                                 std::find(a.target.named.begin(), a.target.named.end(), shot) != a.target.named.end());
+            }))
+            std::erase(r.out.unread, question);
     // A length compared, beside an ask, is that ask's reason: no question of its own.
     if (!r.out.asks.empty())
         for (const std::string& q : r.compared) std::erase(r.out.unread, q);

@@ -78,6 +78,11 @@ struct Reading {
     // The clause before only said how a shot it named is ("the train clip
     // looks dull"): the next one, naming nothing, mends that shot.
     bool previousSaidOfShot = false;
+    // While a clause after one such is read: the clause before only said how a shot it named is.
+    bool saidOfShotBefore = false;
+    // The questions asked back whether "it" in a complaint of pace or length is the shot named
+    // before or the whole edit, with that shot: dropped when a later ask of the request says.
+    std::vector<std::pair<std::string, Uuid>> itOrTheEdit{};
     // While a clause after one such is read: the seconds it says at an end are of that shot.
     bool endsOfShotBefore = false;
     // The clause before pointed at a shot by what is in it, which was named
