@@ -2004,6 +2004,32 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// "Make it pop", "make it better" mend what the request said was wrong before them; said
+// beside asks that only do what they say, they mend nothing and are never dropped unsaid: a
+// better edit of the whole when said first, a shot's colours when "it" is a shot, else named back.
+TEST(AskReader, AMendingWordBesideAsksThatSaidNothingWrongIsReadOrNamedBack) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make it pop more and add music", "improve; music add on the music"},
+             {"make it better, and put a song on", "improve; music add on the music"},
+             {"add music and make it pop", "music add on the music | unread: make it pop"},
+             {"add a title saying Hi and make it look better",
+              "title Hi at the start | unread: make it look better"},
+             {"brighten the beach and make it pop", "exposure +0.5 on beach.mp4; saturation +25 on beach.mp4"},
+             // Said after what is wrong, it mends that, and asks nothing more.
+             {"the beach is too dark, make it pop", "exposure +0.5 on beach.mp4"},
+             {"the talk is too loud, fix that", "gain -6 on talk.mp4"},
+             {"make it pop", "improve"},
+             // A kind of song stays the song's kind; "pop" as a look is no kind of song.
+             {"make the beach pop and add some music", "saturation +25 on beach.mp4; music add on the music"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Colours said to be wrong with no word of which way, or asked to be corrected, are asked
 // back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
 // putting it online) is named back in the request's words, and an ask joined on is still read.
@@ -2033,6 +2059,10 @@ TEST(AskReader, ColoursSaidWrongAreAskedWhichWayAndWhatNoEditDoesIsNamedBack) {
              {"narrate the opening", " | unread: narrate the opening"},
              {"share it on instagram", " | unread: share it on instagram"},
              {"upload it to youtube and make it warmer", "warmth +20 | unread: upload it to youtube"},
+             // What the video is for, said as a thing ("for an instagram post"), asks nothing undone.
+             {"make it square for an instagram post", "frame square"},
+             {"make it vertical for a tiktok post", "frame vertical"},
+             {"make it square and post it on instagram", "frame square | unread: post it on instagram"},
          })
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
     // Said with a verb that asks, it is never a remark on how the video is.

@@ -487,5 +487,38 @@ TEST_F(LocalSaidEndToEnd, APaceComplainedOfIsASmallStepAndAnItThatCouldBeTheEdit
     }
 }
 
+// "Make it pop" beside asks that said nothing was wrong is no mending of them: of a shot
+// brightened it makes that shot's colours stronger, and after a song asked it is named back;
+// nothing else changes, and the note never leaves it out.
+TEST_F(LocalSaidEndToEnd, AMendingWordBesideAsksThatSaidNothingWrongIsDoneOrNamedBack) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    const Uuid beach = asset(model, "beach.mp4").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    {
+        const Project before = model.project();
+        const std::string note = ask(model, "brighten the beach and make it pop");
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(model.project(), c.id);
+            ASSERT_NE(now, nullptr) << note;
+            EXPECT_EQ(now->duration, c.duration) << note;
+            if (c.kind != ClipKind::video) continue;
+            const ColorGrade grade = now->grade.value_or(ColorGrade{});
+            EXPECT_NEAR(grade.exposure, c.assetID == beach ? 0.5 : 0, 1e-6) << note;
+            EXPECT_NEAR(grade.saturation, c.assetID == beach ? 25 : 0, 1e-6) << note;
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+    {
+        const std::string note = ask(model, "add music and make it pop");
+        EXPECT_TRUE(mentions(note, {"make it pop"})) << note;
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -8691,7 +8691,9 @@ void readClause(Clause& c, Reading& r) {
         return;
     }
     // "The kitchen is too loud, fix that": what is mended was read in the clauses before.
-    if (asksAtStart > 0 && mendsWhatWasSaid(c)) {
+    // After asks that only do what they say ("brighten the beach and make it pop", "add music and
+    // make it better") nothing was said to be wrong, so it mends nothing: read as its own.
+    if (asksAtStart > 0 && mendsWhatWasSaid(c) && (!r.stated.empty() || unreadAtStart > 0)) {
         c.use(0, c.w.size());
         return;
     }
@@ -9257,9 +9259,20 @@ void readClause(Clause& c, Reading& r) {
     }
     // "Upload it to the channel", "post this on a feed": the place named says where the
     // video goes once it is made, which Local doesn't do; it asks no frame of the edit.
-    if (has(c, {"upload*", "post", "posting", "publish*", "share", "sharing", "send", "sending", "stream*",
-                "broadcast*"}, true) &&
-        RequestReader::read(c.left()).frame != "unchanged") {
+    // "For an instagram post", "a quick share": the word said as a thing, after a word that
+    // leads a thing, is what the video is for, and the clause asks its frame.
+    bool sends = false;
+    for (std::size_t i = 0; i < c.w.size() && !sends; ++i) {
+        const std::string& w = c.w[i];
+        if (!oneOf(w, {"post", "posting", "share", "sharing", "send", "sending", "broadcast", "broadcasting"}) &&
+            !w.starts_with("upload") && !w.starts_with("publish") && !w.starts_with("stream"))
+            continue;
+        sends = i == 0 || !oneOf(c.w[i - 1], {"a", "an", "the", "my", "our", "your", "their", "this", "that", "for",
+                                               "instagram", "insta", "ig", "tiktok", "youtube", "facebook", "fb",
+                                               "twitter", "social", "blog", "story", "reel", "live", "quick",
+                                               "next", "new", "feed", "grid"});
+    }
+    if (sends && RequestReader::read(c.left()).frame != "unchanged") {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         return;
@@ -9823,13 +9836,30 @@ void finish(Reading& r) {
         std::erase(r.out.unread, r.toneDown->second);
     // "The traffic noise is too loud, please fix": mending what the request said before is
     // mending that, named back when it was not read; never a better edit of the whole.
+    // "Make it pop and add music": said before any other ask, or after asks that only do what
+    // they say ("add music and make it pop"), it mends nothing said, so it is a better edit of
+    // the whole when it comes first, and named back when it comes after, never dropped unsaid.
     {
         const auto mends = [](const Ask& a) {
             return a.what == Ask::What::improve && a.value.empty() && mendsWhatWasSaid(Clause(QString::fromStdString(a.words)));
         };
-        const bool said = !r.out.unread.empty() || !r.silent.empty() ||
-                          std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) { return !mends(a); });
-        if (said) std::erase_if(r.out.asks, mends);
+        const bool said = !r.out.unread.empty() || !r.silent.empty() || !r.stated.empty();
+        bool asked = false;
+        for (std::size_t i = 0; i < r.out.asks.size();) {
+            if (!mends(r.out.asks[i])) {
+                asked = true;
+                ++i;
+                continue;
+            }
+            if (!said && !asked) {
+                ++i;
+                continue;
+            }
+            if (!said) r.out.unread.push_back(r.out.asks[i].words);
+            r.out.asks.erase(r.out.asks.begin() + qsizetype(i));
+            for (std::size_t& k : r.stated)
+                if (k > i) --k;
+        }
     }
     // Which asks came from a clause that only says how something is, kept
     // beside the asks as they are filtered.
