@@ -2030,6 +2030,30 @@ TEST(AskReader, AMendingWordBesideAsksThatSaidNothingWrongIsReadOrNamedBack) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// "Only" or "just" before what a look is asked of says what the change is of, never that the
+// rest goes; with the rest of the shot to stay as it is, the look is of one thing inside the
+// picture, named back whole with nothing kept or graded. Keeping or using only a shot stays a keep.
+TEST(AskReader, OnlyWithALookOfAThingInAShotKeepsNoShot) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make only the sky in the beach blue, leave the rest of the shot alone",
+              " | unread: make only the sky in the beach blue (Local changes the look of a whole shot, not of one "
+              "part of its picture)"},
+             {"make just the city warmer but keep the rest of the picture as it is",
+              " | unread: make just the city warmer"},
+             {"make only the beach blue", ""},
+             {"keep only the beach", "keep on beach.mp4"},
+             {"only use the city shot", "keep on city.mp4"},
+             {"make only the beach black and white", "look Mono on beach.mp4"},
+             {"make the city warmer, leave the rest of the clips as they are", "warmth +20 on city.mp4"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Colours said to be wrong with no word of which way, or asked to be corrected, are asked
 // back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
 // putting it online) is named back in the request's words, and an ask joined on is still read.

@@ -402,6 +402,11 @@ TEST_F(LocalSaidEndToEnd, WhatAShotShowsOrHowLongItIsNowChangesNothingAndTheShot
         {"it's over 10 seconds", none, none, "how long should it be"},
         {"the colours look off", none, none, "warmer, cooler"},
         {"translate the talk's explanation into a Spanish voice-over", none, none, "can't translate"},
+        // A colour asked of one thing in a shot, the rest of it to stay, is no keeping of that shot.
+        {"make only the sky in the beach blue, leave the rest of the shot alone", none, none,
+         "make only the sky in the beach blue"},
+        {"turn just the waves in the beach shot green and keep the rest of the picture as it is", none, none,
+         "waves"},
         {"take the last shot out", photo, none, "photo"},
         {"remove the city from the edit", city, none, "city"},
         // A shot named twice over is taken out once, and named once.

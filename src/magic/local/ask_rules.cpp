@@ -6881,6 +6881,10 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     if (*what == Ask::What::keep && keep && c.w[keep->begin] != "keep" && o.range == false) {
         if (has(c, {"black", "white", "warm*", "look", "colour", "color", "speed", "slow", "fast", "mono", "grade"}, true))
             return false;
+        // "Make only the bowl blue", "turn just the sky pink": "only" says what the change is
+        // of, never that the rest goes.
+        if (oneOf(verb, {"make", "turn", "paint", "colour", "color", "tint", "recolour", "recolor", "change", "dye"}))
+            return false;
         // Any other look the words left name: "only" says which shots wear it.
         if (const RecipeOut rest = RequestReader::read(c.left()); rest.look != "unchanged") return false;
     }
@@ -8566,6 +8570,17 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
+    // "…, leave the rest of the shot alone", "keep the rest of the picture as it is": what the
+    // request changes of a look is of one thing inside a shot, which no grade of the shot gives.
+    if (const auto rest = find(c, {"rest of the shot", "rest of the picture", "rest of the frame", "rest of the image",
+                                   "rest of the photo", "rest of that shot", "rest of this shot",
+                                   "rest of the scene"}, 0, true);
+        rest && has(c, {"alone", "as it is", "as is", "untouched", "unchanged", "the same", "intact", "how it is",
+                        "normal", "natural", "as they are", "the way it is"}, true)) {
+        r.partOfPicture = true;
+        c.use(0, c.w.size());
+        return;
+    }
     // "The colours look off", "the colour seems wrong on the city", "the white balance is off":
     // colours said to be wrong with no word of which way. Local has no colour correction that
     // finds what is wrong by itself: it asks which way, and nothing changes.
@@ -9816,6 +9831,28 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // "Make only the bowl in her hands blue, leave the rest of the shot alone": a look or a
+    // keeping asked where the rest of the shot is to stay is of a part of the picture; each is
+    // named back in its words and nothing of it changes.
+    if (r.partOfPicture) {
+        using W = Ask::What;
+        for (std::size_t i = 0; i < r.out.asks.size();) {
+            const Ask& a = r.out.asks[i];
+            const bool part = a.what == W::look || a.what == W::exposure || a.what == W::saturation ||
+                              a.what == W::contrast || a.what == W::warmth ||
+                              (a.what == W::keep && a.target.kind == AskTarget::Kind::files);
+            if (!part) {
+                ++i;
+                continue;
+            }
+            if (std::find(r.out.unread.begin(), r.out.unread.end(), a.words) == r.out.unread.end())
+                r.out.unread.push_back(a.words);
+            r.out.asks.erase(r.out.asks.begin() + qsizetype(i));
+            std::erase(r.stated, i);
+            for (std::size_t& k : r.stated)
+                if (k > i) --k;
+        }
+    }
     // "The beach is too bright and it's slow, speed it up a little": a later ask of the pace or
     // length of the shot, or of the whole edit, says which "it" was.
     for (const auto& [question, shot] : r.itOrTheEdit)

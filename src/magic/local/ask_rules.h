@@ -105,6 +105,9 @@ struct Reading {
     // A clause of the request asked for the black bars gone or the frame filled: "get rid of
     // them" after it is those bars, never the shot.
     bool barsSaid = false;
+    // A clause said the rest of a shot is to stay as it is ("leave the rest of the shot alone"):
+    // what the request asks of a look is of one thing inside a picture.
+    bool partOfPicture = false;
     // A shot asked to be toned down with nothing said yet of how ("tone down the volcano"): what
     // it names, and the question asked back, dropped when a clause after says how.
     std::optional<std::pair<Objects, std::string>> toneDown{};
