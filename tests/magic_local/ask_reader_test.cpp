@@ -3985,5 +3985,26 @@ TEST(AskReader, ALengthSaidOfAShotOrTitlePutInIsThatOnesOnly) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A named shot said to start later, or some seconds in, starts further into itself: its head
+// is cut by the seconds said (by the trim's step when none are), never moved to the start of
+// the edit; starting the edit with a shot is that move, and the music's start is the music's.
+TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"start the city one second later", "length start -1 on city.mp4"},
+        {"start the city clip a second later, she takes a breath at the beginning", "length start -1 on city.mp4"},
+        {"begin the beach 2 s in", "length start -2 on beach.mp4"},
+        {"make the city start a second later", "length start -1 on city.mp4"},
+        {"the city should start 1 second later", "length start -1 on city.mp4"},
+        {"have the city start a bit later", "length start x0.9 a bit on city.mp4"},
+        {"the city should start later", "length start x0.75 on city.mp4"},
+        {"start with the city", "order start on city.mp4"},
+        {"start the video with the city", "order start on city.mp4"},
+        {"put the city at the start", "order start on city.mp4"},
+        {"start the music later", " | unread: start the music later"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

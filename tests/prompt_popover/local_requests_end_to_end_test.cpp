@@ -604,5 +604,40 @@ TEST_F(LocalRequestsEndToEnd, AShotTrimmedWithNoAmountIsShorterByTheStepAndTheRe
     }
 }
 
+// A shot said to start later loses its head by the seconds said and stays where it is: it
+// plays from further into its file, the shots after it close up, no shot is moved.
+TEST_F(LocalRequestsEndToEnd, AShotToStartLaterLosesItsHeadWhereItIs) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files.mid(0, 5));
+    makeEdit(model);
+    for (const char* request : {"start the city one second later, she takes a breath at the beginning",
+                                "have the city begin 1 second in"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        const Uuid city = asset(model, "city.mp4").id;
+        for (const Clip& c : pictures(after)) {
+            const Clip* was = clipById(before, c.id);
+            ASSERT_TRUE(was) << note;
+            if (c.assetID == city) {
+                EXPECT_NEAR(c.start, was->start, 1e-6) << "stays where it is: " << note;
+                EXPECT_NEAR(c.sourceStart, was->sourceStart + 1, 1.0 / 30 + 1e-6) << note;
+                EXPECT_NEAR(c.duration, was->duration - 1, 1.0 / 30 + 1e-6) << note;
+            } else {
+                EXPECT_NEAR(c.duration, was->duration, 1e-6) << note;
+                EXPECT_NEAR(c.start, was->start - (was->start > 9 ? 1 : 0), 1.0 / 30 + 1e-6) << note;
+            }
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -8406,6 +8406,54 @@ std::optional<double> lengthOfShotJustPutIn(const Clause& c, const Reading& r) {
     return seconds;
 }
 
+// "Start the city one second later", "begin the beach 2 s in", "have the city start a bit
+// later", "the city should start 1 second later": the shot named is to start further into
+// itself, which is its head cut off by the seconds said (by the step a trim gives when none
+// are), never a move of it to the start of the edit. "Start with the city", "start the video
+// with the city" and the music starting later say something else. The length ask made, or none.
+std::optional<Ask> laterStart(Clause& c, const Reading& r) {
+    // "Start it later, at the traffic" after a clause of the song: the song, starting at a shot.
+    if (r.previousMusic ||
+        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "with", "on", "video", "film", "edit", "movie",
+                "earlier", "sooner", "it", "them", "at", "from", "when", "where", "after", "before", "until"}, true))
+        return std::nullopt;
+    std::optional<std::size_t> verb;
+    for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
+        if (oneOf(c.w[i], {"start", "starts", "begin", "begins", "starting", "beginning"}) && !c.usedAt(i)) verb = i;
+    if (!verb) return std::nullopt;
+    // What follows the verb: "later", "a bit later", "1 second later", "2 seconds in", "2 s into it".
+    std::optional<double> seconds;
+    bool later = false, slight = false;
+    for (std::size_t i = *verb + 1; i < c.w.size(); ++i) {
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            const std::size_t k = n->end + 1;
+            if (k < c.w.size() && oneOf(c.w[k], {"later", "in", "into", "further"})) {
+                seconds = n->value * *unitSeconds(c.w[n->end]);
+                later = true;
+                break;
+            }
+            return std::nullopt;
+        }
+        if (oneOf(c.w[i], {"later", "further"})) {
+            later = true;
+            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+            break;
+        }
+    }
+    if (!later) return std::nullopt;
+    const Objects o = objectsOf(c, r);
+    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
+    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
+    Ask a = make(Ask::What::length, c, r);
+    a.target = pictureTarget(o, r);
+    a.value = "start";
+    if (seconds) a.amount = AskAmount::relative(-*seconds);
+    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+    a.amount.slight = !seconds && slight;
+    c.use(0, c.w.size());
+    return a;
+}
+
 }  // namespace
 
 void readClause(Clause& c, Reading& r) {
@@ -8542,6 +8590,12 @@ void readClause(Clause& c, Reading& r) {
             }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     usePolite(c);
+    if (auto start = laterStart(c, r)) {
+        r.previous = objectsOf(c, r);
+        r.previousVerb.clear();
+        r.out.asks.push_back(std::move(*start));
+        return;
+    }
     if (const auto seconds = lengthOfShotJustPutIn(c, r)) {
         if (Ask& added = r.out.asks.back(); added.what == Ask::What::title) added.lasting = *seconds;
         else added.amount = AskAmount::absolute(*seconds);
