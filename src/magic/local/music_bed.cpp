@@ -448,25 +448,51 @@ std::vector<MagicEdit> MusicBed::level(const Project& project, double dB) {
     return edits;
 }
 
-std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, double from, double to) {
-    const double fps = fpsOf(project);
-    from = roundToFrame(from, fps);
-    to = roundToFrame(to, fps);
+namespace {
+
+// The songs a span of the edit (held to its frames) touches, on tracks that are not locked.
+struct SongsOver {
     std::set<Uuid> ids;
     std::optional<Uuid> first;
-    for (const Clip& c : songs(project))
-        if (!project.isLocked(c.trackID) && overlaps(c, from, to)) {
-            ids.insert(c.id);
-            if (!first) first = c.id;
+    double from = 0, to = 0;
+};
+
+SongsOver songsOver(const Project& project, double from, double to) {
+    const double fps = fpsOf(project);
+    SongsOver out;
+    out.from = roundToFrame(from, fps);
+    out.to = roundToFrame(to, fps);
+    if (!(out.to > out.from)) return out;
+    for (const Clip& c : MusicBed::songs(project))
+        if (!project.isLocked(c.trackID) && overlaps(c, out.from, out.to)) {
+            out.ids.insert(c.id);
+            if (!out.first) out.first = c.id;
         }
-    if (ids.empty() || !(to > from)) return {};
+    return out;
+}
+
+// The songs cut at both ends of the span: every piece they now are.
+std::set<Uuid> splitAround(Project& p, const std::set<Uuid>& ids, double from, double to) {
+    std::set<Uuid> pieces = p.split(ids, from);
+    pieces.insert(ids.begin(), ids.end());
+    const std::set<Uuid> more = p.split(pieces, to);
+    pieces.insert(more.begin(), more.end());
+    return pieces;
+}
+
+}  // namespace
+
+std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, double from, double to) {
+    const SongsOver over = songsOver(project, from, to);
+    if (over.ids.empty()) return {};
+    const std::set<Uuid>& ids = over.ids;
+    const std::optional<Uuid>& first = over.first;
+    from = over.from;
+    to = over.to;
     std::vector<MagicEdit> edits;
     edits.push_back(MagicEdit::change(first, dB < 0 ? "Music down" : "Music up", [ids, from, to, dB](Project& p) {
         // The halves of a split play on as one: only the level inside the span changes.
-        std::set<Uuid> pieces = p.split(ids, from);
-        pieces.insert(ids.begin(), ids.end());
-        const std::set<Uuid> more = p.split(pieces, to);
-        pieces.insert(more.begin(), more.end());
+        const std::set<Uuid> pieces = splitAround(p, ids, from, to);
         p.clips.mutateWhere(
             [&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - 1e-6 && c.end() <= to + 1e-6; },
             [&](Clip& c) { c.gainDB = std::clamp(c.gainDB + dB, kLowest, kLoudest); });
@@ -479,22 +505,14 @@ std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, do
 }
 
 std::vector<MagicEdit> MusicBed::clearOver(const Project& project, double from, double to) {
-    const double fps = fpsOf(project);
-    from = roundToFrame(from, fps);
-    to = roundToFrame(to, fps);
-    std::set<Uuid> ids;
-    std::optional<Uuid> first;
-    for (const Clip& c : songs(project))
-        if (!project.isLocked(c.trackID) && overlaps(c, from, to)) {
-            ids.insert(c.id);
-            if (!first) first = c.id;
-        }
-    if (ids.empty() || !(to > from)) return {};
+    const SongsOver over = songsOver(project, from, to);
+    if (over.ids.empty()) return {};
+    const std::set<Uuid>& ids = over.ids;
+    const std::optional<Uuid>& first = over.first;
+    from = over.from;
+    to = over.to;
     return {MagicEdit::change(first, "Music out there", [ids, from, to](Project& p) {
-        std::set<Uuid> pieces = p.split(ids, from);
-        pieces.insert(ids.begin(), ids.end());
-        const std::set<Uuid> more = p.split(pieces, to);
-        pieces.insert(more.begin(), more.end());
+        const std::set<Uuid> pieces = splitAround(p, ids, from, to);
         const double h = 1e-6;
         p.clips.eraseIf([&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - h && c.end() <= to + h; });
         p.clips.mutateWhere([&](const Clip& c) { return pieces.contains(c.id); },
