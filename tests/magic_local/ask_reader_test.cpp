@@ -4006,5 +4006,52 @@ TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A song asked for by what it is like ("something upbeat and electronic", "a fun track",
+// "something calm") and laid under shots lies under them; the pieces after it that only say
+// more places ("and the photo", "and the kid at the end") are more of where it plays, never a
+// shot added, and shots said after the song are never moved. A place no shot is, or shots
+// apart, are asked back. Shots put behind shots, and shots added, are still moved and added.
+TEST(AskReader, ASongSaidByWhatItIsLikeGoesUnderThePlacesSaidAfterIt) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    e.media("synth-techno.wav", MediaKind::audio, 30);
+    e.media("calm-harp.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add something upbeat and electronic under the city and the photo",
+         "music add synth-techno.wav on the music from 5 to 12"},
+        {"put something electronic behind the beach", "music add synth-techno.wav on the music from 0 to 5"},
+        {"add a fun track under the city", "music add synth-techno.wav on the music from 5 to 9"},
+        {"add a track behind the beach", "music add on the music from 0 to 5"},
+        {"play something calm during the beach and the city", "music add calm-harp.wav on the music from 0 to 9"},
+        // A place no shot is named back whole, with the song; no shot is added for it.
+        {"add something upbeat under the city and the kid at the end",
+         " | unread: add something upbeat under the city and the kid at the end (no shot is called “the kid”: name it as it is in your Media)"},
+        {"put some calm music under the photo and the girl on the swing",
+         " | unread: put some calm music under the photo and the girl on the swing (no shot is called “the girl”: name it as it is in your Media)"},
+        // Shots apart are asked back, never moved next to each other.
+        {"put something calm behind the beach and the photo",
+         " | unread: put something calm behind the beach and the photo (those shots aren't side by side: city plays "
+         "between them. Say whether it plays under each one, or all the way from the first to the last)"},
+        {"put something jazzy behind the beach and the photo",
+         " | unread: put something jazzy behind the beach and the photo (those shots aren't side by side: city plays "
+         "between them. Say whether it plays under each one, or all the way from the first to the last)"},
+        // Not a song: shots put behind shots move, shots said after "add" are added.
+        {"put the beach behind the city", "order after on beach.mp4 city.mp4"},
+        {"add the city and the photo at the end", "add count 1 at the end on city.mp4 photo.png"},
+        {"put the photo on a new track", " | unread: put the photo on a new track"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

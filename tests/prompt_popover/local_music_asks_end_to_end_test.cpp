@@ -1022,6 +1022,63 @@ TEST_F(LocalMusicAsksEndToEnd, AKindOfMusicNoSongIsCalledForIsAskedBackAndChange
     }
 }
 
+
+// A song asked for by what it is like ("something upbeat and electronic", "a fun track") under
+// shots said together lies under them all; what follows the song with no verb of its own is
+// more of where it plays, so a place no shot is, or shots apart, change nothing and are said
+// back, and no shot is added for it nor moved behind another.
+TEST_F(LocalMusicAsksEndToEnd, ASongSaidByWhatItIsLikeUnderShotsNeverAddsOrMovesAShot) {
+    const QString techno = madeSong("synth-techno.wav", "0.4*sin(2*PI*110*t)*exp(-8*mod(t\\,0.25))", 20);
+    const QString harp = madeSong("calm-harp.wav", "0.2*sin(2*PI*392*t)*exp(-1.5*mod(t\\,2))", 20);
+    ASSERT_FALSE(techno.isEmpty() || harp.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{techno, harp});
+    const Uuid song = asset(model, "song.wav").id, synth = asset(model, "synth-techno.wav").id;
+    // talk 0–5, beach 5–10, city 10–15, photo 15–18; song.wav under the talk.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 5);
+        placeShot(p, asset(model, "city.mp4"), 10, 5);
+        placeShot(p, asset(model, "photo.png"), 15, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 5});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double from, to;
+    };
+    for (const Row& row : std::vector<Row>{{"add something upbeat and electronic under the city and the photo", 10, 18},
+                                           {"add a fun track under the beach and the city", 5, 15},
+                                           {"put something electronic behind the beach", 5, 10}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto laid = playsOf(after, synth);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(laid.back().end(), row.to, 0.05) << "under every shot said: " << note;
+        EXPECT_EQ(playsOf(after, song), playsOf(start, song)) << "song.wav as it was: " << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was, none added");
+    }
+    struct Unread {
+        const char* request;
+        const char* words;
+    };
+    for (const Unread& row : std::vector<Unread>{
+             {"add something upbeat and electronic under the city and the girl at the end", "the girl"},
+             {"put something calm behind the beach and the photo", "side by side"},
+             {"play a fun track during the talk and the kids on the swing", "the kids"}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        EXPECT_EQ(model.project().clips, start.clips) << "no song laid, no shot added or moved: " << note;
+        EXPECT_EQ(model.project().audioTracks, start.audioTracks) << note;
+        EXPECT_NE(note.find(row.words), std::string::npos) << "what could not be done is said: " << note;
+        if (model.project().clips != start.clips || model.project().audioTracks != start.audioTracks)
+            model.history().undo();
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
 

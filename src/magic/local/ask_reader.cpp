@@ -1217,7 +1217,36 @@ bool atAShot(const Clause& c) {
     return true;
 }
 
-std::vector<Clause> clausesOf(const QString& text) {
+// A piece with no verb of its own that only says a place among the shots, by names or a few
+// plain words and where it is at most: "the girl at the top", "the cheering", "the kids on
+// the swing at the end". Never a length, a title, a song or how a thing is.
+bool placeSaidAlone(const Clause& c) {
+    if (c.w.empty() || c.w.size() > 8 || hasOwnVerb(c) || saysHowItIs(c)) return false;
+    if (!token(c.w[0]) && !oneOf(c.w[0], {"the", "a", "an", "my", "this", "that", "our", "his", "her", "their"}))
+        return false;
+    bool said = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (const auto t = token(w)) {
+            if (t->kind == Token::Kind::text) return false;
+            said = true;
+            continue;
+        }
+        if (!std::all_of(w.begin(), w.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || ch == '-'; })) return false;
+        // "At the end", "near the start": where, said of the place.
+        if (i > 0 && c.w[i - 1] == "the" && oneOf(w, {"end", "start", "finish", "close", "top", "bottom"})) continue;
+        if (verbWord(w) || oneOf(w, {"music", "song", "songs", "tune", "track", "title", "text", "caption", "captions",
+                                   "seconds", "second", "secs", "long", "longer", "shorter", "it", "them", "too",
+                                   "so", "very", "please"}))
+            return false;
+        if (!oneOf(w, {"the", "a", "an", "my", "this", "that", "our", "his", "her", "their", "at", "on", "in", "of",
+                       "near", "by", "with"}))
+            said = true;
+    }
+    return said;
+}
+
+std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
@@ -1264,6 +1293,13 @@ std::vector<Clause> clausesOf(const QString& text) {
         // shot something goes under, then shots with no verb, where they are said at most, is
         // more of the shots it goes under; never shots to add.
         if (!out.empty() && namesThenPlace(c) && endsUnderAName(out.back())) {
+            out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+            continue;
+        }
+        // "Add something upbeat under the cheering and the girl at the top": after a song said
+        // by what it is like and the places it goes under, a piece that only says a place is
+        // one more of those places, never a shot to add.
+        if (!out.empty() && placeSaidAlone(c) && laysASongUnder(out.back(), project)) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }
@@ -1327,13 +1363,13 @@ Asks read(const std::string& typedText, const Context& context) {
     text.replace(very, QString());
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
-    std::vector<Clause> clauses = clausesOf(text);
+    std::vector<Clause> clauses = clausesOf(text, context.project);
     for (const Clause& c : clauses) r.pictureSaid = r.pictureSaid || pictureWords(c);
     for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
-        std::vector<Clause> again = clausesOf(text);
+        std::vector<Clause> again = clausesOf(text, context.project);
         bool kept = false;
         r.out.said = !again.empty() && std::all_of(again.begin(), again.end(), [&kept](const Clause& c) {
             kept = !c.w.empty() && feelsKept(c, kept);

@@ -2809,6 +2809,33 @@ std::optional<double> shotLengthSaid(Clause& c) {
     return std::nullopt;
 }
 
+bool songMood(std::string_view w);
+bool songSound(std::string_view w, const Project& p);
+
+// A song asked for by what it is like, said before word `upTo`: "something calm", "anything
+// upbeat and electronic", "some jazz", "a fun tune", "a bit of piano". The shots said after
+// it are where the song plays, never shots to add or move.
+bool songDescribedBefore(const Clause& c, std::size_t upTo, const Project& p) {
+    upTo = std::min(upTo, c.w.size());
+    const auto describes = [&](std::size_t k) {
+        return k < upTo && !token(c.w[k]) && (songMood(c.w[k]) || songSound(c.w[k], p) || oneOf(c.w[k], kSongKinds));
+    };
+    for (std::size_t i = 0; i < upTo; ++i) {
+        if (oneOf(c.w[i], {"music", "song", "songs", "tune", "tunes", "soundtrack", "melody", "track"}) &&
+            (c.w[i] != "track" || (i > 0 && (describes(i - 1) || oneOf(c.w[i - 1], {"music", "backing", "background"})))))
+            return true;
+        if (!oneOf(c.w[i], {"something", "anything", "some", "a", "an"})) continue;
+        std::size_t k = i + 1;
+        while (k < upTo && oneOf(c.w[k], {"a", "bit", "little", "of", "more", "really", "very", "nice", "kind",
+                                          "kinda", "sort"}))
+            ++k;
+        if (describes(k) && (oneOf(c.w[i], {"something", "anything"}) || oneOf(c.w[k], kSongKinds) ||
+                             SongByFeel::isSound(c.w[k])))
+            return true;
+    }
+    return false;
+}
+
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Reverse the order of the clips", "put the shots in reverse order": every shot, the other way round.
     if (o.named.empty() && o.songs.empty() && !o.music)
@@ -2832,10 +2859,12 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (o.named.empty() || !o.songs.empty()) return false;
     // "Put some celtic music behind the towpath and the duck": a song said to go behind or
     // after shots is where the song plays, never a move of the shots.
-    if (const auto song = find(c, {"music", "song", "songs", "tune", "tunes", "soundtrack*", "melody"}, 0, true)) {
+    // "Put something calm behind the chalk bag and the cave room": so is a song said by what
+    // it is like.
+    {
         std::size_t shot = 0;
         while (shot < c.w.size() && !(token(c.w[shot]) && token(c.w[shot])->kind != Token::Kind::text)) ++shot;
-        if (song->begin < shot) return false;
+        if (songDescribedBefore(c, shot, r.context.project)) return false;
     }
     // "Reverse the order of the duck, the towpath and the rope knot", "put the beach and the
     // city in the opposite order": those shots the other way round, the rest where they are.
@@ -4120,7 +4149,14 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                            (oneOf(word(1), {"a", "the"}) && oneOf(word(2), {"use", "play", "pick", "choose", "try",
                                                                              "swap", "change", "replace", "switch"}));
         const bool place = oneOf(word(2), {"on", "onto", "to", "into", "in"}) || oneOf(word(3), {"on", "onto", "to", "into", "in"});
-        if (!asked || place || o.picture()) noun.reset();
+        // "A fun track under the chalk bag", "add a track behind the city": a track said by
+        // what it is like, or laid under shots, is a song, shots named or not.
+        const bool described = oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds);
+        const bool laidUnder = k + 1 < c.w.size() && oneOf(c.w[k + 1], {"under", "underneath", "beneath", "behind",
+                                                                         "below", "during", "throughout"});
+        if (!(described || laidUnder) && (!asked || place || o.picture())) noun.reset();
+        else if ((described || laidUnder) && place) noun.reset();
+        else if (described || laidUnder) moodThing = true;
     }
     // Cutting to the beat is about the cuts, with or without a word for the song.
     if (const auto beat = find(c, {"to the beat", "on the beat", "with the beat", "to the rhythm", "on beat",
@@ -8337,6 +8373,19 @@ static std::optional<Hit> comparedLength(const Clause& c) {
         return Hit{k, end};
     }
     return std::nullopt;
+}
+
+bool hasOwnVerb(const Clause& c) { return !ownVerb(c).empty(); }
+bool verbWord(std::string_view w) { return isVerb(w); }
+
+bool laysASongUnder(const Clause& c, const Project& p) {
+    for (std::size_t u = 1; u < c.w.size(); ++u) {
+        if (!oneOf(c.w[u], {"under", "underneath", "beneath", "behind", "below", "during", "over", "across",
+                            "throughout"}))
+            continue;
+        return songDescribedBefore(c, u, p);
+    }
+    return false;
 }
 
 bool saysHowItIs(const Clause& c) {

@@ -134,6 +134,12 @@ bool saysHowItIs(const ask_words::Clause& clause);
 // "leave it moody"), which asks for no change; `previousKept`: the clause before did, so
 // feel words alone ("and calm") say so too.
 bool feelsKept(const ask_words::Clause& clause, bool previousKept);
+// Whether a clause begins (after the politeness) with a verb of its own; whether a word is one.
+bool hasOwnVerb(const ask_words::Clause& clause);
+bool verbWord(std::string_view word);
+// Whether a clause lays a song said by what it is like or by a word for music ("something
+// upbeat under the cheering", "some calm music behind @city") under the places it says after.
+bool laysASongUnder(const ask_words::Clause& clause, const Project& project);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
 

@@ -126,6 +126,10 @@ const std::initializer_list<Pointing> kPointing{
     {{"drum", "drums", "drumming", "percussion", "percussive", "bongo", "bongos", "taiko"},
      {"drum", "drums", "percussion", "snare", "bongo", "bongos", "taiko", "timpani", "conga", "tabla"}},
     {{"spacey", "spacy", "cosmic"}, {"synth", "space", "cosmic", "ambient"}},
+    // Electronic music is made on synths: techno, house, trance, a rave or club beat.
+    {{"electronic", "electronica", "electro", "edm", "synthy", "synthwave", "club"},
+     {"synth", "synths", "synthesizer", "synthwave", "techno", "electro", "electronic", "electronica", "edm", "house",
+      "trance", "dubstep", "rave", "club", "chiptune"}},
 };
 
 // How a kind of music a song's name says feels by what it is: a beat made to dance or
