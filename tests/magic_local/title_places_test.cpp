@@ -137,6 +137,50 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
 }
 
+// A place said on its own after a title's words, set apart by a comma, is where that title
+// goes: over the shot it names, at a place inside it, after it, or at an end of the edit. A
+// shot no name holds is asked back with no title put in; a shot said with where it goes, or
+// with a verb of its own, is still a shot added.
+TEST(TitlePlaces, APlaceSaidAfterTheTitlesWordsIsTheTitlesAndAddsNoShot) {
+    const Market e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add a title saying Go, at the bees", "title Go at 0:11"},
+        {"add a title that says Honey, on the market stall", "title Honey at 0:16"},
+        {"put a caption saying Fresh, on the tomatoes", "title caption Fresh at 0:22"},
+        {"add a title saying \"Buzz\", over the bees please", "title Buzz at 0:11"},
+        {"put \"Welcome\", during the stall", "title Welcome at 0:16"},
+        {"title: Finish, at the last shot", "title Finish at 0:22"},
+        {"add a title at the last shot saying Bye", "title Bye at 0:22"},
+        {"add a title saying Hi, at the end", "title Hi at the end"},
+        {"add a title saying Hi, at 0:05", "title Hi at 0:05"},
+        {"put a title saying Later, after the bees", "title Later after bees.mp4"},
+        {"add a title saying Bye, in the middle of the stall", "title Bye in the middle of market-stall.mp4"},
+        {"add a title saying Go, at the start of the video", "title Go at the start"},
+        {"add a title saying Go, at the market field", "title Go at 0:16"},
+        {"add a title saying Go, on the bees and make it red", "title styled colour red Go at 0:11"},
+        // No shot is called so: which one is asked, and no title goes anywhere on a guess.
+        {"add a title saying Go, at the sunny field",
+         " | unread: Nothing in the edit is called \u201csunny field\u201d: which shot is the sunny field?; add a "
+         "title saying Go (no title was put in until its shot is named)"},
+        // How the title looks, said after the comma, is still its look.
+        {"add a title saying Hi, in red", "title styled colour red Hi at the start"},
+        {"add a title saying Hi, at the bottom", "title styled height 0.84 Hi at the start"},
+        // A place said with the title keeps it; a shot said with where it goes, or with a verb,
+        // is a shot added.
+        {"add a title saying Hi at the start, and the bees again at the end",
+         "title Hi at the start; add count 1 at the end on bees.mp4"},
+        {"add a title saying Hi, and the bees at the end", "title Hi at the start; add count 1 at the end on bees.mp4"},
+        {"add a title saying Hi, then add the bees at the end",
+         "title Hi at the start; add count 1 at the end on bees.mp4"},
+        {"add a title on the vegetables and the bees slower", "title at 0:07; speed =0.5 on bees.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
 // The title made where the words put it, where the shot is now: over a short shot it lasts the
 // shot, over a longer one a few seconds from its start; inside a shot at the usual length,
 // never past it. The note names the shot and the times, and nothing else changes.

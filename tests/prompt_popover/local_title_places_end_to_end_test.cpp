@@ -72,6 +72,7 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
             EXPECT_NEAR(t.front().start, from, 0.05) << note;
             EXPECT_NEAR(t.front().end(), to, 0.05) << note;
             for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << "only a title: " << note;
+            EXPECT_EQ(after.clips.size(), before.clips.size() + 1) << "no shot put in: " << note;
         };
     };
     // The same, a name strap low on the picture.
@@ -112,6 +113,14 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         {"add a title on the bees saying Bees – a year in the hive", titled("Bees – a year in the hive", 9, 13)},
         {"title the city Rush Hour", titled("Rush Hour", 13, 17)},
         {"add text on the city that says Rush hour", titled("Rush hour", 13, 17)},
+        // The place said after a comma is the title's; no shot of it is put in.
+        {"add a title saying Go, at the bees", titled("Go", 9, 13)},
+        {"title: Finish, at the last shot", titled("Finish", 17, 20)},
+        {"add a title saying Go, at the sunny field",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title on a guess: " << note;
+             EXPECT_TRUE(mentions(note, {"sunny field"})) << note;
+         }},
         // After a shot: over the start of the next one; after the last, a card of its own at the end.
         {"add a title after the bees saying \"Downtown\"", titled("Downtown", 13, 16)},
         {"put a title \"The end\" after the photo", endCard("The end")},

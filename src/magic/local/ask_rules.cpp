@@ -838,7 +838,8 @@ AskPlace titlePlace(Clause& c, const Reading& r, const Objects& o) {
             }
     // "Over the last clip", "on the final shot": over that shot, from its start.
     if (const auto h = find(c, {"over the last", "on the last", "during the last", "over the final", "on the final",
-                                "during the final", "across the last", "across the final"});
+                                "during the final", "across the last", "across the final", "at the last",
+                                "at the final"});
         h && h->end < c.w.size() && oneOf(c.w[h->end], {"clip", "shot", "scene", "video", "photo", "picture", "one"})) {
         const std::vector<Clip> shots = orderedClips(p);
         if (!shots.empty()) {
@@ -1293,6 +1294,182 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
     return t;
 }
 
+// Where a new title goes, read from the clause: on a black card at a cut, at a place said, or
+// over the shots the clause names, from where they start. None, or what of a card can't be
+// made, to be named back.
+std::optional<std::string> placeTitle(Clause& c, const Reading& r, const Objects& o, Ask& a) {
+    if (const auto card = cardPlace(c, r, o)) {
+        if (!card->unread.empty()) return card->unread;
+        a.card = true;
+        if (card->place) a.place = card->place;
+    }
+    if (!a.place) a.place = titlePlace(c, r, o);
+    // A card said black with no cut named goes in at the end of the edit, or at its start.
+    if (a.card && a.place->kind != AskPlace::Kind::start && a.place->kind != AskPlace::Kind::end &&
+        a.place->kind != AskPlace::Kind::after && a.place->kind != AskPlace::Kind::before)
+        a.card = false;
+    // "Titles on the map, the duck and the end": the end said among shots is the last shot,
+    // one more of those the title goes over.
+    std::vector<Uuid> lastToo;
+    bool endListed = false;
+    for (std::size_t i = 0; i + 1 < c.w.size() && !endListed; ++i) {
+        if (c.w[i] != "and") continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"at", "the", "very"})) ++k;
+        endListed = k < c.w.size() && oneOf(c.w[k], {"end", "ending", "outro"});
+    }
+    if (endListed && a.place->kind == AskPlace::Kind::end && !a.card && a.place->clips.empty() &&
+        (!o.clips.empty() || !o.pictures.empty())) {
+        std::optional<Clip> last;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k) && (!last || k.end() > last->end())) last = k;
+        if (last) {
+            lastToo.push_back(last->id);
+            a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+        }
+    }
+    // "On the selected clip", "on the first shot", "when the city clip is
+    // on": over that clip's start.
+    if (a.place->kind == AskPlace::Kind::start) {
+        std::vector<Uuid> on = o.clips;
+        on.insert(on.end(), lastToo.begin(), lastToo.end());
+        if (on.empty() && o.selection) on = r.context.pointers.selected;
+        const Project& project = r.context.project;
+        for (const Clip& k : project.clips)
+            if (isPicture(k) && k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end())
+                on.push_back(k.id);
+        std::optional<double> start;
+        std::vector<Uuid> shots;
+        for (const Uuid& id : on)
+            if (const auto k = project.clip(id); k && isPicture(*k)) {
+                start = start ? std::min(*start, k->start) : k->start;
+                shots.push_back(k->id);
+            }
+        // "A title after the beach", "right after the city clip": the words come once that shot
+        // is over, where the next one starts, never over the shot named.
+        bool following = false;
+        for (std::size_t i = 0; i + 1 < c.w.size() && start && !following; ++i) {
+            if (!oneOf(c.w[i], {"after", "following"}) || c.usedAt(i)) continue;
+            std::size_t k = i + 1;
+            while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our"})) ++k;
+            if (k < c.w.size() && token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) {
+                following = true;
+                c.use(i, i + 1);
+                if (i > 0 && oneOf(c.w[i - 1], {"right", "just", "straight", "directly", "immediately"})) c.use(i - 1, i);
+            }
+        }
+        // The shots go with the place: it is where they start once the asks before it have run.
+        if (following) {
+            std::string names;
+            for (const Uuid& id : shots)
+                if (const auto k = project.clip(id); k && names.find(project.name(*k)) == std::string::npos)
+                    names += (names.empty() ? "" : " and ") + project.name(*k);
+            a.place = AskPlace{AskPlace::Kind::after, 0, shots, "after " + names};
+        } else if (start && *start > 1e-6)
+            a.place = AskPlace{AskPlace::Kind::time, *start, shots, "at " + MagicMention::clock(*start).toStdString()};
+        else if (start)
+            a.place->clips = shots;
+        if (start) {
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
+            useAll(c, {"when", "while", "during", "is on", "is on screen", "shows", "is showing", "plays",
+                       "is playing", "comes on", "comes up", "appears", "over", "on", "in"});
+            // A name strap put "under him", "below her": low over the shot they are in.
+            if (a.lettering == Ask::Lettering::lowerThird)
+                useAll(c, {"under him", "under her", "under them", "below him", "below her", "below them",
+                           "beneath him", "beneath her", "beneath them", "under his face", "under her face"});
+            useWord(c, {"clip", "shot", "video", "photo", "part", "scene", "one"});
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether the clause a title was read from said where it goes: anywhere but the start, over a
+// shot, or the start in words.
+bool titlePlaceSaid(const Clause& c, const Ask& a) {
+    return !a.place || a.place->kind != AskPlace::Kind::start || !a.place->clips.empty() || a.card ||
+           has(c, {"start", "beginning", "opening", "intro", "first", "open", "front", "begin", "begins"}, true);
+}
+
+// "Add a title saying Go, at the sunny field", "put 'Welcome', over the first shot", "title:
+// Finish, at the last shot": a place said alone, in the clause right after a new title whose
+// own clause said none, is where that title goes. The clause adds and moves no shot.
+bool placeOfTitleJustPut(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
+    if (!r.titleUnplaced || *r.titleUnplaced + 1 != asksAtStart || asksAtStart != r.out.asks.size() ||
+        !ownVerb(c).empty())
+        return false;
+    Ask& title = r.out.asks[*r.titleUnplaced];
+    if (title.what != Ask::What::title || title.remove || title.retitle) return false;
+    std::size_t first = 0;
+    while (first < c.w.size() && (c.usedAt(first) || oneOf(c.w[first], {"and", "qfandqf", "then", "right", "just",
+                                                                          "somewhere", "maybe", "please"})))
+        ++first;
+    if (first >= c.w.size() ||
+        !oneOf(c.w[first], {"at", "over", "on", "onto", "during", "across", "in", "after", "before", "when", "while",
+                            "towards", "toward", "near", "halfway", "midway", "following", "to", "under",
+                            "underneath", "below", "beneath"}))
+        return false;
+    Clause probe = c;
+    Ask placed = title;
+    placed.place.reset();
+    if (placeTitle(probe, r, o, placed)) return false;
+    if (!titlePlaceSaid(probe, placed)) {
+        // "…, at the sunny field" with no shot called so: which shot is asked back, and the title
+        // waits on the answer rather than going anywhere on a guess.
+        std::size_t k = first + 1;
+        if (k >= c.w.size() || !oneOf(c.w[k], {"the", "this", "that", "my", "our"})) return false;
+        const std::size_t from = k + 1;
+        std::size_t to = from;
+        while (to < c.w.size() && !c.usedAt(to) && !token(c.w[to]) &&
+               std::all_of(c.w[to].begin(), c.w[to].end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+               !oneOf(c.w[to], {"top", "bottom", "start", "beginning", "end", "ending", "middle", "centre", "center",
+                                "corner", "left", "right", "side", "sides", "screen", "picture", "frame", "front",
+                                "back", "same", "playhead", "moment", "time", "video", "edit", "film", "movie",
+                                "whole", "clip", "clips", "shot", "shots", "one", "style", "font", "colour", "color",
+                                "letters", "size", "way", "usual", "music", "song", "intro", "outro", "opening",
+                                "close", "finish", "credits", "it", "them", "please", "thanks", "too", "also",
+                                "and", "qfandqf", "or", "then", "so", "again"}))
+            ++to;
+        std::size_t after = to;
+        while (after < c.w.size() && oneOf(c.w[after], {"clip", "shot", "one", "scene", "part", "bit", "please",
+                                                          "thanks"}))
+            ++after;
+        if (to == from || to - from > 3 || after != c.w.size()) return false;
+        r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, from, to) + "\u201d: which shot is " +
+                               r.typed(c, k, to) + "?");
+        r.out.unread.push_back(title.words + " (no title was put in until its shot is named)");
+        r.out.asks.erase(r.out.asks.begin() + qsizetype(*r.titleUnplaced));
+        r.titleUnplaced.reset();
+        r.previousUnread = true;
+        r.previousAskedWhich = true;
+        c.use(0, c.w.size());
+        return true;
+    }
+    useLittle(probe);
+    // A word or two said after a shot's name go with the name ("the market field" for market-stall).
+    for (std::size_t i = 0; i < probe.w.size(); ++i)
+        if (const auto t = token(probe.w[i]); t && t->kind != Token::Kind::text)
+            for (std::size_t k = i + 1; k < probe.w.size() && k < i + 3 && !probe.usedAt(k) &&
+                                        std::all_of(probe.w[k].begin(), probe.w[k].end(),
+                                                    [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+                                        !oneOf(probe.w[k], {"and", "or", "then", "but"});
+                 ++k)
+                probe.use(k, k + 1);
+    for (std::size_t i = 0; i < probe.w.size(); ++i)
+        if (!probe.usedAt(i) &&
+            !oneOf(probe.w[i], {"at", "the", "and", "qfandqf", "then", "right", "just", "please", "there", "of",
+                                "too", "also", "so", "somewhere", "maybe", "very", "beginning", "start", "end",
+                                "video", "edit", "film", "movie", "whole", "thing", "clip", "shot", "one", "thanks"}))
+            return false;
+    title.place = placed.place;
+    title.card = placed.card;
+    title.words += ", " + r.typed(c);
+    r.titleUnplaced.reset();
+    r.previous = o;
+    c.use(0, c.w.size());
+    return true;
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
@@ -1534,92 +1711,10 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto middle = find(c, {"in the middle"}); middle && (middle->end >= c.w.size() || c.w[middle->end] != "of"))
             c.use(middle->begin, middle->end);
     }
-    if (const auto card = cardPlace(c, r, o)) {
-        if (!card->unread.empty()) {
-            r.out.unread.push_back(card->unread);
-            c.use(0, c.w.size());
-            return true;
-        }
-        a.card = true;
-        if (card->place) a.place = card->place;
-    }
-    if (!a.place) a.place = titlePlace(c, r, o);
-    // A card said black with no cut named goes in at the end of the edit, or at its start.
-    if (a.card && a.place->kind != AskPlace::Kind::start && a.place->kind != AskPlace::Kind::end &&
-        a.place->kind != AskPlace::Kind::after && a.place->kind != AskPlace::Kind::before)
-        a.card = false;
-    // "Titles on the map, the duck and the end": the end said among shots is the last shot,
-    // one more of those the title goes over.
-    std::vector<Uuid> lastToo;
-    bool endListed = false;
-    for (std::size_t i = 0; i + 1 < c.w.size() && !endListed; ++i) {
-        if (c.w[i] != "and") continue;
-        std::size_t k = i + 1;
-        while (k < c.w.size() && oneOf(c.w[k], {"at", "the", "very"})) ++k;
-        endListed = k < c.w.size() && oneOf(c.w[k], {"end", "ending", "outro"});
-    }
-    if (endListed && a.place->kind == AskPlace::Kind::end && !a.card && a.place->clips.empty() &&
-        (!o.clips.empty() || !o.pictures.empty())) {
-        std::optional<Clip> last;
-        for (const Clip& k : r.context.project.clips)
-            if (isPicture(k) && (!last || k.end() > last->end())) last = k;
-        if (last) {
-            lastToo.push_back(last->id);
-            a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
-        }
-    }
-    // "On the selected clip", "on the first shot", "when the city clip is
-    // on": over that clip's start.
-    if (a.place->kind == AskPlace::Kind::start) {
-        std::vector<Uuid> on = o.clips;
-        on.insert(on.end(), lastToo.begin(), lastToo.end());
-        if (on.empty() && o.selection) on = r.context.pointers.selected;
-        const Project& project = r.context.project;
-        for (const Clip& k : project.clips)
-            if (isPicture(k) && k.assetID && std::find(o.pictures.begin(), o.pictures.end(), *k.assetID) != o.pictures.end())
-                on.push_back(k.id);
-        std::optional<double> start;
-        std::vector<Uuid> shots;
-        for (const Uuid& id : on)
-            if (const auto k = project.clip(id); k && isPicture(*k)) {
-                start = start ? std::min(*start, k->start) : k->start;
-                shots.push_back(k->id);
-            }
-        // "A title after the beach", "right after the city clip": the words come once that shot
-        // is over, where the next one starts, never over the shot named.
-        bool following = false;
-        for (std::size_t i = 0; i + 1 < c.w.size() && start && !following; ++i) {
-            if (!oneOf(c.w[i], {"after", "following"}) || c.usedAt(i)) continue;
-            std::size_t k = i + 1;
-            while (k < c.w.size() && oneOf(c.w[k], {"the", "this", "that", "my", "our"})) ++k;
-            if (k < c.w.size() && token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text) {
-                following = true;
-                c.use(i, i + 1);
-                if (i > 0 && oneOf(c.w[i - 1], {"right", "just", "straight", "directly", "immediately"})) c.use(i - 1, i);
-            }
-        }
-        // The shots go with the place: it is where they start once the asks before it have run.
-        if (following) {
-            std::string names;
-            for (const Uuid& id : shots)
-                if (const auto k = project.clip(id); k && names.find(project.name(*k)) == std::string::npos)
-                    names += (names.empty() ? "" : " and ") + project.name(*k);
-            a.place = AskPlace{AskPlace::Kind::after, 0, shots, "after " + names};
-        } else if (start && *start > 1e-6)
-            a.place = AskPlace{AskPlace::Kind::time, *start, shots, "at " + MagicMention::clock(*start).toStdString()};
-        else if (start)
-            a.place->clips = shots;
-        if (start) {
-            for (std::size_t i = 0; i < c.w.size(); ++i)
-                if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
-            useAll(c, {"when", "while", "during", "is on", "is on screen", "shows", "is showing", "plays",
-                       "is playing", "comes on", "comes up", "appears", "over", "on", "in"});
-            // A name strap put "under him", "below her": low over the shot they are in.
-            if (a.lettering == Ask::Lettering::lowerThird)
-                useAll(c, {"under him", "under her", "under them", "below him", "below her", "below them",
-                           "beneath him", "beneath her", "beneath them", "under his face", "under her face"});
-            useWord(c, {"clip", "shot", "video", "photo", "part", "scene", "one"});
-        }
+    if (auto cannot = placeTitle(c, r, o, a)) {
+        r.out.unread.push_back(std::move(*cannot));
+        c.use(0, c.w.size());
+        return true;
     }
     // Someone's name with no shot to tell who they are ("put her name under her: Ann"): put
     // over no shot on a guess, it is named back.
@@ -1685,6 +1780,8 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return true;
     }
+    r.titleUnplaced.reset();
+    if (!titlePlaceSaid(c, a)) r.titleUnplaced = r.out.asks.size();
     r.out.asks.push_back(std::move(a));
     return true;
 }
@@ -3703,6 +3800,17 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                        "before", "middle", "clip", "clips", "shot", "shots", "photo", "video", "again",
                                        "please", "more", "another", "extra", "copy", "copies", "one", "of"});
         if (!onlyWhere) return false;
+    }
+    // "Add a title saying Go, at the field", "…, over the start of the video": a place said
+    // alone after a title is the title's, never a shot added there.
+    if (!v && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::title) {
+        std::size_t first = 0;
+        while (first < c.w.size() && oneOf(c.w[first], {"and", "qfandqf", "then", "also", "right", "just", "please"}))
+            ++first;
+        if (first < c.w.size() && oneOf(c.w[first], {"at", "over", "on", "onto", "during", "across", "under",
+                                                     "underneath", "below", "beneath", "when", "while", "towards",
+                                                     "toward", "near", "halfway", "midway", "throughout"}))
+            return false;
     }
     if (newCutWords(c)) return false;
     if (timeAmount(c, r)) return false;
@@ -9459,6 +9567,7 @@ void readClause(Clause& c, Reading& r) {
                 return;
             }
         }
+    if (placeOfTitleJustPut(c, r, o, asksAtStart)) return;
     // "Make it black and white, but only the photo": said after a change asked of the whole
     // edit, "only" says which shots the change is made to; no shot is kept or taken out.
     if (asksAtStart > 0 && own.empty() && !o.music && o.songs.empty() && (!o.pictures.empty() || !o.clips.empty()) &&

@@ -114,6 +114,9 @@ struct Reading {
     // The questions asked back of a length said only by comparison, as it is ("the beach is
     // longer than 4 s"): dropped when the request asks something else, of which it is the reason.
     std::vector<std::string> compared{};
+    // The new title, by index among the asks, whose clause said no place for it: a place said
+    // on its own in the clause after ("add a title saying Go, at the field") is where it goes.
+    std::optional<std::size_t> titleUnplaced{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
