@@ -2934,6 +2934,43 @@ TEST(AskReader, AShotToneDownFollowsTheComplaintAndAThingNoShotIsCalledIsAskedBa
 }
 
 
+// How long, how fast or which way a thing plays, asked of a thing no shot is called, is of a
+// shot by another name: asked back which, never done to every shot. Words for the whole edit,
+// or a shot the library names, still take the change.
+TEST(AskReader, ALengthOrSpeedOfAThingNoShotIsCalledIsAskedBackNeverTheWholeEdit) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the clay sculptures 2 seconds long",
+         " | unread: Nothing in the edit is called \u201cthe clay sculptures\u201d: which shot is it?"},
+        {"trim the glazing to 2 seconds",
+         " | unread: Nothing in the edit is called \u201cthe glazing\u201d: which shot is it?"},
+        {"cut the sculptures down to 3 seconds",
+         " | unread: Nothing in the edit is called \u201cthe sculptures\u201d: which shot is it?"},
+        {"the trophies should be shorter",
+         " | unread: Nothing in the edit is called \u201cthe trophies\u201d: which shot is it?"},
+        {"shorten the boats by 2 seconds",
+         " | unread: Nothing in the edit is called \u201cthe boats\u201d: which shot is it?"},
+        {"make the fireworks twice as long",
+         " | unread: Nothing in the edit is called \u201cthe fireworks\u201d: which shot is it?"},
+        {"put the lanterns in slow motion",
+         " | unread: Nothing in the edit is called \u201cthe lanterns\u201d: which shot is it?"},
+        {"reverse the glazing", " | unread: Nothing in the edit is called \u201cthe glazing\u201d: which shot is it?"},
+        // The whole edit said, a shot named, or nothing named at all: the change is made.
+        {"make the whole video 12 seconds for the party", "length =12"},
+        {"make it 12 seconds for the kids", "length =12"},
+        {"make everything shorter", "length x0.75"},
+        {"make the beach 2 seconds long", "length =2 on beach.mp4"},
+        {"put the beach in slow motion", "speed =0.5 on beach.mp4"},
+        {"make it 12 seconds long", "length =12"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+
 // A length said with the end it is cut at comes off that end; with both ends said it is
 // shared between them (seconds said "off each end" come off each); with no end said it is the
 // whole edit's length as before. The edit here is 20 seconds.

@@ -525,5 +525,31 @@ TEST_F(LocalSaidEndToEnd, AMendingWordBesideAsksThatSaidNothingWrongIsDoneOrName
     }
 }
 
+// How long or how fast a thing no shot is called plays is asked back which shot, and the edit
+// stays as it was: never every shot made that length or speed. A shot the library names takes it.
+TEST_F(LocalSaidEndToEnd, ALengthOrSpeedOfAThingNoShotIsCalledChangesNothingAndAsksWhichShot) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16.
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    for (const char* request : {"make the clay sculptures 2 seconds long", "shorten the trophies by 2 seconds",
+                                "make the fireworks twice as long", "put the lanterns in slow motion"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        EXPECT_TRUE(mentions(note, {"which shot"})) << note;
+        EXPECT_EQ(model.project().clips, before.clips) << note;
+    }
+    const Uuid beach = asset(model, "beach.mp4").id;
+    const std::string note = ask(model, "make the beach 2 seconds long");
+    for (const Clip& c : model.project().clips) {
+        if (c.assetID == beach && c.kind == ClipKind::video) {
+            EXPECT_NEAR(c.duration, 2, 1e-6) << note;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

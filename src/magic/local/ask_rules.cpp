@@ -8150,11 +8150,16 @@ std::optional<std::size_t> ownThing(const Clause& c) {
 // ultraviolet room", "the sky"), up to what is said of it.
 std::optional<Hit> thingPhrase(const Clause& c, std::size_t at) {
     std::size_t end = at;
+    // "The glazing to 2 seconds", "the fireworks twice as long": an amount and what leads to it
+    // say what is asked of the thing, never name it.
     while (end < c.w.size() && end < at + 4 && !c.usedAt(end) && !token(c.w[end]) && !isVerb(c.w[end]) &&
+           !decimal(c.w[end]) && !numberAt(c.w, end) &&
            !oneOf(c.w[end], {"is", "are", "was", "were", "looks", "look", "seems", "seem", "feels", "feel", "sounds",
                              "sound", "s", "too", "way", "so", "really", "very", "and", "or", "but", "in", "on", "of",
                              "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "needs",
-                             "colours", "colors", "colour", "color", "lighting", "picture", "contrast"}) &&
+                             "colours", "colors", "colour", "color", "lighting", "picture", "contrast", "by", "to",
+                             "down", "up", "into", "for", "from", "twice", "half", "as", "than", "long", "short",
+                             "off", "out", "please", "pls", "each", "all"}) &&
            !(c.w[end].size() > 4 && c.w[end].ends_with("er") &&
              !oneOf(c.w[end], {"water", "corner", "poster", "counter", "center", "centre", "border", "river", "tower",
                                "theater", "shelter", "banner", "flower", "letter", "number"})))
@@ -9770,15 +9775,28 @@ void readClause(Clause& c, Reading& r) {
     // "The waves are too quiet", "make the sunset glow warmer": what the clause asks is of a
     // thing no name holds. Done to the whole edit it would change every shot, so it is
     // named back in the request's words; said as a level, it is named back though nothing read it.
-    if (ofOwnThing) {
+    // "Make the clay sculptures 2 seconds long", "the trophies should be shorter": a length is
+    // asked of that thing too, never of the whole edit. Only words for the whole edit ("the
+    // whole video", "everything") make it the edit's.
+    if (ofOwnThing && !wholeEdit) {
         using W = Ask::What;
         const auto wholeChange = [](const Ask& a) {
             // A fill changes only the shots that show bars, never the whole edit.
             return a.target.kind == AskTarget::Kind::edit && a.value != "voices" && a.value != "fill" && !a.music &&
                    std::set<W>{W::look, W::exposure, W::saturation, W::contrast, W::warmth, W::gain, W::speed, W::pace, W::zoom,
-                               W::reverse, W::freeze, W::levels, W::improve}
+                               W::reverse, W::freeze, W::levels, W::improve, W::length}
                        .contains(a.what);
         };
+        // What a shot has of its own (how long it plays, how fast, which way): asked of a thing
+        // no name holds, the thing is a shot by another name, asked back which.
+        const auto shotsOwn = [](const Ask& a) {
+            return a.what == W::length || a.what == W::speed || a.what == W::pace || a.what == W::reverse ||
+                   a.what == W::freeze;
+        };
+        const bool ofShot = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                        [&](const Ask& a) { return wholeChange(a) && shotsOwn(a); }) &&
+                            std::none_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(),
+                                         [&](const Ask& a) { return wholeChange(a) && !shotsOwn(a); });
         const bool level = has(c, {"loud*", "quiet*", "soft*", "can't hear", "cant hear", "hear", "volume", "mute*",
                                    "turn up", "turn down", "turn it up", "turn it down", "turn them", "silence*"},
                                true) ||
@@ -9805,7 +9823,7 @@ void readClause(Clause& c, Reading& r) {
             // "The ultraviolet room is way too dark": a look asked of a thing no shot is called may
             // be a shot by another name as well as a part of one; only a part of a picture ("the
             // sky", "the water") is told why no look is made, anything else is asked which shot.
-            if (const auto thing = thingWords; !level && partLook(c) && thing && !pictureParts(c, *thing)) {
+            if (const auto thing = thingWords; !level && thing && ((partLook(c) && !pictureParts(c, *thing)) || ofShot)) {
                 std::size_t det = thing->begin;
                 if (det > 0 && oneOf(c.w[det - 1], {"the", "this", "that", "those", "these", "my", "our"})) --det;
                 std::string called = r.typed(c, det, thing->end);
@@ -9813,7 +9831,7 @@ void readClause(Clause& c, Reading& r) {
                 r.out.unread.push_back("Nothing in the edit is called \u201c" + called + "\u201d: which shot is it?");
                 r.previousAskedWhich = true;
             } else {
-                r.out.unread.push_back(whole + (!level && partLook(c) ? kPartLook : ""));
+                r.out.unread.push_back(whole + (!level && !ofShot && partLook(c) ? kPartLook : ""));
             }
             r.previousUnread = true;
             c.use(0, c.w.size());
