@@ -4090,5 +4090,42 @@ TEST(AskReader, ASongSaidByWhatItIsLikeGoesUnderThePlacesSaidAfterIt) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// A shot of the edit put in again is a copy: "it" after it, "the new one", "the copy" and
+// "the second one" are that copy alone, never the shot already there nor the edit's second
+// shot. "Both", "them" or the shot named again keep every clip of it; a file put in that the
+// edit doesn't hold yet is only the one put in anyway.
+TEST(AskReader, WhatIsSaidOfAShotPutInAgainIsOfTheCopyPutIn) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"add the beach again at the end and make it black and white",
+         "add count 1 at the end on beach.mp4; look Mono on the new beach.mp4"},
+        {"put the city in again after the photo and slow it down",
+         "add count 1 after photo.png on city.mp4; speed =0.5 on the new city.mp4"},
+        {"add the beach again at the end and make the new one black and white",
+         "add count 1 at the end on beach.mp4; look Mono on the new beach.mp4"},
+        {"add another copy of the beach at the start, make the copy warmer",
+         "add count 1 at the start on beach.mp4; warmth +20 on the new beach.mp4"},
+        {"add the beach at the end again and make the second one black and white",
+         "add count 1 at the end on beach.mp4; look Mono on the new beach.mp4"},
+        {"show the city again at the end, half speed", "add count 1 at the end on city.mp4; speed =0.5 on the new city.mp4"},
+        {"use the beach once more at the start and zoom in on it",
+         "add count 1 at the start on beach.mp4; zoom in on the new beach.mp4"},
+        {"add the beach again at the end and reverse it", "add count 1 at the end on beach.mp4; reverse on the new beach.mp4"},
+        // Every clip of it, as said; a file new to the edit; a length of the copy is the add's.
+        {"add the beach again at the end and make both black and white",
+         "add count 1 at the end on beach.mp4; look Mono on beach.mp4"},
+        {"add the beach again at the end and make them black and white",
+         "add count 1 at the end on beach.mp4; look Mono on beach.mp4"},
+        {"add the beach again at the end and make the beach black and white",
+         "add count 1 at the end on beach.mp4; look Mono on beach.mp4"},
+        {"add the sunset at the end and make it black and white",
+         "add count 1 at the end on sunset.png; look Mono on sunset.png"},
+        {"add the beach again at the end. make it 2 seconds", "add =2 count 1 at the end on beach.mp4"},
+        // No shot put in: "the second one" is the edit's second shot.
+        {"make the second one black and white", "look Mono on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

@@ -1502,7 +1502,7 @@ std::string describe(const Asks& asks, const Project& project) {
             case AskTarget::Kind::edit: break;
             case AskTarget::Kind::files:
             case AskTarget::Kind::clips: {
-                out += t.except ? " except" : " on";
+                out += t.except ? " except" : t.added ? " on the new" : " on";
                 std::vector<Uuid> ids = t.files;
                 ids.insert(ids.end(), t.clips.begin(), t.clips.end());
                 for (const Uuid& id : ids) out += " " + nameOf(id, project);

@@ -697,6 +697,7 @@ AskTarget pictureTarget(const Objects& o, const Reading& r) {
     t.words = o.words;
     t.except = o.except;
     if (!o.pictures.empty() || !o.clips.empty()) {
+        t.added = o.added && !o.pictures.empty() && !o.except;
         t.kind = o.pictures.empty() ? AskTarget::Kind::clips : AskTarget::Kind::files;
         t.files = o.pictures;
         t.clips = o.clips;
@@ -8622,12 +8623,27 @@ void readClause(Clause& c, Reading& r) {
     std::size_t asksAtStart = r.out.asks.size();
     // After a shot put in or moved next to another, what this clause says of the shot before
     // is of the one put in or moved, unless it says them both ("make them 2 seconds shorter").
-    if (const std::vector<Uuid> put = std::exchange(r.previousPut, {}); !put.empty() &&
-        !has(c, {"them", "both", "they", "they're", "each", "all", "those", "these", "two"}, true)) {
+    // A shot put in again is a copy: "it" is the copy, and so are "the new one", "the copy" and
+    // "the second one", which never mean the shot there nor the edit's second shot.
+    const std::vector<Uuid> put = std::exchange(r.previousPut, {});
+    const bool putCopies = std::exchange(r.previousPutCopies, false);
+    const std::optional<Hit> theCopy =
+        put.empty() || !putCopies
+            ? std::nullopt
+            : find(c, {"the new one", "the new clip", "the new shot", "the new copy", "the new version", "the new bit",
+                       "the copy", "the duplicate", "the repeat", "the second one", "the second copy",
+                       "the second clip", "the second shot", "the added one", "the added clip", "the added shot",
+                       "the extra one", "the extra clip", "the extra shot", "the one you added", "the one added",
+                       "the one just added", "the one you just added", "the one you put in", "that copy",
+                       "this copy", "that new one", "this new one", "new one", "the copied one"},
+                   0, true);
+    if (!put.empty() &&
+        (theCopy || !has(c, {"them", "both", "they", "they're", "each", "all", "those", "these", "two"}, true))) {
         const auto other = [&](const Uuid& id) { return std::find(put.begin(), put.end(), id) == put.end(); };
         std::erase_if(r.previous.pictures, other);
         std::erase_if(r.previous.clips, other);
         std::erase_if(r.previous.named, other);
+        r.previous.added = putCopies;
     }
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
     // "We have a few people talking in this", "I've got three clips of the match": what the
@@ -9017,6 +9033,10 @@ void readClause(Clause& c, Reading& r) {
                                   "everything", "overall"}, true);
     Objects o = objectsOf(c, r);
     r.endsOfShotBefore = false;
+    if (theCopy && r.previous.picture()) {
+        o = r.previous;
+        c.use(theCopy->begin, theCopy->end);
+    }
     // What the clause names itself, before any of it is taken from the clause before.
     const bool namesOwn = o.picture();
     // "Make just the sky orange, leave the water alone": after asks that were all named back,
@@ -9243,6 +9263,7 @@ void readClause(Clause& c, Reading& r) {
             o.range = p.range;
             o.span = p.span;
             o.except = p.except;
+            o.added = p.added;
             o.words = p.words;
         }
         // "Put @a after @b and make it shorter": one thing pointed back at, after a clause
@@ -9959,8 +9980,13 @@ void readClause(Clause& c, Reading& r) {
                                                           std::size_t(std::max(a.count, 1)), 1, a.target.named.size())));
             const auto among = [&](const Uuid& id) { return std::find(moved.begin(), moved.end(), id) != moved.end(); };
             if (!moved.empty() && (std::any_of(o.pictures.begin(), o.pictures.end(), among) ||
-                                   std::any_of(o.clips.begin(), o.clips.end(), among)))
+                                   std::any_of(o.clips.begin(), o.clips.end(), among))) {
                 r.previousPut = moved;
+                r.previousPutCopies = a.what == Ask::What::add &&
+                                      std::any_of(moved.begin(), moved.end(), [&](const Uuid& id) {
+                                          return inEdit(id, r.context.project);
+                                      });
+            }
         }
     } else if (!own.empty() && !pronoun) {
         r.previous = Objects{};

@@ -27,6 +27,8 @@ struct Objects {
     bool playhead = false;
     bool music = false;  // "the music", "the song"
     bool except = false;  // "everything but @city"
+    // The shots named are the copies the clause before put in of them, not the ones there.
+    bool added = false;
     std::optional<std::pair<double, double>> span;
     std::optional<double> marker;  // a marker mention's time
     std::optional<ask_words::Hit> edge;  // "off the end": the words of a stretch at an end of the edit
@@ -59,6 +61,8 @@ struct Reading {
     Objects previous{};
     // The shots the clause before put in or moved next to others, of those it named.
     std::vector<Uuid> previousPut{};
+    // Those shots were put in again, copies of shots the edit holds already.
+    bool previousPutCopies = false;
     std::string previousVerb{};
     bool previousMusic = false;
     // Clauses that ask for an edit nothing read, in their own words: named

@@ -76,6 +76,10 @@ struct AskTarget {
     std::optional<std::pair<double, double>> span;
     // Every other clip or file: "everything but @city", "all except the beach".
     bool except = false;
+    // files: only the clips of them that an add earlier in the same request put in ("add the
+    // beach again at the end and make it black and white": the new one, never the beach
+    // already there).
+    bool added = false;
     // How the request named it: "@city", "the beach shot", "the music".
     std::string words;
 

@@ -280,9 +280,26 @@ std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks
     return out;
 }
 
-void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& context,
+void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& context,
                               const LocalCaptions::TranscriptFor& captions, const LocalSpeech::TranscriptOf& speech) {
-    if (group.empty()) return;
+    if (asked.empty()) return;
+    // Asked of the copies put in: those clips, and none of the shots they are copies of.
+    std::vector<Ask> group = asked;
+    for (Ask& k : group) {
+        if (!k.target.added || k.target.kind != AskTarget::Kind::files) continue;
+        std::vector<Uuid> clips;
+        for (const Uuid& file : k.target.files)
+            if (const auto it = put.find(file); it != put.end())
+                for (const Uuid& id : it->second)
+                    if (work.clip(id)) clips.push_back(id);
+        if (clips.empty()) {
+            said.push_back("The new copy wasn't put in, so nothing more was changed for it.");
+            return;
+        }
+        k.target.kind = AskTarget::Kind::clips;
+        k.target.clips = clips;
+        k.target.files.clear();
+    }
     const Ask& a = group.front();
     const Project before = work;
     std::optional<LocalPointed::Outcome> o;
@@ -410,6 +427,9 @@ void LocalCombined::Run::step(const std::vector<Ask>& group, const Context& cont
         task.edit.apply(work, 1);
         edits.push_back(task.edit);
     }
+    if (a.what == Ask::What::add)
+        for (const Clip& c : work.clips)
+            if (local_support::isPicture(c) && c.assetID && !before.clip(c.id)) put[*c.assetID].push_back(c.id);
     if (a.what == Ask::What::length && !a.place) {
         const std::vector<std::string> mid = cutMidSentence(before, work, speech);
         if (!mid.empty())

@@ -57,6 +57,9 @@ struct LocalCombined {
         std::vector<std::pair<std::set<Uuid>, AskAmount>> soundChanged;
         // Where in `said` each song (by its file) was last told to play: one account of it.
         std::map<Uuid, std::size_t> songSaidAt;
+        // The picture clips each add step put in, by file: what a later ask says of the
+        // copy put in ("…and make it black and white") is of these alone.
+        std::map<Uuid, std::vector<Uuid>> put;
 
         explicit Run(const Project& project) : base(project), work(project) {}
         // False when a step before changed these files' sound by this amount already;

@@ -974,8 +974,10 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
             }
             const bool filesOnly = t.clips.empty();
             return selectedBranch(clips, !filesOnly,
-                                  filesOnly ? std::optional(fileNoun(clips, project, sound)) : std::nullopt, w, levels,
-                                  project);
+                                  filesOnly ? std::optional(fileNoun(clips, project, sound))
+                                  : t.added ? std::optional("new " + fileNoun(clips, project, sound))
+                                            : std::nullopt,
+                                  w, levels, project);
         }
         case AskTarget::Kind::edit: return everyShot(w, levels, project);
         default: return std::nullopt;

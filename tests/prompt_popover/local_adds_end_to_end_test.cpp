@@ -1,0 +1,95 @@
+// Shots put in and moved through the one entry of the Local run, on an edit of real media
+// made here (a talking movie, a beach, a sunset still and a city): what is asked of a shot put
+// in again is asked of the copy alone, the shot already there and every other shot staying as
+// they were, unless the request says both.
+
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalAddsEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalAddsEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // talk 0–5, beach 5–9, sunset 9–12, city 12–16.
+    EditorModel& edit() {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        const QStringList made = madeMedia();
+        importAndOpen(model, {made[0], made[1], made[2], made[4]});
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "sunset.png"), at, 3);
+            placeShot(p, asset(model, "city.mp4"), at, 4);
+        });
+        return model;
+    }
+};
+
+// How a clip looks and plays, apart from where it stands.
+struct Played {
+    std::optional<ColorGrade> grade;
+    double speed = 1, duration = 0, sourceStart = 0;
+    bool operator==(const Played&) const = default;
+};
+Played played(const Clip& c) { return {c.grade, c.speed, c.duration, c.sourceStart}; }
+
+TEST_F(LocalAddsEndToEnd, WhatIsAskedOfAShotPutInAgainIsAskedOfTheCopyAlone) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    enum class Change { mono, slower, warmer };
+    struct Row {
+        const char* request;
+        Uuid file;
+        Change change;
+        bool both;  // the shot already there changes too
+    };
+    const auto changed = [](const Clip& c, Change change) {
+        switch (change) {
+            case Change::mono: return lookOf(c) == std::optional<std::string>("Mono");
+            case Change::slower: return c.speed < 0.99;
+            case Change::warmer: return kelvinOf(c) > 6600;
+        }
+        return false;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"add the beach again at the end and make it black and white", beach, Change::mono, false},
+             {"put the city in again after the talk and slow it down", city, Change::slower, false},
+             {"show the beach once more at the start, make the new one warmer", beach, Change::warmer, false},
+             {"add another copy of the city at the end, and make the copy black and white", city, Change::mono, false},
+             {"add the beach again at the end and make both black and white", beach, Change::mono, true},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> copies;
+        for (const Clip& c : of(after, row.file))
+            if (!clipById(before, c.id) && c.kind != ClipKind::audio) copies.push_back(c);
+        ASSERT_EQ(copies.size(), 1u) << "one copy put in: " << note;
+        EXPECT_TRUE(changed(copies.front(), row.change)) << "the copy is changed: " << note;
+        for (const Clip& was : before.clips) {
+            const Clip* now = clipById(after, was.id);
+            ASSERT_NE(now, nullptr) << note;
+            if (row.both && was.assetID == row.file && was.kind != ClipKind::audio) {
+                EXPECT_TRUE(changed(*now, row.change)) << "both, as asked: " << note;
+                continue;
+            }
+            EXPECT_EQ(played(*now), played(was)) << after.name(was) << " stays as it was: " << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
