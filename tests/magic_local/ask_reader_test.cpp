@@ -2547,6 +2547,38 @@ TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
     }
 }
 
+// The music taken out under some shots is taken out there only: the stretch those shots play
+// goes with the ask, so the rest of the song stays. "From the beach" is that shot alone, "from
+// the beach on" to the end; with no shot said it is the whole song, as before.
+TEST(AskReader, TheMusicTakenOutUnderSomeShotsIsTakenOutThereOnly) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"no music on the first shot please", "music remove on the music from 0 to 5"},
+        {"turn the music off during the beach", "music remove on the music from 5 to 9"},
+        {"take the music out under the city", "music remove on the music from 9 to 13"},
+        {"kill the music for the photo", "music remove on the music from 17 to 20"},
+        {"I don't want any music over the beach", "music remove on the music from 5 to 9"},
+        {"mute the music during the last two shots", "music remove on the music from 13 to 20"},
+        {"remove the music from the beach", "music remove on the music from 5 to 9"},
+        {"take the music off the city shot", "music remove on the music from 9 to 13"},
+        {"keep the music off the talk", "music remove on the music from 0 to 5"},
+        {"get rid of the music under the beach and the city", "music remove on the music from 5 to 13"},
+        {"no music from the city onwards", "music remove on the music from 9 to 20"},
+        {"take the music out from the city on", "music remove on the music from 9 to 20"},
+        {"no music for the first 5 seconds", "music remove on the music from 0 to 5"},
+        // No shot said: the whole song, as before; a shot said beside it is another ask.
+        {"no music at all", "music remove on the music"},
+        {"take the music out", "music remove on the music"},
+        {"mute the beach and the music", "gain =-60 on beach.mp4; music remove on the music"},
+        {"turn the music down during the beach", "music level -6 on the music from 5 to 9"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Whether a song plays again is the song's: said beside a song laid it is that one's, said
 // alone it is the song there's, lying again from where it starts. "Once" as a when is not.
 TEST(AskReader, ASongSaidToLoopOrPlayOncePlaysSo) {

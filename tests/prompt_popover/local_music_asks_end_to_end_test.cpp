@@ -448,6 +448,88 @@ TEST_F(LocalMusicAsksEndToEnd, ShotsASongLoweredComeBackWhenItNoLongerPlaysUnder
     }
 }
 
+// The music taken out under some shots goes from there only: the song plays on either side
+// of them from the same moments of it, fading out and back in at the cut, those shots' own
+// sound comes back up, and the rest stays as it was. Asked to stop where a shot starts, it
+// ends there. The note says where the music went and where it still plays.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicTakenOutUnderSomeShotsGoesFromThereOnly) {
+    const QString drone = madeSong("long-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 16);
+    ASSERT_FALSE(drone.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{drone});
+    const Uuid droneID = asset(model, "long-drone.wav").id;
+    // beach 0–5, city 5–10, beach again 10–14; the drone under all of it, the shots' own
+    // sound down at the bed's level but the second beach's, which the user set to −7 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "beach.mp4"), 10, 4);
+        p.clips.mutateWhere([](const Clip& c) { return c.kind == ClipKind::audio; },
+                            [](Clip& c) { c.gainDB = c.start > 9 ? -7 : MusicBed::kBesideDuck; });
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = droneID,
+                               .start = 0, .duration = 14, .fadeOut = 1, .gainDB = -2});
+    });
+    const Project start = model.project();
+    const auto levels = [](const Project& p) {
+        std::vector<double> out;
+        std::vector<Clip> sound;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::audio && c.linkID) sound.push_back(c);
+        std::sort(sound.begin(), sound.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        for (const Clip& c : sound) out.push_back(std::round(c.gainDB * 10) / 10);
+        return out;
+    };
+    using Stretch = std::pair<double, double>;
+    struct Row {
+        const char* request;
+        std::vector<double> levels;  // beach, city, the second beach after
+        std::vector<Stretch> plays;  // where the drone plays after
+        const char* said;            // in the note
+    };
+    const std::vector<Row> rows{
+        {"no music on the first shot please", {0, -16, -7}, {{5, 14}}, "out from 0.0s to 5.0s"},
+        {"turn the music off during the city, I want to hear the street", {-16, 0, -7}, {{0, 5}, {10, 14}},
+         "out from 5.0s to 10.0s"},
+        {"take the music off the last shot", {-16, -16, -7}, {{0, 10}}, "out from 10.0s to 14.0s"},
+        {"I don't want any music under the city", {-16, 0, -7}, {{0, 5}, {10, 14}}, "out from 5.0s to 10.0s"},
+        {"no music from the city onwards", {-16, 0, -7}, {{0, 5}}, "out from 5.0s to 14.0s"},
+        {"the music should stop when the city starts", {-16, 0, -7}, {{0, 5}}, "5.0s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_EQ(levels(after), row.levels) << note;
+        std::vector<Clip> plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Stretch> where;
+        for (const Clip& c : plays) {
+            EXPECT_EQ(c.assetID, droneID) << note;
+            EXPECT_NEAR(c.gainDB, -2, 1e-6) << "at the level it had: " << note;
+            // Each piece plays the moments of the song it played there before.
+            EXPECT_NEAR(c.sourceStart, c.start, 0.05) << note;
+            if (!where.empty() && std::abs(where.back().second - c.start) < 0.05) where.back().second = c.end();
+            else where.emplace_back(c.start, c.end());
+        }
+        ASSERT_EQ(where.size(), row.plays.size()) << note;
+        for (std::size_t i = 0; i < where.size(); ++i) {
+            EXPECT_NEAR(where[i].first, row.plays[i].first, 0.05) << note;
+            EXPECT_NEAR(where[i].second, row.plays[i].second, 0.05) << note;
+        }
+        // Where it was cut it fades out, and in where it comes back.
+        for (const Clip& c : plays) {
+            if (c.end() < 14 - 0.05) {
+                EXPECT_GE(c.fadeOut, 0.5) << note;
+            }
+            if (c.start > 0.05) {
+                EXPECT_GE(c.fadeIn, 0.5) << note;
+            }
+        }
+        EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 // A song asked for by how it sounds is the one whose name says what plays it, laid under
 // the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato, "folky" the fiddle
 // reel, "japanese" the koto.

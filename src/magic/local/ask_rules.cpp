@@ -3481,13 +3481,26 @@ std::optional<bool> songAtAnEnd(Clause& c) {
 }
 
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
-                                                   bool ofSong = false, std::string* cannot = nullptr) {
+                                                   bool ofSong = false, std::string* cannot = nullptr,
+                                                   bool removal = false) {
     if ((o.songs.empty() && !o.music && !ofSong) || (o.pictures.empty() && o.clips.empty())) return std::nullopt;
     std::optional<std::size_t> first;
     // "From the photo onwards", "starting at the city", "after the beach": the song starts
     // at a shot (or just past it) and plays to the end of the edit.
     bool onward = false, past = false;
     const bool startWords = songStartWords(c);
+    // The music taken out "from the beach" or "off the city" is taken out under that shot; only
+    // "from the beach on", "onwards", "to the end" reach past it.
+    const bool onwardSaid = has(c, {"onwards", "onward", "forward", "forwards", "to the end", "till the end",
+                                    "until the end", "from then on", "from there on", "after that"},
+                                true) || [&] {
+        // "From the beach on": "on" after the shot, ending the clause or its part.
+        for (std::size_t i = 2; i < c.w.size(); ++i)
+            if (c.w[i] == "on" && (token(c.w[i - 1]) || oneOf(c.w[i - 1], {"shot", "clip", "one", "scene"})) &&
+                (i + 1 == c.w.size() || oneOf(c.w[i + 1], {"please", "and", "qfandqf", "thanks", "too"})))
+                return true;
+        return false;
+    }();
     for (std::size_t i = 1; i < c.w.size() && !first; ++i) {
         const auto t = token(c.w[i]);
         if (!t || t->kind == Token::Kind::text) continue;
@@ -3520,9 +3533,12 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
             onward = true;
         } else if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
                            "throughout", "for", "only", "just", "on", "onto", "to", "with", "except", "excluding",
-                           "besides"}))
+                           "besides"}) ||
+                   (removal && (oneOf(c.w[k], {"off", "in", "from"}) ||
+                                (c.w[k] == "of" && k > 0 && c.w[k - 1] == "out")))) {
             first = i;
-        else if (oneOf(c.w[k], {"from", "since"}) || (c.w[k] == "at" && startWords)) {
+            if (removal && c.w[k] == "from" && onwardSaid) onward = true;
+        } else if (oneOf(c.w[k], {"from", "since"}) || (c.w[k] == "at" && startWords)) {
             first = i;
             onward = true;
         } else if (c.w[k] == "after") {
@@ -3533,12 +3549,15 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
     // "Under the last two clips", "during the first shot": the shots named by their place.
     for (std::size_t i = 0; i + 1 < c.w.size() && !first; ++i) {
         if (!oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "for", "on",
-                            "onto", "to"}))
+                            "onto", "to"}) &&
+            !(removal && oneOf(c.w[i], {"off", "from", "in"})))
             continue;
         std::size_t k = i + 1;
         while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
-        if (k < c.w.size() && (ordinal(c.w[k]) || oneOf(c.w[k], {"first", "last", "final", "opening", "middle"})))
+        if (k < c.w.size() && (ordinal(c.w[k]) || oneOf(c.w[k], {"first", "last", "final", "opening", "middle"}))) {
             first = k;
+            if (removal && c.w[i] == "from" && onwardSaid) onward = true;
+        }
     }
     // "Under the dark part", "behind the loudest one": a shot told by how it looks or sounds,
     // whose words were read as that shot.
@@ -4654,13 +4673,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const auto n = numberAt(c.w, i);
         return n && n->end < c.w.size() && oneOf(c.w[n->end], {"more", "next", "after", "following", "other"});
     };
-    if (span)
+    const auto useSpanWords = [&](std::initializer_list<std::string_view> more) {
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if ((token(c.w[i]) && (!songToken || i != *songToken)) || countOfMore(i) ||
                 oneOf(c.w[i], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below",
                                "more", "next", "following", "other", "clips", "clip", "shots", "shot", "and",
-                               "qfandqf", "rest", "to", "end"}))
+                               "qfandqf", "rest", "to", "end"}) ||
+                oneOf(c.w[i], more))
                 c.use(i, i + 1);
+    };
+    if (span) useSpanWords({});
     // The song named that already lies under the edit ("the waltz" of "start the waltz at the
     // very beginning instead"), and, of two named, the other one ("swap the accordion music for
     // the marimba one").
@@ -4703,7 +4725,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
         a.target = musicTarget(o);
-        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap || op == MusicAsk::Op::level) {
+        if (op == MusicAsk::Op::add || op == MusicAsk::Op::swap || op == MusicAsk::Op::level ||
+            op == MusicAsk::Op::remove) {
             a.target.span = span;
             if (op != MusicAsk::Op::level) a.target.clips = spanShots;
         }
@@ -4821,7 +4844,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change"});
         keep && keep->begin < where && !loopSaid &&
         !has(c, {"under the voice*", "under the talk*", "below the voice*", "beneath the voice*", "behind the voice*",
-                 "under the speech", "low", "lower", "down", "quiet", "quieter", "soft", "softer", "louder", "up"},
+                 "under the speech", "low", "lower", "down", "quiet", "quieter", "soft", "softer", "louder", "up",
+                 "off", "out", "away"},
              true)) {
         c.use(keep->begin, keep->end);
         if (noun) c.use(noun->begin, noun->end);
@@ -5103,17 +5127,36 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             return finishMusic(std::move(a));
         }
     }
+    // Taken out under some shots ("no music on the first shot", "turn the music off during the
+    // talk", "remove the music from the beach"): out there only, the rest playing on. "From the
+    // beach" is that shot alone; "from the beach on" runs to the end.
+    const auto outThere = [&] {
+        if (const auto off = musicSpan(c, r, o, moodThing, nullptr, true)) {
+            span = off;
+            spanShots.clear();
+            for (const Clip& k : orderedClips(r.context.project))
+                if (k.start >= span->first - 1e-6 && k.end() <= span->second + 1e-6) spanShots.push_back(k.id);
+            useSpanWords({"off", "from", "in", "of", "out", "onwards", "onward", "on", "forward", "forwards"});
+            // The shots said by their place ("the last two shots") are where, no shots to mute.
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (ordinal(c.w[i]) || numberAt(c.w, i) ||
+                    oneOf(c.w[i], {"first", "last", "final", "opening", "closing", "middle", "few", "couple", "the"}))
+                    c.use(i, i + 1);
+        }
+        return musicAsk(MusicAsk::Op::remove);
+    };
     if ((offAfter || offVerb || takeOut || carriedOff) && !(offVerb && negated(c.w, *offVerb)) &&
         !(!offVerb && negated(c.w, where))) {
         if (offVerb) c.use(*offVerb, *offVerb + 1);
         useAll(c, {"take out", "turn off", "switch off", "cut out", "get rid of", "take away", "all"});
         useWord(c, {"off", "out", "muted", "removed", "gone", "take", "turn", "get", "rid", "of", "any"});
-        return finishMusic(musicAsk(MusicAsk::Op::remove));
+        return finishMusic(outThere());
     }
     // "I don't want music".
     if (const auto want = before({"want", "need", "like"}); want && negated(c.w, *want)) {
+        Ask a = outThere();
         c.use(0, c.w.size());
-        return finishMusic(musicAsk(MusicAsk::Op::remove));
+        return finishMusic(std::move(a));
     }
     // "Start the music when the beekeeper comes on instead", "have the song begin at 20 seconds",
     // "the music should be under the ending": the one song under the edit, asked to begin at a
@@ -6296,9 +6339,10 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
         if (const auto quiet = find(c, {"silent", "soundless", "totally quiet", "completely quiet"});
             quiet && !(quiet->end < c.w.size() && c.w[quiet->end].rfind("colo", 0) == 0))
             mute = quiet;
-    // "Mute the music and the talk": the verb the song's ask took is the named clip's too.
+    // "Mute the music and the talk": the verb the song's ask took is the named clip's too. The
+    // shots said as where the music goes ("mute the music during the last two shots") keep theirs.
     if (!mute && named && !r.out.asks.empty() && r.out.asks.back().words == r.typed(c) && r.out.asks.back().music &&
-        r.out.asks.back().music->op == MusicAsk::Op::remove)
+        r.out.asks.back().music->op == MusicAsk::Op::remove && !r.out.asks.back().target.span)
         mute = find(c, {"mute", "silence"}, 0, true);
     // "Turn the talk clip up", "bring @city down a bit": the verb, the clip, then its particle.
     std::optional<Hit> apartDown, apartUp;

@@ -251,6 +251,23 @@ std::string fadedIn(const Project& project, std::vector<MagicEdit>& edits, const
     return format(", fading in over its first %.1fs", longest);
 }
 
+// " (under gym-sign and boulder-wall)": the shots that play in a stretch of the edit, for the note.
+std::string shotsWords(const Project& project, double from, double to) {
+    std::vector<const Clip*> shots;
+    for (const Clip& c : project.clips)
+        if (isPicture(c) && c.start < to - 0.05 && c.end() > from + 0.05) shots.push_back(&c);
+    std::stable_sort(shots.begin(), shots.end(), [](const Clip* a, const Clip* b) { return a->start < b->start; });
+    std::vector<std::string> names;
+    for (const Clip* c : shots)
+        if (const std::string n = project.name(*c); std::find(names.begin(), names.end(), n) == names.end())
+            names.push_back(n);
+    if (names.empty()) return "";
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return " (under " + list + ")";
+}
+
 }  // namespace
 
 std::optional<MediaAsset> LocalMusic::song(const Ask& ask, const Project& project) {
@@ -466,6 +483,35 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             return planned(project, {edit}, note);
         }
         case MusicAsk::Op::remove: {
+            // Out under some shots only: the songs are cut there and play on either side, from
+            // the same moments of the song, fading where they stop and come back.
+            if (ask.target.span) {
+                const double from = std::max(span.first, ask.target.span->first);
+                const double to = std::min(span.last, ask.target.span->second);
+                const std::string there = shotsWords(project, from, to);
+                if (songs.empty()) return Outcome::saying("There's no music on the timeline to take out.");
+                const auto edits = to > from ? MusicBed::clearOver(project, from, to) : std::vector<MagicEdit>{};
+                if (edits.empty())
+                    return Outcome::saying(format("No music plays from %.1fs to %.1fs%s, so the music was left as it was.",
+                                                  from, to, there.c_str()));
+                Project work = project;
+                for (const MagicEdit& e : edits) e.apply(work, 1);
+                std::vector<std::pair<double, double>> left;
+                for (const Clip& k : MusicBed::songs(work))
+                    if (!work.isLocked(k.trackID)) left.emplace_back(k.start, k.end());
+                std::sort(left.begin(), left.end());
+                left = MusicBed::joined(left);
+                std::string rest;
+                for (std::size_t i = 0; i < left.size(); ++i)
+                    rest += format("%s%.1fs to %.1fs", i == 0 ? "from " : i + 1 == left.size() ? " and from " : ", from ",
+                                   left[i].first, left[i].second);
+                return planned(project, edits,
+                               format("Took the music (%s) out from %.1fs to %.1fs%s", joined(names).c_str(), from, to,
+                                      there.c_str()) +
+                                   (left.empty() ? std::string(": no music plays anywhere now.")
+                                                 : "; it still plays " + rest +
+                                                       ", fading out and back in where it was cut."));
+            }
             const auto lifted = MusicBed::lift(project, m.song);
             if (lifted.removed == 0) return Outcome::saying("There's no music on the timeline to take out.");
             return planned(project, lifted.edits, "Took the music out (" + joined(names) + ").");
