@@ -3620,6 +3620,58 @@ TEST(AskReader, WarmerOrCoolerColoursAreOneWarmthByTheStepSaid) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A warmth said beside a look ("a warm vintage look", "cold and faded", "moody but a bit
+// warmer") is both: the look the other words name, and the white balance moved that way by
+// the step said; one word never stands for both, and neither is dropped. A look named by its
+// name, a warmth said the other way round, or warm words with nothing else of a look stay
+// one thing.
+TEST(AskReader, AWarmthSaidBesideALookIsThatLookAndTheWarmthBoth) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"give the whole film a warm vintage look", "look Faded; warmth +20"},
+        {"give it a vintage warm look", "look Faded; warmth +20"},
+        {"give everything a cold faded film look", "look Faded; warmth -20"},
+        {"make the city warm and moody", "warmth +20 on city.mp4; look Bleach bypass on city.mp4"},
+        {"make it cinematic and a bit warmer", "look Teal and orange; warmth +10 a bit"},
+        {"give the beach a cool tones faded look", "look Faded on beach.mp4; warmth -20 on beach.mp4"},
+        {"give everything a moody blue look", "look Bleach bypass; warmth -20"},
+        {"make it look like an old film, warm tones", "look Film print; warmth +20"},
+        {"make the beach black and white and warmer", "look Mono on beach.mp4; warmth +20 on beach.mp4"},
+        // One thing only.
+        {"give it a warm film look", "look Warm film"},
+        {"make it vintage but not too warm", "look Faded"},
+        {"give it a warm, soft look", "warmth +20"},
+        {"make it golden and warm", "warmth +20"},
+        {"make it look vintage", "look Faded"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// One wish said twice over in one request, in two phrasings, for the same shots the same way
+// ("make the city pop more, more saturated colours in the city clip") is one step, the larger;
+// said of other shots, the other way, or with "again", it is a step of its own.
+TEST(AskReader, OneWishSaidTwiceInOneRequestIsOneStep) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the city pop more, more saturated colours in the city clip", "saturation +25 on city.mp4"},
+        {"make the beach more colourful, boost the colours on the beach", "saturation +25 on beach.mp4"},
+        {"make the beach much more colourful, more saturation on the beach", "saturation +50 on beach.mp4"},
+        {"more contrast on the city, make the city punchier", "contrast +15 on city.mp4"},
+        // Steps of their own.
+        {"make the beach brighter and the city brighter", "exposure +0.5 on beach.mp4; exposure +0.5 on city.mp4"},
+        {"make it more colourful and the beach less colourful", "saturation +25; saturation -25 on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A level said with a small step anywhere in the request ("too loud, turn it down a bit") is
 // the small step, for a clip and a song alike; an amount given is that amount.
 TEST(AskReader, ASmallStepSaidIsTheSmallLevelStepForClipsAndSongsAlike) {

@@ -138,6 +138,62 @@ TEST_F(LocalGradeAsksEndToEnd, ALookNamedIsThatLookAndCoolSaidAsPraiseIsNoColour
     }
 }
 
+// A look said with a warmth ("a warm vintage look", "warm and moody") is that look and the
+// white balance moved that way, on the shots meant; one wish said twice over is one step, said
+// once in the note. Every other clip is as it was, and one undo takes it back.
+TEST_F(LocalGradeAsksEndToEnd, ALookSaidWithAWarmthIsBothAndOneWishSaidTwiceIsOneStep) {
+    EditorModel& model = edit();
+    const Uuid city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::optional<Uuid> only;  // the one shot meant; none: every shot
+        std::optional<std::string> look;
+        int warmth;                // +1 warmer, −1 cooler, 0 as it was
+        double saturation;         // added to the colour strength
+        const char* said;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"give the whole film a warm vintage look", std::nullopt, "Faded", +1, 0, "warmer"},
+             {"give everything a cold faded film look", std::nullopt, "Faded", -1, 0, "cooler"},
+             {"make the city warm and moody", city, "Bleach bypass", +1, 0, "warmer"},
+             {"make the city pop more, more saturated colours in the city clip", city, std::nullopt, 0, 25,
+              "saturation +25"},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            const bool meant = c.kind != ClipKind::audio && c.kind != ClipKind::text && (!row.only || c.assetID == *row.only);
+            if (!meant) {
+                EXPECT_EQ(*now, c) << "unasked: " << note;
+                continue;
+            }
+            const ColorGrade was = c.grade.value_or(ColorGrade{}), is = now->grade.value_or(ColorGrade{});
+            EXPECT_EQ(is.look, row.look ? row.look : was.look) << after.name(c) << ": " << note;
+            const double kelvinWas = was.kelvin.value_or(6500), kelvinIs = is.kelvin.value_or(6500);
+            // Warmer is a higher white balance, by a usual step of some hundreds of kelvin.
+            const double moved = kelvinIs - kelvinWas;
+            EXPECT_NEAR(moved > 100 ? 1 : moved < -100 ? -1 : 0, row.warmth, 1e-9) << after.name(c) << ": " << note;
+            EXPECT_NEAR(is.saturation - was.saturation, row.saturation, 1e-6) << note;
+        }
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        const std::string said = row.said;
+        EXPECT_EQ(note.find(said), note.rfind(said)) << "said once: " << note;
+        if (row.look) {
+            EXPECT_NE(note.find(*row.look), std::string::npos) << note;
+            if (row.only) {
+                EXPECT_FALSE(mentions(note, {"the rest of the grade as it was"})) << "a look was put on too: " << note;
+            }
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 // A shot said to lack colour or contrast ("kind of grey", "flat", "muddy") gets more of what it
 // lacks, and a dull look asked for ("make the city look muted") gets less colour; never its
 // sound muted, never another shot changed.

@@ -7650,6 +7650,57 @@ bool feelAlone(const Clause& c) {
     return feel;
 }
 
+// The words that say colours warmer or cooler, as a wish for the white balance; "cool" alone is
+// as often praise, so it says cooler only with what is cool ("cool tones", "a cool blue look").
+const std::initializer_list<std::string_view> kWarmWords{"warm", "warmer", "warmth", "warmly", "cozy", "cosy",
+                                                          "cozier", "cosier", "toasty", "amber"};
+const std::initializer_list<std::string_view> kCoolWords{"cooler", "cold", "colder", "icy", "icier", "chilly",
+                                                          "frosty", "blue", "bluer", "bluish", "blueish", "wintry",
+                                                          "wintery"};
+const std::initializer_list<std::string_view> kCoolPhrases{"cool tone*", "cool toned", "cool colo*", "cool blue*",
+                                                            "cool tint*", "cool hue*", "cool palette"};
+
+bool coolPhraseAt(const Clause& c, std::size_t i) {
+    for (std::string_view p : kCoolPhrases)
+        if (at(c, i, p, true)) return true;
+    return false;
+}
+
+// Which way the words wish the colours warmer (+1) or cooler (−1), beside a look; none when
+// they say neither, both, or say it the other way round ("not too warm").
+std::optional<int> warmthBesideLook(const std::string& words) {
+    const Clause said(QString::fromStdString(words));
+    bool warm = false, cool = false;
+    for (std::size_t i = 0; i < said.w.size(); ++i) {
+        const bool w = oneOf(said.w[i], kWarmWords), k = oneOf(said.w[i], kCoolWords) || coolPhraseAt(said, i);
+        if (!w && !k) continue;
+        // "The cold lake", "the warm kitchen clip": a word of a shot's name or of what is in it.
+        if (i + 1 < said.w.size() && (token(said.w[i + 1]) || oneOf(said.w[i + 1], {"clip", "shot", "one", "photo",
+                                                                                     "scene", "part", "bit"})))
+            continue;
+        if (negated(said.w, i) || (i > 0 && oneOf(said.w[i - 1], {"too", "less", "so"}))) return std::nullopt;
+        warm = warm || w;
+        cool = cool || k;
+    }
+    if (warm == cool) return std::nullopt;
+    return warm ? 1 : -1;
+}
+
+// The words with those of warmth taken out, to read what look the rest names. "Soft" beside a
+// warmth is how its light falls ("a soft, warm glow"), no look of its own.
+std::string withoutWarmthWords(const std::string& words) {
+    const Clause said(QString::fromStdString(words));
+    std::string out;
+    for (std::size_t i = 0; i < said.w.size(); ++i) {
+        if (oneOf(said.w[i], kWarmWords) || oneOf(said.w[i], kCoolWords) ||
+            oneOf(said.w[i], {"soft", "softer", "gentle", "glow", "glowing"}))
+            continue;
+        if (coolPhraseAt(said, i)) continue;
+        out += (out.empty() ? "" : " ") + said.w[i];
+    }
+    return out;
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     // "Tone down the glare on the poster hall", "knock back the volcano": how it is too much,
     // said in the clause or the next ("it's so bright it hurts", "the colours are garish"),
@@ -7758,10 +7809,40 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
             return;
         }
     if (out.look != "unchanged") {
+        // "A warm vintage look", "cold and faded", "moody but warmer": a warmth said beside a
+        // look is the white balance moved as well as that look put on; one word never stands
+        // for both. The look is the one the other words name, the warmth its own ask.
+        std::string look = out.look;
+        const auto way = look == "none" ? std::nullopt : warmthBesideLook(left);
+        bool warmthToo = false;
+        if (way) {
+            const Clause said(QString::fromStdString(left));
+            const bool byName = has(said, {"warm film", "golden hour", "magic hour", "cool night", "day for night",
+                                           "blue hour"},
+                                    true);
+            if (!byName && look != "Golden hour") {
+                const RecipeOut other = RequestReader::read(withoutWarmthWords(left));
+                if (other.look != "unchanged" && other.look != "none" && other.look != "Warm film" &&
+                    other.look != "Cool night" && other.look != "Golden hour") {
+                    look = other.look;
+                    warmthToo = true;
+                } else {
+                    look = *way > 0 ? "Warm film" : "Cool night";
+                }
+            }
+        }
         Ask a = make(Ask::What::look, c, r);
-        a.value = out.look;
+        a.value = look;
         a.target = spanTarget(o, r);
-        push(std::move(a));
+        if (warmthToo) {
+            // Read as a warmth when the reading is done, by the step the words give.
+            Ask warm = a;
+            warm.value = *way > 0 ? "Warm film" : "Cool night";
+            push(std::move(a));
+            push(std::move(warm));
+        } else {
+            push(std::move(a));
+        }
     }
     // "Calm", "chill vibes", "upbeat and fun": a feel said with no verb and nothing to compare
     // it with says how the edit is to feel but not what to change, and slowing or cutting
@@ -10512,6 +10593,36 @@ void finish(Reading& r) {
             }
             if (a.amount.slight || (!same->amount.slight && std::abs(a.amount.value) > std::abs(same->amount.value)))
                 same->amount = a.amount;
+        }
+        r.out.asks = std::move(kept);
+    }
+    // "Make the tomatoes pop more, more saturated colours in the tomato clip", "brighter, lift
+    // the shadows on the beach": one wish said twice over, in two phrasings, for the same shots
+    // the same way, is one step, the larger of the two; "again", "even more" or "still more"
+    // said with the second asks for a second step.
+    {
+        using W = Ask::What;
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const bool stepped = (a.what == W::saturation || a.what == W::exposure || a.what == W::contrast) &&
+                                 a.amount.kind == AskAmount::Kind::relative && a.amount.value != 0;
+            const auto same = !stepped ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
+                const AskTarget &x = k.target, &y = a.target;
+                const bool sameShots = x.kind == y.kind && x.files == y.files && x.clips == y.clips &&
+                                       x.span == y.span && x.except == y.except;
+                return k.what == a.what && sameShots && k.amount.kind == AskAmount::Kind::relative &&
+                       (k.amount.value > 0) == (a.amount.value > 0) && k.words != a.words;
+            });
+            const Clause said(QString::fromStdString(a.words));
+            if (same == kept.end() || has(said, {"again", "even more", "still more", "more still", "even further",
+                                                 "further still", "even brighter", "even darker", "another step",
+                                                 "on top of that", "on top"},
+                                          true)) {
+                kept.push_back(std::move(a));
+                continue;
+            }
+            if (std::abs(a.amount.value) > std::abs(same->amount.value)) same->amount = a.amount;
+            same->words += ", " + a.words;
         }
         r.out.asks = std::move(kept);
     }

@@ -225,8 +225,10 @@ std::string saturationPart(double by, const std::string& noun) {
 }
 
 // "made the colours of the beach warmer (white balance 6500 K → 7400 K)": the first shot's
-// move, said once when every shot moved alike.
-std::string warmthPart(double warmth, const std::string& noun, const std::set<Uuid>& ids, const Project& project) {
+// move, said once when every shot moved alike. With a look put on the same shots (`lookToo`)
+// the rest of their grade is that look's, so the note doesn't say it stayed.
+std::string warmthPart(double warmth, const std::string& noun, const std::set<Uuid>& ids, const Project& project,
+                       bool lookToo = false) {
     std::vector<std::pair<double, double>> moves;
     for (const Clip& c : project.clips) {
         if (!ids.contains(c.id) || !isPicture(c)) continue;
@@ -238,8 +240,8 @@ std::string warmthPart(double warmth, const std::string& noun, const std::set<Uu
     std::string how;
     if (moves.size() == 1) how = format(" (white balance %.0f K → %.0f K)", moves.front().first, moves.front().second);
     else if (!moves.empty()) how = format(" (white balance %+.0f mireds)", -warmth);
-    return format("made the colours of %s %s%s, the rest of the grade as it was", noun.c_str(),
-                  warmth > 0 ? "warmer" : "cooler", how.c_str());
+    return format("made the colours of %s %s%s%s", noun.c_str(), warmth > 0 ? "warmer" : "cooler", how.c_str(),
+                  lookToo ? "" : ", the rest of the grade as it was");
 }
 
 std::string exposurePart(double stops, const std::string& noun) {
@@ -522,7 +524,8 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     if (w.warmth) {
         const auto warmed = warmthEdits(targets, project, w.warmth);
         edits.insert(edits.end(), warmed.begin(), warmed.end());
-        if (!warmed.empty()) parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project));
+        if (!warmed.empty())
+            parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project, w.look.has_value()));
         else already.push_back(*w.warmth > 0 ? "are as warm as they go" : "are as cool as they go");
     }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
@@ -660,7 +663,7 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
                                         c.grade = grade;
                                     });
             }));
-            parts.push_back(warmthPart(warmth, label, inside, cut));
+            parts.push_back(warmthPart(warmth, label, inside, cut, w.look.has_value()));
         }
         if (parts.empty()) return Outcome::saying(label + " already looks like that.");
         return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
@@ -778,7 +781,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
     if (w.warmth) {
         const auto warmed = warmthEdits(shots, project, w.warmth);
         edits.insert(edits.end(), warmed.begin(), warmed.end());
-        if (!warmed.empty()) parts.push_back(warmthPart(*w.warmth, theShots(reached(warmed.size())), shots, project));
+        if (!warmed.empty())
+            parts.push_back(
+                warmthPart(*w.warmth, theShots(reached(warmed.size())), shots, project, w.look.has_value()));
     }
     if (w.speed) {
         const double speed = *w.speed;
