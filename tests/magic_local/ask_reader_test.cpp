@@ -2054,6 +2054,41 @@ TEST(AskReader, OnlyWithALookOfAThingInAShotKeepsNoShot) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// The others said to stay as they are, beside a change of one shot, only say the change is of
+// that shot: no shot goes, none is kept alone and nothing of the others is set, however it is
+// said and wherever it stands. What names a shot kept, or the shots left out of a keep, still
+// keeps or takes out.
+TEST(AskReader, TheOthersSaidToStayAsTheyAreAskNothingOfThemAndTakeNothingOut) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"give the beach a cooler, bluish tint but keep the rest as is", "warmth -20 on beach.mp4"},
+        {"slow down the city but keep the others at normal speed", "speed =0.5 on city.mp4"},
+        {"speed up the beach, the other clips stay at their normal speed", "speed =2 on beach.mp4"},
+        {"make the beach brighter but leave everything else alone", "exposure +0.5 on beach.mp4"},
+        {"brighten the city, nothing else should change", "exposure +0.5 on city.mp4"},
+        {"make the city black and white and keep every other shot unchanged", "look Mono on city.mp4"},
+        {"make the photo warmer, don't touch the others", "warmth +20 on photo.png"},
+        {"make the photo warmer without changing anything else", "warmth +20 on photo.png"},
+        {"make the beach twice as long and keep the other shots as they are", "length x2 on beach.mp4"},
+        {"shorten the talk by 2 seconds but keep the rest at their length", "length -2 on talk.mp4"},
+        {"keep the rest as is but make the beach cooler", "warmth -20 on beach.mp4"},
+        {"leave all the other clips alone and just warm up the city", "warmth +20 on city.mp4"},
+        {"make the talk black and white but keep the rest of the video in colour", "look Mono on talk.mp4"},
+        // A shot taken out with the rest kept goes alone; shots kept, or left out of a keep, are so.
+        {"remove the beach but keep the rest as is", "remove on beach.mp4"},
+        {"keep everything except the beach", "remove on beach.mp4"},
+        {"keep everything but the photo", "remove on photo.png"},
+        {"keep only the city and nothing else", "keep on city.mp4"},
+        {"make the city warmer and remove the rest", "warmth +20 on city.mp4; keep on city.mp4"},
+        // The rest of one shot is a part of its picture, which no grade of the shot gives alone.
+        {"make the city black and white and keep the rest of the clip as is",
+         " | unread: make the city black and white"},
+        // A shot said to stay as it is while the edit changes is never the shot changed or taken out.
+        {"make it shorter without cutting the talk", "length x0.75 | unread: without cutting the talk"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // Colours said to be wrong with no word of which way, or asked to be corrected, are asked
 // back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
 // putting it online) is named back in the request's words, and an ask joined on is still read.

@@ -6801,6 +6801,84 @@ bool inPicture(const Clause& c, const Reading& r, std::size_t from) {
     return shot;
 }
 
+// "…but keep the rest as is", "leave everything else alone", "the others stay at normal speed",
+// "don't touch anything else", "nothing else should change": the shots the request does not
+// name are to stay as they are. Said beside a change, it only says the change is of what was
+// named; it takes no shot out, keeps none alone and sets nothing of the others. Only a clause
+// made of such words and no name of its own is one ("keep the beach as is" names a shot, and
+// "keep the rest at 3 seconds" says how long).
+bool othersStayAsTheyAre(const Clause& c) {
+    // Phrases match plurals too: "the other clip" is "the other clips" as well.
+    static const std::initializer_list<std::string_view> others{
+        "the rest", "all the rest", "the rest of it", "the rest of them", "the rest of the clip",
+        "the rest of the shot", "the rest of the video", "the rest of the edit", "the rest of the film",
+        "the rest of the footage", "the rest of the timeline", "the rest of the project", "the rest of the scene",
+        "all the rest of the clip", "all the rest of the shot", "the others", "all the others", "the other clip",
+        "the other shot", "the other one", "the other scene", "the other part", "all the other clip",
+        "all the other shot", "all the other one", "every other clip", "every other shot", "every other one",
+        "all other clip", "all other shot", "everything else", "anything else", "all else", "nothing else",
+        "the remaining clip", "the remaining shot", "the remaining one"};
+    // "The rest of the shot": the rest of one picture, which says a part of it is meant.
+    for (std::size_t i = 0; i + 3 < c.w.size(); ++i)
+        if (c.w[i] == "rest" && c.w[i + 1] == "of" && oneOf(c.w[i + 2], {"the", "that", "this", "its"}) &&
+            oneOf(c.w[i + 3], {"shot", "clip", "picture", "frame", "image", "photo", "scene"}))
+            return false;
+    std::size_t from = 0;
+    while (from < c.w.size() && c.usedAt(from)) ++from;
+    const auto rest = find(c, others, from, true);
+    if (!rest) return false;
+    static const std::initializer_list<std::string_view> stay{
+        "keep", "keeping", "leave", "leaving", "stay", "stays", "staying", "remain", "remains", "alone", "unchanged",
+        "untouched", "intact", "same", "as is", "as they are", "as it is", "how they are", "how it is",
+        "the way they are", "the way it is", "where they are", "at normal speed", "at their normal speed",
+        "at regular speed", "at the normal speed", "at their usual speed", "at full speed", "in colour", "in color",
+        "in their colour", "in their colours", "normal", "original", "as they were", "as it was"};
+    // "Don't touch the others", "without changing anything else", "nothing else should change".
+    static const std::initializer_list<std::string_view> change{
+        "touch", "touching", "change", "changing", "changed", "changes", "alter", "altering", "altered", "affect",
+        "affecting", "affected", "modify", "modifying", "modified", "edit", "editing", "edited", "adjust",
+        "adjusting", "adjusted", "mess with", "messing with", "do anything to", "do anything with", "mess",
+        "messing", "tweak", "tweaking"};
+    bool stays = false, changed = false;
+    for (std::size_t i = 0; i < c.w.size();) {
+        if (i >= rest->begin && i < rest->end) {
+            i = rest->end;
+            continue;
+        }
+        if (c.usedAt(i)) {
+            ++i;
+            continue;
+        }
+        if (token(c.w[i])) return false;
+        if (const auto h = find(c, stay, i, true); h && h->begin == i) {
+            stays = true;
+            i = h->end;
+            continue;
+        }
+        if (const auto h = find(c, change, i, true); h && h->begin == i) {
+            changed = true;
+            i = h->end;
+            continue;
+        }
+        if (!oneOf(c.w[i], {"but", "and", "qfandqf", "so", "just", "please", "the", "as", "is", "are", "it", "they",
+                            "them", "should", "can", "must", "will", "would", "need", "needs", "to", "be", "please",
+                            "exactly", "now", "currently", "at", "of", "their", "its", "don't", "dont", "do", "not",
+                            "never", "without", "no", "else", "everything", "all", "that", "this", "way", "really",
+                            "otherwise", "though", "thanks", "thank", "you", "let", "lets", "let's", "i", "want",
+                            "like", "else's"}))
+            return false;
+        ++i;
+    }
+    const bool nothing = c.w[rest->begin] == "nothing";
+    const bool turned = changed && std::any_of(c.w.begin() + std::ptrdiff_t(from), c.w.end(), [](const std::string& w) {
+                            return oneOf(w, {"don't", "dont", "not", "never", "without", "no"});
+                        });
+    // "Keep the others at normal speed", "the rest stays as it is", "don't touch the others", "nothing else
+    // should change", "nothing else": a change said only turned around ("change the rest" is one asked).
+    if (changed) return turned || nothing;
+    return stays || nothing;
+}
+
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "...but keep the city in colour": the look before leaves the city out.
     if (!o.pictures.empty() || !o.clips.empty())
@@ -7063,6 +7141,14 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         }
         c.use(0, c.w.size());
         r.previous = o;
+        return true;
+    }
+    // "Shorten the talk but keep the rest at their length": the rest kept, said after the shots
+    // the clause before named, keeps those others as they are; it never takes the shots named
+    // out. Only "keep everything but the beach", naming what is left out, is a removal of it.
+    if (*what == Ask::What::keep && o.except &&
+        std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w).has_value(); })) {
+        c.use(0, c.w.size());
         return true;
     }
     if (o.except) what = *what == Ask::What::keep ? Ask::What::remove : Ask::What::keep;
@@ -8929,14 +9015,46 @@ void readClause(Clause& c, Reading& r) {
     }
     // "…, leave the rest of the shot alone", "keep the rest of the picture as it is": what the
     // request changes of a look is of one thing inside a shot, which no grade of the shot gives.
+    // One shot's: "the rest of the shots" are the others.
     if (const auto rest = find(c, {"rest of the shot", "rest of the picture", "rest of the frame", "rest of the image",
                                    "rest of the photo", "rest of that shot", "rest of this shot",
-                                   "rest of the scene"}, 0, true);
-        rest && has(c, {"alone", "as it is", "as is", "untouched", "unchanged", "the same", "intact", "how it is",
+                                   "rest of the scene", "rest of the clip", "rest of that clip", "rest of this clip"},
+                               0, true);
+        rest && oneOf(c.w[rest->end - 1], {"shot", "picture", "frame", "image", "photo", "scene", "clip"}) && has(c, {"alone", "as it is", "as is", "untouched", "unchanged", "the same", "intact", "how it is",
                         "normal", "natural", "as they are", "the way it is"}, true)) {
         r.partOfPicture = true;
         c.use(0, c.w.size());
         return;
+    }
+    // "…but keep the rest as is", "leave everything else alone": the others stay as they are, which
+    // asks nothing of them and takes none out. After shots kept ("keep the beach, nothing else"),
+    // the words say which are kept, read as before.
+    if (othersStayAsTheyAre(c) && !r.out.first(Ask::What::keep) &&
+        !(asksAtStart == 0 && r.previousVerb == "keep")) {
+        c.use(0, c.w.size());
+        return;
+    }
+    // "Make the photo warmer without changing anything else", "…, without touching the others":
+    // the same, said inside the clause of the change, whose words alone are read.
+    if (const auto without = find(c, {"without"}); without && without->begin > 0) {
+        Clause tail = c;
+        tail.use(0, without->begin);
+        if (othersStayAsTheyAre(tail)) {
+            c.use(without->begin, c.w.size());
+        } else if (without->end < c.w.size() &&
+                   oneOf(c.w[without->end], {"cutting", "trimming", "touching", "changing", "shortening", "removing",
+                                             "losing", "dropping", "affecting", "altering", "chopping", "speeding",
+                                             "slowing", "editing"}) &&
+                   std::any_of(c.w.begin() + std::ptrdiff_t(without->end), c.w.end(), [](const std::string& w) {
+                       return token(w) && token(w)->kind != Token::Kind::text;
+                   })) {
+            // "Make it shorter without cutting the talk": the shot said is to stay as it is, which
+            // no ask here keeps it while the rest changes. Never the shot taken out or changed: the
+            // words are named back, and the clause reads on without them.
+            r.out.unread.push_back(r.typed(c, without->begin));
+            c.w.resize(without->begin);
+            c.used.resize(without->begin);
+        }
     }
     // "The colours look off", "the colour seems wrong on the city", "the white balance is off":
     // colours said to be wrong with no word of which way. Local has no colour correction that

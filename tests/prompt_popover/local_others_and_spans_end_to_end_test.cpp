@@ -1,0 +1,97 @@
+// Requests that name one shot while saying something of the others, through the one entry of
+// the Local run, on an edit of real media made here (talk 0–4, beach 4–8 played at 1.25×, the
+// sunset still 8–11, city 11–15, the photo 15–18): the others said to stay as they are keep
+// everything they had, the shot named is changed and never taken out; a stretch said by a
+// shot's edge takes out the shots on that side of it, or between two, never the shots named.
+
+#include <gtest/gtest.h>
+
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalOthersAndSpansEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalOthersAndSpansEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    EditorModel& edit() {
+        Workspace& ws = makeWorkspace();
+        showWindow(ws);
+        EditorModel& model = ws.active();
+        const QStringList made = madeMedia();
+        importAndOpen(model, {made[0], made[1], made[2], made[3], made[4]});
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = placeShot(p, asset(model, "talk.mp4"), 0, 4);
+            at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+            at = placeShot(p, asset(model, "sunset.png"), at, 3);
+            at = placeShot(p, asset(model, "city.mp4"), at, 4);
+            placeShot(p, asset(model, "photo.png"), at, 3);
+            const Uuid beach = asset(model, "beach.mp4").id;
+            p.clips.mutateWhere([&](const Clip& c) { return c.assetID == beach; }, [](Clip& c) { c.speed = 1.25; });
+        });
+        return model;
+    }
+
+    // The picture clips of the project in timeline order, as their files.
+    std::vector<Uuid> order(const Project& p) {
+        std::vector<Clip> shots = pictures(p);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::vector<Uuid> out;
+        for (const Clip& c : shots) out.push_back(c.assetID.value_or(Uuid{}));
+        return out;
+    }
+};
+
+// "Keep the rest as is", "keep the others at normal speed", "nothing else should change": the
+// one shot named gets the change and stays in the edit; every other shot keeps its length,
+// speed (the beach its 1.25×) and grade, and one undo takes the change back.
+TEST_F(LocalOthersAndSpansEndToEnd, TheOthersSaidToStayKeepWhatTheyHadAndTheShotNamedStays) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, sunset = asset(model, "sunset.png").id,
+               city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid named;
+        std::function<bool(const Clip& before, const Clip& after)> changed;
+    };
+    const auto cooler = [](const Clip& b, const Clip& a) { return kelvinOf(a) != kelvinOf(b); };
+    const auto slower = [](const Clip& b, const Clip& a) { return a.speed < b.speed && a.duration > b.duration; };
+    const auto brighter = [](const Clip& b, const Clip& a) {
+        return a.grade && a.grade->exposure > (b.grade ? b.grade->exposure : 0);
+    };
+    const auto shorter = [](const Clip& b, const Clip& a) { return std::abs(a.duration - (b.duration - 1)) < 0.05; };
+    for (const Row& row : std::vector<Row>{
+             {"give the city a cooler, bluish tint but keep the rest as is", city, cooler},
+             {"slow down the city but keep the others at normal speed", city, slower},
+             {"brighten the sunset please, nothing else should change", sunset, brighter},
+             {"shorten the talk by 1 second but leave the other shots as they are", talk, shorter},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(order(after), order(before)) << "no shot goes or moves: " << note;
+        for (const Clip& b : pictures(before)) {
+            const auto a = std::find_if(after.clips.begin(), after.clips.end(), [&](const Clip& c) { return c.id == b.id; });
+            ASSERT_NE(a, after.clips.end()) << note;
+            if (b.assetID == row.named) {
+                EXPECT_TRUE(row.changed(b, *a)) << note;
+                continue;
+            }
+            EXPECT_NEAR(a->duration, b.duration, 1e-6) << model.project().name(b) << ": " << note;
+            EXPECT_DOUBLE_EQ(a->speed, b.speed) << model.project().name(b) << ": " << note;
+            EXPECT_EQ(a->grade, b.grade) << model.project().name(b) << ": " << note;
+        }
+        EXPECT_FALSE(mentions(note, {"took out", "removed"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
