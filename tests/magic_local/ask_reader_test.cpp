@@ -726,10 +726,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A shot of the edit put somewhere is moved, never copied; asked again, it is added again.
         {"put the city in the middle", " | unread: put the city in the middle"},
         {"add the city again at the end", "add count 1 at the end on city.mp4"},
-        // Seconds of something Local doesn't make are no length; a level halved is 6 dB, never a
-        // length; the middle of an even count of shots is no shot.
-        {"add 3 seconds of black at the end", " | unread: add 3 seconds of black at the end"},
-        {"put five seconds of silence after the city", " | unread: put five seconds of silence after the city"},
+        // Seconds of black or silence are a pause put in, and seconds of something Local doesn't
+        // make are no length; a level halved is 6 dB, never a length; the middle of an even count
+        // of shots is no shot.
+        {"add 3 seconds of black at the end", "gap =3 at the end"},
+        {"put five seconds of silence after the city", "gap =5 after city.mp4"},
+        {"add 3 seconds of fog at the end", " | unread: add 3 seconds of fog at the end"},
         {"cut the volume of the beach by half", "gain -6 on beach.mp4"},
         {"drop the volume on the city", "gain -6 on city.mp4"},
         // A share of the edit from one of its ends is that stretch of it.
@@ -4242,6 +4244,40 @@ TEST(AskReader, WhatIsSaidOfAShotPutInAgainIsOfTheCopyPutIn) {
         {"add the beach again at the end. make it 2 seconds", "add =2 count 1 at the end on beach.mp4"},
         // No shot put in: "the second one" is the edit's second shot.
         {"make the second one black and white", "look Mono on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// A pause, a gap, a break or seconds of black or silence put in after or before a shot, between
+// two that meet or at an end of the edit is black put in there, the shots after it later; never
+// a shot made longer. Seconds said right after it are its length. With no place, or a shot it
+// can't tell, it asks back; a pause said as it is, taken out, or of the music is no pause put in.
+TEST(AskReader, APausePutInAtACutIsBlackThereNeverALongerShot) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"add a 2 second pause after the city", "gap =2 after city.mp4"},
+        {"put a 1 second gap before the photo", "gap =1 before photo.png"},
+        {"leave a beat of silence before the end", "gap =1 before the last shot, photo.png"},
+        {"add a short pause between the beach and the city", "gap =1 between beach.mp4 and city.mp4"},
+        {"insert a 3 second break after the talk", "gap =3 after talk.mp4"},
+        {"put a 2 second black screen before the city", "gap =2 before city.mp4"},
+        {"add a long pause before the photo", "gap =2 before photo.png"},
+        {"i want a moment of silence after the talk", "gap =1 after talk.mp4"},
+        {"put a dramatic pause before the last shot", "gap =1 before photo.png"},
+        {"add a pause after the second clip", "gap =1 after beach.mp4"},
+        {"add a pause after the city, 3 seconds", "gap =3 after city.mp4"},
+        {"add a 2 second pause after the city and make the beach warmer",
+         "gap =2 after city.mp4; warmth +20 on beach.mp4"},
+        // Where it goes is asked back when not said or not told.
+        {"add a pause", " | unread: add a pause (where should the pause go?)"},
+        {"add a pause between the talk and the city",
+         " | unread: add a pause between the talk and the city (talk.mp4 and city.mp4 don't meet at a cut)"},
+        // No pause put in.
+        {"there's a gap before the photo", ""},
+        {"cut the pause after the city", "pauses on city.mp4"},
+        {"hold the city for 2 seconds longer", "length +2 on city.mp4"},
+        {"cut to the beat", "improve beat"},
+        {"add a black screen saying \"Later\" after the beach", "title card Later after beach.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

@@ -1,7 +1,8 @@
 // Shots put in and moved through the one entry of the Local run, on an edit of real media
 // made here (a talking movie, a beach, a sunset still and a city): what is asked of a shot put
 // in again is asked of the copy alone, the shot already there and every other shot staying as
-// they were, unless the request says both.
+// they were, unless the request says both; a pause asked after or before a shot is black put in
+// there, the shots after it (with their sound) later by its length, no shot made longer.
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,43 @@ TEST_F(LocalAddsEndToEnd, WhatIsAskedOfAShotPutInAgainIsAskedOfTheCopyAlone) {
             }
             EXPECT_EQ(played(*now), played(was)) << after.name(was) << " stays as it was: " << note;
         }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+TEST_F(LocalAddsEndToEnd, APauseAskedAtACutIsBlackThereAndNoShotIsMadeLonger) {
+    EditorModel& model = edit();
+    struct Row {
+        const char* request;
+        double at, seconds;  // where the black goes in, and for how long
+    };
+    for (const Row& row : std::vector<Row>{
+             {"add a 2 second pause after the beach", 9, 2},
+             {"leave a beat of silence before the end", 12, 1},
+             {"put a short gap between the talk and the beach", 5, 1},
+             {"add 3 seconds of black at the end", 16, 3},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> black;
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::solid) black.push_back(c);
+        ASSERT_EQ(black.size(), 1u) << note;
+        EXPECT_NEAR(black[0].start, row.at, 1e-3) << note;
+        EXPECT_NEAR(black[0].duration, row.seconds, 1e-3) << note;
+        EXPECT_EQ(black[0].trackID, after.videoTracks.front().id) << note;
+        for (const Clip& was : before.clips) {
+            const Clip* now = clipById(after, was.id);
+            ASSERT_NE(now, nullptr) << note;
+            EXPECT_EQ(played(*now), played(was)) << after.name(was) << " keeps its length: " << note;
+            EXPECT_NEAR(now->start, was.start + (was.start >= row.at - 1e-3 ? row.seconds : 0), 1e-3)
+                << after.name(was) << ": " << note;
+        }
+        EXPECT_NEAR(std::max(pictureEnd(after), black[0].end()), pictureEnd(before) + row.seconds, 1e-3) << note;
+        EXPECT_FALSE(mentions(note, {"long (it was"})) << note;
         expectOneUndoRestores(model, steps, before, note);
     }
 }

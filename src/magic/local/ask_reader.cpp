@@ -1416,6 +1416,7 @@ std::string whatText(Ask::What w) {
         case Ask::What::ramp: return "ramp";
         case Ask::What::order: return "order";
         case Ask::What::add: return "add";
+        case Ask::What::gap: return "gap";
         case Ask::What::shown: return "shown";
         case Ask::What::remove: return "remove";
         case Ask::What::keep: return "keep";

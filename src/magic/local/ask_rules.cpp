@@ -2934,6 +2934,163 @@ bool songDescribedBefore(const Clause& c, std::size_t upTo, const Project& p) {
     return false;
 }
 
+// "Add a 2 second pause after the city", "leave a beat of silence before the end", "put a short
+// gap between the beach and the city", "3 seconds of black after the talk", "a breather after the
+// photo": a stretch of black put in at a cut, the shots after it playing that much later; never a
+// shot made longer, nor a pause cut out of what is said. Said with words on it ("a black screen
+// saying Later"), it is a title card, which the titles read; said of the music or the talking
+// ("a break in the song", "a pause in his speech") it is none. With no place, where it goes is
+// asked back.
+bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
+    std::optional<Hit> noun;
+    for (std::size_t i = 0; i < c.w.size() && !noun; ++i) {
+        const std::string& w = c.w[i];
+        if (c.usedAt(i) || token(w)) continue;
+        // The noun of a stretch put in ("a pause", "a short gap", "some silence"), never a verb ("pause the
+        // music", "make the city pause").
+        const bool said = i > 0 && oneOf(c.w[i - 1], {"a", "an", "some", "short", "little", "brief", "quick", "long",
+                                                       "longer", "tiny", "small", "second", "seconds", "s", "sec",
+                                                       "secs", "of", "silent", "dramatic", "black", "1", "2", "3"});
+        if (oneOf(w, {"pause", "gap", "breather"}) && !said) continue;
+        if (oneOf(w, {"pause", "gap", "breather", "silence", "blackness", "black", "blank"})) {
+            // "Black" and "blank" alone only as a stretch of them: "2 seconds of black", "a black screen".
+            if (oneOf(w, {"black", "blank"})) {
+                const bool ofIt = i > 0 && c.w[i - 1] == "of";
+                const bool screen = i + 1 < c.w.size() && oneOf(c.w[i + 1], {"screen", "frame", "frames", "gap", "pause"});
+                if (!ofIt && !screen) continue;
+                noun = Hit{i, screen ? i + 2 : i + 1};
+                continue;
+            }
+            noun = Hit{i, i + 1};
+        } else if (oneOf(w, {"break", "beat", "moment"}) && i > 0 && oneOf(c.w[i - 1], {"a", "short", "little", "brief", "quick", "second", "seconds", "s", "sec"}) &&
+                   (w != "moment" || (i + 2 < c.w.size() && c.w[i + 1] == "of" &&
+                                      oneOf(c.w[i + 2], {"silence", "black", "quiet", "nothing"})))) {
+            // "A beat", "a short break", "a moment of silence"; never "to the beat" nor "a break in the song".
+            noun = Hit{i, i + 1};
+        }
+    }
+    if (!noun) return false;
+    if (has(c, {"title", "text", "saying", "says", "caption*", "words", "card", "written", "reads"}, true) ||
+        std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            const auto t = token(w);
+            return t && t->kind == Token::Kind::text;
+        }))
+        return false;
+    // Of the music or what is said, or taken away rather than put in.
+    if (has(c, {"music", "song", "track", "tune", "speech", "speaking", "voice", "pauses", "gaps", "cut", "remove", "close", "delete", "shorten", "trim", "get rid", "lose", "no",
+                "without", "less", "fewer", "tighten", "fade", "fades", "fading", "dissolve", "transition"},
+            true))
+        return false;
+    // A verb that puts it there, or the stretch said with an amount ("a 2 second pause after…").
+    // "There's a gap before the photo" says how it is, and puts nothing in.
+    if (has(c, {"there's", "theres", "there is", "there are", "there was", "is there", "it's", "is", "was", "seems",
+                "looks", "feels"},
+            true))
+        return false;
+    const bool puts = has(c, {"add", "put", "insert", "leave", "give", "stick", "place", "include", "want", "need",
+                              "have", "make", "drop", "pop", "throw", "slip", "can we get", "could we get", "let"},
+                          true) ||
+                      oneOf(c.w.front(), {"a", "an", "some"}) || numberAt(c.w, 0).has_value();
+    if (!puts) return false;
+    // How long: seconds said anywhere in the clause ("a 2 second pause", "3 seconds of black", "a
+    // pause of 2 seconds", ", like a second"); a beat or a breather is a second, a long one two.
+    std::optional<double> seconds;
+    for (std::size_t i = 0; i < c.w.size() && !seconds; ++i) {
+        if (c.usedAt(i)) continue;
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end])) {
+            if (i > 0 && oneOf(c.w[i - 1], {"first", "last", "opening", "final"})) continue;
+            seconds = n->value * *unitSeconds(c.w[n->end]);
+        } else if (oneOf(c.w[i], {"second", "sec"}) && i > 0 && oneOf(c.w[i - 1], {"a", "one"}) &&
+                   !(i + 1 < c.w.size() && oneOf(c.w[i + 1], {"pause", "gap", "break", "time", "one", "copy"}))) {
+            seconds = 1;
+        }
+    }
+    if (!seconds) seconds = has(c, {"long pause", "long gap", "long break", "longer pause", "longer gap"}, true) ? 2.0 : 1.0;
+    if (*seconds <= 0 || *seconds > 30) return false;
+    // Where: after or before a shot, between two that meet, or an end of the edit.
+    const Project& p = r.context.project;
+    const std::vector<Clip> shots = orderedClips(p);
+    if (shots.empty()) return false;
+    const auto indexOf = [&](const Uuid& id) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < shots.size(); ++i)
+            if (shots[i].id == id || shots[i].assetID == id) return i;
+        return std::nullopt;
+    };
+    std::vector<std::size_t> told;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        for (const Uuid& id : shotsAt(c, i, r))
+            if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end()) {
+                told.push_back(*k);
+                break;
+            }
+    // A shot told by its place ("the last shot") is in the objects, with no token word.
+    if (told.empty())
+        for (const std::vector<Uuid>* ids : {&o.clips, &o.pictures})
+            for (const Uuid& id : *ids)
+                if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end())
+                    told.push_back(*k);
+    // "Before the last shot", "after the second clip": a shot by its place, said as where it goes.
+    if (told.empty())
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+            if (!oneOf(c.w[i + 1], {"clip", "shot", "one", "scene", "video", "photo"})) continue;
+            std::optional<int> n = ordinal(c.w[i]);
+            if (oneOf(c.w[i], {"last", "final", "closing"})) n = int(shots.size());
+            if (n && *n >= 1 && *n <= int(shots.size())) {
+                told.push_back(std::size_t(*n - 1));
+                break;
+            }
+        }
+    const auto name = [&](std::size_t k) { return p.name(shots[k]); };
+    Ask a = make(Ask::What::gap, c, r);
+    a.amount = AskAmount::absolute(*seconds);
+    const auto between = find(c, {"between", "in between"}, 0, true);
+    const auto after = find(c, {"after", "following", "behind"}, 0, true);
+    const auto before = find(c, {"before", "ahead of", "prior to"}, 0, true);
+    const bool atEnd = has(c, {"at the end", "at the very end", "at the finish", "end of the video", "end of the edit",
+                               "end of it", "after the end", "after everything"}, true);
+    const bool atStart = has(c, {"at the start", "at the beginning", "at the very start", "start of the video",
+                                 "before everything", "before it starts"}, true);
+    const bool beforeEnd = before && has(c, {"the end", "the ending", "the finish", "the very end", "it ends", "the last bit"}, true);
+    std::string unread;
+    if (between) {
+        if (told.size() >= 2) {
+            const std::size_t one = std::min(told[0], told[1]), two = std::max(told[0], told[1]);
+            if (two != one + 1)
+                unread = fromVerb(c, r) + " (" + name(told[0]) + " and " + name(told[1]) + " don't meet at a cut)";
+            else
+                a.place = AskPlace{AskPlace::Kind::after, 0, {shots[one].id}, "between " + name(one) + " and " + name(two)};
+        } else {
+            unread = fromVerb(c, r) + " (which two shots is it between?)";
+        }
+    } else if (!told.empty() && (after || before) && !(told.size() > 1)) {
+        const std::size_t k = told.front();
+        const bool isBefore = before && (!after || before->begin < after->begin);
+        a.place = isBefore ? AskPlace{AskPlace::Kind::before, 0, {shots[k].id}, "before " + name(k)}
+                           : AskPlace{AskPlace::Kind::after, 0, {shots[k].id}, "after " + name(k)};
+    } else if (told.size() > 1) {
+        unread = fromVerb(c, r) + " (after which shot?)";
+    } else if ((after || before) && !beforeEnd && !atEnd && !atStart) {
+        unread = fromVerb(c, r) + " (Local couldn't tell which shot it goes " + (after ? "after" : "before") + ")";
+    } else if (beforeEnd && !atEnd) {
+        // "Before the end": before the last shot, where the edit's ending begins.
+        a.place = AskPlace{AskPlace::Kind::before, 0, {shots.back().id}, "before the last shot, " + name(shots.size() - 1)};
+    } else if (atEnd) {
+        a.place = AskPlace{AskPlace::Kind::end, 0, {}, "at the end"};
+    } else if (atStart) {
+        a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+    } else {
+        unread = fromVerb(c, r) + " (where should the pause go?)";
+    }
+    c.use(0, c.w.size());
+    if (!unread.empty()) {
+        r.out.unread.push_back(unread);
+        r.previousUnread = true;
+        return true;
+    }
+    r.out.asks.push_back(std::move(a));
+    return true;
+}
+
 bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Reverse the order of the clips", "put the shots in reverse order": every shot, the other way round.
     if (o.named.empty() && o.songs.empty() && !o.music)
@@ -9537,7 +9694,30 @@ void readClause(Clause& c, Reading& r) {
         }
     }
 
-    // "Add 2 seconds of black at the end", "put 5 seconds of silence after the city": seconds
+    if (gapPutIn(c, r, o)) return;
+    // "Add a pause after the city, like a second", "…, 2 seconds": seconds said alone right after a
+    // pause put in are how long it lasts, never a length of the edit.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::gap && !o.picture() && !o.music) {
+        std::optional<double> seconds;
+        bool other = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && !seconds) {
+                seconds = n->value * *unitSeconds(c.w[n->end]);
+                i = n->end;
+            } else if (oneOf(c.w[i], {"second", "sec"}) && i > 0 && oneOf(c.w[i - 1], {"a", "one"}) && !seconds) {
+                seconds = 1;
+            } else if (!oneOf(c.w[i], {"a", "one", "like", "about", "around", "maybe", "roughly", "just", "for", "of",
+                                       "or", "so", "long", "please", "ish", "max", "at", "most", "only"})) {
+                other = true;
+            }
+        }
+        if (seconds && !other && *seconds > 0 && *seconds <= 30) {
+            r.out.asks[asksAtStart - 1].amount = AskAmount::absolute(*seconds);
+            c.use(0, c.w.size());
+            return;
+        }
+    }
+    // "Add 2 seconds of fog at the end", "put 5 seconds of applause after the city": seconds
     // of something Local doesn't make, which no length of the edit or a shot answers; named back.
     for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
         const auto n = numberAt(c.w, i);

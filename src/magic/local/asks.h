@@ -186,6 +186,8 @@ struct Ask {
         order,         // `value`: "swap", "before", "after", "start", "end"; target files/clips in request order;
                        // `target.named` the shots moved (to the start or end: every one, keeping their order)
         add,           // add clips: `count`, `place`; target files when named (else unused library items)
+        gap,           // a stretch of black put in at a cut (`place`: after or before its clips, or an end of the
+                       // edit), the shots after it playing that much later; amount: seconds
         shown,         // add a shot of what `value` names, from the library items in target.files
         remove,        // take the target out (clips, files, the range)
         keep,          // keep only the target (files, the range)

@@ -71,6 +71,7 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::ramp:
         case W::order:
         case W::add:
+        case W::gap:
         case W::shown:
         case W::gain:
         case W::split:

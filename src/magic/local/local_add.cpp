@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "magic/local/local_support.h"
 
@@ -191,6 +192,68 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
         note += ", so it plays whole";
     }
     return planned(project, edits, note + ".");
+}
+
+}  // namespace qf
+
+namespace qf {
+
+Outcome LocalAdd::gap(const Ask& ask, const Project& project) {
+    if (project.videoTracks.empty() || !std::any_of(project.clips.begin(), project.clips.end(), isPicture))
+        return Outcome::saying("There's no edit on the timeline to put a pause in.");
+    const Uuid main = project.videoTracks.front().id;
+    if (project.isLocked(main))
+        return Outcome::saying("The main video track is locked, so Local can't put a pause between its shots.");
+    std::vector<Clip> shots;
+    for (const Clip& c : project.clips)
+        if (c.trackID == main && isPicture(c)) shots.push_back(c);
+    if (shots.empty()) return Outcome::saying("There are no shots on the main video track to put a pause between.");
+    std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    const AskPlace where = ask.place.value_or(AskPlace{});
+    double at = shots.front().start;
+    switch (where.kind) {
+        case AskPlace::Kind::after:
+        case AskPlace::Kind::before: {
+            std::optional<std::pair<double, double>> named;
+            for (const Clip& c : shots)
+                if (std::find(where.clips.begin(), where.clips.end(), c.id) != where.clips.end())
+                    named = named ? std::pair(std::min(named->first, c.start), std::max(named->second, c.end()))
+                                  : std::pair(c.start, c.end());
+            if (!named) return Outcome::saying("Local couldn't find the shot to put the pause beside, so it put none.");
+            at = where.kind == AskPlace::Kind::after ? named->second : named->first;
+            break;
+        }
+        case AskPlace::Kind::ends:
+        case AskPlace::Kind::end:
+            at = editSpan(project).second;
+            break;
+        default: break;
+    }
+    at = snapped(at, project.fps);
+    const double length = snapped(std::clamp(ask.amount.given() ? ask.amount.value : 1.0, 0.1, 30.0), project.fps);
+    // The main track's shots from the cut on, and the sound that goes with them.
+    std::set<Uuid> later;
+    long moved = 0;
+    for (const Clip& c : project.clips)
+        if (c.trackID == main && c.start >= at - 1e-3) {
+            later.insert(c.id);
+            if (isPicture(c)) ++moved;
+        }
+    std::vector<Uuid> moving;
+    for (const Uuid& id : project.linked(later))
+        if (const auto c = project.clip(id); c && !project.isLocked(c->trackID)) moving.push_back(id);
+    std::vector<MagicEdit> edits;
+    if (!moving.empty()) edits.push_back(MagicEdit::move(moving, at, at + length));
+    Clip black{.trackID = main, .kind = ClipKind::solid, .start = at, .duration = length};
+    black.color = RGBA{0, 0, 0, 1};
+    edits.push_back(MagicEdit::place({black}, std::nullopt));
+    const std::string seconds = format("%.1f", length) + (std::abs(length - 1) < 1e-6 ? " second" : " seconds");
+    std::string said = "Put in a pause of " + seconds + " of black " + where.phrase + ".";
+    if (moved > 0)
+        said += std::string(moved == 1 ? " The shot after it now plays " : " The " + std::to_string(moved) +
+                                                                               " shots after it now play ") +
+                seconds + " later; no shot was made longer.";
+    return planned(project, edits, said);
 }
 
 }  // namespace qf

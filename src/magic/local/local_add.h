@@ -22,6 +22,10 @@ struct LocalAdd {
     // still there), a time within the edit, the playhead, the start or the end.
     static Spot spot(const AskPlace& place, const MagicPointers& pointers, const Project& project);
     static LocalPointed::Outcome plan(const Ask& ask, const MagicPointers& pointers, const Project& project);
+    // A pause: black of the ask's seconds put in at the cut its place names, the main track's
+    // shots from there on (with their own sound) playing that much later. No shot is made
+    // longer or shorter; what lies over or under the shots follows them after this step.
+    static LocalPointed::Outcome gap(const Ask& ask, const Project& project);
 };
 
 }  // namespace qf

@@ -31,6 +31,7 @@ int rank(const Ask& a) {
         case Ask::What::keep: return 2;
         case Ask::What::order: return 3;
         case Ask::What::add:
+        case Ask::What::gap:
         case Ask::What::shown: return 4;
         case Ask::What::speed:
         case Ask::What::reverse:
@@ -329,6 +330,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
             if (!o) o = LocalPointed::Outcome::saying("Local couldn't tell which shots to move.");
             break;
         case Ask::What::add: o = LocalAdd::plan(a, context.pointers, work); break;
+        case Ask::What::gap: o = LocalAdd::gap(a, work); break;
         case Ask::What::shown:
             o = LocalPointed::addShown(a, work, a.place ? std::optional(context.pointers.playhead) : std::nullopt);
             if (!o) o = LocalPointed::Outcome::saying("There's nothing on the timeline to add that shot after.");
