@@ -123,6 +123,27 @@ TEST(MusicBed, AShotGoesDownOnlyWhereTheSongPlaysUnderAllOfIt) {
     }
 }
 
+// The song laid again where it does not play yet lowers the shots there only: the shots under
+// it where the user laid it before keep the levels they have, on its track or another.
+TEST(MusicBed, TheSameSongLaidAgainLowersOnlyTheShotsUnderTheNewPlay) {
+    for (const bool sameTrack : {true, false}) {
+        SCOPED_TRACE(sameTrack ? "laid on the track of the first play" : "laid on a track of its own");
+        Edit e;
+        const Uuid a2 = e.project.audioTracks[1].id;
+        // The song under the first street at the user's level, the street at its own.
+        e.project.clips.push_back(
+            Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = e.song.id, .start = 0, .duration = 4});
+        MusicBed::Ask ask = e.ask(10, 14);
+        if (sameTrack) ask.track = a2;
+        const MusicBed::Laid laid = MusicBed::lay(e.project, ask);
+        const Project after = applied(e.project, laid.edits());
+        EXPECT_DOUBLE_EQ(clip(after, e.streetSound[0]).gainDB, 0) << "the street under the first play as it was";
+        EXPECT_DOUBLE_EQ(clip(after, e.streetSound[1]).gainDB, MusicBed::kBesideDuck);
+        EXPECT_EQ(laid.lowered, std::vector<Uuid>{e.street.id});
+        for (const Uuid& id : e.talkSound) EXPECT_DOUBLE_EQ(clip(after, id).gainDB, 0);
+    }
+}
+
 TEST(MusicBed, TheSongNeverGoesOnTheShotsOwnSoundTrackEvenInAGapThere) {
     // A photo at 14–18 leaves A1 free under it; the song for the photo goes elsewhere.
     Edit e;

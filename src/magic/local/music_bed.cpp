@@ -214,7 +214,11 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     out.gainDB = ask.gainDB ? std::clamp(*ask.gainDB, kLowest, kLoudest) : ask.level == Level::quiet ? kQuietGain : kNormalGain;
     for (const Clip& piece : out.pieces) add(out.song, MagicEdit::gain(piece.id, 0, out.gainDB));
 
-    out.sound = settle(work, out.track, ask, &out);
+    // Only where it is laid now: the same song playing elsewhere in the edit (laid there before,
+    // over shots at the levels the user keeps) lowers nothing more.
+    Stretches laidNow;
+    for (const Clip& piece : out.pieces) laidNow.emplace_back(piece.start, piece.end());
+    out.sound = settle(work, out.track, ask, &out, &laidNow);
     out.part = "music added";
     if (out.pieces.size() > 1)
         out.part += " (the song is shorter than the edit, so it plays " + std::to_string(out.pieces.size()) + " times)";
@@ -228,7 +232,8 @@ MusicBed::Laid MusicBed::lay(const Project& project, const Ask& ask) {
     return out;
 }
 
-std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& songTrack, const Ask& ask, Laid* laid) {
+std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& songTrack, const Ask& ask, Laid* laid,
+                                        const Stretches* playsAt) {
     std::vector<MagicEdit> edits;
     Project work = project;
     const auto add = [&](MagicEdit edit) {
@@ -247,6 +252,7 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
     for (const Clip& c : project.clips)
         if (c.trackID == songTrack && c.kind == ClipKind::audio && (!itsOwn || c.assetID == ask.song.asset.id))
             plays.emplace_back(c.start, c.end());
+    if (playsAt && !playsAt->empty()) plays = *playsAt;
     plays = joined(plays);
     if (plays.empty()) plays = {{ask.start, ask.end}};
     const auto under = [&](const Clip& c) {

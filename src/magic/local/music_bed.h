@@ -133,8 +133,11 @@ struct MusicBed {
 
     // The sound around music already on `songTrack`: the same ducking and
     // voices as a song laid now, without placing anything. Counts in `laid`.
+    // `playsAt`: where the song plays that the shots beside it go down under (the plays
+    // just laid, so shots under the same song elsewhere keep the levels they have); none:
+    // every play of it on that track.
     static std::vector<MagicEdit> settle(const Project& project, const Uuid& songTrack, const Ask& ask,
-                                         Laid* laid = nullptr);
+                                         Laid* laid = nullptr, const Stretches* playsAt = nullptr);
 
     // The songs under the picture: audio clips of no link group whose item is
     // a sound file of at least kShortestSong seconds, in clip order.
