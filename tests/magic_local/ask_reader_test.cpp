@@ -4282,5 +4282,42 @@ TEST(AskReader, APausePutInAtACutIsBlackThereNeverALongerShot) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A noise taken off a shot where the request lays a song instead is the shot's own sound
+// muted and the song laid under it ("that bit" being the shot just named); "instead" said
+// where no song plays lays the song rather than swapping none. Said alone, or where a song
+// plays, the noise is named back and the song swapped as before.
+TEST(AskReader, ASongLaidInsteadOfAShotsNoiseMutesThatShotAndLiesUnderIt) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    e.media("comic-march.wav", MediaKind::audio, 30);
+    const MediaAsset waltz = e.media("slow-waltz.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = waltz.id, .start = 9, .duration = 3});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"take the traffic noise off the city and put the comic march under that bit instead",
+         "gain =-60 on city.mp4; music add comic-march.wav on the music from 5 to 9"},
+        {"get rid of the noise on the beach, play the comic march there instead",
+         "gain =-60 on beach.mp4; music add comic-march.wav on the music from 0 to 5"},
+        {"remove the wind sound from the beach and put something upbeat under it instead",
+         "gain =-60 on beach.mp4; music add comic-march.wav on the music from 0 to 5"},
+        {"put the comic march under the city instead", "music add comic-march.wav on the music from 5 to 9"},
+        // A song there is swapped; a noise said alone is named back, the shot's sound kept.
+        {"put the comic march under the photo instead", "music swap comic-march.wav on the music from 9 to 12"},
+        {"take the traffic noise off the city", " | unread: take the traffic noise off the city"},
+        {"take the traffic noise off the city and put the comic march under the photo instead",
+         "music swap comic-march.wav on the music from 9 to 12 | unread: take the traffic noise off the city"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

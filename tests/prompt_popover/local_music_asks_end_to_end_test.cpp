@@ -1161,6 +1161,52 @@ TEST_F(LocalMusicAsksEndToEnd, ASongSaidByWhatItIsLikeUnderShotsNeverAddsOrMoves
     }
 }
 
+
+// A shot's noise taken off with a song put there instead: that shot's own sound muted and the
+// song laid under it alone; and a shot muted with music put under it lays the song there only,
+// every other shot's sound as it was.
+TEST_F(LocalMusicAsksEndToEnd, ASongPutInsteadOfAShotsNoiseLiesThereAndTheShotIsMuted) {
+    const QString march = madeSong("comic-march.wav", "0.3*sin(2*PI*330*t)*exp(-6*mod(t\\,0.5))", 20);
+    ASSERT_FALSE(march.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{march});
+    const Uuid song = asset(model, "song.wav").id, comic = asset(model, "comic-march.wav").id;
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    // talk 0–5, beach 5–10, city 10–15, photo 15–18; song.wav under the talk and the beach.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 5);
+        placeShot(p, asset(model, "city.mp4"), 10, 5);
+        placeShot(p, asset(model, "photo.png"), 15, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 10});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        Uuid muted, laid;
+        double from, to;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"take the traffic noise off the city and put the comic march under that bit instead", city, comic, 10, 15},
+             {"mute the city and put music under it", city, comic, 10, 15}}) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_LE(soundOf(after, row.muted)->gainDB, -59) << "the shot's own sound off: " << note;
+        std::vector<Clip> laid;
+        for (const Clip& c : playsOf(after, row.laid))
+            if (c.start >= 10 - 0.05) laid.push_back(c);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, row.from, 0.05) << note;
+        EXPECT_NEAR(laid.back().end(), row.to, 0.05) << note;
+        EXPECT_NEAR(soundOf(after, beach)->gainDB, 0, 1e-6) << "the beach under song.wav as the user had it: " << note;
+        for (const Clip& c : playsOf(start, song)) EXPECT_EQ(*after.clip(c.id), c) << "song.wav as it was: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
 

@@ -1364,7 +1364,10 @@ Asks read(const std::string& typedText, const Context& context) {
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesOf(text, context.project);
-    for (const Clause& c : clauses) r.pictureSaid = r.pictureSaid || pictureWords(c);
+    for (const Clause& c : clauses) {
+        r.pictureSaid = r.pictureSaid || pictureWords(c);
+        r.songInstead = r.songInstead || laysASongInstead(c, r);
+    }
     for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
     r.out.question = typed.contains(u'?') && r.out.asks.empty();

@@ -5353,11 +5353,28 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                            !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                                     "else", "alternative"}, true);
     if (elsewhere) c.use(swapWord->begin, swapWord->end);
+    // "Put the comic march under that bit instead", "play the waltz over the beach instead":
+    // laid where no song plays, the song is instead of the shots' own sound there (taken off
+    // in the same request, or lowered under it as a song laid does), no song swapped.
+    const bool insteadOnly =
+        swapWord && !elsewhere && c.w[swapWord->begin] == "instead" &&
+        oneOf(verb, {"put", "lay", "play", "add", "have", "use", "stick", "throw", "bring"}) &&
+        !has(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "else", "alternative"},
+             true);
     if (swapWord && !elsewhere && !negated(c.w, swapWord->begin)) {
         c.use(swapWord->begin, swapWord->end);
         useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
-        return finishMusic(musicAsk(MusicAsk::Op::swap));
+        Ask a = musicAsk(MusicAsk::Op::swap);
+        const auto& where = a.target.span;
+        const auto songs = MusicBed::songs(r.context.project);
+        if (insteadOnly && where && a.music &&
+            std::none_of(songs.begin(), songs.end(), [&](const Clip& k) {
+                return !r.context.project.isLocked(k.trackID) && k.start < where->second - 1e-3 &&
+                       where->first < k.end() - 1e-3;
+            }))
+            a.music->op = MusicAsk::Op::add;
+        return finishMusic(std::move(a));
     }
     // Its speed or pitch, which Local doesn't change: "slow down the music" is no
     // level, and "speed up the song" no louder song.
@@ -6489,6 +6506,29 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
                 ownSound = Hit{out->begin, k + 1};
                 c.use(out->begin, out->end);
             }
+    // "Take the crowd noise off the cheering shot (and put the march under that bit instead)",
+    // "get rid of the noise on the cave room, some music there instead": a noise taken off a
+    // shot named after it, where the request lays a song in its place, is the shot's own sound
+    // muted. Said alone it is left to the words named back: the shot may hold a voice too.
+    std::optional<Hit> noiseOff;
+    if (!mute && named && r.songInstead)
+        if (const auto out = find(c, {"take", "remove", "delete", "get rid of", "lose", "drop", "kill", "ditch",
+                                      "strip", "cut", "erase", "scrap", "mute", "silence"});
+            out && !negated(c.w, out->begin))
+            for (std::size_t k = out->end; k + 1 < c.w.size(); ++k) {
+                if (!oneOf(c.w[k], {"sound", "sounds", "audio", "noise", "noises"})) continue;
+                std::size_t m = k + 1;
+                if (!oneOf(c.w[m], {"off", "from", "on", "in", "of", "out"})) break;
+                ++m;
+                while (m < c.w.size() && oneOf(c.w[m], {"the", "that", "this", "of", "from", "a"})) ++m;
+                if (m < c.w.size() && token(c.w[m]) && token(c.w[m])->kind != Token::Kind::text) {
+                    noiseOff = Hit{out->begin, k + 2};
+                    useWord(c, {"the", "crowd", "background", "wind", "traffic", "street", "people", "cheering",
+                                "cheer", "clip", "shot", "clip's", "shot's"});
+                }
+                break;
+            }
+    if (noiseOff) mute = noiseOff;
     if (ownSound) mute = ownSound;
     if (decibels && down) mute.reset();
     // "Make the beach silent": a clip named without a sound of its own.
@@ -8859,6 +8899,23 @@ static std::optional<Hit> comparedLength(const Clause& c) {
 
 bool hasOwnVerb(const Clause& c) { return !ownVerb(c).empty(); }
 bool verbWord(std::string_view w) { return isVerb(w); }
+
+bool laysASongInstead(const Clause& c, const Reading& r) {
+    if (!has(c, {"instead", "in its place", "in place of it", "in place of that", "to replace it", "replacing it"},
+             true))
+        return false;
+    // In the place just named ("under that bit", "there", "under it"): a song laid elsewhere
+    // instead of another song takes nothing off the shot named before.
+    if (!placeBack(c) && !has(c, {"in its place", "in place of it", "in place of that", "to replace it",
+                                  "replacing it"}, true))
+        return false;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) {
+            const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+            if (const auto a = r.context.project.asset(id); a && a->kind == MediaKind::audio) return true;
+        }
+    return songDescribedBefore(c, c.w.size(), r.context.project);
+}
 
 bool laysASongUnder(const Clause& c, const Project& p) {
     for (std::size_t u = 1; u < c.w.size(); ++u) {

@@ -121,6 +121,9 @@ struct Reading {
     // The new title, by index among the asks, whose clause said no place for it: a place said
     // on its own in the clause after ("add a title saying Go, at the field") is where it goes.
     std::optional<std::size_t> titleUnplaced{};
+    // Some clause of the request lays a song instead of something ("put the march under that
+    // bit instead"): a noise taken off a shot there is that shot's own sound.
+    bool songInstead = false;
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };
@@ -144,6 +147,8 @@ bool feelsKept(const ask_words::Clause& clause, bool previousKept);
 // Whether a clause begins (after the politeness) with a verb of its own; whether a word is one.
 bool hasOwnVerb(const ask_words::Clause& clause);
 bool verbWord(std::string_view word);
+// Whether a clause lays a song, named or said by what it is like, instead of something.
+bool laysASongInstead(const ask_words::Clause& clause, const Reading& reading);
 // Whether a clause lays a song said by what it is like or by a word for music ("something
 // upbeat under the cheering", "some calm music behind @city") under the places it says after.
 bool laysASongUnder(const ask_words::Clause& clause, const Project& project);
