@@ -2565,6 +2565,9 @@ TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
         {0, 30, "make the music stop after 12 seconds", "music add tin-whistle.wav on the music from 0 to 12"},
         {0, 30, "cut the song at 12s", "music add tin-whistle.wav on the music from 0 to 12"},
         {0, 30, "stop the music when the city ends", "music add tin-whistle.wav on the music from 0 to 8"},
+        // Where it stops already: said so, nothing changed.
+        {0, 8, "the music should stop when the city starts",
+         " | unread: the music should stop when the city starts (the music already stops there, at 8.0s)"},
         // Said not to stop, or to come in: no end.
         {0, 30, "don't stop the music at 12 seconds", ""},
         {4, 12, "the music keeps going after the video ends", "music fade out on the music"},
@@ -2612,6 +2615,39 @@ TEST(AskReader, TheMusicTakenOutUnderSomeShotsIsTakenOutThereOnly) {
         {"take the music out", "music remove on the music"},
         {"mute the beach and the music", "gain =-60 on beach.mp4; music remove on the music"},
         {"turn the music down during the beach", "music level -6 on the music from 5 to 9"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A black screen said with no words is a black card at a cut, its seconds the card's and never
+// a length of the edit; said nowhere, where it goes is asked back. A card with words stays one.
+TEST(AskReader, ABlackScreenForSomeSecondsIsBlackPutInAtACutNeverTheEditsLength) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add a black screen for 2 seconds at the end", "gap =2 at the end"},
+        {"put 3 seconds of black at the start", "gap =3 at the start"},
+        {"end on a black frame for 2 seconds", "gap =2 at the end"},
+        {"finish with a black card for 3 seconds", "gap =3 at the end"},
+        {"add a 2 second black card at the end", "gap =2 at the end"},
+        {"I want a 2 second black screen at the very end", "gap =2 at the end"},
+        {"add a blank screen after the beach", "gap =1 after beach.mp4"},
+        {"put a black screen before the city for 1 second", "gap =1 before city.mp4"},
+        {"open with a black screen", "gap at the start"},
+        // Said nowhere: where it goes is asked back.
+        {"add a black screen for 2 seconds", " | unread: add a black screen for 2 seconds (where should the pause go?)"},
+        {"start on a black card", "gap at the start"},
+        {"put a black card in the middle",
+         " | unread: put a black card in the middle (say where the black screen goes: at the start, at the end, or "
+         "after which shot)"},
+        // Words for it, a fade, the edit's own length, one there taken out: no black put in.
+        {"add a black screen saying \"Goodbye\" at the end", "title card Goodbye at the end"},
+        {"fade to black at the end", "fade out"},
+        {"make it 20 seconds long", "length =20"},
+        {"remove the black screen", " | unread: remove the black screen"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -937,7 +937,8 @@ std::optional<CardPlace> cardPlace(Clause& c, const Reading& r, const Objects& o
     const Project& p = r.context.project;
     const auto black = find(c, {"black card", "black screen", "black frame", "black slate", "black background",
                                 "blank card", "blank screen", "on black", "on a black background", "card on black",
-                                "intertitle*", "inter title*", "black title card"},
+                                "intertitle*", "inter title*", "black title card", "of black", "blank frame",
+                                "black gap", "black bit", "black shot", "black clip"},
                             0, true);
     const auto cardWord = find(c, {"card", "title card", "slate", "intertitle*", "title screen"}, 0, true);
     const auto between = find(c, {"in between", "between"});
@@ -1508,7 +1509,23 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Add some text to the video": a title whose words are still to be written.
     const bool blankText = !noun && !text && textNoun && oneOf(c.w[textNoun->begin], {"text", "writing"}) &&
                            oneOf(verb, {"add", "put", "write", "type", "insert", "stick", "include", "overlay"});
-    if (!noun && !(text && (textNoun || writing)) && !blankText) return false;
+    // "Add a black screen for 2 seconds at the end", "2 seconds of black at the start", "end on
+    // a blank frame": a black card with no words, put in at a cut; its seconds are the card's,
+    // never a length of the edit. One the edit is said to hold ("the black screen") is no new one.
+    std::optional<Hit> blackOnly;
+    if (!noun && !text)
+        if (const auto h = find(c, {"black screen", "black frame", "black card", "black slate", "blank screen",
+                                    "blank frame", "blank card", "black title card", "of black", "black gap",
+                                    "black bit", "black shot", "black clip"}, 0, true);
+            h && !(h->begin > 0 && oneOf(c.w[h->begin - 1], {"the", "that", "this", "those", "these", "my"})) &&
+            // Words said for it to show, unread as words: no blank card.
+            !has(c, {"saying", "says", "that says", "reading", "reads", "with the words", "with the text", "text",
+                     "words", "writing", "written"}, true) &&
+            !has(c, {"remove", "delete", "get rid", "take out", "cut out", "lose", "drop", "ditch", "shorter",
+                     "longer", "lengthen", "shorten", "fade"}, true) &&
+            !negated(c.w, h->begin))
+            blackOnly = h;
+    if (!noun && !(text && (textNoun || writing)) && !blankText && !blackOnly) return false;
 
     // Taking titles off, or changing a title's looks, Local can't do.
     const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase",
@@ -1610,15 +1627,16 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (opening) a.place = AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
         break;
     }
-    // "A 4 second title", "a 3-second caption saying Hi": the seconds said of the title are how
-    // long its words stay, never a length of the edit.
-    if (const auto said = noun ? noun : textNoun; a.lasting == 0 && said)
+    // "A 4 second title", "a 3-second caption saying Hi", "3 seconds of black": the seconds said
+    // of the title are how long its words stay, never a length of the edit.
+    if (const auto said = noun ? noun : textNoun ? textNoun : blackOnly; a.lasting == 0 && said)
         for (std::size_t i = 0; i < said->begin; ++i) {
             const auto n = numberAt(c.w, i);
             if (!n || c.usedAt(i) || n->end >= said->begin || !unitSeconds(c.w[n->end]) || n->value <= 0) continue;
             std::size_t k = n->end + 1;
             if (k < said->begin && c.w[k] == "long") ++k;
-            if (k != said->begin) continue;
+            if (k < said->begin && blackOnly && oneOf(c.w[k], {"of", "long"})) ++k;
+            if (k != said->begin && !(blackOnly && c.w[said->begin] == "of" && k == said->begin + 1)) continue;
             a.lasting = n->value * *unitSeconds(c.w[n->end]);
             c.use(i, k);
             break;
@@ -1715,6 +1733,34 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (auto cannot = placeTitle(c, r, o, a)) {
         r.out.unread.push_back(std::move(*cannot));
         c.use(0, c.w.size());
+        return true;
+    }
+    // A black card with no words is black put in at a cut: at an end of the edit, or beside a
+    // shot said. Said nowhere, or somewhere no cut is, where it goes is asked back and nothing
+    // changes.
+    if (blackOnly) {
+        // "Finish with a black card", "close on a black frame": the edit's end.
+        if (a.place->kind == AskPlace::Kind::start && a.place->clips.empty() &&
+            has(c, {"finish*", "close", "closing", "end", "ending", "ends", "last"}, true) &&
+            !has(c, {"start*", "begin*", "open*", "intro", "first", "front"}, true))
+            a.place = AskPlace{AskPlace::Kind::end, 0, {}, "at the end"};
+        const bool atCut = a.card && (a.place->kind == AskPlace::Kind::end || a.place->kind == AskPlace::Kind::after ||
+                                      a.place->kind == AskPlace::Kind::before ||
+                                      (a.place->kind == AskPlace::Kind::start &&
+                                       has(c, {"start*", "begin*", "open*", "intro", "first", "front"}, true)));
+        if (!atCut) {
+            r.out.unread.push_back(r.typed(c) + " (say where the black screen goes: at the start, at the end, or "
+                                                "after which shot)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
+        // The same stretch of black a pause is, put in at that cut.
+        Ask gap = make(Ask::What::gap, c, r);
+        if (a.lasting > 0) gap.amount = AskAmount::absolute(std::min(a.lasting, 30.0));
+        gap.place = a.place;
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(gap));
         return true;
     }
     // Someone's name with no shot to tell who they are ("put her name under her: Ann"): put
@@ -5247,6 +5293,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }
         }
         if (at && there.size() == 1) {
+            // "Stop when the instructor starts" where the music ends already.
+            if (std::abs(*at - last) < 0.05) {
+                r.out.unread.push_back(r.typed(c) + local_support::format(" (the music already stops there, at %.1fs)", last));
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
             if (*at <= first + 0.05 || *at >= last - 0.05) {
                 r.out.unread.push_back(r.typed(c) + local_support::format(" (the music plays from %.1fs to %.1fs)", first, last));
                 c.use(0, c.w.size());

@@ -502,15 +502,22 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 std::sort(left.begin(), left.end());
                 left = MusicBed::joined(left);
                 std::string rest;
-                for (std::size_t i = 0; i < left.size(); ++i)
+                bool stops = false, comesBack = false;
+                for (std::size_t i = 0; i < left.size(); ++i) {
                     rest += format("%s%.1fs to %.1fs", i == 0 ? "from " : i + 1 == left.size() ? " and from " : ", from ",
                                    left[i].first, left[i].second);
+                    stops = stops || std::abs(left[i].second - from) < 0.05;
+                    comesBack = comesBack || std::abs(left[i].first - to) < 0.05;
+                }
+                const std::string fades = stops && comesBack ? format(", fading out at %.1fs and back in at %.1fs", from, to)
+                                          : stops           ? format(", fading out at %.1fs", from)
+                                          : comesBack       ? format(", fading in at %.1fs", to)
+                                                            : std::string();
                 return planned(project, edits,
                                format("Took the music (%s) out from %.1fs to %.1fs%s", joined(names).c_str(), from, to,
                                       there.c_str()) +
                                    (left.empty() ? std::string(": no music plays anywhere now.")
-                                                 : "; it still plays " + rest +
-                                                       ", fading out and back in where it was cut."));
+                                                 : "; it still plays " + rest + fades + "."));
             }
             const auto lifted = MusicBed::lift(project, m.song);
             if (lifted.removed == 0) return Outcome::saying("There's no music on the timeline to take out.");
