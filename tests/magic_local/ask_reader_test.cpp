@@ -4355,5 +4355,35 @@ TEST(AskReader, ASongLaidInsteadOfAShotsNoiseMutesThatShotAndLiesUnderIt) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+
+// A break, pause or gap said in the music is the music out there only: under a shot for that
+// shot's length, at a cut for the seconds said or a beat. Never a song laid, a shot moved or a
+// pause of black; with no place it asks where. Said of the picture, or taken away, it is none.
+TEST(AskReader, ABreakInTheMusicIsTheMusicOutThereOnly) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"add a break in the song after the city", "music remove on the music from 13 to 14"},
+        {"put a 2 second pause in the music before the photo", "music remove on the music from 15 to 17"},
+        {"I'd like a short gap in the music between the beach and the city",
+         "music remove on the music from 9 to 10"},
+        {"pause the music after the beach for a moment", "music remove on the music from 9 to 10"},
+        {"a break in the track during the talk", "music remove on the music from 0 to 5"},
+        {"give the music a rest over the city", "music remove on the music from 9 to 13"},
+        {"add a long pause in the song after the talk", "music remove on the music from 5 to 7"},
+        // Where it goes is asked back.
+        {"add a break in the song", " | unread: add a break in the song (where should the music break?)"},
+        {"put a pause in the music after the talk and the city",
+         " | unread: put a pause in the music after the talk and the city (after which shot?)"},
+        // Not a break put in the music.
+        {"add a 2 second pause after the city", "gap =2 after city.mp4"},
+        // A break said as it is is named back: no song laid, no music taken out.
+        {"there's a break in the song after the city",
+         " | unread: there's a break in the song after the city (Local can't mend a break in a song; it can take "
+         "the music out under a shot or at a cut)"},
+        {"add a pause in his speech after the city", ""},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

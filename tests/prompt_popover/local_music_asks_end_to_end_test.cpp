@@ -1388,5 +1388,59 @@ TEST_F(LocalMusicAsksEndToEnd, ASongUnderSomeShotsOfALongerSongChangesItThereOnl
     }
 }
 
+
+// A break asked in the music is the music out there only: at a cut for a beat or the seconds
+// said, under a shot for its length; the song plays on after from where it had got to, no song
+// laid and no picture touched. A break said as it is changes nothing.
+TEST_F(LocalMusicAsksEndToEnd, ABreakInTheMusicIsTheMusicOutThereOnly) {
+    const QString drone = madeSong("break-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 16);
+    ASSERT_FALSE(drone.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{drone});
+    const Uuid droneID = asset(model, "break-drone.wav").id;
+    // beach 0–5, city 5–10, beach again 10–14, the drone under all of it.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "beach.mp4"), 10, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = droneID,
+                               .start = 0, .duration = 14, .fadeOut = 1, .gainDB = -2});
+    });
+    const Project start = model.project();
+    using Stretch = std::pair<double, double>;
+    struct Row {
+        const char* request;
+        std::vector<Stretch> plays;  // where the drone plays after; none: the edit as it was
+        const char* said;            // in the note
+    };
+    const std::vector<Row> rows{
+        {"add a break in the song after the first shot", {{0, 5}, {6, 14}}, "out from 5.0s to 6.0s"},
+        {"put a 2 second pause in the music before the last shot", {{0, 8}, {10, 14}}, "out from 8.0s to 10.0s"},
+        {"can the music take a breather during the city", {{0, 5}, {10, 14}}, "out from 5.0s to 10.0s"},
+        {"there's a break in the song after the city", {}, "can't mend a break in a song"},
+        {"add a break in the music", {}, "where should the music break"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        if (row.plays.empty()) {
+            EXPECT_EQ(model.project().clips, start.clips) << note;
+            continue;
+        }
+        const Project after = model.project();
+        std::vector<Clip> plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(plays.size(), row.plays.size()) << note;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_EQ(plays[i].assetID, droneID) << note;
+            EXPECT_NEAR(plays[i].start, row.plays[i].first, 0.05) << note;
+            EXPECT_NEAR(plays[i].end(), row.plays[i].second, 0.05) << note;
+            // After the break it plays on from the moment of the song it had got to.
+            EXPECT_NEAR(plays[i].sourceStart, plays[i].start, 0.05) << note;
+        }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
 }  // namespace
 }  // namespace qf::test

@@ -2980,6 +2980,42 @@ bool songDescribedBefore(const Clause& c, std::size_t upTo, const Project& p) {
     return false;
 }
 
+// The shots of the edit a clause tells, as places in `shots` (the edit's shots in order), in the
+// order said: by name, else by the objects read ("the last shot"), else by a place said ("after
+// the second clip").
+std::vector<std::size_t> shotsToldAt(const Clause& c, const Reading& r, const Objects& o, const std::vector<Clip>& shots) {
+    const auto indexOf = [&](const Uuid& id) -> std::optional<std::size_t> {
+        for (std::size_t i = 0; i < shots.size(); ++i)
+            if (shots[i].id == id || shots[i].assetID == id) return i;
+        return std::nullopt;
+    };
+    std::vector<std::size_t> told;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        for (const Uuid& id : shotsAt(c, i, r))
+            if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end()) {
+                told.push_back(*k);
+                break;
+            }
+    // A shot told by its place ("the last shot") is in the objects, with no token word.
+    if (told.empty())
+        for (const std::vector<Uuid>* ids : {&o.clips, &o.pictures})
+            for (const Uuid& id : *ids)
+                if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end())
+                    told.push_back(*k);
+    // "Before the last shot", "after the second clip": a shot by its place, said as where it goes.
+    if (told.empty())
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+            if (!oneOf(c.w[i + 1], {"clip", "shot", "one", "scene", "video", "photo"})) continue;
+            std::optional<int> n = ordinal(c.w[i]);
+            if (oneOf(c.w[i], {"last", "final", "closing"})) n = int(shots.size());
+            if (n && *n >= 1 && *n <= int(shots.size())) {
+                told.push_back(std::size_t(*n - 1));
+                break;
+            }
+        }
+    return told;
+}
+
 // "Add a 2 second pause after the city", "leave a beat of silence before the end", "put a short
 // gap between the beach and the city", "3 seconds of black after the talk", "a breather after the
 // photo": a stretch of black put in at a cut, the shots after it playing that much later; never a
@@ -3022,7 +3058,9 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
             return t && t->kind == Token::Kind::text;
         }))
         return false;
-    // Of the music or what is said, or taken away rather than put in.
+    // Of the music (named, or the one song read from "the song") or what is said, or taken away
+    // rather than put in.
+    if (o.music || !o.songs.empty()) return false;
     if (has(c, {"music", "song", "track", "tune", "speech", "speaking", "voice", "pauses", "gaps", "cut", "remove", "close", "delete", "shorten", "trim", "get rid", "lose", "no",
                 "without", "less", "fewer", "tighten", "fade", "fades", "fading", "dissolve", "transition"},
             true))
@@ -3057,35 +3095,7 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
     const Project& p = r.context.project;
     const std::vector<Clip> shots = orderedClips(p);
     if (shots.empty()) return false;
-    const auto indexOf = [&](const Uuid& id) -> std::optional<std::size_t> {
-        for (std::size_t i = 0; i < shots.size(); ++i)
-            if (shots[i].id == id || shots[i].assetID == id) return i;
-        return std::nullopt;
-    };
-    std::vector<std::size_t> told;
-    for (std::size_t i = 0; i < c.w.size(); ++i)
-        for (const Uuid& id : shotsAt(c, i, r))
-            if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end()) {
-                told.push_back(*k);
-                break;
-            }
-    // A shot told by its place ("the last shot") is in the objects, with no token word.
-    if (told.empty())
-        for (const std::vector<Uuid>* ids : {&o.clips, &o.pictures})
-            for (const Uuid& id : *ids)
-                if (const auto k = indexOf(id); k && std::find(told.begin(), told.end(), *k) == told.end())
-                    told.push_back(*k);
-    // "Before the last shot", "after the second clip": a shot by its place, said as where it goes.
-    if (told.empty())
-        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
-            if (!oneOf(c.w[i + 1], {"clip", "shot", "one", "scene", "video", "photo"})) continue;
-            std::optional<int> n = ordinal(c.w[i]);
-            if (oneOf(c.w[i], {"last", "final", "closing"})) n = int(shots.size());
-            if (n && *n >= 1 && *n <= int(shots.size())) {
-                told.push_back(std::size_t(*n - 1));
-                break;
-            }
-        }
+    const std::vector<std::size_t> told = shotsToldAt(c, r, o, shots);
     const auto name = [&](std::size_t k) { return p.name(shots[k]); };
     Ask a = make(Ask::What::gap, c, r);
     a.amount = AskAmount::absolute(*seconds);
@@ -3134,6 +3144,106 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
         return true;
     }
     r.out.asks.push_back(std::move(a));
+    return true;
+}
+
+// "Add a break in the song after the city", "a 2 second pause in the music before the photo",
+// "pause the music after the beach for a moment", "a gap in the track during the talk": the
+// music stops there and plays on after, from where the song had got to; never a song laid or
+// moved, nor a shot touched. Under a shot ("during", "over", "under", "for" it) the break is
+// that shot's length; at a cut ("after", "before", "between") it is the seconds said, else a
+// beat. With no place, where is asked back.
+bool musicBreak(Clause& c, Reading& r, const Objects& o) {
+    std::optional<std::size_t> noun;
+    for (std::size_t i = 0; i < c.w.size() && !noun; ++i) {
+        const std::string& w = c.w[i];
+        if (c.usedAt(i) || token(w)) continue;
+        const bool said = i > 0 && oneOf(c.w[i - 1], {"a", "an", "some", "short", "little", "brief", "quick", "long",
+                                                       "longer", "tiny", "small", "second", "seconds", "s", "sec",
+                                                       "secs", "of", "dramatic", "1", "2", "3"});
+        // The noun ("a break in the song") or the verb said of the music ("pause the music").
+        const bool verb = oneOf(w, {"pause", "break", "interrupt"}) && i + 1 < c.w.size() &&
+                          (oneOf(c.w[i + 1], {"the", "my", "our"}) && i + 2 < c.w.size() &&
+                           oneOf(c.w[i + 2], {"music", "song", "track", "tune", "soundtrack"}));
+        if ((oneOf(w, {"break", "pause", "gap", "rest", "breather", "silence", "dropout", "drop-out", "hole"}) && said) ||
+            verb)
+            noun = i;
+    }
+    if (!noun) return false;
+    if (!o.music && o.songs.empty() && !has(c, {"music", "song", "track", "tune", "soundtrack"}, true)) return false;
+    // A break in what is said is the talking's; one on a title is the title's.
+    if (has(c, {"speech", "speaking", "voice", "talk", "talking", "title", "text", "saying"}, true)) return false;
+    // A break taken away or said as it is ("remove the gap in the music", "there's a pause in the
+    // song after the city"): Local can't mend a song's own gaps, and never takes the music out or
+    // lays a song for it.
+    if (has(c, {"remove", "delete", "close", "get rid", "lose", "without", "no", "fewer", "less", "fill", "there's",
+                "theres", "there is", "is there", "there are", "has", "it's", "is", "keeps", "weird", "odd"},
+            true)) {
+        r.out.unread.push_back(r.typed(c) + " (Local can't mend a break in a song; it can take the music out "
+                                            "under a shot or at a cut)");
+        c.use(0, c.w.size());
+        r.previousUnread = true;
+        return true;
+    }
+    const Project& p = r.context.project;
+    const std::vector<Clip> shots = orderedClips(p);
+    if (shots.empty()) return false;
+    std::optional<double> seconds;
+    for (std::size_t i = 0; i < c.w.size() && !seconds; ++i)
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]))
+            seconds = n->value * *unitSeconds(c.w[n->end]);
+    if (!seconds) seconds = has(c, {"long", "longer"}, true) ? 2.0 : 1.0;
+    const std::vector<std::size_t> told = shotsToldAt(c, r, o, shots);
+    const auto under = find(c, {"during", "over", "under", "for", "throughout", "across", "while", "on"}, 0, true);
+    const auto after = find(c, {"after", "following"}, 0, true);
+    const auto before = find(c, {"before", "ahead of"}, 0, true);
+    const auto between = find(c, {"between", "in between"}, 0, true);
+    std::optional<std::pair<double, double>> span;
+    std::vector<Uuid> clips;
+    std::string unread;
+    const auto ask = fromVerb(c, r);
+    if (told.empty()) {
+        unread = ask + " (where should the music break?)";
+    } else if (between) {
+        const std::size_t one = told.front(), two = told.size() > 1 ? told[1] : told.front();
+        if (told.size() < 2 || std::max(one, two) != std::min(one, two) + 1)
+            unread = ask + " (which two shots that meet is it between?)";
+        else
+            span = std::pair(shots[std::min(one, two)].end(), shots[std::min(one, two)].end() + *seconds);
+    } else if (told.size() > 1 && (after || before)) {
+        unread = ask + " (after which shot?)";
+    } else if (after || before) {
+        const Clip& k = shots[told.front()];
+        const bool isBefore = before && (!after || before->begin < after->begin);
+        span = isBefore ? std::pair(std::max(0.0, k.start - *seconds), k.start) : std::pair(k.end(), k.end() + *seconds);
+    } else if (under) {
+        for (const std::size_t k : told) {
+            span = span ? std::pair(std::min(span->first, shots[k].start), std::max(span->second, shots[k].end()))
+                        : std::pair(shots[k].start, shots[k].end());
+            clips.push_back(shots[k].id);
+        }
+    } else {
+        unread = ask + " (where should the music break?)";
+    }
+    c.use(0, c.w.size());
+    if (!unread.empty()) {
+        r.out.unread.push_back(unread);
+        r.previousUnread = true;
+        return true;
+    }
+    Ask a = make(Ask::What::music, c, r);
+    a.target = musicTarget(o);
+    a.target.span = span;
+    a.target.clips = clips;
+    MusicAsk m;
+    m.op = MusicAsk::Op::remove;
+    if (!o.songs.empty()) {
+        m.song = o.songs.front();
+        m.songWords = o.words;
+    }
+    a.music = m;
+    r.out.asks.push_back(std::move(a));
+    r.previousMusic = true;
     return true;
 }
 
@@ -9805,6 +9915,7 @@ void readClause(Clause& c, Reading& r) {
     }
 
     if (gapPutIn(c, r, o)) return;
+    if (musicBreak(c, r, o)) return;
     // "Add a pause after the city, like a second", "…, 2 seconds": seconds said alone right after a
     // pause put in are how long it lasts, never a length of the edit.
     if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::gap && !o.picture() && !o.music) {
