@@ -4385,5 +4385,41 @@ TEST(AskReader, ABreakInTheMusicIsTheMusicOutThereOnly) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+
+// A shot told by words that describe it ("the girl asking to sit in the engine", "the boy on
+// the ladder") is that shot alone: another shot whose name holds a word inside the description
+// is not pulled in when the phrase as a whole fits the first one better. "It" after it is the
+// same shot; a remark on how it plays beside an amount is the amount alone.
+TEST(AskReader, AShotToldByItsDescriptionIsThatShotAlone) {
+    Edit e;
+    const MediaAsset sign = e.media("station-sign.png", MediaKind::image, 0);
+    const MediaAsset siren = e.media("siren-and-engine.mp4", MediaKind::video, 8, true);
+    const MediaAsset girl = e.media("girl-asks-to-sit.mp4", MediaKind::video, 10, true);
+    const MediaAsset ladder = e.media("ladder-climb.mp4", MediaKind::video, 8, true);
+    const MediaAsset helmets = e.media("helmets-and-boots.mp4", MediaKind::video, 8, true);
+    e.shot(sign, 0, 4);
+    e.shot(siren, 4, 5, std::nullopt, 0, e.a1);
+    e.shot(girl, 9, 6, std::nullopt, 0, e.a1);
+    e.shot(ladder, 15, 6, std::nullopt, 0, e.a1);
+    e.shot(helmets, 21, 4, std::nullopt, 0, e.a1);
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"the girl asking to sit in the engine drags, take 2 seconds off the end of it",
+         "length end -2 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+        {"make the girl asking to sit in the engine brighter",
+         "exposure +0.5 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+        {"the girl sitting in the engine is too quiet", "gain +6 on girl-asks-to-sit.mp4"},
+        {"move the climb up the ladder before the helmets", "order before on ladder-climb.mp4 helmets-and-boots.mp4"},
+        // Each said on its own, or joined by a word that places or adds, is a shot of its own.
+        {"make the engine brighter", "exposure +0.5 on siren-and-engine.mp4"},
+        {"put the girl after the engine", "order after on girl-asks-to-sit.mp4 siren-and-engine.mp4"},
+        {"make the girl and the engine brighter", "exposure +0.5 on girl-asks-to-sit.mp4 siren-and-engine.mp4"},
+        // A remark on how it plays beside an amount: the amount alone; alone, a small step.
+        {"the girl asking to sit drags, take 2 seconds off the end of it",
+         "length end -2 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+        {"the ladder climb drags a bit", "length x0.9 a bit on ladder-climb.mp4"},
+    };
+    for (const auto& [request, asks] : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(request, {e.p, {}}), e.p), asks) << request;
+}
 }  // namespace
 }  // namespace qf

@@ -134,5 +134,54 @@ TEST_F(LocalLengthsEndToEnd, ANewCutReachesTheLengthAskedAndANoteSaysOnlyWhatIsT
     EXPECT_TRUE(changed) << "a change of pace changes the length of an edit";
 }
 
+
+// A shot told by words that describe it is that shot alone, though a word inside the
+// description is another shot's name: "the girl asking to sit in the engine" cuts the girl's
+// shot only, by the seconds said; the remark on how it plays asks nothing more of it.
+TEST_F(LocalLengthsEndToEnd, AShotToldByItsDescriptionIsTheOnlyShotCut) {
+    MediaFixtures& m = MediaFixtures::shared();
+    const QStringList video = MediaFixtures::h264Video();
+    const QStringList sound = MediaFixtures::aacSound();
+    const auto movie = [&](const QString& name, const QString& picture, const QString& noise) {
+        return m.make(name, QStringList{"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=10", "-f",
+                                        "lavfi", "-i", noise + ":duration=10"} +
+                                video + sound);
+    };
+    const QStringList files{movie("siren-and-engine.mp4", "smptebars", "sine=frequency=880"),
+                            movie("girl-asks-to-sit.mp4", "testsrc2", "anoisesrc=color=pink:amplitude=0.2")};
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const MediaAsset siren = *model.project().asset(*named(model.project(), "siren-and-engine.mp4"));
+    const MediaAsset girl = *model.project().asset(*named(model.project(), "girl-asks-to-sit.mp4"));
+    const std::vector<std::string> requests{
+        "the girl asking to sit in the engine drags, take 2 seconds off the end of it",
+        "trim 2 seconds off the end of the girl sitting in the engine",
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request);
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, siren, 0, 5);
+            placeShot(p, girl, 5, 6);
+        });
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        for (const Clip& c : after.clips) {
+            if (c.kind != ClipKind::video) continue;
+            if (c.assetID == siren.id) {
+                EXPECT_NEAR(c.start, 0, kFrame) << note;
+                EXPECT_NEAR(c.duration, 5, kFrame) << "the engine shot is as it was: " << note;
+            } else {
+                EXPECT_NEAR(c.start, 5, kFrame) << note;
+                EXPECT_NEAR(c.duration, 4, kFrame) << "the girl's shot, 2 seconds off its end: " << note;
+                EXPECT_NEAR(c.sourceStart, 0, kFrame) << note;
+            }
+        }
+        EXPECT_EQ(note.find("siren-and-engine"), std::string::npos) << note;
+    }
+}
 }  // namespace
 }  // namespace qf::test

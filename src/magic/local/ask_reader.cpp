@@ -841,6 +841,82 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             }
         }
     }
+
+    // "The girl asking to sit in the engine", "the boy climbing up the ladder": a shot told by
+    // words that describe it. A name said inside that description ("the engine") is how the first
+    // shot is told, never a second shot, when the description holds more words of the first
+    // one's name than the inner name holds of its own; the same count either way names both.
+    const auto nameWord = [](const QStringList& name, const QString& w) {
+        return name.contains(w) || holdsStem(name, w) ||
+               std::any_of(name.begin(), name.end(), [&](const QString& n) { return n.size() >= 3 && stemOf(n) == stemOf(w); });
+    };
+    const auto assetAt = [&](const Span& sp) -> std::optional<std::size_t> {
+        if (sp.token.kind != Token::Kind::file || !sp.more.empty()) return std::nullopt;
+        for (std::size_t a = 0; a < assets.size(); ++a)
+            if (assets[a].id == r.files[sp.token.index]) return a;
+        return std::nullopt;
+    };
+    const auto wordsIn = [&](qsizetype from, qsizetype to) {
+        std::vector<QString> out;
+        for (const Word& w : words)
+            if (w.from >= from && w.to <= to) out.push_back(w.text);
+        return out;
+    };
+    // The description says what the shot shows with a word of doing ("asking", "sitting",
+    // "climbing") and where ("in the", "on the"); words that place or join ("after", "next to",
+    // "with", "and") end it.
+    static const QStringList describing{"in", "on", "by", "at", "inside", "near", "into", "onto", "up", "down",
+                                        "from", "of", "to", "the", "a", "an", "her", "his", "their", "its",
+                                        "out", "off", "through", "across"};
+    static const QStringList noDoing{"during", "morning", "evening", "something", "nothing", "anything",
+                                     "everything", "building", "ceiling", "following", "including", "according",
+                                     "starting", "beginning", "ending", "opening", "closing", "preceding"};
+    const auto doing = [&](const QString& w) { return w.size() > 4 && w.endsWith(u"ing") && !noDoing.contains(w); };
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < spans.size(); ++i)
+        if (assetAt(spans[i])) order.push_back(i);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return spans[a].from < spans[b].from; });
+    std::vector<std::size_t> dropped;
+    std::optional<std::size_t> owner;  // the asset whose description runs on
+    int ownerWords = 0;
+    bool told = false;  // a word of doing said in the description
+    qsizetype runTo = -1;
+    for (const std::size_t i : order) {
+        const Span& sp = spans[i];
+        const std::size_t a = *assetAt(sp);
+        // The words between the description so far and this name: all describing, no break.
+        bool joined = owner.has_value() && runTo <= sp.from;
+        int between = 0;
+        if (joined) {
+            const QString gap = lower.mid(runTo, sp.from - runTo);
+            joined = std::none_of(gap.begin(), gap.end(), [](QChar ch) { return QStringLiteral(",.;:!?&").contains(ch); });
+            for (const QString& w : wordsIn(runTo, sp.from)) {
+                if (!joined) break;
+                if (doing(w)) told = true;
+                if (nameWord(nameWordsOf[*owner], w)) ++between;
+                else if (!describing.contains(w) && !doing(w)) joined = false;
+            }
+        }
+        int own = 0;
+        for (const QString& w : wordsIn(sp.from, sp.to)) own += nameWord(nameWordsOf[a], w) ? 1 : 0;
+        if (joined && a == *owner) {
+            ownerWords += between + own;
+            runTo = sp.to;
+            continue;
+        }
+        if (joined && told && ownerWords + between > std::max(own, 1)) {
+            dropped.push_back(i);
+            ownerWords += between;
+            runTo = sp.to;
+            continue;
+        }
+        owner = a;
+        ownerWords = own;
+        told = false;
+        runTo = sp.to;
+    }
+    std::sort(dropped.rbegin(), dropped.rend());
+    for (const std::size_t i : dropped) spans.erase(spans.begin() + qsizetype(i));
 }
 
 // What someone is said to talk about, right after the words that say they talk: "about

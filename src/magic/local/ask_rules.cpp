@@ -10592,8 +10592,10 @@ void readClause(Clause& c, Reading& r) {
             for (auto a = r.out.asks.begin() + qsizetype(asksAtStart); a != r.out.asks.end(); ++a) a->target = before.target;
     }
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
-    // heard or seen, is said as it is too.
-    if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks"}, true) ||
+    // heard or seen, is said as it is too; so is how a shot plays ("the girl on the swing drags").
+    if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks",
+                                "drags", "dragging", "overstays", "goes on", "goes on forever", "takes ages"},
+                            true) ||
                         coversAVoice(c) || complains(c) ||
                         has(c, {"hardly hear", "barely hear", "can't hear", "cant hear", "cannot hear", "hard to hear",
                                 "can't really hear", "hardly see", "barely see", "can't see", "cant see", "cannot see",
