@@ -2652,6 +2652,32 @@ TEST(AskReader, ABlackScreenForSomeSecondsIsBlackPutInAtACutNeverTheEditsLength)
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// The music said too loud or too quiet under some shots is the song's level there, the shots
+// said together however the clauses fall ("the music under the beach and the city is too loud");
+// a shot said too loud on its own is that shot's sound, and a song laid there is laid.
+TEST(AskReader, TheMusicSaidTooLoudUnderShotsIsTheSongsLevelThere) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the music under the beach and the city is too loud, bring it down", "music level -6 on the music from 5 to 13"},
+        {"the music under the beach and city shots is too loud", "music level -6 on the music from 5 to 13"},
+        {"the music under the beach and the city is too quiet, turn it up a bit",
+         "music level +3 a bit on the music from 5 to 13"},
+        {"the song is too loud over the beach and the city", "music level -6 on the music from 5 to 13"},
+        {"turn the song down under the city", "music level -6 on the music from 9 to 13"},
+        {"the music during the city is too quiet", "music level +6 on the music from 9 to 13"},
+        {"the music over the beach is a bit loud, turn it down a touch", "music level -3 a bit on the music from 5 to 9"},
+        // A shot said too loud with a clause of its own is that shot; a song put there is laid.
+        {"the music under the beach is fine and the city is too loud", "gain -6 on city.mp4"},
+        {"put the music under the beach and the city is too loud",
+         "music add on the music from 5 to 9; gain -6 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // Whether a song plays again is the song's: said beside a song laid it is that one's, said
 // alone it is the song there's, lying again from where it starts. "Once" as a when is not.
 TEST(AskReader, ASongSaidToLoopOrPlayOncePlaysSo) {

@@ -530,6 +530,56 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicTakenOutUnderSomeShotsGoesFromThereOnly) 
     }
 }
 
+// The music said too loud or too quiet under some shots changes the song there only, however
+// the shots are said ("under the beach and the city is too loud, bring it down"): never a
+// shot's own sound, never another song laid.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicSaidTooLoudUnderSomeShotsChangesTheSongThereOnly) {
+    const QString drone = madeSong("long-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 16);
+    ASSERT_FALSE(drone.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{drone});
+    const Uuid droneID = asset(model, "long-drone.wav").id;
+    // talk 0–5, beach 5–9, city 9–13; the drone under all of it at −2 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "beach.mp4"), at, 4);
+        placeShot(p, asset(model, "city.mp4"), at, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = droneID,
+                               .start = 0, .duration = 13, .fadeOut = 1, .gainDB = -2});
+    });
+    const Project start = model.project();
+    const auto levelAt = [&](const Project& p, double t) {
+        for (const Clip& c : MusicBed::songs(p))
+            if (c.start <= t && t < c.end()) return c.gainDB;
+        return -99.0;
+    };
+    struct Row {
+        const char* request;
+        double talk, beach, city;  // the drone's level under each after
+    };
+    const std::vector<Row> rows{
+        {"the music under the beach and the city is too loud, bring it down", -2, -8, -8},
+        {"the music under the beach and city shots is too loud", -2, -8, -8},
+        {"the song during the city is too quiet", -2, -2, 4},
+        {"lower the music a bit during the beach", -2, -5, -2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_NEAR(levelAt(after, 2), row.talk, 1e-6) << note;
+        EXPECT_NEAR(levelAt(after, 7), row.beach, 1e-6) << note;
+        EXPECT_NEAR(levelAt(after, 11), row.city, 1e-6) << note;
+        for (const Clip& c : MusicBed::songs(after)) EXPECT_EQ(c.assetID, droneID) << "no other song: " << note;
+        for (const Clip& c : start.clips)
+            if (c.kind == ClipKind::audio && c.linkID) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_NEAR(after.clip(c.id)->gainDB, c.gainDB, 1e-6) << "the shots' own sound: " << note;
+            }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 // A song asked for by how it sounds is the one whose name says what plays it, laid under
 // the shot asked only: "oompah" the tuba polka, "plinky" the pizzicato, "folky" the fiddle
 // reel, "japanese" the koto.

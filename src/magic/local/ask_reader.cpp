@@ -1387,6 +1387,17 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }
+        // "The music under the table and the corridor is too loud": the song said under a shot,
+        // with no verb of its own, then another shot and how it is, is the song under both.
+        if (!out.empty() && endsUnderAName(out.back()) && !hasOwnVerb(out.back()) &&
+            has(out.back(), {"music", "song", "songs", "tune", "track", "soundtrack"}, true) && saysHowItIs(c)) {
+            std::size_t first = 0;
+            while (first < c.w.size() && oneOf(c.w[first], {"the", "a", "an", "my", "this", "that"})) ++first;
+            if (first < c.w.size() && token(c.w[first]) && token(c.w[first])->kind != Token::Kind::text) {
+                out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+                continue;
+            }
+        }
         // "Make the beach and the city twice as fast": a verb and names alone,
         // then names with what is asked of them, is one ask of all of them.
         if (!out.empty()) {
