@@ -160,6 +160,40 @@ TEST(JoinedAsks, ALookASpeedAndADissolveEachGoOnlyWhereAsked) {
     EXPECT_NE(o.said.find("one cut"), std::string::npos) << o.said;
 }
 
+// A place said once after two wishes or more ("warmer and a little slower on the gym") is where
+// each is asked, however the second wish is said; a wish said with a shot of its own, or with
+// "everything" or "the whole video", keeps its own place.
+TEST(JoinedAsks, APlaceSaidOnceAfterSeveralWishesIsEachWishsPlace) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"warmer and a little slower on @bright-gym",
+         "warmth +20 on bright-gym.mp4; speed =0.75 a bit on bright-gym.mp4"},
+        {"brighter and warmer on the storage room", "exposure +0.5 on storage-room.mp4; warmth +20 on storage-room.mp4"},
+        {"slower and in black and white for the robot buzz bit",
+         "speed =0.5 on robot-buzz.mp4; look Mono on robot-buzz.mp4"},
+        {"louder and a bit longer, the kids talking clip",
+         "gain +6 on kids-talking.mp4; length x1.1 a bit on kids-talking.mp4"},
+        {"make it warmer and slower on the circuit closeup",
+         "warmth +20 on circuit-closeup.mp4; speed =0.5 on circuit-closeup.mp4"},
+        {"darker and shorter on the robot buzz", "exposure -0.5 on robot-buzz.mp4; length x0.75 on robot-buzz.mp4"},
+        {"brighter, warmer and a bit faster on the bright gym",
+         "exposure +0.5 on bright-gym.mp4; warmth +20 on bright-gym.mp4; speed =1.25 a bit on bright-gym.mp4"},
+        {"more contrast and a little darker on the trophy", "contrast +15 on trophy.png; exposure -0.25 a bit on trophy.png"},
+        // Counter-rows: a wish that names its own place, or every shot, keeps it.
+        {"warmer and brighter on everything", "warmth +20; exposure +0.5"},
+        {"make the storage room slower and the whole video warmer", "speed =0.5 on storage-room.mp4; warmth +20"},
+        {"brighter on the trophy and warmer", "exposure +0.5 on trophy.png; warmth +20 on trophy.png"},
+        {"make everything warmer and slower on the robot buzz", "warmth +20; speed =0.5 on robot-buzz.mp4"},
+        {"warmer overall, and slower on the robot buzz", "warmth +20; speed =0.5 on robot-buzz.mp4"},
+        {"warmer, and slow down the robot buzz", "warmth +20; speed =0.5 on robot-buzz.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
 // A dissolve between two shots of which only one is told puts none and says so; between
 // two shots that meet, one; at every cut when no shot is named.
 TEST(JoinedAsks, ADissolveBetweenShotsGoesOnTheirCutOrIsNamedBack) {

@@ -194,6 +194,48 @@ TEST_F(LocalGradeAsksEndToEnd, ALookSaidWithAWarmthIsBothAndOneWishSaidTwiceIsOn
     }
 }
 
+// Two wishes or more with the shot said once after them all ("warmer and a little slower on the
+// city") are each that shot's: its colours, light, look and speed change as said, and every
+// other clip, the talk, the beach and the still, is as it was.
+TEST_F(LocalGradeAsksEndToEnd, WishesWithOnePlaceSaidAfterThemAllAreThatShotsAlone) {
+    EditorModel& model = edit();
+    const Uuid city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        bool warmer, brighter, slower;
+        std::optional<std::string> look;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"warmer and a little slower on the city", true, false, true, std::nullopt},
+             {"brighter and warmer on the city clip", true, true, false, std::nullopt},
+             {"slower and in black and white for the city bit", false, false, true, "Mono"},
+             {"make it warmer and brighter on @city", true, true, false, std::nullopt},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            if (c.assetID != city) {
+                EXPECT_EQ(*now, c) << "unasked: " << after.name(c) << ": " << note;
+                continue;
+            }
+            EXPECT_EQ(now->speed < c.speed - 1e-6, row.slower) << note;
+            if (c.kind == ClipKind::audio) continue;
+            EXPECT_EQ(kelvinOf(*now) > kelvinOf(c) + 100, row.warmer) << note;
+            const double exposureWas = c.grade ? c.grade->exposure : 0, exposureIs = now->grade ? now->grade->exposure : 0;
+            EXPECT_EQ(exposureIs > exposureWas + 1e-6, row.brighter) << note;
+            EXPECT_EQ(lookOf(*now), row.look ? row.look : lookOf(c)) << note;
+        }
+        EXPECT_FALSE(mentions(note, {"every shot", "every clip"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 // A shot said to lack colour or contrast ("kind of grey", "flat", "muddy") gets more of what it
 // lacks, and a dull look asked for ("make the city look muted") gets less colour; never its
 // sound muted, never another shot changed.

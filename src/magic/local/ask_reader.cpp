@@ -1322,6 +1322,87 @@ bool placeSaidAlone(const Clause& c) {
     return said;
 }
 
+// A word that asks a shot to be more or less of something: "warmer", "slower", "louder", "black
+// and white" (a look said by its name).
+bool wishWord(std::string_view w) {
+    return oneOf(w, {"warmer", "cooler", "colder", "brighter", "darker", "lighter", "slower", "faster", "quicker",
+                     "louder", "quieter", "softer", "shorter", "longer", "punchier", "sharper", "moodier", "snappier",
+                     "crisper", "richer", "bolder", "calmer", "dimmer", "vivid", "saturated", "desaturated",
+                     "colourful", "colorful", "mono", "monochrome", "sepia", "grayscale", "greyscale", "b&w", "black&white"});
+}
+
+// Where the words of a wish begin: "a little slower", "more saturated", "in black and white".
+std::optional<std::size_t> wishAt(const Clause& c, std::size_t i) {
+    while (i < c.w.size() && oneOf(c.w[i], {"a", "bit", "little", "lot", "tad", "touch", "slightly", "much", "way",
+                                            "even", "far", "more", "less", "and", "qfandqf", "make", "it", "please",
+                                            "also", "too"}))
+        ++i;
+    if (i < c.w.size() && c.w[i] == "in") ++i;
+    if (i >= c.w.size()) return std::nullopt;
+    if (wishWord(c.w[i])) return i + 1;
+    if (i + 2 < c.w.size() && c.w[i] == "black" && oneOf(c.w[i + 1], {"and", "qfandqf"}) && c.w[i + 2] == "white")
+        return i + 3;
+    if (oneOf(c.w[i], {"contrast", "colour", "color", "saturation"}) && i > 0 && oneOf(c.w[i - 1], {"more", "less"}))
+        return i + 1;
+    return std::nullopt;
+}
+
+// A clause that is nothing but a wish, with no shot, place or verb of its own said: "warmer",
+// "make it brighter", "a bit darker", "in black and white".
+bool bareWish(const Clause& c) {
+    std::size_t i = 0;
+    bool any = false;
+    while (i < c.w.size()) {
+        if (const auto end = wishAt(c, i)) {
+            i = *end;
+            any = true;
+            continue;
+        }
+        if (!oneOf(c.w[i], {"a", "bit", "little", "lot", "tad", "touch", "slightly", "much", "way", "even", "more",
+                            "and", "qfandqf", "please", "also", "too", "so", "really", "very"}))
+            return false;
+        ++i;
+    }
+    return any;
+}
+
+// The place said at the end of a clause that opens with a wish, when the place names a shot:
+// "a little slower on @sunny-yard" → "on @sunny-yard", "a bit longer and the girl clip" → "on the
+// girl clip". None when the clause opens otherwise, or names no shot.
+std::optional<QString> placeAfterWish(const Clause& c) {
+    const auto end = wishAt(c, 0);
+    if (!end) return std::nullopt;
+    std::size_t k = *end;
+    while (k < c.w.size() && (wishAt(c, k) || oneOf(c.w[k], {"and", "qfandqf"})))
+        k = wishAt(c, k).value_or(k + 1);
+    if (k >= c.w.size()) return std::nullopt;
+    const bool place = oneOf(c.w[k], {"on", "for", "to", "over", "during", "across", "in", "at", "with"});
+    if (!place && !oneOf(c.w[k], {"the", "this", "that", "my", "@"}) && !token(c.w[k])) return std::nullopt;
+    bool named = false;
+    for (std::size_t i = k; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind == Token::Kind::text) return std::nullopt;
+        named = named || t.has_value();
+        if (verbWord(c.w[i]) || wishWord(c.w[i])) return std::nullopt;
+    }
+    if (!named) return std::nullopt;
+    return QString::fromStdString((place ? "" : "on ") + c.words(k, c.w.size()));
+}
+
+std::vector<Clause> clausesOf(const QString& text, const Project& project);
+
+std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
+    std::vector<Clause> out = clausesOf(text, project);
+    // "Warmer and a little slower on @sunny-yard", "brighter and warmer on the ladder", "louder
+    // and a bit longer, the girl clip": a wish said bare, then others with a shot said once after
+    // them all, is a wish for that shot too; only "everything" or "the whole video" said is
+    // every shot.
+    for (std::size_t i = out.size(); i-- > 1;)
+        if (bareWish(out[i - 1]))
+            if (const auto place = placeAfterWish(out[i])) out[i - 1] = Clause(out[i - 1].text + u' ' + *place);
+    return out;
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
@@ -1450,7 +1531,7 @@ Asks read(const std::string& typedText, const Context& context) {
     text.replace(very, QString());
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
-    std::vector<Clause> clauses = clausesOf(text, context.project);
+    std::vector<Clause> clauses = clausesSaid(text, context.project);
     for (const Clause& c : clauses) {
         r.pictureSaid = r.pictureSaid || pictureWords(c);
         r.songInstead = r.songInstead || laysASongInstead(c, r);
