@@ -124,6 +124,29 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
         {"put a title \"Noon\" right after the vegetable photo", "title Noon after vegetables.jpg"},
         {"add a title saying \"Hi\" following the gardener clip", "title Hi after gardener-talk.mp4"},
         {"add a title saying \"Later\" after 3 seconds", "title Later at 0:03"},
+        // The words end where the place begins, however it leans ("right after", "straight
+        // after"), at a time said in seconds, or where how they are lettered is said.
+        {"put a title saying Later right after the bees", "title Later after bees.mp4"},
+        {"add a title saying Later straight after the vegetable photo", "title Later after vegetables.jpg"},
+        {"put a title reading Sweet Days at 10 seconds", "title Sweet Days at 0:10"},
+        {"add a title saying Buzz at the 12 second mark", "title Buzz at 0:12"},
+        {"add a title saying Fin in small text at the end", "title Fin x0.55 at the end"},
+        {"add a title saying Turn right at the lights", "title Turn right at the lights at the start"},
+        {"add a title saying Right after dark", "title Right after dark at the start"},
+        // Finishing or closing with a title is the end; opening with one, the start.
+        {"finish with a title that says Thanks for visiting!", "title Thanks for visiting! at the end"},
+        {"close with a title saying Goodbye", "title Goodbye at the end"},
+        {"add a title to finish that says Thanks", "title Thanks at the end"},
+        {"wrap it up with a title saying See you", "title See you at the end"},
+        {"open with a title saying Welcome", "title Welcome at the start"},
+        // A shot said where the title goes that no name holds is asked back, no title laid.
+        {"put a title over the cheering that says Well done",
+         " | unread: Nothing in the edit is called \u201c"
+         "cheering\u201d: which shot is the cheering?; put a title over the cheering that says Well done (no title was "
+         "put in until its shot is named)"},
+        {"put a title saying Later right after the sunny field",
+         " | unread: Nothing in the edit is called \u201csunny field\u201d: which shot is the sunny field?; put a title "
+         "saying Later right after the sunny field (no title was put in until its shot is named)"},
         // Two shots that don't meet, or a card beyond the last shot: named back, nothing made.
         {"put a black card saying \"Later\" between the gardener and the bees",
          " | unread: put the card between gardener-talk.mp4 and bees.mp4 (they don't meet at a cut)"},
@@ -168,6 +191,11 @@ TEST(TitlePlaces, APlaceSaidAfterTheTitlesWordsIsTheTitlesAndAddsNoShot) {
          "title saying Go (no title was put in until its shot is named)"},
         // How the title looks, said after the comma, is still its look.
         {"add a title saying Hi, in red", "title styled colour red Hi at the start"},
+        {"add a title saying The Hive, in big letters", "title The Hive x1.5 at the start"},
+        {"add a title saying The Hive, in big letters, over the bees", "title The Hive x1.5 at 0:11"},
+        {"add a title saying Go, make it large", "title Go x1.5 at the start"},
+        {"add a title saying Hi, make the stall bigger", "title Hi at the start | unread: make the stall bigger"},
+        {"add a title saying Hi, big day for the bees", "title Hi, big day for the bees at the start"},
         {"add a title saying Hi, at the bottom", "title styled height 0.84 Hi at the start"},
         // A place said with the title keeps it; a shot said with where it goes, or with a verb,
         // is a shot added.

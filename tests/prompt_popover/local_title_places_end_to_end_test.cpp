@@ -121,6 +121,25 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
              EXPECT_EQ(after.clips, before.clips) << "no title on a guess: " << note;
              EXPECT_TRUE(mentions(note, {"sunny field"})) << note;
          }},
+        // The words end where the place begins, however it leans; finishing with a title is the
+        // end; a size said after a comma is the title's.
+        {"put a title saying Later right after the bees", titled("Later", 13, 16)},
+        {"finish with a title that says Thanks for visiting!", titled("Thanks for visiting!", 17, 20)},
+        {"close with a title saying Goodbye", titled("Goodbye", 17, 20)},
+        {"add a title saying Go, in big letters, over the bees",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             titled("Go", 9, 13)(before, after, note);
+             const std::vector<Clip> t = kindOf(after, ClipKind::text);
+             ASSERT_EQ(t.size(), 1u) << note;
+             EXPECT_GT(t.front().text.size, 130) << "bigger than the usual title: " << note;
+             EXPECT_TRUE(mentions(note, {"big letters"})) << note;
+         }},
+        // A shot no name holds, said where the title goes: asked back, no title on a guess.
+        {"put a title over the cheering that says Well done",
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title on a guess: " << note;
+             EXPECT_TRUE(mentions(note, {"which shot is the cheering"})) << note;
+         }},
         // After a shot: over the start of the next one; after the last, a card of its own at the end.
         {"add a title after the bees saying \"Downtown\"", titled("Downtown", 13, 16)},
         {"put a title \"The end\" after the photo", endCard("The end")},

@@ -170,7 +170,17 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
     // a joining word, or where or when the title shows. An exclamation or a question mark is
     // the title's own too ("Look up!", "Ready?"), and its words end after it.
     static const QRegularExpression stop(
-        QStringLiteral("[;\\n]|(?<=[!?])(?![!?])|[.,]+\\s*$|[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
+        QStringLiteral("[;\\n]|(?<=[!?])(?![!?])|[.,]+\\s*$|"
+                       // "Buzz at the 12 second mark": a time said as a mark.
+                       "\\s+at\\s+(?=the\\s+\\d+(?:\\.\\d+)?\\s*(?:s|sec|secs|second|seconds)\\s+mark\\b)|"
+                       // "Later right after the bees": "right", "straight" before where it shows lean on the place.
+                       "\\s+(?:right|directly|immediately|straight)\\s+(?=(?:after|before|at\\s+the\\s+(?:start|end|"
+                       "beginning|top|bottom))\\b)|"
+                       // "Fin in small text at the end", "Go Team in big bold letters": how the words are lettered.
+                       "\\s+(?=in\\s+(?:(?:a|really|very|nice|big|bigger|large|larger|huge|giant|massive|enormous|small|"
+                       "smaller|tiny|little|bold|capital|block|white|thick)\\s+)+(?:letters|lettering|text|type|writing|"
+                       "font|print|capitals|caps)\\b)|"
+                       "[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
                        "(?:make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|get|keep|swap|change|"
                        "replace|move|play|speed|slow|zoom|mute|fade|crop|lose|shorten|lengthen|include|bring|let|"
                        "can|could|would|will|i|it|it's|we|and|then|also|but|plus|please|thanks|thank|at|on|in|"

@@ -864,7 +864,9 @@ AskPlace titlePlace(Clause& c, const Reading& r, const Objects& o) {
                                             "ending", "end screen", "end card", "end title", "outro", "closing",
                                             "at the close", "last shot", "at the finish", "final shot", "finale", "end",
                                             "last", "closing title", "final title", "final card", "final screen",
-                                            "final caption", "final words", "final text"},
+                                            "final caption", "final words", "final text", "finish", "finishing",
+                                            "close with", "close on", "closing with", "wrap up", "wrap it up",
+                                            "wrapping up", "sign off with"},
                                         0, true)) {
         c.use(h->begin, h->end);
         useWord(c, {"of", "the", "video", "edit", "it"}, h->end);
@@ -891,7 +893,8 @@ AskPlace titlePlace(Clause& c, const Reading& r, const Objects& o) {
     // "In 2 seconds", "after 3 seconds", "2 seconds in": that far into the edit, no
     // length of it.
     if (const auto h = find(c, {"in # second*", "in # sec*", "after # second*", "after # sec*", "# second* in",
-                                "# sec* in"})) {
+                                "# sec* in", "at # second*", "at # sec*", "at # s", "at the # second mark",
+                                "at the # sec mark", "at the # second point"})) {
         for (std::size_t i = h->begin; i < h->end; ++i)
             if (const auto n = numberAt(c.w, i)) {
                 c.use(h->begin, h->end);
@@ -1393,6 +1396,70 @@ bool titlePlaceSaid(const Clause& c, const Ask& a) {
            has(c, {"start", "beginning", "opening", "intro", "first", "open", "front", "begin", "begins"}, true);
 }
 
+// "The sunny field", "the cheering clip": a shot said by words no shot's name holds, from the
+// article at word k, with nothing after it but what it is ("shot", "clip") or words already read.
+// The words that say it, from the article on; none when the words say a place of the edit or the
+// picture, or a name.
+std::optional<Hit> shotNoNameHolds(const Clause& c, std::size_t k) {
+    if (k >= c.w.size() || c.usedAt(k) || !oneOf(c.w[k], {"the", "this", "that", "my", "our"})) return std::nullopt;
+    const std::size_t from = k + 1;
+    std::size_t to = from;
+    while (to < c.w.size() && !c.usedAt(to) && !token(c.w[to]) &&
+           std::all_of(c.w[to].begin(), c.w[to].end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
+           !oneOf(c.w[to], {"top", "bottom", "start", "beginning", "end", "ending", "middle", "centre", "center",
+                            "corner", "left", "right", "side", "sides", "screen", "picture", "frame", "front",
+                            "back", "same", "playhead", "moment", "time", "video", "edit", "film", "movie",
+                            "whole", "clip", "clips", "shot", "shots", "one", "style", "font", "colour", "color",
+                            "letters", "size", "way", "usual", "music", "song", "intro", "outro", "opening",
+                            "close", "finish", "credits", "it", "them", "please", "thanks", "too", "also",
+                            "and", "qfandqf", "or", "then", "so", "again", "first", "last", "final", "next",
+                            "second", "third", "other", "rest", "title", "text", "words", "caption", "that",
+                            "which", "saying", "says", "with", "for", "in", "on", "at", "of"}))
+        ++to;
+    std::size_t after = to;
+    while (after < c.w.size() &&
+           (c.usedAt(after) || oneOf(c.w[after], {"clip", "shot", "one", "scene", "part", "bit", "please", "thanks"})))
+        ++after;
+    if (to == from || to - from > 3 || after != c.w.size()) return std::nullopt;
+    return Hit{k, to};
+}
+
+// The question asked back of such a shot.
+std::string whichShotIsIt(const Clause& c, const Reading& r, const Hit& said) {
+    return "Nothing in the edit is called \u201c" + r.typed(c, said.begin + 1, said.end) + "\u201d: which shot is " +
+           r.typed(c, said.begin, said.end) + "?";
+}
+
+// A clause that only says how big letters are, with no title named: "in big letters", "make it
+// large", "nice and big", "really small text". The factor of the usual size; none when the clause
+// says anything else.
+std::optional<double> lettersSized(const Clause& c) {
+    std::optional<double> size;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        std::optional<double> said;
+        if (oneOf(w, {"huge", "giant", "massive", "enormous"})) said = 1.8;
+        else if (oneOf(w, {"big", "bigger", "large", "larger"})) said = 1.5;
+        else if (oneOf(w, {"small", "smaller"})) said = 0.55;
+        else if (w == "tiny") said = 0.4;
+        if (said) {
+            if (size) return std::nullopt;
+            if (i > 0 && oneOf(c.w[i - 1], {"really", "very", "super", "extra"}))
+                *said = *said > 1 ? *said + 0.3 : *said * 0.8;
+            size = said;
+            continue;
+        }
+        if (c.usedAt(i) ||
+            !oneOf(w, {"in", "with", "make", "it", "them", "its", "the", "letters", "lettering", "text", "type",
+                       "writing", "font", "print", "capitals", "caps", "words", "and", "qfandqf", "nice", "please",
+                       "really", "very", "super", "extra", "bold", "white", "block", "capital", "thick", "a", "so",
+                       "that", "is", "be", "should", "have", "put", "write", "set", "use", "using", "quite", "pretty",
+                       "thanks", "also"}))
+            return std::nullopt;
+    }
+    return size;
+}
+
 // "Add a title saying Go, at the sunny field", "put 'Welcome', over the first shot", "title:
 // Finish, at the last shot": a place said alone, in the clause right after a new title whose
 // own clause said none, is where that title goes. The clause adds and moves no shot.
@@ -1418,27 +1485,9 @@ bool placeOfTitleJustPut(Clause& c, Reading& r, const Objects& o, std::size_t as
     if (!titlePlaceSaid(probe, placed)) {
         // "…, at the sunny field" with no shot called so: which shot is asked back, and the title
         // waits on the answer rather than going anywhere on a guess.
-        std::size_t k = first + 1;
-        if (k >= c.w.size() || !oneOf(c.w[k], {"the", "this", "that", "my", "our"})) return false;
-        const std::size_t from = k + 1;
-        std::size_t to = from;
-        while (to < c.w.size() && !c.usedAt(to) && !token(c.w[to]) &&
-               std::all_of(c.w[to].begin(), c.w[to].end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
-               !oneOf(c.w[to], {"top", "bottom", "start", "beginning", "end", "ending", "middle", "centre", "center",
-                                "corner", "left", "right", "side", "sides", "screen", "picture", "frame", "front",
-                                "back", "same", "playhead", "moment", "time", "video", "edit", "film", "movie",
-                                "whole", "clip", "clips", "shot", "shots", "one", "style", "font", "colour", "color",
-                                "letters", "size", "way", "usual", "music", "song", "intro", "outro", "opening",
-                                "close", "finish", "credits", "it", "them", "please", "thanks", "too", "also",
-                                "and", "qfandqf", "or", "then", "so", "again"}))
-            ++to;
-        std::size_t after = to;
-        while (after < c.w.size() && oneOf(c.w[after], {"clip", "shot", "one", "scene", "part", "bit", "please",
-                                                          "thanks"}))
-            ++after;
-        if (to == from || to - from > 3 || after != c.w.size()) return false;
-        r.out.unread.push_back("Nothing in the edit is called \u201c" + r.typed(c, from, to) + "\u201d: which shot is " +
-                               r.typed(c, k, to) + "?");
+        const auto unknown = shotNoNameHolds(c, first + 1);
+        if (!unknown) return false;
+        r.out.unread.push_back(whichShotIsIt(c, r, *unknown));
         r.out.unread.push_back(title.words + " (no title was put in until its shot is named)");
         r.out.asks.erase(r.out.asks.begin() + qsizetype(*r.titleUnplaced));
         r.titleUnplaced.reset();
@@ -1763,6 +1812,23 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         r.out.asks.push_back(std::move(gap));
         return true;
     }
+    // "Put a title over the cheering that says Well done", "a title saying Later right after the
+    // bees": a shot said where the title goes that no shot's name holds is asked back, and the
+    // title waits on the answer, never laid at the start on a guess.
+    if (a.place->kind == AskPlace::Kind::start && a.place->clips.empty() && !a.card && !titlePlaceSaid(c, a))
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+            if (c.usedAt(i) || !oneOf(c.w[i], {"over", "on", "onto", "during", "after", "before", "following", "across",
+                                               "under", "at", "when"}))
+                continue;
+            const auto unknown = shotNoNameHolds(c, i + 1);
+            if (!unknown) continue;
+            r.out.unread.push_back(whichShotIsIt(c, r, *unknown));
+            r.out.unread.push_back(r.typed(c) + " (no title was put in until its shot is named)");
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            r.previousAskedWhich = true;
+            return true;
+        }
     // Someone's name with no shot to tell who they are ("put her name under her: Ann"): put
     // over no shot on a guess, it is named back.
     if (someone && a.place->kind == AskPlace::Kind::start && a.place->clips.empty() &&
@@ -9602,6 +9668,18 @@ void readClause(Clause& c, Reading& r) {
             return;
         }
     }
+    // "Add a title saying The Hive, in big letters", "…, make it large", "…, nice and big": how
+    // big the new title's letters are, said after it, is that title's, as said in its own clause.
+    if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::title &&
+        !r.out.asks[asksAtStart - 1].retitle && !r.out.asks[asksAtStart - 1].remove &&
+        !r.out.asks[asksAtStart - 1].amount.given())
+        if (const auto size = lettersSized(c)) {
+            Ask& title = r.out.asks[asksAtStart - 1];
+            title.amount = AskAmount::factor(*size);
+            title.words += ", " + r.typed(c);
+            c.use(0, c.w.size());
+            return;
+        }
     // "Add a title saying Hi and let it fade out", "…and have it fade in": the fade is the new
     // title's, which fades in and out as it is laid; never the edit's picture.
     if (asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::title &&
