@@ -3961,6 +3961,14 @@ TEST(AskReader, AShotShownAgainIsASecondPlayOfItNeverAMove) {
         {"put the photo at the end too", "add count 1 at the end on photo.png"},
         {"open with the photo again", "add count 1 at the start on photo.png"},
         {"bring the photo back at the end", "add count 1 at the end on photo.png"},
+        // Where it goes, said after a comma, is still the copy's place.
+        {"add the beach again, at the end", "add count 1 at the end on beach.mp4"},
+        {"show the city once more, right after the beach", "add count 1 after beach.mp4 on city.mp4"},
+        {"put the photo in again, before the city", "add count 1 before city.mp4 on photo.png"},
+        {"play the beach one more time, at the very start", "add count 1 at the start on beach.mp4"},
+        {"add the beach again, and make the city warmer",
+         "warmth +20 on city.mp4 | unread: Where should beach show again: at the start, at the end, or after one of the "
+         "shots?"},
         // Moves.
         {"show the photo at the end", "order end on photo.png"},
         {"move the beach to the end", "order end on beach.mp4"},

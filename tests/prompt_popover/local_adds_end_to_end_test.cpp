@@ -129,5 +129,42 @@ TEST_F(LocalAddsEndToEnd, APauseAskedAtACutIsBlackThereAndNoShotIsMadeLonger) {
     }
 }
 
+// A shot asked to show again with where it goes said after a comma ("add the beach again, at
+// the end") is one copy put there, as when the place is said in the same breath; no question
+// asked back, no other file put in, every shot there playing as it did.
+TEST_F(LocalAddsEndToEnd, WhereACopyGoesSaidAfterACommaIsWhereItGoes) {
+    EditorModel& model = edit();
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        Uuid file;
+        double at;  // where the copy starts
+    };
+    for (const Row& row : std::vector<Row>{
+             {"add the beach again, at the end", beach, 16},
+             {"show the city once more, right after the talk", city, 5},
+             {"put the beach in one more time, at the very start", beach, 0},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> copies;
+        for (const Clip& c : after.clips)
+            if (!clipById(before, c.id) && c.kind != ClipKind::audio) copies.push_back(c);
+        ASSERT_EQ(copies.size(), 1u) << "one copy put in: " << note;
+        EXPECT_EQ(copies.front().assetID, row.file) << note;
+        EXPECT_NEAR(copies.front().start, row.at, 0.05) << note;
+        for (const Clip& was : before.clips) {
+            const Clip* now = clipById(after, was.id);
+            ASSERT_NE(now, nullptr) << note;
+            EXPECT_EQ(played(*now), played(was)) << after.name(was) << " stays as it was: " << note;
+        }
+        EXPECT_FALSE(mentions(note, {"where should", "already in the edit"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

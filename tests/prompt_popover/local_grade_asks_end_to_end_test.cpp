@@ -351,6 +351,9 @@ TEST_F(LocalGradeAsksEndToEnd, APictureSettingTurnedByNameMovesThatSettingAloneA
              {"the talking shot looks washed out. could you bring the brightness down on it?", talk, Key::exposure,
               -0.5, "darker"},
              {"turn the exposure up on the city", city, Key::exposure, 0.5, "brighter"},
+             // One wish said twice over, the second time by the setting lifted, is one step.
+             {"make the city brighter, lift the exposure on the city", city, Key::exposure, 0.5, "brighter"},
+             {"lift the brightness on the talk clip a little", talk, Key::exposure, 0.25, "brighter"},
              {"punch up the contrast on the talk clip", talk, Key::contrast, 15, "contrast"},
              {"crank up the saturation on the city a little", city, Key::saturation, 12, "colour"},
              {"the city is too bright, turn it down", city, Key::exposure, -0.5, "darker"},

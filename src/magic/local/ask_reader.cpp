@@ -1303,6 +1303,31 @@ bool atAShot(const Clause& c) {
     return true;
 }
 
+// A piece that only says where in the edit, with no verb of its own: "at the end", "right after
+// the meadow", "before @city", "at the very start of the video".
+bool placeAlone(const Clause& c) {
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], {"and", "qfandqf", "then", "right", "just", "straight", "directly",
+                                            "maybe", "please"}))
+        ++i;
+    if (i >= c.w.size() || !oneOf(c.w[i], {"at", "after", "before", "following", "to"}) || c.w.size() - i > 8)
+        return false;
+    bool where = false;
+    for (++i; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        if (const auto t = token(w)) {
+            if (t->kind == Token::Kind::text) return false;
+            where = true;
+        } else if (oneOf(w, {"end", "ending", "start", "beginning", "front", "finish"})) {
+            where = true;
+        } else if (!oneOf(w, {"the", "a", "my", "this", "that", "of", "video", "edit", "film", "movie", "whole", "thing",
+                              "clip", "shot", "one", "scene", "please", "thanks", "too", "very"})) {
+            return false;
+        }
+    }
+    return where;
+}
+
 // A piece with no verb of its own that only says a place among the shots, by names or a few
 // plain words and where it is at most: "the girl at the top", "the cheering", "the kids on
 // the swing at the end". Never a length, a title, a song or how a thing is.
@@ -1434,6 +1459,18 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
             has(out.back(), {"start*", "begin*", "kick in", "kicks in", "come in", "comes in", "bring it in",
                              "bring the music in", "bring the song in"}, true) &&
             !has(out.back(), {"title", "text", "caption*", "zoom*"}, true)) {
+            out.back() = Clause(out.back().text + QStringLiteral(" ") + piece);
+            continue;
+        }
+        // "Add the bees again, at the end", "show the swarm once more, right after the meadow":
+        // where a shot seen again goes, said after a comma, is that copy's place.
+        if (!out.empty() && placeAlone(c) &&
+            has(out.back(), {"add", "show", "put", "repeat", "bring", "play", "use", "have", "include", "insert",
+                             "stick", "reuse", "replay", "see"}, true) &&
+            has(out.back(), {"again", "once more", "one more time", "a second time", "another time", "bring back",
+                             "brought back", "come back", "comes back"}, true) &&
+            !has(out.back(), {"end", "ending", "start", "beginning", "front", "after", "before", "last", "first",
+                              "title", "text", "caption*", "music", "song"}, true)) {
             out.back() = Clause(out.back().text + QStringLiteral(" ") + piece);
             continue;
         }

@@ -6075,7 +6075,7 @@ bool pictureSettingTurned(Clause& c, Reading& r, const Objects& o, std::size_t a
         return false;
     static const std::initializer_list<std::string_view> verbs{
         "bring", "turn", "take", "punch", "pump", "crank", "bump", "boost", "raise", "increase", "lower", "reduce",
-        "decrease", "drop", "knock", "dial", "push", "pull", "ramp", "jack", "kick"};
+        "decrease", "drop", "knock", "dial", "push", "pull", "ramp", "jack", "kick", "lift", "nudge", "up"};
     std::optional<std::size_t> setting;
     Ask::What what = Ask::What::exposure;
     for (std::size_t i = 0; i < c.w.size(); ++i) {
