@@ -4457,3 +4457,81 @@ TEST(AskReader, AShotToldByItsDescriptionIsThatShotAlone) {
 }
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// A song taken out and another laid "in its place", "where it was", "there" or "instead", with
+// no other place said, is one swap: the new song where the old one played. Beside another song
+// laid elsewhere, only the stretch the one going played; said in one clause ("replace …
+// with …") the same. A place said for the new song, or the same song put back, is no swap.
+TEST(AskReader, ASongLaidInThePlaceOfOneTakenOutIsASwapThere) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);
+    const MediaAsset city = e.media("city.mp4", MediaKind::video, 6, true);
+    const MediaAsset photo = e.media("photo.png", MediaKind::image, 0);
+    const MediaAsset flamenco = e.media("flamenco-guitar.wav", MediaKind::audio, 30);
+    e.media("comic-march.wav", MediaKind::audio, 30);
+    const MediaAsset waltz = e.media("slow-waltz.wav", MediaKind::audio, 30);
+    e.shot(beach, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(city, 5, 4, std::nullopt, 0, e.a1);
+    e.shot(photo, 9, 3);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = flamenco.id, .start = 0, .duration = 5});
+    Edit alone = e;
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = waltz.id, .start = 9, .duration = 3});
+    struct Row {
+        const char* request;
+        const char* beside;  // with the waltz under the photo too
+        const char* only;    // the flamenco the one song laid
+    };
+    const std::vector<Row> rows{
+        {"take out the flamenco and put the comic march in its place",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"remove the flamenco guitar, put the comic march where it was",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"get rid of the flamenco and use the comic march there instead",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"lose the flamenco and play the comic march instead",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"drop the flamenco, have the comic march take its place",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"replace the flamenco with the comic march", "music swap comic-march.wav on the music from 0 to 5",
+         "music swap comic-march.wav on the music"},
+        {"swap the flamenco for the comic march", "music swap comic-march.wav on the music from 0 to 5",
+         "music swap comic-march.wav on the music"},
+        {"take the flamenco out and replace it with the comic march",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"the flamenco has to go, put the comic march where it was",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music"},
+        {"put the comic march where the flamenco was", "music swap comic-march.wav on the music from 0 to 5",
+         "music swap comic-march.wav on the music"},
+        {"put the comic march in place of the flamenco", "music swap comic-march.wav on the music from 0 to 5",
+         "music swap comic-march.wav on the music"},
+        {"use the comic march instead of the flamenco", "music swap comic-march.wav on the music from 0 to 5",
+         "music swap comic-march.wav on the music"},
+        // Taken out under a shot: the new song there.
+        {"remove the music from the beach and put the comic march in its place",
+         "music swap comic-march.wav on the music from 0 to 5", "music swap comic-march.wav on the music from 0 to 5"},
+        // A place said for the new song: the old one out, the new one there.
+        {"take out the flamenco and put the comic march under the city",
+         "music remove flamenco-guitar.wav on the music; music add comic-march.wav on the music from 5 to 9",
+         "music remove flamenco-guitar.wav on the music; music add comic-march.wav on the music from 5 to 9"},
+        {"take out the flamenco and add the comic march",
+         "music remove flamenco-guitar.wav on the music; music add comic-march.wav on the music",
+         "music remove flamenco-guitar.wav on the music; music add comic-march.wav on the music"},
+        // Only the song out, or moved.
+        {"take out the flamenco", "music remove flamenco-guitar.wav on the music",
+         "music remove flamenco-guitar.wav on the music"},
+        {"the flamenco can go", "music remove flamenco-guitar.wav on the music",
+         "music remove flamenco-guitar.wav on the music"},
+        {"the flamenco should go under the ending", "music add flamenco-guitar.wav on the music from 9 to 12",
+         "music add flamenco-guitar.wav on the music from 9 to 12"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.beside) << r.request;
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {alone.p, {}}), alone.p), r.only) << r.request;
+    }
+}
+
+}  // namespace
+}  // namespace qf

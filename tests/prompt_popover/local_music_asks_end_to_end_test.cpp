@@ -111,6 +111,19 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
         EXPECT_NEAR(soundOf(p, beach)->gainDB, 0, 1e-6) << "the beach under song.wav keeps its level: " << note;
         EXPECT_NEAR(soundOf(p, talk.id)->gainDB, 0, 1e-6) << note;
     };
+    // Another song in song.wav's place: where it played, at its level, on its track.
+    const auto swappedFor = [&](const Uuid& item) {
+        return [&, item](const Project& p, const std::string& note) {
+            EXPECT_TRUE(playsOf(p, song).empty()) << note;
+            const auto laid = playsOf(p, item);
+            ASSERT_FALSE(laid.empty()) << note;
+            EXPECT_NEAR(laid.front().start, 0, 0.05) << "where song.wav played: " << note;
+            EXPECT_NEAR(laid.back().end(), 9, 0.05) << note;
+            EXPECT_NEAR(laid.front().gainDB, -4, 1e-6) << "at the level song.wav had: " << note;
+            EXPECT_EQ(laid.front().trackID, start.audioTracks[1].id) << note;
+            beachAndTalkAsTheyWere(p, note);
+        };
+    };
     const std::vector<Row> rows{
         {"add the evening bells under the last two shots",
          [&](const Project& p, const std::string& note) {
@@ -126,18 +139,12 @@ TEST_F(LocalMusicAsksEndToEnd, EachMusicRequestChangesOnlyTheSongItAsksOf) {
              EXPECT_EQ(p.audioTracks[1], start.audioTracks[1]) << "its track ducks as it did: " << note;
          },
          {city}},
-        {"swap the song for the evening bells",
-         [&](const Project& p, const std::string& note) {
-             EXPECT_TRUE(playsOf(p, song).empty()) << note;
-             const auto laid = playsOf(p, bell);
-             ASSERT_FALSE(laid.empty()) << note;
-             EXPECT_NEAR(laid.front().start, 0, 0.05) << "where song.wav played: " << note;
-             EXPECT_NEAR(laid.back().end(), 9, 0.05) << note;
-             EXPECT_NEAR(laid.front().gainDB, -4, 1e-6) << "at the level song.wav had: " << note;
-             EXPECT_EQ(laid.front().trackID, start.audioTracks[1].id) << note;
-             beachAndTalkAsTheyWere(p, note);
-         },
-         {}},
+        {"swap the song for the evening bells", swappedFor(bell), {}},
+        // The song taken out and another put in its place, said in two clauses, is the same swap:
+        // never the new one laid under the whole edit with the shots' own sound turned down.
+        {"take out the song and put the evening bells in its place", swappedFor(bell), {}},
+        {"get rid of the music, play the jazzy horns where it was", swappedFor(horn), {}},
+        {"remove the song and use the evening bells instead", swappedFor(bell), {}},
         {"fade the music out at the end",
          [&](const Project& p, const std::string& note) {
              const auto plays = playsOf(p, song);
@@ -1492,5 +1499,66 @@ TEST_F(LocalMusicAsksEndToEnd, ABreakInTheMusicIsTheMusicOutThereOnly) {
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }
+}  // namespace
+}  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+// A song taken out and another put in its place, with a second song laid under the end of the
+// edit: the new one plays where the one taken out played, at its level and with its fades, and
+// the song under the end and every shot's own sound stay as the user had them. Said in one clause
+// or two, the same.
+TEST_F(LocalMusicAsksEndToEnd, ASongPutInThePlaceOfOneTakenOutPlaysThereOnly) {
+    const QString bells = madeSong("evening-bells.wav", "0.5*sin(2*PI*880*t)*exp(-4*mod(t\\,1))", 12);
+    const QString horns = madeSong("jazzy-horns.wav", "0.4*sin(2*PI*(220+110*floor(mod(t*3\\,4)))*t)", 12);
+    ASSERT_FALSE(bells.isEmpty() || horns.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{bells, horns});
+    const Uuid song = asset(model, "song.wav").id, bell = asset(model, "evening-bells.wav").id,
+               horn = asset(model, "jazzy-horns.wav").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16; song.wav under the talk and the beach at
+    // −4 dB fading in over 1 s and out over 2 s, the horns under the photo at −8 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        placeShot(p, asset(model, "beach.mp4"), 5, 4);
+        placeShot(p, asset(model, "city.mp4"), 9, 4);
+        placeShot(p, asset(model, "photo.png"), 13, 3);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 9, .fadeIn = 1, .fadeOut = 2, .gainDB = -4});
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = horn, .start = 13,
+                               .duration = 3, .gainDB = -8});
+    });
+    const Project start = model.project();
+    for (const char* request : {"take out the song and put the evening bells in its place",
+                                "the song has to go, play the evening bells where it was",
+                                "replace the song with the evening bells",
+                                "use the evening bells instead of the song"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        EXPECT_TRUE(playsOf(after, song).empty()) << note;
+        const auto laid = playsOf(after, bell);
+        ASSERT_FALSE(laid.empty()) << note;
+        EXPECT_NEAR(laid.front().start, 0, 0.05) << "where song.wav played: " << note;
+        EXPECT_NEAR(laid.back().end(), 9, 0.05) << note;
+        for (const Clip& c : laid) EXPECT_NEAR(c.gainDB, -4, 1e-6) << "at song.wav's level: " << note;
+        EXPECT_NEAR(laid.front().fadeIn, 1, 0.05) << "fading in as song.wav did: " << note;
+        EXPECT_NEAR(laid.back().fadeOut, 2, 0.05) << "fading out as song.wav did: " << note;
+        EXPECT_EQ(playsOf(after, horn), playsOf(start, horn)) << "the horns under the photo as they were: " << note;
+        // Every shot, and every shot's own sound, as it was.
+        for (const Clip& c : start.clips) {
+            if (c.kind == ClipKind::audio && !c.linkID) continue;
+            ASSERT_TRUE(after.clip(c.id)) << note;
+            EXPECT_EQ(*after.clip(c.id), c) << note;
+        }
+        EXPECT_NE(note.find("Swapped song for evening-bells"), std::string::npos) << note;
+        EXPECT_NE(note.find("jazzy-horns plays on as before"), std::string::npos) << "the note says the rest: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, start.clips) << "one undo takes it back";
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

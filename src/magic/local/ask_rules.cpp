@@ -5024,9 +5024,31 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         return true;
     }
     if (span && o.back) c.use(o.back->begin, o.back->end);
+    // A song the request has just taken out whole or under some shots (the ask before), and
+    // the words that lay another in its place ("in its place", "where it was", "there",
+    // "instead"), no other place said: what is laid goes where that one played.
+    const auto placeOfSongOut = [&]() -> std::optional<Hit> {
+        if (span || fromStart || o.picture() || r.out.asks.empty()) return std::nullopt;
+        const Ask& before = r.out.asks.back();
+        if (!before.music || before.music->op != MusicAsk::Op::remove || before.what != Ask::What::music)
+            return std::nullopt;
+        // The same song put back is no other song in its place.
+        if (song && before.music->song && *song == *before.music->song) return std::nullopt;
+        if (const auto h = find(c, {"in its place", "in place of it", "in place of that", "in its stead",
+                                    "in their place", "in place of them", "where it was", "where it played",
+                                    "where it used to be", "where it used to play", "where that was",
+                                    "where that one was", "where it had been", "to replace it", "replacing it",
+                                    "to take its place", "take its place", "takes its place", "replace it",
+                                    "swap it", "swap it out", "switch it", "switch it out", "change it"}))
+            return h;
+        if (const auto there = placeBack(c, true); there && c.w[there->begin] != "on" && c.w[there->begin] != "over")
+            return there;
+        if (const auto h = find(c, {"instead"}); h && !(h->end < c.w.size() && c.w[h->end] == "of")) return h;
+        return std::nullopt;
+    }();
     // "Add the accordion song there" with no shot named before: where "there" is can't be
     // told, so the song is named back, never laid under the whole edit.
-    if (const auto there = placeBack(c, true); there && !span && !o.picture()) {
+    if (const auto there = placeBack(c, true); there && !span && !o.picture() && !placeOfSongOut) {
         r.out.unread.push_back(r.typed(c) + " (no shot was named before to say where " +
                                r.typed(c, there->begin, there->end) + " is)");
         c.use(0, c.w.size());
@@ -5100,6 +5122,22 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 going = *k.assetID;
             }
         return going;
+    };
+    // Where a song laid plays, when other songs play too: one of several going whole goes from
+    // that stretch, the others staying as they were.
+    const auto playedBesideOthers = [&](const Uuid& going) -> std::optional<std::pair<double, double>> {
+        std::optional<std::pair<double, double>> played;
+        bool others = false;
+        for (const Clip& k : MusicBed::songs(r.context.project)) {
+            if (r.context.project.isLocked(k.trackID)) continue;
+            if (k.assetID != going) {
+                others = true;
+                continue;
+            }
+            played = played ? std::pair(std::min(played->first, k.start), std::max(played->second, k.end()))
+                            : std::pair(k.start, k.end());
+        }
+        return others ? played : std::nullopt;
     };
     auto musicAsk = [&](MusicAsk::Op op) {
         Ask a = make(Ask::What::music, c, r);
@@ -5253,8 +5291,23 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
     const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
     // "The music drowns her out" covers a voice: no song taken out.
+    // "The flamenco has to go", "the song can go", "that music needs to go now": said to go,
+    // and nothing after but where or when it goes, it is taken out.
+    const std::optional<Hit> toGo = [&]() -> std::optional<Hit> {
+        std::size_t k = end;
+        if (!oneOf(word(k), {"has", "needs", "must", "should", "can", "could", "gotta", "ought"})) return std::nullopt;
+        ++k;
+        if (word(k) == "got") ++k;
+        if (word(k) == "to") ++k;
+        if (word(k) != "go") return std::nullopt;
+        ++k;
+        while (k < c.w.size() && oneOf(c.w[k], {"away", "now", "please", "completely", "entirely", "altogether"})) ++k;
+        if (k != c.w.size()) return std::nullopt;
+        return Hit{end, k};
+    }();
     const bool offAfter = !fading && !coversAVoice(c) && (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
-                                      (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})));
+                                      (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})) ||
+                                      toGo);
     const auto offVerb = before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence",
                                  "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
     const bool takeOut = has(c, {"take out", "turn off", "switch off", "cut out", "take the music out",
@@ -5534,6 +5587,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if ((offAfter || offVerb || takeOut || carriedOff) && !(offVerb && negated(c.w, *offVerb)) &&
         !(!offVerb && negated(c.w, where))) {
         if (offVerb) c.use(*offVerb, *offVerb + 1);
+        if (toGo) c.use(toGo->begin, toGo->end);
         useAll(c, {"take out", "turn off", "switch off", "cut out", "get rid of", "take away", "all"});
         useWord(c, {"off", "out", "muted", "removed", "gone", "take", "turn", "get", "rid", "of", "any"});
         return finishMusic(outThere());
@@ -5573,9 +5627,64 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             songLaid = true;
         }
     }
+    // "Take out the flamenco and put the comic march in its place", "lose the waltz and use
+    // the march there instead", "drop the song, have the polka play where it was": another
+    // song laid where the one just taken out played is that one swapped for it, playing where
+    // it did, at its level and with its fades; every other song and every shot's own sound
+    // stays as it was.
+    if (placeOfSongOut && !(offVerb || takeOut || offAfter)) {
+        const Ask out = r.out.asks.back();
+        std::optional<Uuid> going = out.music->song;
+        if (!going) going = songGoing();
+        // Taken out under some shots ("the music off the beach"), whichever songs play there.
+        if (!going && out.target.span)
+            for (const Clip& k : MusicBed::songs(r.context.project))
+                if (k.assetID && k.start < out.target.span->second - 1e-3 && out.target.span->first < k.end() - 1e-3)
+                    going = *k.assetID;
+        if (going) {
+            // Named, the song laid comes in; said by its feel or not at all, the feel chooses
+            // among those other than the one going.
+            const bool named = song && *song != *going;
+            if (!named) song = going;
+            const auto saved = span;
+            span.reset();
+            Ask a = musicAsk(named ? MusicAsk::Op::add : MusicAsk::Op::swap);
+            span = saved;
+            a.music->op = MusicAsk::Op::swap;
+            a.target.span = out.target.span;
+            a.target.clips = out.target.clips;
+            if (!a.target.span) a.target.span = playedBesideOthers(*going);
+            r.out.asks.pop_back();
+            c.use(placeOfSongOut->begin, placeOfSongOut->end);
+            useWord(c, {"put", "use", "have", "play", "lay", "add", "stick", "throw", "bring", "instead", "with",
+                        "then", "and", "it", "let"});
+            return finishMusic(std::move(a));
+        }
+    }
     // Another song.
-    const auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
-                                   "instead", "else", "alternative"});
+    auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
+                             "instead", "else", "alternative"});
+    // "Put the march where the flamenco was", "lay the march in place of the flamenco": the song
+    // laid said as the place of the other, which is swapped for it.
+    if (!swapWord && coming)
+        for (std::size_t i = 0; i + 1 < c.w.size() && !swapWord; ++i) {
+            std::size_t k = i + 1;
+            const bool inPlaceOf = c.w[i] == "in" && i + 3 < c.w.size() && c.w[i + 1] == "place" && c.w[i + 2] == "of";
+            if (inPlaceOf) k = i + 3;
+            else if (c.w[i] != "where") continue;
+            if (k < c.w.size() && c.w[k] == "the") ++k;
+            if (k >= c.w.size() || !token(c.w[k]) || token(c.w[k])->kind == Token::Kind::text) continue;
+            const auto t = token(c.w[k]);
+            const Uuid id = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+            if (!laid(id) || id == *coming) continue;
+            if (inPlaceOf) {
+                swapWord = Hit{i, k + 1};
+            } else if (k + 1 < c.w.size() && oneOf(c.w[k + 1], {"was", "is", "played", "plays", "used", "sat", "sits"})) {
+                std::size_t e = k + 2;
+                while (e < c.w.size() && oneOf(c.w[e], {"to", "be", "play", "before", "playing"})) ++e;
+                swapWord = Hit{i, e};
+            }
+        }
     // "Start the waltz at the very beginning instead", "use the ukulele for the whole video instead
     // of just the end": the song already there, asked to play elsewhere, is no other song.
     const bool elsewhere = swapWord && songLaid && o.songs.size() <= 1 && c.w[swapWord->begin] == "instead" &&
@@ -5595,6 +5704,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
         Ask a = musicAsk(MusicAsk::Op::swap);
+        // "Replace the flamenco with the march" beside a waltz: the flamenco goes, from where it played.
+        if (!a.target.span && coming) {
+            std::optional<Uuid> going;
+            bool one = true;
+            for (const Uuid& id : o.songs)
+                if (laid(id)) {
+                    one = one && !going;
+                    going = id;
+                }
+            if (going && one) a.target.span = playedBesideOthers(*going);
+        }
         const auto& where = a.target.span;
         const auto songs = MusicBed::songs(r.context.project);
         if (insteadOnly && where && a.music &&
@@ -8568,6 +8688,22 @@ std::optional<std::size_t> contentCondition(const Clause& c) {
         if (!oneOf(before, stretch) && !(token(before) && token(before)->kind != Token::Kind::text) &&
             !(clipBefore && !whenToDo))
             continue;
+        // "Put the march where it was", "back where it used to be": the place of what was
+        // named before, nothing that happens in the shot.
+        if (oneOf(c.w[i + 1], {"it", "that", "they"}) && i + 2 < c.w.size() &&
+            oneOf(c.w[i + 2], {"was", "were", "played", "used", "had", "sat", "went"}) &&
+            std::all_of(c.w.begin() + qsizetype(i + 3), c.w.end(), [](const std::string& w) {
+                return oneOf(w, {"before", "to", "be", "play", "playing", "laid", "put", "been", "earlier", "go"});
+            }))
+            continue;
+        // "Put the march where the flamenco was": the place of a thing named, no moment in a shot.
+        {
+            std::size_t k = i + 1;
+            if (k < c.w.size() && c.w[k] == "the") ++k;
+            if (k + 1 < c.w.size() && token(c.w[k]) && token(c.w[k])->kind != Token::Kind::text &&
+                oneOf(c.w[k + 1], {"was", "is", "played", "plays", "used", "sat", "sits"}))
+                continue;
+        }
         Clause rest{QString()};
         rest.w.assign(c.w.begin() + qsizetype(i + 1), c.w.end());
         rest.used.assign(rest.w.size(), false);

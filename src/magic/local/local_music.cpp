@@ -197,16 +197,19 @@ Choice choose(const MusicAsk& m, const Project& project, const Under& under,
         }
     }
     // "Swap the oboe for the sitar under the last two shots": under those shots only, when the
-    // songs there play on past them.
+    // songs there play on past them, or when another song plays elsewhere ("replace the oboe
+    // with the sitar" beside a waltz under the ending): that one plays on as it was.
     if (m.op == MusicAsk::Op::swap && where && !under.songs.empty() && named) {
-        bool any = false, past = false;
+        bool any = false, past = false, elsewhere = false;
         for (const Clip& k : under.songs)
             if (overlaps(k, *where)) {
                 any = true;
                 past = past || k.start < where->first - 0.05 || k.end() > where->second + 0.05;
+            } else {
+                elsewhere = true;
             }
         c.noneThere = !any;
-        c.within = any && past;
+        c.within = any && (past || elsewhere);
     }
     if (c.noneThere) return c;
     if (c.within) {
@@ -665,6 +668,12 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 bed.track = was->trackID;
                 if (!m.quiet) bed.gainDB = was->gainDB;
                 bed.lowerBeside = false;
+                // Where the song there started or ended inside the stretch, the new one fades as it did.
+                for (const Clip& k : songs)
+                    if (k.start < to - 1e-3 && from < k.end() - 1e-3) {
+                        if (std::abs(k.start - from) < 0.05 && k.fadeIn > 0) bed.fadeIn = k.fadeIn;
+                        if (std::abs(k.end() - to) < 0.05 && k.fadeOut > 0) bed.fadeOut = k.fadeOut;
+                    }
                 const MusicBed::Laid laid = MusicBed::lay(work, bed);
                 if (laid.pieces.empty()) return Outcome::saying("There's no room on the timeline to lay " + c.song->name + " there.");
                 for (const MagicEdit& e : laid.edits()) edits.push_back(e);
@@ -675,13 +684,44 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                     said += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter than those clips";
                 if (laid.endsEarly > 0) said += format(", ending at the song's own end %.1fs before those clips do", laid.endsEarly);
                 if (laid.talking > 0) said += ", the voices kept above it";
-                said += fadedIn(project, edits, m, c.song->id);
-                said += ", in place of " + joined([&] {
+                const std::string fade = fadedIn(project, edits, m, c.song->id);
+                said += fade;
+                const std::string thereNames = joined([&] {
                     std::vector<std::string> n;
                     for (const Uuid& id : there)
                         if (const auto a = project.asset(id)) n.push_back(a->name);
                     return n;
-                }()) + " there only: " + around + ", fading where " + c.song->name + " takes over";
+                }());
+                // The songs there played only inside the stretch: they are swapped whole, and
+                // the other music plays on as it was.
+                const bool allOut = std::none_of(there.begin(), there.end(), [&](const Uuid& id) {
+                    const auto left = MusicBed::songs(work);
+                    return std::any_of(left.begin(), left.end(), [&](const Clip& k) { return k.assetID == id; });
+                });
+                if (allOut) {
+                    std::vector<std::string> others;
+                    for (const std::string& n : names)
+                        if (std::none_of(there.begin(), there.end(), [&](const Uuid& id) {
+                                const auto a = project.asset(id);
+                                return a && a->name == n;
+                            }))
+                            others.push_back(n);
+                    said = "Swapped " + thereNames + " for " + c.song->name + (m.quiet ? " low" : "") +
+                           format(", playing where %s did, from %.1fs to %.1fs", thereNames.c_str(),
+                                  laid.pieces.front().start, laid.pieces.back().end()) +
+                           (m.quiet ? "" : ", at its level");
+                    if (laid.pieces.size() > 1)
+                        said += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter";
+                    if (laid.endsEarly > 0)
+                        said += format(", ending at the song's own end %.1fs before %s did", laid.endsEarly,
+                                       thereNames.c_str());
+                    if (laid.talking > 0) said += ", the voices kept above it";
+                    said += fade;
+                    if (!others.empty()) said += "; " + joined(others) + (others.size() == 1 ? " plays" : " play") + " on as before";
+                } else {
+                    said += ", in place of " + thereNames + " there only: " + around + ", fading where " + c.song->name +
+                            " takes over";
+                }
                 if (m.fadeOut) said += "; " + c.song->name + " fades out at its end";
                 const std::string chosen = chosenFor(m, c.song->name);
                 return planned(project, edits, said + "." + (chosen.empty() ? "" : " " + chosen));
