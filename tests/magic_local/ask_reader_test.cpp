@@ -2091,6 +2091,49 @@ TEST(AskReader, TheOthersSaidToStayAsTheyAreAskNothingOfThemAndTakeNothingOut) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A stretch said by a shot's edge is the shots on that side of it, or between two, never the
+// shots named, unless said with them ("the city and everything after it", "from the city on",
+// "up to and including the beach"); "the shot after" is the one next shot. Nothing there, two
+// shots the wrong way round, a moment inside a shot or a shot no name holds are asked back.
+// A shot said next to another to be moved, titled or cut by seconds is read as before.
+TEST(AskReader, AStretchSaidByAShotsEdgeIsTheShotsThereNeverTheShotNamed) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"delete everything after the city", "remove on street-traffic.mp4 photo.png"},
+        {"remove everything before the beach", "remove on talk.mp4"},
+        {"get rid of all the shots that come after the traffic", "remove on photo.png"},
+        {"cut from the beach straight to the photo", "remove on city.mp4 street-traffic.mp4"},
+        {"skip from the talk to the city", "remove on beach.mp4"},
+        {"jump straight from the city to the photo", "remove on street-traffic.mp4"},
+        {"get rid of everything between the beach and the traffic", "remove on city.mp4"},
+        {"delete the shot after the beach", "remove on city.mp4"},
+        {"remove the next clip after the talk", "remove on beach.mp4"},
+        {"lose the two clips before the photo", "remove on city.mp4 street-traffic.mp4"},
+        {"remove the city and everything after it", "remove on city.mp4; remove on street-traffic.mp4 photo.png"},
+        {"delete everything from the city on", "remove on city.mp4 street-traffic.mp4 photo.png"},
+        {"cut everything from the beach to the city", "remove on beach.mp4 city.mp4"},
+        {"drop everything up to and including the beach", "remove on talk.mp4 beach.mp4"},
+        {"make everything after the city black and white", "look Mono on street-traffic.mp4 photo.png"},
+        {"make the city warmer and everything after it", "warmth +20 on city.mp4; warmth +20 on street-traffic.mp4 photo.png"},
+        // Asked back, nothing taken out.
+        {"delete everything after the photo",
+         " | unread: Nothing comes after photo: it is the last shot. Which shots should go?"},
+        {"cut from the photo to the beach", " | unread: beach comes before photo: which shots should go?"},
+        {"remove everything between the beach and the city",
+         " | unread: Nothing plays between beach and city: they already follow each other. Which shots should go?"},
+        {"delete everything after the dog",
+         " | unread: Which shot is \u201cthe dog\u201d? No shot's name says so, so nothing was taken out."},
+        {"cut everything after the talk says hello",
+         " | unread: \u201cafter the talk says hello\u201d is a moment inside talk, which Local can't find by what "
+         "happens there: which shots should go, or where (in seconds) should it be cut?"},
+        // The shot named, or a place next to it, as before.
+        {"cut the city", "remove on city.mp4"},
+        {"put the photo after the beach", "order after on photo.png beach.mp4"},
+        {"add a title saying Hi after the city", "title Hi after city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // Colours said to be wrong with no word of which way, or asked to be corrected, are asked
 // back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
 // putting it online) is named back in the request's words, and an ask joined on is still read.

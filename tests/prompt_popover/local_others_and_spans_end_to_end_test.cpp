@@ -93,5 +93,54 @@ TEST_F(LocalOthersAndSpansEndToEnd, TheOthersSaidToStayKeepWhatTheyHadAndTheShot
     }
 }
 
+// "Delete everything after the sunset", "cut from the talk straight to the city", "the shot
+// after the beach", "everything before the beach": the shots on that side, or between, go and
+// the shots named stay, the rest moving up; the note names what went. With nothing after the
+// last shot nothing changes and the note asks.
+TEST_F(LocalOthersAndSpansEndToEnd, AStretchSaidByAShotsEdgeTakesOutTheShotsThereAndKeepsTheShotNamed) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id,
+               photo = asset(model, "photo.png").id;
+    struct Row {
+        const char* request;
+        std::vector<Uuid> left;
+        std::vector<const char*> named;  // words the note names what went by
+    };
+    for (const Row& row : std::vector<Row>{
+             {"delete everything after the sunset", {talk, beach, sunset}, {"city", "photo"}},
+             {"cut from the talk straight to the city", {talk, city, photo}, {"beach", "sunset"}},
+             {"delete the shot after the beach", {talk, beach, city, photo}, {"sunset"}},
+             {"remove everything before the beach please", {beach, sunset, city, photo}, {"talk"}},
+             {"remove the city and everything after it", {talk, beach, sunset}, {"city", "photo"}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_EQ(order(after), row.left) << note;
+        EXPECT_NEAR(pictures(after).empty() ? 0 : pictures(after).front().start, 0, 1e-6) << note;
+        double end = 0;
+        for (const Uuid& file : row.left) {
+            ASSERT_EQ(of(after, file, ClipKind::video).size() + of(after, file, ClipKind::image).size(), 1u) << note;
+            const Clip& b = of(before, file, of(before, file, ClipKind::video).empty() ? ClipKind::image : ClipKind::video)[0];
+            const Clip& a = of(after, file, of(after, file, ClipKind::video).empty() ? ClipKind::image : ClipKind::video)[0];
+            EXPECT_NEAR(a.duration, b.duration, 1e-6) << "kept whole: " << note;
+            end += a.duration;
+        }
+        EXPECT_NEAR(pictureEnd(after), end, 1e-3) << "no gap left: " << note;
+        for (const char* word : row.named) EXPECT_TRUE(mentions(note, {word})) << word << ": " << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+    // Nothing after the last shot: nothing changes, and the note asks which shots are meant.
+    const Project before = model.project();
+    const std::size_t steps = model.history().undoStack().size();
+    const std::string note = ask(model, "delete everything after the photo");
+    EXPECT_EQ(model.project().clips, before.clips) << note;
+    EXPECT_EQ(model.history().undoStack().size(), steps) << note;
+    EXPECT_TRUE(mentions(note, {"nothing comes after photo"})) << note;
+}
+
 }  // namespace
 }  // namespace qf::test

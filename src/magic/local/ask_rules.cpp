@@ -7727,6 +7727,309 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     return true;
 }
 
+// ---- the shots beside a shot ------------------------------------------------------------------
+
+// "Delete everything after the crowd", "remove all the shots before the instructor", "cut
+// everything between the bag and the cave", "cut from the bag straight to the crowd", "skip from
+// the intro to the cheering", "delete the shot after the instructor", "the two clips before the
+// photo", "the beach and everything after it", "everything from the city on": a stretch said by
+// the edge of a shot is the shots on that side of it, or between two, never the shots named
+// (unless said with them: "the beach and everything after it", "from the city on"). Taken out,
+// they are the ones that go, and the note names them; with another change asked of them ("make
+// everything after the city black and white") the change is theirs. Nothing there is said and
+// changes nothing; a shot the words name none of is asked back.
+struct Beside {
+    std::vector<Uuid> clips;  // the picture clips meant, in timeline order
+    std::string words;        // how the note names them: "the shots after crowd-cheer"
+    std::optional<std::string> question;  // asked back instead, nothing changing
+};
+
+namespace {
+
+// The picture clips of the edit in timeline order, and the places in it of the shots `o` names.
+std::vector<std::size_t> placesOf(const Objects& o, const std::vector<Clip>& shots) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < shots.size(); ++i) {
+        const bool named =
+            std::find(o.clips.begin(), o.clips.end(), shots[i].id) != o.clips.end() ||
+            (shots[i].assetID && std::find(o.pictures.begin(), o.pictures.end(), *shots[i].assetID) != o.pictures.end());
+        if (named) out.push_back(i);
+    }
+    return out;
+}
+
+// The objects the words [from, to) of a clause name, read as a clause of their own.
+Objects objectsIn(const Clause& c, const Reading& r, std::size_t from, std::size_t to) {
+    if (from >= to) return {};
+    return objectsOf(Clause(QString::fromStdString(c.words(from, to))), r);
+}
+
+std::string shotNames(const std::vector<Clip>& shots, const std::vector<std::size_t>& at, const Project& p) {
+    std::vector<std::string> names;
+    for (std::size_t i : at) {
+        const std::string n = request_text::baseName(QString::fromStdString(p.name(shots[i]))).toStdString();
+        if (std::find(names.begin(), names.end(), n) == names.end()) names.push_back(n);
+    }
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
+}  // namespace
+
+std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t& usedFrom) {
+    const Project& p = r.context.project;
+    const std::vector<Clip> shots = orderedClips(p);
+    if (shots.empty()) return std::nullopt;
+    // "Everything after 0:12", "before the playhead", "the selected clips": a time or a place
+    // pointed at, read as that stretch.
+    if (const Objects whole = objectsOf(c, r);
+        whole.span || whole.range || whole.playhead || whole.selection || whole.marker || whole.clipSpan)
+        return std::nullopt;
+    // How many shots the words say: every one on that side, or a count ("the shot after", "the
+    // next two clips before").
+    struct Quantity {
+        Hit hit;
+        std::optional<int> count;  // none: every one there
+    };
+    std::optional<Quantity> q;
+    static const std::initializer_list<std::string_view> every{
+        "everything", "all", "anything", "whatever", "the rest", "all the rest", "all of it", "the whole rest",
+        "every shot", "every clip", "every scene", "each shot", "each clip", "all the shots", "all the clips",
+        "all the scenes", "all shots", "all clips", "the shots", "the clips", "the scenes", "any shots", "any clips",
+        "the stuff", "all the stuff", "the footage", "all the footage", "the bits", "all the bits", "the parts",
+        "all the parts", "all the other shots", "all the other clips", "the other shots", "the other clips"};
+    static const std::initializer_list<std::string_view> one{
+        "the shot", "the clip", "the scene", "the one", "the next shot", "the next clip", "the next one",
+        "the next scene", "the previous shot", "the previous clip", "the previous one", "that shot", "that clip",
+        "the bit", "the part", "the photo", "the picture", "the video", "the image"};
+    // The words of where, each with its side: after, before, or between two shots.
+    enum class Side { after, before, between };
+    static const std::initializer_list<std::pair<std::string_view, Side>> sides{
+        {"after", Side::after},         {"following", Side::after},   {"past", Side::after},
+        {"beyond", Side::after},        {"later than", Side::after},  {"before", Side::before},
+        {"preceding", Side::before},    {"prior to", Side::before},   {"up to", Side::before},
+        {"up until", Side::before},     {"until", Side::before},      {"till", Side::before},
+        {"leading up to", Side::before}, {"ahead of", Side::before},  {"between", Side::between},
+        {"in between", Side::between}};
+    std::optional<Hit> sideHit;
+    Side side = Side::after;
+    for (std::size_t i = 0; i < c.w.size() && !sideHit; ++i) {
+        if (c.usedAt(i)) continue;
+        for (const auto& [words, s] : sides)
+            if (const auto h = at(c, i, words); h && (!sideHit || h->end > sideHit->end)) {
+                sideHit = h;
+                side = s;
+            }
+        if (!sideHit) continue;
+        // What stands before it, past the words that only join ("that comes", "which are", "right").
+        std::size_t k = sideHit->begin;
+        while (k > 0 && oneOf(c.w[k - 1], {"that", "which", "comes", "come", "coming", "are", "is", "that's", "thats",
+                                           "plays", "play", "playing", "right", "just", "straight", "directly",
+                                           "immediately", "shown", "go", "goes", "else"}))
+            --k;
+        // "The two shots after", "the next 2 clips before", "the 3 clips".
+        for (std::size_t b = 0; b < k && !q; ++b) {
+            if (const auto h = at(c, b, "the next #"); h && h->end + 1 == k) q = Quantity{{b, k}, int(numberAt(c.w, b + 2)->value)};
+            else if (const auto n = numberAt(c.w, b + 1);
+                     n && b + 1 < k && c.w[b] == "the" && n->end + 1 == k &&
+                     oneOf(c.w[n->end], {"shot", "shots", "clip", "clips", "scene", "scenes", "ones"}))
+                q = Quantity{{b, k}, int(n->value)};
+            else if (const auto n = numberAt(c.w, b + 2);
+                     n && c.w[b] == "the" && oneOf(c.w[b + 1], {"next", "previous", "last"}) && n->end + 1 == k &&
+                     oneOf(c.w[n->end], {"shot", "shots", "clip", "clips", "scene", "scenes", "ones"}))
+                q = Quantity{{b, k}, int(n->value)};
+        }
+        for (std::size_t b = 0; b < k && !q; ++b) {
+            if (const auto h = find(c, every, b, true); h && h->begin == b && h->end == k) q = Quantity{*h, std::nullopt};
+            else if (const auto h1 = find(c, one, b, true); h1 && h1->begin == b && h1->end == k) q = Quantity{*h1, 1};
+        }
+        if (!q && side != Side::between) sideHit.reset();
+    }
+    // "Delete everything from the city on", "remove all of it from the city to the end", "cut
+    // everything from the bag to the cave": the shots named go too, and those after them up to
+    // the end, or up to the second shot named.
+    std::optional<Hit> onward, through;
+    if (!sideHit)
+        for (std::size_t b = 0; b + 1 < c.w.size() && !onward && !through; ++b) {
+            const auto h = find(c, every, b, true);
+            if (!h || h->begin != b || h->end >= c.w.size() || c.w[h->end] != "from") continue;
+            for (std::size_t j = h->end + 2; j < c.w.size(); ++j) {
+                if (oneOf(c.w[j], {"on", "onwards", "onward"}) ||
+                    (at(c, j, "to the end", true) || at(c, j, "until the end", true) || at(c, j, "till the end", true))) {
+                    onward = Hit{h->end, j};
+                    q = Quantity{*h, std::nullopt};
+                    break;
+                }
+                if (c.w[j] == "to" || c.w[j] == "through" || c.w[j] == "until" || c.w[j] == "till") {
+                    through = Hit{h->end, j};
+                    q = Quantity{*h, std::nullopt};
+                    break;
+                }
+            }
+        }
+    // "Cut from the bag straight to the crowd", "skip from the intro to the cheering", "jump
+    // straight from X to Y": the shots between them go, both staying.
+    std::optional<Hit> from, to;
+    if (!sideHit)
+        for (std::size_t i = 0; i + 1 < c.w.size() && !from; ++i) {
+            if (c.w[i] != "from" || c.usedAt(i)) continue;
+            std::size_t v = i;
+            while (v > 0 && oneOf(c.w[v - 1], {"straight", "directly", "right", "just"})) --v;
+            if (v == 0 || !oneOf(c.w[v - 1], {"cut", "skip", "jump", "go", "goes", "get", "move on", "transition"}))
+                continue;
+            for (std::size_t j = i + 2; j < c.w.size(); ++j)
+                if (c.w[j] == "to" && !c.usedAt(j)) {
+                    from = Hit{i, i + 1};
+                    to = Hit{j, j + 1};
+                    break;
+                }
+        }
+    if (!sideHit && !from && !onward && !through) return std::nullopt;
+    // What else the clause is about: a song or a title beside a shot is no shot.
+    if (has(c, {"music", "song", "songs", "soundtrack", "tune", "title", "titles", "text", "caption", "captions",
+                "transition", "transitions", "fade", "gap", "gaps", "pause", "pauses", "silence", "black"}, true))
+        return std::nullopt;
+    Beside out;
+    std::vector<std::size_t> first, second;
+    std::string firstWords, secondWords;
+    bool withThem = false;
+    const auto named = [&](const Objects& o, std::vector<std::size_t>& at, std::string& words) {
+        if (!o.songs.empty() || o.span || o.range || o.playhead || o.selection) return false;
+        at = placesOf(o, shots);
+        words = shotNames(shots, at, p);
+        return !at.empty();
+    };
+    const auto unnamed = [&](std::size_t b, std::size_t e) {
+        std::string said = r.typed(c, b, e);
+        while (!said.empty() && (said.back() == ' ' || said.back() == ',')) said.pop_back();
+        out.question = "Which shot is \u201c" + said + "\u201d? No shot's name says so, so nothing was taken out.";
+        return out;
+    };
+    if (onward || through) {
+        if (!named(objectsIn(c, r, onward ? onward->begin + 1 : through->begin + 1, onward ? onward->end : through->end),
+                   first, firstWords))
+            return std::nullopt;
+        withThem = true;
+        side = Side::after;
+        usedFrom = q->hit.begin;
+        if (through) {
+            std::size_t e = through->end + 1;
+            if (!named(objectsIn(c, r, e, c.w.size()), second, secondWords)) return std::nullopt;
+            const std::size_t lo = *std::min_element(first.begin(), first.end());
+            const std::size_t hi2 = *std::max_element(second.begin(), second.end());
+            if (hi2 < lo) {
+                out.question = secondWords + " comes before " + firstWords + ": which shots should go?";
+                return out;
+            }
+            for (std::size_t i = lo; i <= hi2; ++i) out.clips.push_back(shots[i].id);
+            out.words = "the shots from " + firstWords + " to " + secondWords;
+            return out;
+        }
+    } else if (from) {
+        if (!named(objectsIn(c, r, from->end, to->begin), first, firstWords)) return std::nullopt;
+        if (!named(objectsIn(c, r, to->end, c.w.size()), second, secondWords)) return std::nullopt;
+        side = Side::between;
+        usedFrom = from->begin;
+    } else if (side == Side::between) {
+        const Objects o = objectsIn(c, r, sideHit->end, c.w.size());
+        if (o.named.size() < 2) return std::nullopt;
+        Objects a, b;
+        a.pictures = {o.named[0]};
+        b.pictures = {o.named[1]};
+        for (const Uuid& id : o.clips) {
+            if (a.pictures.front() == id) a.clips = {id};
+            if (b.pictures.front() == id) b.clips = {id};
+        }
+        if (!named(a, first, firstWords) || !named(b, second, secondWords)) return std::nullopt;
+        usedFrom = q ? q->hit.begin : sideHit->begin;
+    } else {
+        std::size_t e = sideHit->end;
+        // "…and everything after it": the shots named before, and those on that side of them.
+        if (e < c.w.size() && oneOf(c.w[e], {"it", "that", "them", "this", "those", "these"})) {
+            const Objects before = objectsIn(c, r, 0, q->hit.begin);
+            // "Remove the city, and everything after it": the clause before named the shots, and
+            // did to them what it asked.
+            if (before.named.empty() && q->hit.begin == 0 && r.previous.picture()) {
+                if (!named(r.previous, first, firstWords)) return std::nullopt;
+            } else {
+                if (!named(before, first, firstWords)) return std::nullopt;
+                withThem = true;
+            }
+            usedFrom = 0;
+        } else {
+            // "Up to and including the city": the shot named goes too.
+            if (const auto h = at(c, e, "including", true); h) {
+                withThem = true;
+                e = h->end;
+            }
+            const Objects o = objectsIn(c, r, e, c.w.size());
+            if (o.span || o.range || o.playhead) return std::nullopt;
+            if (!named(o, first, firstWords)) {
+                // "Delete everything after the dogs" with no dog in any shot's name.
+                if (o.named.empty() && !o.music && e < c.w.size() && !numberAt(c.w, e) && !decimal(c.w[e]))
+                    return unnamed(e, c.w.size());
+                return std::nullopt;
+            }
+            usedFrom = q->hit.begin;
+        }
+        // "After the kid says hello", "before she starts talking": a moment inside the shot, which
+        // Local can't find by what happens there; it asks which shots are meant.
+        for (std::size_t i = e; i < c.w.size(); ++i)
+            if (oneOf(c.w[i], {"says", "said", "talks", "speaks", "starts", "stops", "finishes", "ends", "begins",
+                               "laughs", "waves", "jumps", "falls", "is", "gets", "reaches", "goes", "does"})) {
+                out.question = "\u201c" + r.typed(c, sideHit->begin) + "\u201d is a moment inside " + firstWords +
+                               ", which Local can't find by what happens there: which shots should go, or where "
+                               "(in seconds) should it be cut?";
+                return out;
+            }
+    }
+    std::vector<std::size_t> meant;
+    const std::size_t lo = *std::min_element(first.begin(), first.end()),
+                      hi = *std::max_element(first.begin(), first.end());
+    if (side == Side::between) {
+        const std::size_t lo2 = *std::min_element(second.begin(), second.end()),
+                          hi2 = *std::max_element(second.begin(), second.end());
+        // "Cut from the crowd to the bag" with the crowd after the bag: which way is not clear.
+        if (from && lo2 < hi) {
+            out.question = secondWords + " comes before " + firstWords + ": which shots should go?";
+            return out;
+        }
+        const std::size_t a = std::min(hi, hi2), b = std::max(lo, lo2);
+        for (std::size_t i = a + 1; i < b; ++i) meant.push_back(i);
+        if (meant.empty()) {
+            out.question = "Nothing plays between " + firstWords + " and " + secondWords +
+                           ": they already follow each other. Which shots should go?";
+            return out;
+        }
+        out.words = "the shots between " + firstWords + " and " + secondWords;
+    } else {
+        const int count = q && q->count ? std::max(1, *q->count) : int(shots.size());
+        if (side == Side::after) {
+            if (withThem)
+                for (std::size_t i = lo; i <= hi; ++i) meant.push_back(i);
+            for (std::size_t i = hi + 1; i < shots.size() && int(meant.size()) - (withThem ? int(hi - lo + 1) : 0) < count; ++i)
+                meant.push_back(i);
+        } else {
+            for (std::size_t i = lo; i-- > 0 && int(meant.size()) < count;) meant.insert(meant.begin(), i);
+            if (withThem)
+                for (std::size_t i = lo; i <= hi; ++i) meant.push_back(i);
+        }
+        const bool none = withThem ? meant.size() == hi - lo + 1 : meant.empty();
+        if (none) {
+            out.question = std::string("Nothing comes ") + (side == Side::after ? "after " : "before ") + firstWords +
+                           (side == Side::after ? ": it is the last shot" : ": it is the first shot") +
+                           ". Which shots should go?";
+            return out;
+        }
+        out.words = std::string(withThem ? firstWords + " and the shots " : "the shots ") +
+                    (side == Side::after ? "after " : "before ") + (withThem ? "it" : firstWords);
+    }
+    for (std::size_t i : meant) out.clips.push_back(shots[i].id);
+    return out;
+}
+
 // ---- speed ----------------------------------------------------------------------------------
 
 bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
@@ -9870,6 +10173,84 @@ void readClause(Clause& c, Reading& r) {
     if (theCopy && r.previous.picture()) {
         o = r.previous;
         c.use(theCopy->begin, theCopy->end);
+    }
+    // "Delete everything after the crowd", "cut from the bag straight to the cave": the shots on
+    // that side of a shot, or between two, never the shots named.
+    std::size_t besideFrom = 0;
+    if (const auto beside = besideAShot(c, r, besideFrom)) {
+        const bool jump = has(c, {"jump", "jumps", "skip", "skips", "go straight", "goes straight", "go directly",
+                                  "cut straight", "cut directly", "cut right"}, true) ||
+                          (has(c, {"cut from"}, true) && !has(c, {"everything", "all", "the shots", "the clips"}, true));
+        // "Remove the city, and everything after it": the verb of the clause before.
+        const bool before = ownVerb(c).empty() &&
+                            oneOf(r.previousVerb, {"remove", "delete", "cut", "get", "take", "drop", "lose", "ditch",
+                                                   "kill", "trash", "scrap", "erase", "chop", "bin", "trim", "axe"});
+        const bool out = jump || before || has(c, {"remove", "delete", "cut", "get rid of", "take out", "drop", "lose", "ditch",
+                                         "kill", "trash", "scrap", "erase", "chop", "bin", "don't want", "dont want",
+                                         "do not want", "take away", "throw out", "snip", "trim", "axe", "lop off"},
+                                   true);
+        const bool places = has(c, {"move", "put", "place", "bring", "swap", "add", "insert", "shift", "drag", "copy",
+                                    "repeat", "duplicate"}, true);
+        if (beside->question && out) {
+            r.out.unread.push_back(*beside->question);
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+        if (!beside->question && out && !places) {
+            Ask a = make(Ask::What::remove, c, r);
+            a.target.kind = AskTarget::Kind::clips;
+            a.target.clips = beside->clips;
+            a.target.named = beside->clips;
+            a.target.words = beside->words;
+            r.out.asks.push_back(std::move(a));
+            c.use(0, c.w.size());
+            r.previous = Objects{};
+            r.previous.clips = beside->clips;
+            r.previous.named = beside->clips;
+            r.previous.words = beside->words;
+            r.previousVerb = ownVerb(c);
+            return;
+        }
+        // "Make the city black and white and everything after it": what the clause before asked
+        // of its shots is asked of these too.
+        if (!beside->question && !places && ownVerb(c).empty() && besideFrom == 0 && asksAtStart > 0) {
+            std::vector<Ask> more;
+            for (std::size_t i = asksAtStart; i-- > 0;) {
+                const Ask& a = r.out.asks[i];
+                if (a.target.named != r.previous.named || a.target.except ||
+                    (a.target.kind != AskTarget::Kind::files && a.target.kind != AskTarget::Kind::clips))
+                    break;
+                Ask b = a;
+                b.target = AskTarget{};
+                b.target.kind = AskTarget::Kind::clips;
+                b.target.clips = beside->clips;
+                b.target.named = beside->clips;
+                b.target.words = beside->words;
+                b.words = r.typed(c);
+                more.insert(more.begin(), std::move(b));
+            }
+            if (!more.empty()) {
+                for (Ask& b : more) r.out.asks.push_back(std::move(b));
+                c.use(0, c.w.size());
+                return;
+            }
+        }
+        // "Make everything after the city black and white": the change is of those shots.
+        if (!beside->question && !places) {
+            o = Objects{};
+            o.clips = beside->clips;
+            o.named = beside->clips;
+            o.words = beside->words;
+            for (std::size_t i = besideFrom; i < c.w.size(); ++i)
+                if (token(c.w[i]) ||
+                    oneOf(c.w[i], {"everything", "all", "the", "shots", "shot", "clips", "clip", "after", "before",
+                                   "between", "following", "from", "to", "up", "until", "till", "and", "it", "rest",
+                                   "next", "previous", "one", "past", "beyond", "preceding"}))
+                    c.use(i, i + 1);
+                else
+                    break;
+        }
     }
     // What the clause names itself, before any of it is taken from the clause before.
     const bool namesOwn = o.picture();

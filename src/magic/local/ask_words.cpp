@@ -428,6 +428,10 @@ std::vector<QString> clauses(const QString& input) {
     text.replace(thousands, QStringLiteral("\\1\\2"));
     text = joinSongDescriptions(text);
     text = joinLookDescriptions(text);
+    // "Everything up to and including the city": one stretch, never two asks.
+    static const QRegularExpression including(QStringLiteral("\\b(up to|until|till|before|after|from)\\s+and\\s+including\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    text.replace(including, QStringLiteral("\\1 including"));
 
     // A colon before words to write ("lower third on the owner: "Bob Hale"") goes with them:
     // they are what the clause asks to show.
