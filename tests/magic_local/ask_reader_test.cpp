@@ -2134,6 +2134,29 @@ TEST(AskReader, AStretchSaidByAShotsEdgeIsTheShotsThereNeverTheShotNamed) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// A shot repeated, replayed or played once more at a place is a copy put in there, and how it
+// is to play or look, said with it, is the copy's alone; repeated with no place said, where is
+// asked back. A shot put somewhere in slow motion with no word of a second time is slowed.
+TEST(AskReader, AShotRepeatedSomewhereIsACopyThereAndWhatIsSaidWithItIsTheCopys) {
+    const Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"repeat the city at the end in slow motion",
+         "add count 1 at the end on city.mp4; speed =0.5 on the new city.mp4"},
+        {"replay the beach at the end, slowed down", "add count 1 at the end on beach.mp4; speed =0.5 on the new beach.mp4"},
+        {"play the city once more at the start in black and white",
+         "add count 1 at the start on city.mp4; look Mono on the new city.mp4"},
+        {"repeat the beach after the traffic at half speed",
+         "add count 1 after street-traffic.mp4 on beach.mp4; speed =0.5 on the new beach.mp4"},
+        {"repeat the city at the end and make both black and white",
+         "add count 1 at the end on city.mp4; look Mono on city.mp4"},
+        {"replay the city in slow motion",
+         " | unread: Where should city show again: at the start, at the end, or after one of the shots?"},
+        {"repeat the beach", " | unread: Where should beach show again: at the start, at the end, or after one of the shots?"},
+        {"put the beach in slow motion", "speed =0.5 on beach.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // Colours said to be wrong with no word of which way, or asked to be corrected, are asked
 // back which way; what no shot, song or setting does (translating, dubbing, a voice-over,
 // putting it online) is named back in the request's words, and an ask joined on is still read.

@@ -2,7 +2,8 @@
 // the Local run, on an edit of real media made here (talk 0–4, beach 4–8 played at 1.25×, the
 // sunset still 8–11, city 11–15, the photo 15–18): the others said to stay as they are keep
 // everything they had, the shot named is changed and never taken out; a stretch said by a
-// shot's edge takes out the shots on that side of it, or between two, never the shots named.
+// shot's edge takes out the shots on that side of it, or between two, never the shots named; a
+// shot repeated somewhere is a copy there, and the speed said with it is the copy's.
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,27 @@ TEST_F(LocalOthersAndSpansEndToEnd, AStretchSaidByAShotsEdgeTakesOutTheShotsTher
     EXPECT_EQ(model.project().clips, before.clips) << note;
     EXPECT_EQ(model.history().undoStack().size(), steps) << note;
     EXPECT_TRUE(mentions(note, {"nothing comes after photo"})) << note;
+}
+
+// "Repeat the city at the end in slow motion": a second city plays at the end at the speed
+// said, the city already there playing as it did, where it did.
+TEST_F(LocalOthersAndSpansEndToEnd, AShotRepeatedAtTheEndInSlowMotionIsASlowCopyThere) {
+    EditorModel& model = edit();
+    const Uuid city = asset(model, "city.mp4").id;
+    const Project before = model.project();
+    const std::size_t steps = model.history().undoStack().size();
+    const std::string note = ask(model, "repeat the city at the end in slow motion");
+    const Project after = model.project();
+    const std::vector<Clip> cities = of(after, city, ClipKind::video);
+    ASSERT_EQ(cities.size(), 2u) << note;
+    const Clip& was = of(before, city, ClipKind::video)[0];
+    const Clip& first = cities[0].start < cities[1].start ? cities[0] : cities[1];
+    const Clip& copy = cities[0].start < cities[1].start ? cities[1] : cities[0];
+    EXPECT_NEAR(first.start, was.start, 1e-6) << note;
+    EXPECT_DOUBLE_EQ(first.speed, was.speed) << "the city there keeps its speed: " << note;
+    EXPECT_NEAR(copy.speed, 0.5, 1e-6) << note;
+    EXPECT_NEAR(copy.end(), pictureEnd(after), 1e-6) << "the copy ends the edit: " << note;
+    expectOneUndoRestores(model, steps, before, note);
 }
 
 }  // namespace

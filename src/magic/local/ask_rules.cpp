@@ -160,7 +160,7 @@ const std::initializer_list<std::string_view> kVerbs{
     "brighten", "darken", "push",
     "pull",    "place",   "leave",   "skip",    "exclude",  "lay",      "score",   "transcribe", "fix",
     "polish",  "improve", "clean",   "tidy",    "chop",     "shave",    "render",  "export",  "blur",
-    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten"};
+    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten", "repeat",  "replay"};
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
@@ -2949,7 +2949,7 @@ bool againSaid(const Clause& c, const Objects& o, const Project& p, const std::s
     // "Bring the sign back at the end".
     if (oneOf(verb, {"bring"}) && has(c, {"back"}, true)) return true;
     return tooAtEnd || has(c, {"again", "as well", "once more", "one more time", "a second time", "another time",
-                               "repeat", "repeated", "reprise", "twice", "bring back", "brought back", "come back",
+                               "repeat", "repeated", "repeats", "reprise", "replay", "replayed", "replays", "twice", "bring back", "brought back", "come back",
                                "comes back"}, true);
 }
 
@@ -4173,7 +4173,7 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // back, never read as a change to the shot there.
     if (!verb.empty() && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
         has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back", "brought back",
-                "come back", "comes back"}, true)) {
+                "come back", "comes back", "repeat", "replay", "reprise"}, true)) {
         std::string names;
         for (std::size_t i = 0; i < o.pictures.size(); ++i)
             if (const auto a = p.asset(o.pictures[i]))
@@ -4213,9 +4213,11 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     if (newCutWords(c)) return false;
     if (timeAmount(c, r)) return false;
-    // "Put the beach in slow motion" asks for the beach's speed, not another beach.
+    // "Put the beach in slow motion" asks for the beach's speed, not another beach; "repeat the
+    // beach at the end in slow motion" puts the beach in again, and the speed is the copy's.
     if (has(c, {"slow motion", "slow mo", "slowmo", "slo mo", "half speed", "double speed", "normal speed",
-                "super slow", "fast motion", "fast forward"}, true))
+                "super slow", "fast motion", "fast forward"}, true) &&
+        !shownAgain(c, o, p, verb))
         return false;
     // "Put the groove song under the video": a song named, and no picture, is music only;
     // "under the beach and two more clips" says where the song goes.
@@ -4312,7 +4314,21 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         a.target.files = footage;
         a.target.words = o.words;
     }
-    c.use(0, c.w.size());
+    // "Repeat the beach at the end in slow motion": the words of the shot seen again and where
+    // are read; how the copy is to play or look is left for the rules after, of the copy.
+    if (shownAgain(c, o, p, verb)) {
+        useAll(c, {"again", "once more", "one more time", "a second time", "another time", "as well", "bring back",
+                   "brought back", "come back", "comes back", "at the end", "at the start", "at the beginning",
+                   "at the front", "to the end", "to the start", "at the very end", "in again"});
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (token(c.w[i]) || (v && i >= v->begin && i < v->end) || c.w[i] == verb ||
+                oneOf(c.w[i], {"the", "a", "an", "this", "that", "my", "repeat", "replay", "reprise", "twice", "too",
+                               "after", "before", "end", "start", "beginning", "clip", "shot", "one", "please",
+                               "and", "qfandqf", "then", "also", "back", "reuse", "duplicate", "copy"}))
+                c.use(i, i + 1);
+    } else {
+        c.use(0, c.w.size());
+    }
     r.out.asks.push_back(std::move(a));
     return true;
 }
@@ -10903,6 +10919,27 @@ void readClause(Clause& c, Reading& r) {
     notTheOtherEnd(c, r) || madeSpeech(c, r) || madeMusic(c, r) || songOpening(c, r, o) || personLook(c, r) || writtenInPicture(c, r) || fadesInTheSongLaid(c, r, o) || fadesOrDissolves(c, r, o) || titles(c, r, o, verb) || captions(c, r, o) || cutAtTalk || pauses(c, r, o) || fills(c, r, o) || zooms(c, r, o) || ramps(c, r, o) ||
         order(c, r, o, verb) || reverse(c, r, o) || adds(c, r, o, verb) || shown(c, r, o, verb) || splits(c, r, o) ||
         playhead(c, r, o);
+    // "Repeat the beach at the end in slow motion", "play the city once more at the end in black and
+    // white": what the clause asks besides the shot seen again is asked of the copy put in, never
+    // of the shot already there.
+    // The clauses after say themselves which they mean ("…, and make both black and white").
+    const bool copyHere = r.out.asks.size() > asksAtStart && r.out.asks.back().what == Ask::What::add &&
+                          !o.pictures.empty() && !o.added && std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) {
+                              return inEdit(id, r.context.project);
+                          });
+    if (copyHere) {
+        o.added = true;
+        // Of the shots named, the ones put in again: never the shot they go next to.
+        const Ask& add = r.out.asks.back();
+        if (add.target.kind == AskTarget::Kind::files && !add.target.files.empty()) {
+            std::erase_if(o.pictures, [&](const Uuid& id) {
+                return std::find(add.target.files.begin(), add.target.files.end(), id) == add.target.files.end();
+            });
+            std::erase_if(o.named, [&](const Uuid& id) {
+                return std::find(add.target.files.begin(), add.target.files.end(), id) == add.target.files.end();
+            });
+        }
+    }
     // The rules below may each read a part of the clause.
     notMade(c, r);
     music(c, r, o, verb);
@@ -11208,6 +11245,7 @@ void readClause(Clause& c, Reading& r) {
                                    "kicks in", "cuts in", "cuts off", "comes in", "opens"}, true);
     if (o.picture()) {
         r.previous = o;
+        if (copyHere) r.previous.added = false;
         // "Put the sunset after the city, and make it warmer", "move the beach after the city,
         // 2 seconds long": what the next clause says of "it" is of the shot put in or moved,
         // never of the shot it goes next to.
