@@ -1996,12 +1996,13 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
              {"the beach is too bright, speed it up", "exposure -0.5 on beach.mp4; speed =2 on beach.mp4"},
              {"the beach is too slow, it drags", "speed =1.25 a bit on beach.mp4"},
              {"the beach is too bright and slow", "exposure -0.5 on beach.mp4; speed =1.25 a bit on beach.mp4"},
-             {"the beach is too bright, also the whole thing feels slow", "exposure -0.5 on beach.mp4; pace fast"},
+             {"the beach is too bright, also the whole thing feels slow",
+              "exposure -0.5 on beach.mp4; length x0.9 a bit"},
              {"the beach is too bright and it's slow, speed it up a little",
               "exposure -0.5 on beach.mp4; speed =1.25 a bit on beach.mp4"},
              {"the city should be slower", "speed =0.5 on city.mp4"},
              {"make the beach slow", "speed =0.5 on beach.mp4"},
-             {"it feels slow", "pace fast"},
+             {"it feels slow", "length x0.9 a bit"},
          })
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -3001,10 +3002,12 @@ TEST(AskReader, ColourWordsAndStrongComplaintsAreTheirChangeByTheStepTheyGive) {
         // Said loud first, what can't be heard is drowned by it: the loud thing goes down.
         {"the city is so loud I can't hear myself think", "gain -10 on city.mp4"},
         {"I can barely hear the talk, turn him up a bit", "gain +3 a bit on talk.mp4"},
-        // A pace said as it is in a word of complaint asks for the other pace.
-        {"it's a bit slow", "pace fast"},
-        {"the whole video feels kind of slow", "pace fast"},
+        // A pace said as it is in a word of complaint asks for the other way, by the small step;
+        // asked for, it is the pace.
+        {"it's a bit slow", "length x0.9 a bit"},
+        {"the whole video feels kind of slow", "length x0.9 a bit"},
         {"make it slower", "pace calm"},
+        {"make it faster", "pace fast"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -3163,6 +3166,39 @@ TEST(AskReader, ALengthOrSpeedOfAThingNoShotIsCalledIsAskedBackNeverTheWholeEdit
         {"make the beach 2 seconds long", "length =2 on beach.mp4"},
         {"put the beach in slow motion", "speed =0.5 on beach.mp4"},
         {"make it 12 seconds long", "length =12"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+
+// A remark alone on how the whole edit plays says which way, not how far: the small step
+// ("way too long" the plain one); said of a part of the edit it asks which shots; of a shot, of
+// the music or beside a length asked, it is read as before.
+TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepAndAPartOfTheEditIsAskedBack) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"it feels slow", "length x0.9 a bit"},
+        {"it drags a bit", "length x0.9 a bit"},
+        {"feels too long", "length x0.9 a bit"},
+        {"kinda boring", "length x0.9 a bit"},
+        {"it goes on forever", "length x0.9 a bit"},
+        {"it is way too long", "length x0.75"},
+        {"the middle is boring", " | unread: Which shots of the middle should be shorter (or should the whole edit be a bit shorter)?"},
+        {"the start drags", " | unread: Which shots of the start should be shorter (or should the whole edit be a bit shorter)?"},
+        {"make it shorter", "length x0.75"},
+        {"it drags a bit, make it 12 seconds", "length =12"},
+        {"the beach drags", "length x0.75 on beach.mp4"},
+        {"honestly the whole thing is a bit boring", "length x0.9 a bit"},
+        {"it's kind of slow in the middle", " | unread: Which shots of the middle should be shorter (or should the whole edit be a bit shorter)?"},
+        // A slow thing asked for is that thing, never a remark on the pace.
+        {"a slow-motion moment", "ramp moment =0.5"},
+        {"a slow zoom on the city", "zoom in slowly on city.mp4"},
+        {"a slow fade at the end", "fade out"},
+        {"slow motion please", "speed =0.5"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -551,5 +551,42 @@ TEST_F(LocalSaidEndToEnd, ALengthOrSpeedOfAThingNoShotIsCalledChangesNothingAndA
     }
 }
 
+// A remark alone on how the edit plays tightens it a little, no more than a tenth, and the note
+// says how to take more or undo it; said of a part of the edit, it asks which shots and changes nothing.
+TEST_F(LocalSaidEndToEnd, ARemarkOnThePaceTightensALittleAndAPartOfTheEditIsAskedWhich) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, madeMedia());
+    model.mutate([&](Project& p) { layTalkBeachCityPhoto(model, p); });
+    const auto length = [](const Project& p) {
+        double end = 0;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::video || c.kind == ClipKind::image) end = std::max(end, c.start + c.duration);
+        return end;
+    };
+    const Project before = model.project();
+    std::string note = ask(model, "it feels slow");
+    EXPECT_LT(length(model.project()), length(before) - 0.5) << note;
+    EXPECT_GE(length(model.project()), 0.88 * length(before)) << note;
+    EXPECT_TRUE(mentions(note, {"undo"})) << note;
+    // Only lengths: every clip is still there, none longer, its look and level as they were.
+    ASSERT_EQ(model.project().clips.size(), before.clips.size()) << note;
+    for (const Clip& was : before.clips) {
+        const std::optional<Clip> now = model.project().clip(was.id);
+        ASSERT_TRUE(now) << note;
+        EXPECT_LE(now->duration, was.duration + 1e-6) << note;
+        EXPECT_EQ(now->grade, was.grade) << note;
+        EXPECT_DOUBLE_EQ(now->gainDB, was.gainDB) << note;
+        EXPECT_DOUBLE_EQ(now->speed, was.speed) << note;
+    }
+    model.history().undo();
+    processEvents();
+    EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    note = ask(model, "the middle is boring");
+    EXPECT_TRUE(mentions(note, {"which shots"})) << note;
+    EXPECT_EQ(model.project().clips, before.clips) << note;
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -9728,6 +9728,61 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
 
 }  // namespace
 
+namespace {
+
+// "It feels slow", "it drags a bit", "feels too long", "kinda boring": a remark alone on how
+// the whole edit plays, naming no shot or thing, with no verb that asks, no wish and nothing of
+// its sound or picture. Whether it is said of a part of the edit ("the middle is boring", "the
+// start drags"), which no shot stands for, is `part`; none when the clause is no such remark.
+struct PaceRemark {
+    std::optional<Hit> part;
+};
+std::optional<PaceRemark> paceRemark(const Clause& c) {
+    for (const std::string& w : c.w)
+        if (token(w) || decimal(w)) return std::nullopt;
+    if (!ownVerb(c).empty() || ownThing(c)) return std::nullopt;
+    if (has(c, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
+                "can", "make", "get", "have", "let's", "lets", "please", "pls", "?", "cut", "trim", "speed", "tighten",
+                "shorten", "try", "how", "not", "isn't", "doesn't", "don't", "never", "no", "too short", "too fast",
+                "too quick", "rushed", "quick", "fast", "music", "song", "songs", "track", "tune", "sound", "audio",
+                "voice", "voices", "colour*", "color*", "look", "looks", "title*", "text", "caption*", "light*",
+                "picture", "dark", "bright", "loud", "quiet", "love", "like", "great", "good", "nice", "fine",
+                "perfect", "but", "if", "intro", "outro", "first", "last", "final", "clip", "clips", "shot", "shots",
+                "section", "scene", "photo", "selection", "selected", "here", "there", "this bit", "that bit",
+                "the bit", "part", "one"},
+            true))
+        return std::nullopt;
+    // The pace word is what is said of the edit, so nothing but softening words follows it: "a
+    // slow-motion moment" or "a slow zoom" is a thing asked for, never a remark.
+    std::optional<Hit> said;
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (const auto h = find(c, {"slow", "sluggish", "drags", "drag", "dragging", "too long", "bit long",
+                                    "little long", "kinda long", "kind of long", "so long", "way too long",
+                                    "quite long", "rather long", "pretty long", "feels long", "goes on", "forever",
+                                    "takes ages", "ages", "boring", "dull", "tedious", "overlong", "lengthy",
+                                    "long winded", "long-winded"},
+                                i, true);
+            h && h->begin == i)
+            said = h;
+    if (!said) return std::nullopt;
+    for (std::size_t i = said->end; i < c.w.size(); ++i)
+        if (!oneOf(c.w[i], {"a", "bit", "little", "lot", "to", "me", "us", "honestly", "tbh", "imo", "overall", "now",
+                            "right", "at", "the", "moment", "times", "in", "places", "somehow", "really", "though",
+                            "tho", "i", "think", "feel", "guess", "lol", "still", "currently", "sometimes", "kind",
+                            "of", "kinda", "sort", "sorta", "too", "very", "quite", "so", "super", "pretty", "all",
+                            "together", "altogether", "overall", "as", "it", "is", "stands", "atm", "you", "know",
+                            "somewhat", "rather", "and", "slow", "long", "boring", "dull", "forever", "on", "for",
+                            "ages", "honest", "be", "bits", "middle", "start", "beginning", "ending", "end", "opening",
+                            "half", "halfway", "towards", "toward", "near", "around", "second", ".", "!", "..."}))
+            return std::nullopt;
+    return PaceRemark{find(c, {"the middle", "the start", "the beginning", "the ending", "the end", "the first half",
+                               "the second half", "the opening", "halfway", "middle", "start", "beginning", "ending",
+                               "opening"},
+                           0, true)};
+}
+
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
     std::size_t asksAtStart = r.out.asks.size();
     // After a shot put in or moved next to another, what this clause says of the shot before
@@ -9755,6 +9810,38 @@ void readClause(Clause& c, Reading& r) {
         r.previous.added = putCopies;
     }
     const std::size_t unreadAtStart = r.out.unread.size() + r.silent.size();
+    // "It feels slow", "it drags a bit", "feels too long": said first, of nothing named, a remark
+    // on how the whole edit plays is the edit a little tighter, never a big cut nor a better
+    // edit of the whole, which would change its looks and music too. Said of a part of it ("the
+    // middle is boring"), which shots that part is are asked back, and nothing changes.
+    // After other asks the remark is still of the whole edit when it names the whole edit ("the
+    // beach is too bright, also the whole thing feels slow"), and asks the same small step.
+    const bool wholeNamed =
+        has(c, {"the whole thing", "the whole video", "the whole edit", "the whole film", "the whole movie",
+                "the entire thing", "the entire video", "the video", "the edit", "the film", "the movie",
+                "everything", "overall"},
+            true) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(),
+                     [](const Ask& a) { return a.what == Ask::What::length || a.what == Ask::What::pace; });
+    if ((r.out.asks.empty() && !r.previous.picture() && !r.previousMusic) || wholeNamed)
+        if (const auto remark = paceRemark(c)) {
+            if (remark->part) {
+                std::string part = r.typed(c, remark->part->begin, remark->part->end);
+                if (!part.starts_with("the ")) part = "the " + part;
+                r.out.unread.push_back("Which shots of " + part +
+                                       " should be shorter (or should the whole edit be a bit shorter)?");
+                r.previousUnread = true;
+            } else {
+                Ask a = make(Ask::What::length, c, r);
+                a.amount = AskAmount::factor(bigStep(c) ? 0.75 : 0.9);
+                a.amount.slight = !bigStep(c);
+                a.remark = true;
+                r.stated.push_back(r.out.asks.size());
+                r.out.asks.push_back(std::move(a));
+            }
+            c.use(0, c.w.size());
+            return;
+        }
     // "We have a few people talking in this", "I've got three clips of the match": what the
     // edit holds, said as it is, asks for nothing ("we have to cut it" does).
     {

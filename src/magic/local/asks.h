@@ -211,6 +211,10 @@ struct Ask {
     bool remove = false;
     // A steady (linear) zoom rather than an eased one.
     bool steady = false;
+    // length: read from a remark alone on how the whole edit plays ("it drags a bit", "feels too
+    // long"), which says which way but not how far: the small step, the note saying so and how
+    // to take more or put it back.
+    bool remark = false;
     // zoom: how quickly it moves. `slow` over the whole shot, by a gentle amount ("a slow
     // zoom in", "gradually"); `quick` in a moment ("punch in", "a fast zoom").
     enum class Tempo { usual, slow, quick };

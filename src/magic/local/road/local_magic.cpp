@@ -178,6 +178,11 @@ void settle(const RunPtr& run, Reading reading) {
             notes.push_back("There's no edit on the timeline yet to make longer or shorter.");
             continue;
         }
+        // A remark on how the edit plays took only the small step: said so, with how to go on.
+        if (a.what == Ask::What::length && hasEdit && a.remark)
+            notes.push_back(std::string("That was read as a remark, so Local only ") +
+                            (a.amount.slight ? "tightened it a little" : "cut it shorter") +
+                            ": ask for \u201cshorter\u201d or a length to take more, or undo to put it back.");
         // A length to cut down to never lengthens the edit.
         if (a.what == Ask::What::length && hasEdit && a.value == "at most" &&
             AsksRecipe::pictureLength(project) <= a.amount.value + 0.05) {
