@@ -231,22 +231,9 @@ Outcome LocalAdd::gap(const Ask& ask, const Project& project) {
     }
     at = snapped(at, project.fps);
     const double length = snapped(std::clamp(ask.amount.given() ? ask.amount.value : 1.0, 0.1, 30.0), project.fps);
-    // The main track's shots from the cut on, and the sound that goes with them.
-    std::set<Uuid> later;
+    // Black at the cut; the main track's shots from there on, and their sound, move later.
     long moved = 0;
-    for (const Clip& c : project.clips)
-        if (c.trackID == main && c.start >= at - 1e-3) {
-            later.insert(c.id);
-            if (isPicture(c)) ++moved;
-        }
-    std::vector<Uuid> moving;
-    for (const Uuid& id : project.linked(later))
-        if (const auto c = project.clip(id); c && !project.isLocked(c->trackID)) moving.push_back(id);
-    std::vector<MagicEdit> edits;
-    if (!moving.empty()) edits.push_back(MagicEdit::move(moving, at, at + length));
-    Clip black{.trackID = main, .kind = ClipKind::solid, .start = at, .duration = length};
-    black.color = RGBA{0, 0, 0, 1};
-    edits.push_back(MagicEdit::place({black}, std::nullopt));
+    std::vector<MagicEdit> edits = blackAtCut(project, main, at, length, moved);
     const std::string seconds = format("%.1f", length) + (std::abs(length - 1) < 1e-6 ? " second" : " seconds");
     std::string said = "Put in a pause of " + seconds + " of black " + where.phrase + ".";
     if (moved > 0)

@@ -85,4 +85,23 @@ MagicEdit addTrackEdit(TrackKind kind, const Uuid& id, std::string label) {
     });
 }
 
+std::vector<MagicEdit> blackAtCut(const Project& project, const Uuid& main, double at, double length, long& moved) {
+    std::set<Uuid> later;
+    moved = 0;
+    for (const Clip& c : project.clips)
+        if (c.trackID == main && c.start >= at - 1e-3) {
+            later.insert(c.id);
+            if (isPicture(c)) ++moved;
+        }
+    std::vector<Uuid> moving;
+    for (const Uuid& id : project.linked(later))
+        if (const auto c = project.clip(id); c && !project.isLocked(c->trackID)) moving.push_back(id);
+    std::vector<MagicEdit> edits;
+    if (!moving.empty()) edits.push_back(MagicEdit::move(moving, at, at + length));
+    Clip black{.trackID = main, .kind = ClipKind::solid, .start = at, .duration = length};
+    black.color = RGBA{0, 0, 0, 1};
+    edits.push_back(MagicEdit::place({black}, std::nullopt));
+    return edits;
+}
+
 }  // namespace qf::local_support

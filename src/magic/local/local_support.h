@@ -50,5 +50,9 @@ LocalPointed::Outcome planned(const Project& base, const std::vector<MagicEdit>&
 std::optional<Uuid> mainVideoTrack(const Project& project, const std::function<bool(const Clip&)>& holds);
 // A change that appends a new, plain track with this id.
 MagicEdit addTrackEdit(TrackKind kind, const Uuid& id, std::string label);
+// Black of this length put in on the main track at the cut `at`: the main track's clips from the
+// cut on, and the sound linked to them, move later by the length (locked tracks stay). `moved`
+// gets how many pictures moved.
+std::vector<MagicEdit> blackAtCut(const Project& project, const Uuid& main, double at, double length, long& moved);
 
 }  // namespace qf::local_support

@@ -164,22 +164,9 @@ Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, dou
     }
     at = snapped(at, project.fps);
     const double cardLength = snapped(length, project.fps);
-    // The main track's shots from the cut on, and the sound that goes with them.
-    std::set<Uuid> later;
+    // Black at the cut; the main track's shots from there on, and their sound, move later.
     long moved = 0;
-    for (const Clip& c : project.clips)
-        if (c.trackID == main && c.start >= at - 1e-3) {
-            later.insert(c.id);
-            if (isPicture(c)) ++moved;
-        }
-    std::vector<Uuid> moving;
-    for (const Uuid& id : project.linked(later))
-        if (const auto c = project.clip(id); c && !project.isLocked(c->trackID)) moving.push_back(id);
-    std::vector<MagicEdit> edits;
-    if (!moving.empty()) edits.push_back(MagicEdit::move(moving, at, at + cardLength));
-    Clip black{.trackID = main, .kind = ClipKind::solid, .start = at, .duration = cardLength};
-    black.color = RGBA{0, 0, 0, 1};
-    edits.push_back(MagicEdit::place({black}, std::nullopt));
+    std::vector<MagicEdit> edits = blackAtCut(project, main, at, cardLength, moved);
     const std::vector<MagicEdit> words = lettered(ask, text, at, cardLength, project);
     edits.insert(edits.end(), words.begin(), words.end());
     std::string shown = text;
