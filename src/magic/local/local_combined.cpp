@@ -127,9 +127,7 @@ LocalPointed::Outcome fades(const Ask& a, const Project& p) {
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
         }
         if (names.empty()) return LocalPointed::Outcome::saying("The shot to fade isn't on the main video track.");
-        std::string list;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        const std::string list = local_support::listed(names);
         const std::string secs = secondsWords(length);
         const std::string its = names.size() == 1 ? "its" : "each one's";
         const std::string said =
@@ -169,21 +167,15 @@ LocalPointed::Outcome fades(const Ask& a, const Project& p) {
             named(c, songsOut);
         }
     }
-    const auto joinedNames = [](const std::vector<std::string>& names) {
-        std::string out;
-        for (std::size_t i = 0; i < names.size(); ++i)
-            out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-        return out;
-    };
     const std::string secs = secondsWords(length);
     std::string said = in && out ? "Faded in from black over the first " + secs + " and out to black over the last " + secs + "."
                        : in      ? "Faded in from black over the first " + secs + "."
                                  : "Faded out to black over the last " + secs + ".";
     if (!songsIn.empty() && songsIn == songsOut)
-        said += " " + joinedNames(songsIn) + " fades in and out with the picture.";
+        said += " " + local_support::listed(songsIn) + " fades in and out with the picture.";
     else {
-        if (!songsIn.empty()) said += " " + joinedNames(songsIn) + " fades in with the picture.";
-        if (!songsOut.empty()) said += " " + joinedNames(songsOut) + " fades out with the picture.";
+        if (!songsIn.empty()) said += " " + local_support::listed(songsIn) + " fades in with the picture.";
+        if (!songsOut.empty()) said += " " + local_support::listed(songsOut) + " fades out with the picture.";
     }
     return local_support::planned(p, edits, said);
 }

@@ -29,10 +29,7 @@ std::string names(const std::vector<Clip>& clips, const Project& project) {
     std::vector<std::string> out;
     for (const Clip& c : clips)
         if (const std::string n = project.name(c); std::find(out.begin(), out.end(), n) == out.end()) out.push_back(n);
-    std::string joined;
-    for (std::size_t i = 0; i < out.size(); ++i)
-        joined += (i == 0 ? "" : i + 1 == out.size() ? " and " : ", ") + out[i];
-    return joined;
+    return listed(out);
 }
 
 // The picture clips the ask names, in time order; for the whole edit with

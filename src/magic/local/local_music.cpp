@@ -29,12 +29,7 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 // The songs asked between: "a or b", "a, b or c".
-std::string eitherOf(const std::vector<std::string>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    return out;
-}
+std::string eitherOf(const std::vector<std::string>& names) { return listed(names, "or"); }
 
 struct Span {
     double first = 0, last = 0;
@@ -265,10 +260,7 @@ std::string shotsWords(const Project& project, double from, double to) {
         if (const std::string n = project.name(*c); std::find(names.begin(), names.end(), n) == names.end())
             names.push_back(n);
     if (names.empty()) return "";
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return " (under " + list + ")";
+    return " (under " + listed(names) + ")";
 }
 
 }  // namespace
@@ -286,10 +278,7 @@ std::string LocalMusic::loweredWords(const Project& project, const std::vector<U
     for (const Uuid& id : items)
         if (const auto a = project.asset(id)) names.push_back(a->name);
     if (names.empty()) return "";
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return format(", and the own sound of %s turned down to %g dB under it", list.c_str(), MusicBed::kBesideDuck);
+    return format(", and the own sound of %s turned down to %g dB under it", listed(names).c_str(), MusicBed::kBesideDuck);
 }
 
 std::string LocalMusic::raisedWords(const Project& before, const Project& after) {
@@ -694,8 +683,8 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 }());
                 // The songs there played only inside the stretch: they are swapped whole, and
                 // the other music plays on as it was.
+                const auto left = MusicBed::songs(work);
                 const bool allOut = std::none_of(there.begin(), there.end(), [&](const Uuid& id) {
-                    const auto left = MusicBed::songs(work);
                     return std::any_of(left.begin(), left.end(), [&](const Clip& k) { return k.assetID == id; });
                 });
                 if (allOut) {

@@ -54,6 +54,15 @@ std::string capitalised(std::string text) {
     return q.toStdString();
 }
 
+std::string listed(const std::vector<std::string>& names, std::string_view last) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) out += i + 1 == names.size() ? " " + std::string(last) + " " : std::string(", ");
+        out += names[i];
+    }
+    return out;
+}
+
 }  // namespace qf::local_support
 
 #include "magic/core/draft_plans.h"

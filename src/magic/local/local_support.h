@@ -37,6 +37,8 @@ bool isPicture(const Clip& clip);
 std::string capitalised(std::string text);
 // The parts with `by` between each two.
 std::string joined(const std::vector<std::string>& parts, std::string_view by);
+// "a, b and c" (or "a, b or c" with `last` "or"): names said as a list.
+std::string listed(const std::vector<std::string>& names, std::string_view last = "and");
 
 }  // namespace qf::local_support
 

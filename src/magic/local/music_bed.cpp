@@ -249,10 +249,12 @@ std::vector<MagicEdit> MusicBed::settle(const Project& project, const Uuid& song
         return c.trackID == songTrack && c.kind == ClipKind::audio && c.assetID == ask.song.asset.id;
     });
     MusicBed::Stretches plays;
-    for (const Clip& c : project.clips)
-        if (c.trackID == songTrack && c.kind == ClipKind::audio && (!itsOwn || c.assetID == ask.song.asset.id))
-            plays.emplace_back(c.start, c.end());
-    if (playsAt && !playsAt->empty()) plays = *playsAt;
+    if (playsAt && !playsAt->empty())
+        plays = *playsAt;
+    else
+        for (const Clip& c : project.clips)
+            if (c.trackID == songTrack && c.kind == ClipKind::audio && (!itsOwn || c.assetID == ask.song.asset.id))
+                plays.emplace_back(c.start, c.end());
     plays = joined(plays);
     if (plays.empty()) plays = {{ask.start, ask.end}};
     const auto under = [&](const Clip& c) {
