@@ -4635,5 +4635,48 @@ TEST(AskReader, ASongLaidInThePlaceOfOneTakenOutIsASwapThere) {
     }
 }
 
+// A shot told by its shape ("the vertical clip of the girl", "this portrait video") is which shot
+// is meant; filling the frame, fitting its width or losing its bars is that shot's own size, and the
+// project's frame changes only when the edit itself is asked to be that shape.
+TEST(AskReader, AShotToldByItsShapeFillsTheFrameAndTheFrameStays) {
+    Edit e;
+    e.p.width = 1920;
+    e.p.height = 1080;
+    const auto sized = [&](const char* name, int w, int h) {
+        MediaAsset a = planning_test::asset(name, MediaKind::video, 6, true);
+        a.width = w;
+        a.height = h;
+        e.p.assets.push_back(a);
+        return a;
+    };
+    const MediaAsset girl = sized("girl-riding-away.mp4", 1080, 1920);
+    const MediaAsset bench = sized("workbench.mp4", 1920, 1080);
+    const MediaAsset lane = sized("test-lane.mp4", 1920, 1080);
+    e.shot(bench, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(lane, 4, 4, std::nullopt, 0, e.a1);
+    e.shot(girl, 8, 4, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the vertical clip of the girl has black bars, make it fill the frame", "zoom fill on girl-riding-away.mp4"},
+        {"crop the vertical video of the girl to fill", "zoom fill on girl-riding-away.mp4"},
+        {"this portrait shot of the girl should fill the screen", "zoom fill on girl-riding-away.mp4"},
+        {"make the only vertical clip fill the frame", "zoom fill on girl-riding-away.mp4"},
+        {"the girl clip has black bars on the sides", "zoom fill on girl-riding-away.mp4"},
+        {"get rid of the bars on the girl shot", "zoom fill on girl-riding-away.mp4"},
+        {"zoom the girl clip to fit the width", "zoom fill on girl-riding-away.mp4"},
+        {"scale the girl up so it covers the whole screen", "zoom fill on girl-riding-away.mp4"},
+        // The edit's own shape, said of the edit, is still the frame.
+        {"make the video vertical", "frame vertical"},
+        {"make this a vertical video", "frame vertical"},
+        {"turn it into a portrait video for my phone", "frame vertical"},
+        {"the workbench is fine, make the edit vertical", "frame vertical"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

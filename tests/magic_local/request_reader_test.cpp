@@ -202,6 +202,14 @@ TEST(RequestReaderTest, PaceMusicAndFrame) {
         {"square", {.frame = "square"}},
         {"make a highlight reel", {}},
         {"use the landscape shots", {}},
+        // A shape said of a shot tells which shot; said of the edit it is the frame.
+        {"the vertical clip of the girl has black bars", {}},
+        {"this portrait video is too dark", {}},
+        {"my horizontal shots look odd", {}},
+        {"the only vertical one", {}},
+        {"make a vertical video", {.frame = "vertical"}},
+        {"make the video vertical", {.frame = "vertical"}},
+        {"turn it into a horizontal video", {.frame = "horizontal"}},
     });
 }
 

@@ -1785,6 +1785,10 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         // Sized "so it fills": the fill is what the sizing is for.
         {"blow the phone clip up so it fills", upright, "fill the frame"},
         {"make the vertical one bigger so that it fills the screen", upright, "fill the frame"},
+        // A shot told by its shape is which shot: the fill is its own, the edit's frame stays wide.
+        {"the vertical clip of the girl has black bars, make it fill the frame", upright, "fill the frame"},
+        {"crop the portrait video to fill", upright, "fill the frame"},
+        {"zoom the phone clip to fit the width", upright, "fill the frame"},
         // Four shots are wide: which is meant is asked back, and none of them changes.
         {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
         {"the landscape shot should be black and white", std::nullopt, "which one"},
@@ -1795,6 +1799,8 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         const std::string note = ask(model, row.request);
         const Project after = model.project();
         ASSERT_EQ(after.clips.size(), before.clips.size()) << "every shot is still there: " << note;
+        EXPECT_EQ(std::pair(after.width, after.height), std::pair(before.width, before.height))
+            << "the edit's frame stays: " << note;
         for (const Clip& c : before.clips) {
             const Clip* now = clipById(after, c.id);
             ASSERT_TRUE(now) << note;

@@ -2538,7 +2538,11 @@ FillWords fillWords(const Clause& c) {
                       "fill the picture", "fill out the frame", "fit to fill", "scale to fill", "crop to fill",
                       "full screen", "fullscreen", "fill the space", "fill the frame up", "fill the screen up",
                       "fill the width", "fill the whole width", "fill the entire frame", "fill the entire screen",
-                      "filling the frame", "filling the screen", "fill frame", "fill screen"});
+                      "filling the frame", "filling the screen", "fill frame", "fill screen", "fit the width",
+                      "fit the whole width", "fit the full width", "fill the full width", "fits the width",
+                      "fit the whole frame", "fit the whole screen", "fit the entire frame", "fit the entire screen",
+                      "cover the frame", "cover the screen", "cover the whole frame", "cover the whole screen",
+                      "edge to edge"});
     // "Crop it to fill", "zoom the kid in to fill", "blow it up to fill": a verb of sizing the
     // picture, then "to fill" or "so it fills".
     if (!f.fill && has(c, {"crop*", "zoom*", "scale*", "blow", "blown", "enlarge*", "resize*", "size", "bigger",
@@ -8829,6 +8833,18 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
                                           [ratio](double m) { return std::abs(ratio / m - 1) < 0.01; });
             if (!made) otherRatio = w;
         }
+    // "The vertical clip of the girl has black bars": a shape said of a shot tells which shot,
+    // read on the whole clause, as the words around it ("clip") may have gone to another rule.
+    if (out.frame != "unchanged" && !otherRatio) {
+        std::string whole;
+        for (const std::string& w : c.w) whole += (whole.empty() ? "" : " ") + w;
+        if (RequestReader::read(whole).frame == "unchanged") {
+            out.frame = "unchanged";
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (oneOf(c.w[i], {"vertical", "portrait", "upright", "horizontal", "landscape", "widescreen", "square"}))
+                    c.use(i, i + 1);
+        }
+    }
     if (out.frame != "unchanged" && otherRatio) {
         r.out.unread.push_back(fromVerb(c, r) + " (Local makes 16:9, 9:16 or 1:1 frames)");
     } else if (out.frame != "unchanged") {
@@ -9098,7 +9114,7 @@ std::optional<MeasuredWords> measuredShot(const Clause& c) {
         if (!oneOf(c.w[i], {"the", "that", "this", "those", "these"}) || c.usedAt(i + 1)) continue;
         std::size_t k = i + 1;
         // "The really dark one", "the super bright clip".
-        while (k < c.w.size() && oneOf(c.w[k], {"really", "very", "super", "too", "quite", "kinda", "rather", "so"})) ++k;
+        while (k < c.w.size() && oneOf(c.w[k], {"really", "very", "super", "too", "quite", "kinda", "rather", "so", "only"})) ++k;
         if (k + 1 >= c.w.size() || c.usedAt(k) || c.usedAt(k + 1)) continue;
         const std::string& w = c.w[k];
         MeasuredWords m{Hit{i, k + 2}, P::dark};

@@ -401,6 +401,24 @@ bool saidAsItIs(const Words& w, std::size_t at) {
                                      "it's", "its", "that's", "thats", "s", "gets", "getting", "felt", "seemed"});
 }
 
+// Whether a frame word is said of one shot as it is, telling which shot ("the vertical clip of
+// the girl", "this portrait video", "my horizontal shots", "the only vertical one"): a word of
+// pointing before it, a word for a shot right after it. "Make a vertical video", "make the video
+// vertical" still ask for the frame.
+bool saysWhichShot(const Words& w, std::size_t begin, std::size_t end) {
+    if (end >= w.size() || begin == 0) return false;
+    if (!oneOf(w[end], {"clip", "clips", "shot", "shots", "video", "videos", "one", "ones", "photo", "photos",
+                        "picture", "pictures", "image", "images", "footage", "take", "takes", "scene", "scenes",
+                        "still", "stills", "pic", "pics", "bit"}))
+        return false;
+    std::size_t k = begin - 1;
+    if (k > 0 && oneOf(w[k], {"only", "other", "one", "two", "three", "first", "last", "second", "short", "little",
+                              "long", "new", "old"}))
+        --k;
+    return oneOf(w[k], {"the", "this", "that", "these", "those", "my", "our", "your", "his", "her", "their", "its",
+                        "both", "each", "every", "any", "which"});
+}
+
 // Whether the words just before a look ask to take it off: "undo the",
 // "get rid of the", "no more", "take off the", "lose that".
 bool lookTakenOff(const Words& w, std::size_t begin) {
@@ -908,6 +926,7 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 bool hidden = false;
                 for (std::size_t k = m.begin; k < m.end; ++k) hidden = hidden || masked[k][f];
                 if (hidden) break;
+                if (p.field == Field::frame && saysWhichShot(w, m.begin, m.end)) break;
                 read = true;
                 std::string value = p.value;
                 int strength = p.strength;
