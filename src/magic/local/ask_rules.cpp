@@ -9797,6 +9797,180 @@ std::optional<PaceRemark> paceRemark(const Clause& c) {
                            0, true)};
 }
 
+
+// The shots of the edit's main picture track, in the order they play.
+std::vector<Clip> mainShots(const Project& p) {
+    std::vector<Clip> shots;
+    if (p.videoTracks.empty()) return shots;
+    for (const Clip& k : p.clips)
+        if (isPicture(k) && k.trackID == p.videoTracks.front().id) shots.push_back(k);
+    std::stable_sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return shots;
+}
+
+// A part of the edit said by where it lies: "the beginning", "the very end", "the ending of the
+// video", "the last part", "the middle bit". Never a part of something else ("the end of the
+// song", "the intro title"), nor the whole stretch ("from start to finish", "until the end").
+struct EditPart {
+    enum class Kind { start, end, middle };
+    Kind kind;
+    Hit words;
+};
+
+std::vector<EditPart> editParts(const Clause& c, bool& whole) {
+    std::vector<EditPart> parts;
+    whole = false;
+    static const std::initializer_list<std::string_view> pieces{"part", "bit", "section", "stretch", "portion",
+                                                                "segment", "half", "third"};
+    for (std::size_t i = 1; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        std::optional<EditPart::Kind> kind;
+        std::size_t end = i + 1;
+        if (oneOf(w, {"beginning", "start", "opening", "intro", "introduction"})) kind = EditPart::Kind::start;
+        else if (oneOf(w, {"end", "ending", "outro", "finale", "finish"})) kind = EditPart::Kind::end;
+        else if (w == "middle") kind = EditPart::Kind::middle;
+        else if (i + 1 < c.w.size() && oneOf(c.w[i + 1], pieces)) {
+            // "The first part", "the closing section", "the final bit".
+            if (oneOf(w, {"first", "opening", "early"})) kind = EditPart::Kind::start;
+            else if (oneOf(w, {"last", "final", "closing", "end", "late"})) kind = EditPart::Kind::end;
+            else if (oneOf(w, {"middle", "mid", "central"})) kind = EditPart::Kind::middle;
+            // "The first half" and "the last third" are a share of the edit's time, read elsewhere.
+            if (oneOf(c.w[i + 1], {"half", "third"})) kind.reset();
+            end = i + 2;
+        }
+        if (!kind) continue;
+        // "The start", "the very end", "its ending".
+        std::size_t lead = i;
+        if (lead > 0 && oneOf(c.w[lead - 1], {"very", "whole", "entire"})) --lead;
+        // "The start and end": one "the" for both.
+        const bool shared = lead > 0 && c.w[lead - 1] == "qfandqf" && !parts.empty();
+        if (!shared && (lead == 0 || !oneOf(c.w[lead - 1], {"the", "its"}))) continue;
+        if (!shared) --lead;
+        if (c.usedAt(i)) continue;
+        // "From start to finish", "all the way to the end", "until the end": the whole of it.
+        if (lead > 0 && oneOf(c.w[lead - 1], {"from", "to", "until", "till", "til", "through", "thru", "throughout"})) {
+            whole = true;
+            continue;
+        }
+        // "The end title", "the intro music", "the opening credits": that thing, not the edit's part.
+        if (end < c.w.size() && oneOf(c.w[end], {"title", "titles", "text", "card", "credits", "music", "song", "songs",
+                                                 "track", "tune", "screen", "caption", "captions", "fade", "fades",
+                                                 "transition", "transitions", "shot", "shots", "clip", "clips",
+                                                 "scene", "scenes", "photo", "photos", "one", "ones"}))
+            continue;
+        // "The end of the video" is the edit's; "the end of the song", "the start of the beach" are not.
+        if (end + 1 < c.w.size() && c.w[end] == "of") {
+            std::size_t k = end + 1;
+            if (oneOf(c.w[k], {"it", "this"})) {
+                end = k + 1;
+            } else {
+                if (oneOf(c.w[k], {"the", "my", "our", "this"}) && k + 1 < c.w.size()) ++k;
+                if (k + 1 < c.w.size() && c.w[k] == "whole") ++k;
+                if (!oneOf(c.w[k], {"video", "edit", "film", "movie", "thing", "clip", "reel", "montage", "timeline"}))
+                    continue;
+                end = k + 1;
+            }
+        }
+        parts.push_back({*kind, Hit{lead, end}});
+    }
+    // "From the beginning to the end", "beginning to end": the whole of it, said by its two ends.
+    if (has(c, {"start to finish", "start to end", "beginning to end", "start till end", "start until end",
+                "throughout", "the whole video", "the whole edit", "the whole thing", "the whole film",
+                "all the way through"},
+            true))
+        whole = true;
+    return parts;
+}
+
+// A look, or how fast the picture plays, asked of a part of the edit said by where it lies:
+// "make the beginning punchier", "the ending is too dark", "the last few seconds are too
+// bright". The beginning is the first shot and the end the last; seconds at an end are the
+// shots that play in them; which shots "the middle" is is asked back, and nothing changes.
+// Never every shot.
+void ofAPartOfTheEdit(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart,
+                      const std::vector<EditPart>& parts) {
+    const auto lookAsk = [](const Ask& a) {
+        return a.what == Ask::What::look || a.what == Ask::What::exposure || a.what == Ask::What::saturation ||
+               a.what == Ask::What::contrast || a.what == Ask::What::warmth || a.what == Ask::What::speed ||
+               a.what == Ask::What::pace;
+    };
+    if (r.out.asks.size() <= asksAtStart || o.music || o.selection || o.playhead) return;
+    const std::vector<Clip> shots = mainShots(r.context.project);
+    if (shots.empty()) return;
+    // Looks asked of a typed stretch at an end ("the last few seconds", "the first 5 seconds"): the
+    // grade is of whole shots, so those the stretch lies over.
+    if (o.span && o.pictures.empty() && o.clips.empty()) {
+        const auto [from, to] = *o.span;
+        std::vector<Uuid> in;
+        for (const Clip& k : shots)
+            if (std::min(k.end(), to) - std::max(k.start, from) > 0.05) in.push_back(k.id);
+        if (in.empty()) return;
+        for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
+            Ask& a = r.out.asks[i];
+            if (a.target.kind != AskTarget::Kind::range || a.target.span != o.span) continue;
+            // A look or a warmth the stretch itself takes; the rest of the grade goes by shots.
+            if (a.what != Ask::What::exposure && a.what != Ask::What::saturation && a.what != Ask::What::contrast)
+                continue;
+            a.target.kind = AskTarget::Kind::clips;
+            a.target.clips = in;
+            a.target.named = in;
+            a.target.span.reset();
+        }
+        return;
+    }
+    if (o.picture() || parts.empty()) return;
+    bool any = false;
+    for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i)
+        any = any || (lookAsk(r.out.asks[i]) && r.out.asks[i].target.kind == AskTarget::Kind::edit &&
+                      !r.out.asks[i].target.except);
+    if (!any) return;
+    for (const EditPart& part : parts) c.use(part.words.begin, part.words.end);
+    const std::string said = r.typed(c, parts.front().words.begin, parts.front().words.end);
+    const bool middle = std::any_of(parts.begin(), parts.end(), [](const EditPart& p) {
+        return p.kind == EditPart::Kind::middle;
+    });
+    const bool pace = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
+        return a.what == Ask::What::pace;
+    });
+    if (middle || pace) {
+        // Which shots the middle is, and whether a part should play faster or be cut tighter,
+        // the words don't say.
+        std::erase_if(r.out.asks, [&, n = std::size_t(0)](const Ask& a) mutable {
+            const bool drop = n++ >= asksAtStart && lookAsk(a) && a.target.kind == AskTarget::Kind::edit;
+            return drop;
+        });
+        std::string names;
+        if (!middle)
+            for (const EditPart& part : parts) {
+                const Clip& k = part.kind == EditPart::Kind::start ? shots.front() : shots.back();
+                const auto asset = k.assetID ? r.context.project.asset(*k.assetID) : std::nullopt;
+                if (!asset) continue;
+                const std::string name = request_text::baseName(QString::fromStdString(asset->name)).toStdString();
+                if (names.find(name) == std::string::npos) names += (names.empty() ? "" : " and ") + name;
+            }
+        r.out.unread.push_back(middle ? "Which shots of " + said + " do you mean?"
+                                      : "Should " + (names.empty() ? said : names) +
+                                            " play faster or slower, or be cut shorter or longer?");
+        r.previousUnread = true;
+        return;
+    }
+    std::vector<Uuid> ids;
+    for (const EditPart& part : parts) addUnique(ids, part.kind == EditPart::Kind::start ? shots.front().id : shots.back().id);
+    // "Everything but the ending": every other shot.
+    const bool except = find(c, {"except", "apart from", "other than", "but not", "besides", "everything but",
+                                 "all but", "save for", "excluding", "not including"},
+                             0, true)
+                            .has_value();
+    for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
+        Ask& a = r.out.asks[i];
+        if (!lookAsk(a) || a.target.kind != AskTarget::Kind::edit) continue;
+        a.target.kind = AskTarget::Kind::clips;
+        a.target.clips = ids;
+        a.target.named = ids;
+        a.target.except = except;
+        a.target.words = said;
+    }
+}
 }  // namespace
 
 void readClause(Clause& c, Reading& r) {
@@ -11075,6 +11249,10 @@ void readClause(Clause& c, Reading& r) {
             c.use(from, j + 1);
             break;
         }
+    // A part of the edit said by where it lies ("the beginning"), read before the looks take
+    // their words: what they ask is of that part.
+    bool wholeSaid = false;
+    const std::vector<EditPart> partsSaid = editParts(c, wholeSaid);
     pictureSettingTurned(c, r, o, asksAtStart);
     warmth(c, r, o);
     // Colours boosted or turned up are the picture's before any level reads "boost" or "up".
@@ -11172,6 +11350,7 @@ void readClause(Clause& c, Reading& r) {
         }
     }
     leftovers(c, r, o, asksAtStart);
+    if (!wholeSaid) ofAPartOfTheEdit(c, r, o, asksAtStart, partsSaid);
     // "The waves are too quiet", "make the sunset glow warmer": what the clause asks is of a
     // thing no name holds. Done to the whole edit it would change every shot, so it is
     // named back in the request's words; said as a level, it is named back though nothing read it.

@@ -410,7 +410,19 @@ std::vector<QString> clauses(const QString& input) {
     static const QRegularExpression cutting(
         QStringLiteral("\\b(?:cut|trim|chop|shave|shorten|snip|lose|take|knock|remove|drop)"),
         QRegularExpression::CaseInsensitiveOption);
-    if (text.contains(cutting)) text.replace(ends, QStringLiteral("\\1 qfandqf "));
+    // "Make the start and the end brighter", "the beginning and end look dull": both ends of
+    // one look, unless titles, songs or fades are what goes at the two places.
+    static const QRegularExpression looking(
+        QStringLiteral("\\b(?:bright\\w*|dark\\w*|dim\\w*|warm\\w*|cool\\w*|cold\\w*|colou?r\\w*|"
+                       "contrast\\w*|saturat\\w*|punch\\w*|vivid\\w*|dull\\w*|washed|grad\\w*|moody|"
+                       "black\\s*(?:and|&|n)\\s*white|b&w|sepia|vintage|mono\\w*)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression placing(
+        QStringLiteral("\\b(?:titles?|text|words|captions?|subtitles?|music|songs?|tune|fades?|fade|dissolves?|"
+                       "transitions?|add|put|insert|place|move)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (text.contains(cutting) || (text.contains(looking) && !text.contains(placing)))
+        text.replace(ends, QStringLiteral("\\1 qfandqf "));
     static const QRegularExpression halves(
         QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
                        "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
