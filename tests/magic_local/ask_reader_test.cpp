@@ -260,6 +260,25 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "warmth +20 on city.mp4 | unread: remove the echo from the talking clip"},
         {"please remove the hum from the city", " | unread: remove the hum from the city"},
         {"remove the sound from the beach", "gain =-60 on beach.mp4"},
+        // One thing of a shot taken out and another of that same shot kept (two words of one name,
+        // or a sound kept while the shot goes): the shot and its sound stay, the request is named
+        // back whole as typed.
+        {"remove the traffic but keep the sound of the street",
+         " | unread: remove the traffic but keep the sound of the street"},
+        {"mute the traffic, not the street", " | unread: mute the traffic, not the street"},
+        {"get rid of the traffic, the street noise can stay",
+         " | unread: get rid of the traffic, the street noise can stay"},
+        {"lose the traffic while keeping the street", " | unread: lose the traffic while keeping the street"},
+        {"I don't want to hear the traffic, just the street",
+         " | unread: I don't want to hear the traffic, just the street"},
+        {"take the beach out but keep the sound", " | unread: take the beach out but keep the sound"},
+        {"turn the traffic down but don't touch the street",
+         " | unread: turn the traffic down but don't touch the street"},
+        // Another shot kept, a length with the sound kept, a shot left out whole: read as ever.
+        {"remove the traffic but keep the city", "remove on street-traffic.mp4"},
+        {"mute the traffic", "gain =-60 on street-traffic.mp4"},
+        {"leave out the traffic and the city", "remove on street-traffic.mp4 city.mp4"},
+        {"cut the beach to 3 seconds but keep the sound", "length at most =3 on beach.mp4"},
         {"remove the city clip", "remove on city.mp4"},
         {"get rid of the beach from the edit", "remove on beach.mp4"},
         // A file named with its extension names that file, as an @-mention does.

@@ -2077,6 +2077,51 @@ TEST_F(LocalAsksEndToEnd, AShotKeptOrJudgedIsNeverTakenOut) {
     }
 }
 
+// One thing of a shot to go and another of that same shot to stay: the street-traffic shot told
+// by its two words, or a sound kept while the shot goes. Nothing here parts one sound of a mix
+// from another, so nothing changes and the note names the request back; a request that keeps
+// another shot, or takes the whole shot's sound, is still done.
+TEST_F(LocalAsksEndToEnd, OneThingOfAShotKeptWhileAnotherGoesChangesNothing) {
+    const QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid traffic = asset(model, "street-traffic.mp4").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        bool changes;  // false: the project stays as it was and the note says what it can't do
+    };
+    const std::vector<Row> rows{
+        {"remove the traffic but keep the sound of the street", false},
+        {"get rid of the traffic, keep the street", false},
+        {"mute the traffic but not the street", false},
+        {"I don't want to hear the traffic, just the street", false},
+        {"take the traffic out but keep the sound", false},
+        {"remove the traffic but keep the city", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        if (!row.changes) {
+            EXPECT_EQ(after.clips, before.clips) << "the shot and its sound stay as they were: " << note;
+            EXPECT_TRUE(mentions(note, {"can't"}) && mentions(note, {"traffic"})) << "named back: " << note;
+            EXPECT_FALSE(mentions(note, {"Took out"})) << note;
+            continue;
+        }
+        const auto held = [&after](const Uuid& id) {
+            return std::any_of(after.clips.begin(), after.clips.end(),
+                               [&id](const Clip& c) { return c.assetID == id; });
+        };
+        EXPECT_FALSE(held(traffic)) << "the traffic shot goes: " << note;
+        EXPECT_TRUE(held(city)) << "the city shot kept: " << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // Requests whose words would reach past what they ask: music to be made (with what it is
 // to be like), a shot told by what is in it and then cut, a word two files share, a place
 // said of what a shot is had do ("at the end"), someone to take out of a shot. Each

@@ -1583,7 +1583,15 @@ Asks read(const std::string& typedText, const Context& context) {
         r.pictureSaid = r.pictureSaid || pictureWords(c);
         r.songInstead = r.songInstead || laysASongInstead(c, r);
     }
-    for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
+    // One thing taken out of a shot and another of it kept: the request is named back whole, as
+    // typed, and nothing changes.
+    if (partsOneShot(clauses, r)) {
+        QString said = typed.simplified();
+        while (!said.isEmpty() && QStringLiteral(".!?,;").contains(said.back())) said.chop(1);
+        r.out.unread.push_back(said.toStdString());
+        for (Clause& c : clauses) c.use(0, c.w.size());
+    } else
+        for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {

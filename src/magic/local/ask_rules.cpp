@@ -9617,6 +9617,113 @@ bool laysASongInstead(const Clause& c, const Reading& r) {
     return songDescribedBefore(c, c.w.size(), r.context.project);
 }
 
+// "Remove the siren but keep the engine", "mute the siren, not the engine", "I don't want to
+// hear the siren, just the engine", "lose the siren while keeping the engine idling": one shot,
+// told by two words of its name, said to lose one and keep the other, is two things inside it (two
+// sounds of its mix, or two things its picture shows), never the shot. "Take the beach out but keep
+// the sound": a sound kept while a shot told by a word of its name goes is of that shot too. Nothing
+// here takes one thing out of a shot and keeps another; taking the shot out or muting it would lose
+// what was to stay.
+bool partsOneShot(const std::vector<Clause>& clauses, const Reading& r) {
+    static const std::initializer_list<std::string_view> keepWords{
+        "keep", "keeping", "keeps", "leave", "leaving", "save", "saving", "spare", "sparing", "preserve",
+        "preserving", "retain", "retaining", "not", "except", "apart", "still"};
+    static const std::initializer_list<std::string_view> changeWords{
+        "remove", "removing", "delete", "deleting", "take", "taking", "rid", "cut", "cutting", "lose", "losing",
+        "drop", "dropping", "kill", "killing", "ditch", "erase", "scrap", "mute", "muting", "silence", "lower",
+        "lowering", "turn", "turning", "quiet", "quieter", "quieten", "reduce", "reducing", "hear", "without",
+        "less", "softer", "fade", "duck", "filter", "clean", "eliminate", "strip", "out", "down", "away"};
+    static const std::initializer_list<std::string_view> soundWords{
+        "sound", "sounds", "noise", "noises", "hum", "humming", "hiss", "buzz", "rumble", "roar", "din",
+        "audio", "ambience", "ambient", "idling", "idle", "whirring", "whine", "drone", "rattle"};
+    static const std::initializer_list<std::string_view> little{"the", "a", "an", "my", "its", "that", "this", "of"};
+    struct Said {
+        Uuid id;
+        std::string words;
+        bool goes = false;  // said to go or go quiet, not changed otherwise
+    };
+    std::vector<Said> changed, kept;
+    bool soundKept = false;
+    for (const Clause& c : clauses) {
+        // Where in the clause keeping is said: "keep …", "not …", "without losing …", "just the …".
+        std::vector<bool> keeping(c.w.size() + 1, false);
+        bool on = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const std::string& w = c.w[i];
+            const std::string next = i + 1 < c.w.size() ? c.w[i + 1] : std::string();
+            // "Not want the siren" is what goes; "don't mute the engine", "never touch the engine" keep.
+            const bool wanting = oneOf(next, {"want", "wanna", "like", "need"});
+            if (oneOf(w, keepWords) && !(oneOf(w, {"leave", "leaving"}) && oneOf(next, {"out", "off"})) &&
+                !(w == "not" && wanting))
+                on = true;
+            else if (oneOf(w, {"don't", "dont", "never", "doesn't", "doesnt"}) && !wanting && !next.empty())
+                on = true;
+            else if (w == "without" && oneOf(next, {"losing", "removing", "cutting", "muting", "touching", "killing",
+                                                    "hurting", "affecting", "changing", "lowering"}))
+                on = true;
+            else if (oneOf(w, {"just", "only", "but"}) && i + 1 < c.w.size()) {
+                std::size_t k = i + 1;
+                while (k < c.w.size() && oneOf(c.w[k], little)) ++k;
+                if (k < c.w.size() && token(c.w[k]) && token(c.w[k])->kind == Token::Kind::file) on = true;
+            }
+            keeping[i + 1] = on;
+        }
+        const bool changes = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            return oneOf(w, changeWords);
+        }) || has(c, {"don't want", "dont want", "not want", "don't need", "dont need", "not need"}, true);
+        // A shot said to go or go quiet, not cut to a length ("cut the beach to 3 seconds but keep
+        // the sound" keeps the shot).
+        const bool takesOut = changes && !has(c, {"shorter", "longer", "shorten", "trim", "second", "seconds", "sec",
+                                                  "secs", "s", "half", "#", "speed", "slow", "faster", "slower",
+                                                  "brighter", "darker", "warmer", "cooler"}, true);
+        // "The engine can stay", "the engine is fine": what stays, said after it with no change
+        // said between.
+        const auto staysAfter = [&c](std::size_t i) {
+            for (std::size_t k = i + 1; k < c.w.size(); ++k) {
+                if (oneOf(c.w[k], changeWords) || token(c.w[k])) return false;
+                if (oneOf(c.w[k], {"stay", "stays", "remain", "remains", "fine", "ok", "okay"})) return true;
+            }
+            return false;
+        };
+        bool staysSaid = false;
+        bool otherFile = false;
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            const auto t = token(c.w[i]);
+            if (!t || t->kind == Token::Kind::text) continue;
+            if (t->kind != Token::Kind::file) {
+                otherFile = true;
+                continue;
+            }
+            Said s{r.files[t->index], QString::fromStdString(r.fileWords[t->index]).toLower().simplified().toStdString()};
+            if (keeping[i] || staysAfter(i)) {
+                kept.push_back(s);
+                staysSaid = staysSaid || staysAfter(i);
+            }
+            else if (changes) {
+                s.goes = takesOut;
+                changed.push_back(s);
+            }
+            else
+                otherFile = true;
+        }
+        const bool keepsASound = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            return oneOf(w, soundWords);
+        });
+        if (keepsASound && (keeping.back() || staysSaid || (!changes && has(c, {"stay", "stays", "remain", "remains"}, true))) && !changes && !otherFile &&
+            std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w).has_value(); }))
+            soundKept = true;
+    }
+    for (const Said& k : kept)
+        for (const Said& ch : changed)
+            if (k.id == ch.id && k.words != ch.words) return true;
+    if (!soundKept || changed.empty()) return false;
+    // A shot told by a word of its name ("the beach"), not its whole name.
+    return std::any_of(changed.begin(), changed.end(), [&r](const Said& ch) {
+        const auto a = r.context.project.asset(ch.id);
+        return ch.goes && a && a->kind != MediaKind::audio && a->kind != MediaKind::image;
+    });
+}
+
 bool laysASongUnder(const Clause& c, const Project& p) {
     for (std::size_t u = 1; u < c.w.size(); ++u) {
         if (!oneOf(c.w[u], {"under", "underneath", "beneath", "behind", "below", "during", "over", "across",

@@ -152,6 +152,9 @@ bool laysASongInstead(const ask_words::Clause& clause, const Reading& reading);
 // Whether a clause lays a song said by what it is like or by a word for music ("something
 // upbeat under the cheering", "some calm music behind @city") under the places it says after.
 bool laysASongUnder(const ask_words::Clause& clause, const Project& project);
+// Whether the request says to take one thing out of a shot and keep another thing of that same
+// shot ("remove the siren but keep the engine" of siren-and-engine): nothing is then to change.
+bool partsOneShot(const std::vector<ask_words::Clause>& clauses, const Reading& reading);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
 
