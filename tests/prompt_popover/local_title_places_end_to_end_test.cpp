@@ -12,6 +12,7 @@
 
 #include "magic/local/music_bed.h"
 #include "magic/local/road/local_magic.h"
+#include "render/title_image.h"
 #include "edit_reading.h"
 #include "made_media.h"
 #include "support/media_fixtures.h"
@@ -263,6 +264,108 @@ TEST_F(LocalTitlePlacesEndToEnd, TitlesCardsAndZoomsGoWhereTheWordsPutThem) {
         row.check(before, after, note);
         if (after.clips == before.clips) continue;
         expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
+// A title's letters are sized to the frame it lands on: on an upright or a 4:3 frame a long
+// title, a long name strap and a long word are drawn whole inside the picture (the picture the
+// renderer draws of the title, its letters' pixels counted), and the note says the letters
+// were made smaller; a short title on a wide frame keeps the usual size.
+TEST_F(LocalTitlePlacesEndToEnd, ATitleIsSizedToTheFrameItLandsOn) {
+    QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "city.mp4"), at, 4);
+        placeShot(p, asset(model, "photo.png"), at, 3);
+    });
+    // The rows of the picture's letters (any pixel not clear), in frame pixels from the top and
+    // the left: where the drawn words begin and end.
+    struct Inked {
+        int left = 1 << 30, right = -(1 << 30), top = 1 << 30, bottom = -(1 << 30);
+    };
+    const auto inked = [](const TextStyle& style, int width, int height) {
+        RenderContext context;
+        const auto picture = TextRenderer::image(context, style, QSizeF(width, height));
+        Inked out;
+        if (!picture) return out;
+        const image::Frame& f = picture->frame;
+        EXPECT_EQ(f.format(), image::PixelFormat::bgra8);
+        for (int row = 0; row < f.height(); ++row) {
+            const std::uint8_t* px = f.row(row);
+            for (int col = 0; col < f.width(); ++col)
+                if (px[4 * col + 3] > 8) {
+                    // Its top row first, the picture placed at (x, y) from the frame's bottom left.
+                    const int x = picture->x + col, fromBottom = picture->y + f.height() - 1 - row;
+                    out.left = std::min(out.left, x);
+                    out.right = std::max(out.right, x);
+                    out.top = std::min(out.top, height - 1 - fromBottom);
+                    out.bottom = std::max(out.bottom, height - 1 - fromBottom);
+                }
+        }
+        return out;
+    };
+    struct Row {
+        int width, height;
+        const char* request;
+        bool smaller;  // the letters made smaller than the usual to fit
+    };
+    const std::vector<Row> rows{
+        {1080, 1920, "add a title saying \"Congratulations to everybody at the International Kite Festival\"", true},
+        {1080, 1920, "put the words \"Unbelievable!!\" on screen at the start", true},
+        {1440, 1080, "add a title at the top saying Welcome to the annual neighbourhood bicycle repair open day", true},
+        {1080, 1920, "lower third on the talk: Jonathan Whittingham-Montgomery, head of community operations", true},
+        {1080, 1080, "add a big title saying Extraordinary", true},
+        // Short words on a wide frame, and on an upright one, are left at the usual size.
+        {1920, 1080, "add a title saying Day One", false},
+        {1080, 1920, "add a title saying Hi", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        model.mutate([&](Project& p) {
+            p.width = row.width;
+            p.height = row.height;
+        });
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const std::vector<Clip> t = kindOf(after, ClipKind::text);
+        ASSERT_EQ(t.size(), 1u) << note;
+        for (const Clip& c : before.clips) EXPECT_EQ(*clipById(after, c.id), c) << "only a title: " << note;
+        TextStyle drawn = t.front().text;
+        const Inked ink = inked(drawn, row.width, row.height);
+        ASSERT_LE(ink.left, ink.right) << "its letters are drawn: " << note;
+        EXPECT_GE(ink.left, 0) << note;
+        EXPECT_LT(ink.right, row.width) << note;
+        EXPECT_GE(ink.top, 0) << note;
+        EXPECT_LT(ink.bottom, row.height) << note;
+        EXPECT_EQ(mentions(note, {"letters are smaller"}), row.smaller) << note;
+        if (!row.smaller) { EXPECT_EQ(drawn.size, 130) << note; }
+        if (row.width == 1440 && row.height == 1080) {
+            EXPECT_LT(ink.bottom, row.height / 2) << "still high on the picture: " << note;
+        }
+        if (const char* dir = std::getenv("QF_TITLE_FIT_PICTURES")) {
+            RenderContext context;
+            const auto picture = TextRenderer::image(context, drawn, QSizeF(row.width, row.height));
+            QImage frame(row.width, row.height, QImage::Format_ARGB32);
+            frame.fill(Qt::darkGray);
+            for (int y = 0; picture && y < picture->frame.height(); ++y)
+                for (int x = 0; x < picture->frame.width(); ++x) {
+                    const std::uint8_t* px = picture->frame.row(y) + 4 * x;
+                    const int fx = picture->x + x, fy = row.height - 1 - (picture->y + picture->frame.height() - 1 - y);
+                    if (px[3] > 8 && fx >= 0 && fy >= 0 && fx < row.width && fy < row.height)
+                        frame.setPixel(fx, fy, qRgb(px[2], px[1], px[0]));
+                }
+            frame.save(QString(dir) + "/" + QString::number(&row - rows.data()) + ".png");
+        }
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     }
 }
 

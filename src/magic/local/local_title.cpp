@@ -6,6 +6,7 @@
 
 #include "magic/local/local_support.h"
 #include "platform/core/counted.h"
+#include "render/text_drawing.h"
 
 namespace qf {
 
@@ -64,10 +65,72 @@ std::string styledSaid(const Ask& ask) {
     return parts.empty() ? "" : " " + joined(parts, ", ");
 }
 
+// The block a title's words take on a frame `height` pixels high, in pixels, as the title
+// picture lays them out: lines as wide as the frame allows, a word never broken. Without a
+// screen to measure letters on, a bold letter is taken as 0.62 of the letters' size wide.
+std::pair<double, double> blockOf(const TextStyle& style, const std::string& text, double width, double height) {
+    const double px = height * style.size / 1080;
+    const double wrap = 0.94 * width;
+    if (text::available()) {
+        const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, px);
+        const text::Laid laid = text::layOut({{QString::fromStdString(text), QColor(Qt::white), 0}}, font, wrap, 4 * height);
+        return {laid.width, laid.height};
+    }
+    const double letter = 0.62 * px, line = 1.2 * px;
+    double widest = 0, lines = 0;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t feed = std::min(text.find('\n', from), text.size());
+        double run = 0;
+        lines += 1;
+        std::size_t at = from;
+        while (at < feed) {
+            std::size_t end = std::min(text.find(' ', at), feed);
+            const double word = letter * double(end - at);
+            if (run > 0 && run + letter + word > wrap) {
+                widest = std::max(widest, run);
+                lines += 1;
+                run = word;
+            } else {
+                run += (run > 0 ? letter : 0) + word;
+            }
+            at = end + 1;
+        }
+        widest = std::max(widest, run);
+        from = feed + 1;
+    }
+    return {widest, lines * line};
+}
+
+// Letters sized to the frame they land on: a long title on an upright or a 4:3 frame is made
+// smaller until its longest word fits across the picture and its lines stand inside it, and a
+// block near the top or the bottom moves in just enough to stay on the picture. Whether the
+// letters had to be made smaller.
+bool fittedToFrame(TextStyle& style, const std::string& text, const Project& project) {
+    const double width = project.width > 0 ? project.width : 1920, height = project.height > 0 ? project.height : 1080;
+    const double wrap = 0.94 * width;
+    const double asked = style.size;
+    const double smallest = std::min(asked, 24.0);
+    auto block = blockOf(style, text, width, height);
+    // Half the block's height with the margin the picture draws round the letters, of the frame's.
+    const auto half = [&] { return (block.second / 2 + 0.25 * height * style.size / 1080) / height; };
+    // Where it was put, high, low or in the middle, its lines stand inside the picture.
+    const auto fits = [&] {
+        return block.first <= wrap + 0.5 && style.y - half() >= 0.03 && style.y + half() <= 0.97;
+    };
+    while (style.size > smallest && !fits()) {
+        style.size = std::max(smallest, std::floor(style.size * 0.92));
+        block = blockOf(style, text, width, height);
+    }
+    // Still too tall there at the smallest letters: moved in just enough.
+    if (half() < 0.47) style.y = std::clamp(style.y, 0.03 + half(), 0.97 - half());
+    return style.size < asked;
+}
+
 // The title clip with its words, from `titleStart` for `titleLength`, on the first free upper
 // video track (a new one when none is free), lettered as the ask says.
 std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double titleStart, double titleLength,
-                                const Project& project, std::optional<Uuid>* added = nullptr) {
+                                const Project& project, bool& shrunk, std::optional<Uuid>* added = nullptr) {
     std::vector<MagicEdit> edits;
     std::optional<Uuid> track;
     for (std::size_t i = 1; i < project.videoTracks.size() && !track; ++i) {
@@ -124,6 +187,7 @@ std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double 
         if ((t.height || t.raise != 0) && (title.text.y > 0.7 || title.text.y < 0.3) && !title.text.outline)
             title.text.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
     }
+    if (fittedToFrame(title.text, text, project)) shrunk = true;
     edits.push_back(MagicEdit::place({title}, std::nullopt));
     edits.push_back(MagicEdit::type(title.id, text));
     edits.push_back(MagicEdit::fadeIn(title.id, 0.4));
@@ -134,7 +198,8 @@ std::vector<MagicEdit> lettered(const Ask& ask, const std::string& text, double 
 // The words on a black card of their own, put in at the cut the place names: the shots from
 // there on, with their own sound, play that much later (what lies over or under them follows
 // them after this step), and the note says so.
-Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, double length, const Project& project) {
+Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, double length, const Project& project,
+             bool& shrunk) {
     const Uuid main = project.videoTracks.front().id;
     if (project.isLocked(main))
         return Outcome::saying("The main video track is locked, so Local can't put a card in between its shots.");
@@ -167,7 +232,7 @@ Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, dou
     // Black at the cut; the main track's shots from there on, and their sound, move later.
     long moved = 0;
     std::vector<MagicEdit> edits = blackAtCut(project, main, at, cardLength, moved);
-    const std::vector<MagicEdit> words = lettered(ask, text, at, cardLength, project);
+    const std::vector<MagicEdit> words = lettered(ask, text, at, cardLength, project, shrunk);
     edits.insert(edits.end(), words.begin(), words.end());
     std::string shown = text;
     for (std::size_t k = shown.find('\n'); k != std::string::npos; k = shown.find('\n', k))
@@ -180,9 +245,7 @@ Outcome card(const Ask& ask, const AskPlace& where, const std::string& text, dou
     return planned(project, edits, said);
 }
 
-}  // namespace
-
-Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& project) {
+Outcome laidTitle(const Ask& asked, double playhead, const Project& project, bool& shrunk) {
     std::vector<Clip> pictures;
     for (const auto& c : project.clips)
         if (isPicture(c)) pictures.push_back(c);
@@ -208,7 +271,7 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
     const std::string text = ask.value.empty() ? "Title" : ask.value;
     if (ask.card)
         return card(ask, where, text, ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, 10.0) : std::min(length, kCardLength),
-                    project);
+                    project, shrunk);
     double start = first;
     switch (where.kind) {
         case AskPlace::Kind::ends:
@@ -275,7 +338,7 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
         std::vector<MagicEdit> edits;
         std::optional<Uuid> added;
         for (const auto& [at, len] : laid) {
-            const std::vector<MagicEdit> one = lettered(ask, text, at, len, project, &added);
+            const std::vector<MagicEdit> one = lettered(ask, text, at, len, project, shrunk, &added);
             edits.insert(edits.end(), one.begin(), one.end());
         }
         std::string shown = text;
@@ -296,7 +359,9 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
         std::optional<Clip> next;
         for (const Clip& c : pictures)
             if (c.start >= named->second - 1e-3 && (!next || c.start < next->start)) next = c;
-        if (!next) return card(ask, where, text, ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, 10.0) : kCardLength, project);
+        if (!next)
+            return card(ask, where, text, ask.lasting > 0 ? std::clamp(ask.lasting, 0.5, 10.0) : kCardLength, project,
+                        shrunk);
         titleStart = snapped(next->start, project.fps);
         titleLength = std::min(snapped(length, project.fps), std::max(pictureEnd - titleStart, 0.0));
         if (ask.lasting <= 0) titleLength = std::min(titleLength, snapped(next->end(), project.fps) - titleStart);
@@ -306,7 +371,7 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
                 MagicMention::clock(titleStart + titleLength).toStdString();
     }
 
-    std::vector<MagicEdit> edits = lettered(ask, text, titleStart, titleLength, project);
+    std::vector<MagicEdit> edits = lettered(ask, text, titleStart, titleLength, project, shrunk);
     const long lines = 1 + std::count(text.begin(), text.end(), '\n');
     const bool timed = !place.empty();
 
@@ -344,6 +409,17 @@ Outcome LocalTitle::plan(const Ask& asked, double playhead, const Project& proje
         case Ask::Lettering::title: break;
     }
     return planned(project, edits, "Added a title, \u201c" + shown + "\u201d," + sized + " " + place + ".");
+}
+
+}  // namespace
+
+Outcome LocalTitle::plan(const Ask& ask, double playhead, const Project& project) {
+    bool shrunk = false;
+    Outcome out = laidTitle(ask, playhead, project, shrunk);
+    if (out.plan && shrunk)
+        out.said += " Its letters are smaller than usual so every word fits on the " +
+                    std::to_string(project.width) + "\u00d7" + std::to_string(project.height) + " picture.";
+    return out;
 }
 
 }  // namespace qf
@@ -457,6 +533,8 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
     pictureEnd = snapped(pictureEnd, project.fps);
     std::vector<MagicEdit> edits;
     std::vector<std::string> said, held;
+    // The first title's letters as they now stand, for the note.
+    std::optional<double> sizeNow;
     for (const Clip& title : chosen) {
         if (project.isLocked(title.trackID)) {
             held.push_back("\u201c" + oneLine(title.text.string) + "\u201d is on a locked track, so it was left as it is.");
@@ -476,6 +554,10 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
         // Low or high on the picture a title wants an edge to read over any shot, as a lower third has.
         if ((t.height || t.raise != 0) && (style.y > 0.7 || style.y < 0.3) && !style.outline)
             style.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
+        // New words, bigger letters or a new place are kept on the picture; a title left as it was stays.
+        if (t.words || t.size > 1 || t.height || t.raise != 0)
+            fittedToFrame(style, t.words.value_or(title.text.string), project);
+        if (!sizeNow) sizeNow = style.size;
         if (!(style == title.text))
             edits.push_back(MagicEdit::change(title.id, "Title", [id = title.id, style](Project& p) {
                 p.clips.mutateWhere([&](const Clip& c) { return c.id == id; },
@@ -509,9 +591,15 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
     const Ask::Retitle& r = t;
     if (!r.colour.empty()) parts.push_back("its letters " + r.colour);
     if (r.size > 0) {
-        const double now = std::round(std::clamp(chosen.front().text.size * r.size, 20.0, 320.0));
-        parts.push_back(std::string(r.size > 1 ? "bigger" : "smaller") + " (" + format("%g", now) + " pt, from " +
-                        format("%g", chosen.front().text.size) + ")");
+        const double now = sizeNow.value_or(std::round(std::clamp(chosen.front().text.size * r.size, 20.0, 320.0)));
+        const double was = chosen.front().text.size;
+        if (r.size > 1 && now <= was)
+            parts.push_back("not bigger: at " + format("%g", now) + " pt its words already take the picture's width");
+        else
+            parts.push_back(std::string(r.size > 1 && now < std::round(std::clamp(was * r.size, 20.0, 320.0))
+                                            ? "as big as the picture lets it"
+                                            : r.size > 1 ? "bigger" : "smaller") +
+                            " (" + format("%g", now) + " pt, from " + format("%g", was) + ")");
     }
     if (r.height || r.raise != 0) {
         const double y = r.height ? *r.height : std::clamp(chosen.front().text.y - r.raise, 0.1, 0.9);
@@ -523,6 +611,9 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
     parts.insert(parts.end(), said.begin(), said.end());
     if (edits.empty()) {
         std::string note = held.empty() ? "The title is already " + asked + ", so nothing was changed." : joined(held, " ");
+        if (held.empty() && r.size > 1 && sizeNow && *sizeNow <= chosen.front().text.size)
+            note = "The title's words already take the picture's width at " + format("%g", *sizeNow) +
+                   " pt, so it can't be made bigger; nothing was changed.";
         return Outcome::saying(note);
     }
     const std::string whose = chosen.size() == 1 ? "the title \u201c" + oneLine(chosen.front().text.string) + "\u201d"
