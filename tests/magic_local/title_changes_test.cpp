@@ -255,5 +255,37 @@ TEST(TitleChanges, TheTitleTheWordsTellIsTheOneChanged) {
     }
 }
 
+// A title made bigger, or given new words, stays on the frame it is on: on an upright frame it
+// grows only as far as its longest word fits across, never smaller than it was, and the note
+// says how far it went; with no room left it says so and nothing changes.
+TEST(TitleChanges, ATitleMadeBiggerStaysOnTheFrame) {
+    struct Row {
+        const char* words;
+        const char* request;
+        double biggest;  // its size can't pass this
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"Go", "make the title bigger", 182, "bigger (182 pt"},
+        // "Summer" alone across 1080 pixels, in letters of a 1920-high frame.
+        {"Summer Trip", "make the title twice as big", 153, "as big as the picture lets it"},
+        {"Congratulations", "make the title bigger", 130, "can't be made bigger"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        Titled edit;
+        edit.p.width = 1080;
+        edit.p.height = 1920;
+        const Clip t = edit.title(row.words, 0, 3);
+        const LocalPointed::Outcome o = local_test::handled(row.request, edit.p);
+        const Project after = applied(o, edit.p);
+        ASSERT_EQ(textsOf(after).size(), 1u);
+        const Clip now = textsOf(after).front();
+        EXPECT_LE(now.text.size, row.biggest) << o.said;
+        EXPECT_GE(now.text.size, t.text.size) << "never smaller: " << o.said;
+        EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
+    }
+}
+
 }  // namespace
 }  // namespace qf

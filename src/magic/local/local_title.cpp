@@ -106,11 +106,11 @@ std::pair<double, double> blockOf(const TextStyle& style, const std::string& tex
 // smaller until its longest word fits across the picture and its lines stand inside it, and a
 // block near the top or the bottom moves in just enough to stay on the picture. Whether the
 // letters had to be made smaller.
-bool fittedToFrame(TextStyle& style, const std::string& text, const Project& project) {
+bool fittedToFrame(TextStyle& style, const std::string& text, const Project& project, double floor = 0) {
     const double width = project.width > 0 ? project.width : 1920, height = project.height > 0 ? project.height : 1080;
     const double wrap = 0.94 * width;
     const double asked = style.size;
-    const double smallest = std::min(asked, 24.0);
+    const double smallest = std::min(asked, std::max(24.0, floor));
     auto block = blockOf(style, text, width, height);
     // Half the block's height with the margin the picture draws round the letters, of the frame's.
     const auto half = [&] { return (block.second / 2 + 0.25 * height * style.size / 1080) / height; };
@@ -556,7 +556,8 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
             style.outline = TextOutline{.on = true, .color = RGBA{0, 0, 0, 1}, .width = 5};
         // New words, bigger letters or a new place are kept on the picture; a title left as it was stays.
         if (t.words || t.size > 1 || t.height || t.raise != 0)
-            fittedToFrame(style, t.words.value_or(title.text.string), project);
+            // Asked bigger, never smaller than it was.
+            fittedToFrame(style, t.words.value_or(title.text.string), project, t.size > 1 ? title.text.size : 0);
         if (!sizeNow) sizeNow = style.size;
         if (!(style == title.text))
             edits.push_back(MagicEdit::change(title.id, "Title", [id = title.id, style](Project& p) {
