@@ -112,18 +112,19 @@ bool fittedToFrame(TextStyle& style, const std::string& text, const Project& pro
     const double asked = style.size;
     const double smallest = std::min(asked, std::max(24.0, floor));
     auto block = blockOf(style, text, width, height);
-    // Half the block's height with the margin the picture draws round the letters, of the frame's.
-    const auto half = [&] { return (block.second / 2 + 0.25 * height * style.size / 1080) / height; };
+    // Half the lines' height, of the frame's (the clear margin the picture draws round them may
+    // run past the frame's edge; the letters may not).
+    const auto half = [&] { return block.second / 2 / height; };
     // Where it was put, high, low or in the middle, its lines stand inside the picture.
     const auto fits = [&] {
-        return block.first <= wrap + 0.5 && style.y - half() >= 0.03 && style.y + half() <= 0.97;
+        return block.first <= wrap + 0.5 && style.y - half() >= 0.015 && style.y + half() <= 0.985;
     };
     while (style.size > smallest && !fits()) {
         style.size = std::max(smallest, std::floor(style.size * 0.92));
         block = blockOf(style, text, width, height);
     }
     // Still too tall there at the smallest letters: moved in just enough.
-    if (half() < 0.47) style.y = std::clamp(style.y, 0.03 + half(), 0.97 - half());
+    if (half() < 0.485) style.y = std::clamp(style.y, 0.015 + half(), 0.985 - half());
     return style.size < asked;
 }
 
