@@ -3031,6 +3031,42 @@ TEST(AskReader, ColourWordsAndStrongComplaintsAreTheirChangeByTheStepTheyGive) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// Looks for several shots with the verb said once ("give the beach a warmer look and the city
+// a cooler look") are a look for each shot, whichever way round the look and the shot are said;
+// a little of a hue ("a touch of blue") is the small step that way. What another shot is said to
+// be ("the city looks good already", "the city is fine") and a complaint said after are no look
+// given; a look no name reads is named back with its shot, never dropped.
+TEST(AskReader, ALookForEachShotWithTheVerbSaidOnceIsEachShotsLook) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"give the beach a warmer look and the city a cooler look", "warmth +20 on beach.mp4; warmth -20 on city.mp4"},
+        {"give the beach shot a cooler look, the photo a black and white look and the city a warmer look",
+         "warmth -20 on beach.mp4; look Mono on photo.png; warmth +20 on city.mp4"},
+        {"make the beach look warmer and the city look cooler", "warmth +20 on beach.mp4; warmth -20 on city.mp4"},
+        {"add a warm look to the beach and a cool look to the city", "warmth +20 on beach.mp4; warmth -20 on city.mp4"},
+        {"give the beach a vintage look and the city a faded look", "look Faded on beach.mp4; look Faded on city.mp4"},
+        {"turn the beach black and white and the city sepia", "look Mono on beach.mp4 | unread: turn the city sepia"},
+        {"give the city a touch of blue", "warmth -10 a bit on city.mp4"},
+        {"give the beach a touch of warmth and the city a hint of blue",
+         "warmth +10 a bit on beach.mp4; warmth -10 a bit on city.mp4"},
+        {"the city has a touch of blue", "warmth +10 a bit on city.mp4"},
+        // A look, a level and a length in one request, each on its own shot.
+        {"give the beach a warmer look, the city a cooler look and the talk more volume",
+         "warmth +20 on beach.mp4; warmth -20 on city.mp4; gain +6 on talk.mp4"},
+        {"make the beach warmer and the city 3 seconds long", "warmth +20 on beach.mp4; length =3 on city.mp4"},
+        // Counter-rows: how another shot is, said after, gives it nothing.
+        {"give the beach a warmer look, the city looks good already", "warmth +20 on beach.mp4"},
+        {"make the beach black and white, the city is fine as it is", "look Mono on beach.mp4"},
+        {"make the beach warmer, the city too dark", "warmth +20 on beach.mp4; exposure +0.5 on city.mp4"},
+        {"give the beach a warm look and the city too", "warmth +20 on beach.mp4 city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A request that only praises or describes asks nothing, and is known as such; a complaint
 // or a wish still asks. Shots named with "only" and no verb are asked back, never kept alone.
 TEST(AskReader, PraiseAsksNothingAndShotsNamedWithOnlyAreAskedBack) {

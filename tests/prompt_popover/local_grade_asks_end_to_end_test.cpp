@@ -408,5 +408,90 @@ TEST_F(LocalGradeAsksEndToEnd, APictureSettingTurnedByNameMovesThatSettingAloneA
     }
 }
 
+
+// Looks for several shots asked in one request with the verb said once ("give the beach a warmer
+// look and the city a cooler look") are each done on their own shot, beside a level or a length
+// asked with them; a look Local has no name for is named back with its shot, and what another
+// shot is said to be gives it nothing. Every clip not asked of is as it was, and one undo takes
+// the whole request back.
+TEST_F(LocalGradeAsksEndToEnd, LooksForSeveralShotsWithOneVerbAreEachDoneOnTheirOwnShot) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    enum class Change { warmer, slightlyCooler, cooler, mono, louder, threeSeconds };
+    struct Row {
+        const char* request;
+        std::vector<std::pair<Uuid, Change>> changes;  // every shot not here stays as it was
+        std::vector<const char*> said;                // each of these in the note
+    };
+    for (const Row& row : std::vector<Row>{
+             {"give the beach a warmer look and the city a cooler look",
+              {{beach, Change::warmer}, {city, Change::cooler}},
+              {"beach warmer", "city cooler"}},
+             {"give the beach a touch of blue, the sunset a black and white look and the city a warmer look",
+              {{beach, Change::slightlyCooler}, {sunset, Change::mono}, {city, Change::warmer}},
+              {"beach cooler", "mono", "city warmer"}},
+             {"add a warm look to the sunset and a cool look to the city",
+              {{sunset, Change::warmer}, {city, Change::cooler}},
+              {"sunset warmer", "city cooler"}},
+             {"give the beach a warmer look, turn the talk up a bit and make the city 3 seconds long",
+              {{beach, Change::warmer}, {talk, Change::louder}, {city, Change::threeSeconds}},
+              {"warmer", "up 3 db", "3.0 seconds"}},
+             {"turn the beach black and white and the city sepia", {{beach, Change::mono}}, {"mono", "sepia"}},
+             {"give the beach a warmer look, the city looks good already", {{beach, Change::warmer}}, {"warmer"}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        ASSERT_EQ(after.clips.size(), before.clips.size()) << note;
+        for (const Clip& c : before.clips) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_TRUE(now) << note;
+            const auto asked = std::find_if(row.changes.begin(), row.changes.end(),
+                                            [&](const auto& change) { return c.assetID == change.first; });
+            if (asked == row.changes.end()) {
+                // Only where it starts may move, after a shot before it is made shorter.
+                Clip moved = *now;
+                moved.start = c.start;
+                EXPECT_EQ(moved, c) << "unasked: " << after.name(c) << ": " << note;
+                continue;
+            }
+            const double mireds = 1'000'000 / kelvinOf(c) - 1'000'000 / kelvinOf(*now);
+            const bool colour = asked->second == Change::warmer || asked->second == Change::cooler ||
+                                asked->second == Change::slightlyCooler;
+            if (colour && c.kind == ClipKind::audio) {
+                EXPECT_EQ(*now, c) << note;
+                continue;
+            }
+            switch (asked->second) {
+                case Change::warmer: EXPECT_NEAR(mireds, 20, 0.5) << after.name(c) << ": " << note; break;
+                case Change::cooler: EXPECT_NEAR(mireds, -20, 0.5) << after.name(c) << ": " << note; break;
+                case Change::slightlyCooler: EXPECT_NEAR(mireds, -10, 0.5) << after.name(c) << ": " << note; break;
+                case Change::mono:
+                    if (c.kind != ClipKind::audio) {
+                        EXPECT_EQ(lookOf(*now), std::optional<std::string>("Mono")) << note;
+                    }
+                    break;
+                case Change::louder:
+                    if (c.kind == ClipKind::audio) {
+                        EXPECT_NEAR(now->gainDB - c.gainDB, 3, 1e-6) << note;
+                    } else {
+                        EXPECT_EQ(*now, c) << note;
+                    }
+                    break;
+                case Change::threeSeconds: EXPECT_NEAR(now->duration, 3, 1e-6) << note; break;
+            }
+            // A look never reaches the sound, and a level never the picture.
+            if (asked->second != Change::louder && asked->second != Change::threeSeconds && c.kind == ClipKind::audio) {
+                EXPECT_EQ(*now, c) << note;
+            }
+        }
+        for (const char* words : row.said) EXPECT_TRUE(mentions(note, {words})) << words << ": " << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

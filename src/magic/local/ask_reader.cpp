@@ -1424,6 +1424,46 @@ std::optional<QString> placeAfterWish(const Clause& c) {
     return QString::fromStdString((place ? "" : "on ") + c.words(k, c.w.size()));
 }
 
+// Whether a clause's words say how a picture is to look: a look word, or a look by its name.
+bool saysALook(const Clause& c) {
+    return pictureWords(c) || has(c, {"blue*", "orange*", "yellow*", "gold*", "amber", "sepia", "tint*", "hue*"}, true) ||
+           RequestReader::read(c.left()).look != "unchanged";
+}
+
+// The verb a look said for another shot leaves out, taken from the clause before: "the tent a
+// cooler look" after "give the sky a warmer look", "the city sepia" after "turn the beach black
+// and white", "a cool one to the tent" after "add a warm look to the sky". The clause has no verb
+// of its own, names a shot and says nothing of how things are ("the tent is fine", "the city
+// looks great", "the tent too dark"); one of the two clauses says a look. The verb before takes
+// the shot first (give, make, turn, set: "…and the tent 3 seconds long" goes on with it too) or
+// the look first (add, put, apply: this clause then says a look too), and this clause says it
+// the same way round. None when it is not such a clause.
+std::string verbOfLookLeftOut(const Clause& c, const Clause& before) {
+    if (c.w.empty() || hasOwnVerb(c) || !(saysALook(before) || saysALook(c)) || complains(c)) return {};
+    const std::string verb = verbOf(before);
+    const bool shotFirst = oneOf(verb, {"give", "make", "turn", "set"});
+    const bool lookFirst = oneOf(verb, {"add", "put", "apply"}) && saysALook(c);
+    if (!shotFirst && !lookFirst) return {};
+    for (const std::string& w : c.w)
+        if (oneOf(w, {"is", "are", "was", "were", "isn't", "aren't", "looks", "seems", "feels", "sounds", "should",
+                      "shouldn't", "needs", "need", "must", "could", "would", "can", "stays", "stay", "remains",
+                      "keep", "leave", "alone", "untouched", "fine", "already", "it's", "that's", "?"}))
+            return {};
+    const auto named = [](const std::string& w) { return token(w) && token(w)->kind != Token::Kind::text; };
+    if (std::none_of(c.w.begin(), c.w.end(), named)) return {};
+    std::size_t first = 0;
+    while (first < c.w.size() && oneOf(c.w[first], {"and", "also", "then", "plus"})) ++first;
+    if (first >= c.w.size()) return {};
+    if (shotFirst) {
+        std::size_t k = first;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "my", "this", "that"})) ++k;
+        return k < c.w.size() && named(c.w[k]) ? verb : std::string();
+    }
+    return oneOf(c.w[first], {"a", "an", "some", "the"}) && !named(c.w[first + 1 < c.w.size() ? first + 1 : first])
+               ? verb
+               : std::string();
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project);
 
 std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
@@ -1549,6 +1589,14 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
                 continue;
             }
         }
+        // "Give the sky a warmer look and the tent a cooler look", "turn the beach black and white
+        // and the city sepia", "add a warm look to the sky and a cool one to the tent": a look for
+        // another shot said with the verb left out goes on with the verb of the look before.
+        if (!out.empty())
+            if (const std::string verb = verbOfLookLeftOut(c, out.back()); !verb.empty()) {
+                out.emplace_back(QString::fromStdString(verb) + u' ' + piece);
+                continue;
+            }
         out.push_back(std::move(c));
     }
     return out;

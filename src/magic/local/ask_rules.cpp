@@ -6568,10 +6568,16 @@ bool warmth(Clause& c, Reading& r, const Objects& o) {
     // "It has a blue tint", "there's a yellow cast on the city": a cast the picture has is a
     // complaint, mended the other way; one asked for ("give it a blue tint") is that way.
     if (!warmer && !cooler) {
+        // "A touch of blue", "a hint of orange", "some gold": a little of a hue, said as a tint is.
         const auto blue = find(c, {"blue tint", "bluish tint", "blueish tint", "blue cast", "bluish cast", "blue tinge",
-                                   "blue hue", "blue colour cast", "blue color cast"});
+                                   "blue hue", "blue colour cast", "blue color cast", "touch of blue", "hint of blue",
+                                   "tinge of blue", "dash of blue", "splash of blue", "bit of blue", "some blue"});
         const auto yellow = find(c, {"yellow tint", "yellowish tint", "yellow cast", "yellowish cast", "yellow tinge",
-                                     "orange tint", "orange cast", "orange tinge", "yellow hue", "orange hue"});
+                                     "orange tint", "orange cast", "orange tinge", "yellow hue", "orange hue",
+                                     "touch of orange", "hint of orange", "tinge of orange", "dash of orange",
+                                     "splash of orange", "bit of orange", "some orange", "touch of gold",
+                                     "hint of gold", "touch of amber", "hint of amber", "touch of yellow",
+                                     "hint of yellow", "some gold"});
         if (!blue == !yellow) return false;
         const bool given = has(c, {"give", "add", "put", "apply", "want", "make", "use", "with"}, true) &&
                            !has(c, {"has", "have", "got", "there's", "theres", "there", "remove", "get rid", "fix",
@@ -6580,11 +6586,16 @@ bool warmth(Clause& c, Reading& r, const Objects& o) {
         const Hit h = blue ? *blue : *yellow;
         if (negated(c.w, h.begin)) return false;
         Ask a = make(Ask::What::warmth, c, r);
-        const double by = warmthStep(c, a);
+        double by = warmthStep(c, a);
+        if (oneOf(c.w[h.begin], {"touch", "hint", "tinge", "dash", "splash", "bit"}) && !a.amount.slight) {
+            a.amount.slight = true;
+            by = 10;
+        }
         pictureStep(c, r, o, std::move(a), h, (blue != std::nullopt) == given ? -by : by);
         useWord(c, {"make", "give", "add", "put", "the", "it", "has", "have", "got", "a", "there", "there's", "is", "on",
                     "in", "of", "shot", "clip", "photo", "picture", "video", "footage", "remove", "get", "rid", "fix",
-                    "take", "out", "away", "please", "pls", "kind", "bit", "little", "slight", "strong", "too", "s"});
+                    "take", "out", "away", "please", "pls", "kind", "bit", "little", "slight", "strong", "too", "s",
+                    "touch", "hint", "tinge", "dash", "splash", "some"});
         useLittle(c);
         return true;
     }
@@ -9598,6 +9609,7 @@ static std::optional<Hit> comparedLength(const Clause& c) {
 }
 
 bool hasOwnVerb(const Clause& c) { return !ownVerb(c).empty(); }
+std::string verbOf(const Clause& c) { return ownVerb(c); }
 bool verbWord(std::string_view w) { return isVerb(w); }
 
 bool laysASongInstead(const Clause& c, const Reading& r) {

@@ -146,6 +146,8 @@ bool saysHowItIs(const ask_words::Clause& clause);
 bool feelsKept(const ask_words::Clause& clause, bool previousKept);
 // Whether a clause begins (after the politeness) with a verb of its own; whether a word is one.
 bool hasOwnVerb(const ask_words::Clause& clause);
+// That verb, none when the clause begins with none.
+std::string verbOf(const ask_words::Clause& clause);
 bool verbWord(std::string_view word);
 // Whether a clause lays a song, named or said by what it is like, instead of something.
 bool laysASongInstead(const ask_words::Clause& clause, const Reading& reading);
