@@ -3482,6 +3482,76 @@ TEST(AskReader, AnEndOfAShotCutIsATrimOfThatEnd) {
     EXPECT_FALSE(edge.unread.empty());
 }
 
+// Seconds said at each end of one shot are a trim of that end: an end moved by its verb
+// ("end it half a second earlier", "start the city a second later"), an end said as a noun
+// with a verb that cuts or "by", both ends at once, and the other end said in the clause after
+// a trim of one, each made; "it" and a clause naming no shot after one that named one are that
+// shot. An end moved the other way, or a length to reach, is no trim.
+TEST(AskReader, SecondsAtEachEndOfAShotTrimThatEnd) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"start the beach a second later and end it half a second earlier",
+         "length start -1 on beach.mp4; length end -0.5 on beach.mp4"},
+        {"end the city half a second sooner", "length end -0.5 on city.mp4"},
+        {"the city should end a second earlier", "length end -1 on city.mp4"},
+        {"finish the beach a second early", "length end -1 on beach.mp4"},
+        {"stop the traffic 2 seconds sooner", "length end -2 on street-traffic.mp4"},
+        {"i want to end the city a second earlier", "length end -1 on city.mp4"},
+        {"the beach should begin 2 seconds in and end a second early",
+         "length start -2 on beach.mp4; length end -1 on beach.mp4"},
+        {"trim the start of the city by one second and the end by one second",
+         "length start -1 on city.mp4; length end -1 on city.mp4"},
+        {"trim the end of the beach by half a second", "length end -0.5 on beach.mp4"},
+        {"trim a second off both ends of the city", "length start -1 on city.mp4; length end -1 on city.mp4"},
+        {"take half a second off each end of the beach", "length start -0.5 on beach.mp4; length end -0.5 on beach.mp4"},
+        {"trim both ends of the traffic by a second",
+         "length start -1 on street-traffic.mp4; length end -1 on street-traffic.mp4"},
+        {"start the city 2 seconds into it", "length start -2 on city.mp4"},
+        // Counter-rows: one end said, another shot's length, an end of the edit, a length to reach.
+        {"cut 2 seconds off the end of the beach", "length end -2 on beach.mp4"},
+        {"trim the city to 3 seconds at the end", "length at most =3 on city.mp4"},
+        {"trim the end so the video is 15 seconds", "length at most =15 from the end"},
+        {"end the music 2 seconds earlier", "music add summer-song.wav on the music from 0 to 18"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // An end moved the other way lengthens nothing and cuts nothing.
+    for (const char* request : {"end the city a second later", "start the city a second earlier", "end the video 2 seconds earlier"})
+        EXPECT_TRUE(lib.read(request).asks.empty()) << request;
+}
+
+// An end of the edit given a length of its own ("cut the ending to 4 seconds", "make the
+// ending 2 seconds", "trim the opening down to 2 seconds") is the length of the shot at that
+// end, never the edit cut to that length from its end. Said of the edit too, the edit's. When
+// that shot already lasts no longer than the length cut to, which was meant is asked back.
+TEST(AskReader, AnEndOfTheEditGivenALengthIsTheShotAtThatEnd) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the ending 2 seconds", "length =2 on photo.png"},
+        {"trim the opening down to 2 seconds", "length at most =2 on talk.mp4"},
+        {"cut the beginning to 3 seconds", "length at most =3 on talk.mp4"},
+        {"shorten the last part to 2 seconds", "length at most =2 on photo.png"},
+        {"trim the end so it's 15 seconds", "length at most =15 from the end"},
+        {"cut it to 15 seconds", "length at most =15"},
+        {"cut 2 seconds off the end", "remove on the range"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // The photo at the end lasts 3 seconds: cut down to 4 is asked back, nothing cut.
+    for (const char* request : {"cut the ending to 4 seconds", "trim the ending down to 3 seconds"}) {
+        const Asks a = lib.read(request);
+        EXPECT_TRUE(a.asks.empty()) << request;
+        ASSERT_EQ(a.unread.size(), 1u) << request;
+        EXPECT_NE(a.unread.front().find("photo"), std::string::npos) << a.unread.front();
+    }
+}
+
 
 
 // Shots named after "under", "behind", "during" or "over" beside a song asked for are where

@@ -7086,11 +7086,128 @@ std::optional<Hit> eachShotLimit(const Clause& c, const std::optional<Hit>& ever
     return std::nullopt;
 }
 
+// Seconds said to come off each end of a shot: "end the girl half a second sooner", "the city
+// should finish 2 seconds earlier", "start it a second later and end it half a second earlier",
+// "trim the start by one second and the end by one second", "a second off both ends", "1 second
+// off the start and 2 off the end". Each stretch of the clause between its joining words says
+// one end (or both) and one amount; an end said as a verb ("end it", "finish the city") needs
+// which way ("earlier", "sooner"; "later", "in" for a start), an end said as a noun ("the
+// start", "both ends") a verb that cuts. Read only when it says more than one cut or a verb
+// says the end; one noun and one amount are read by the trims below. A start made earlier or an
+// end later, a stretch naming an end and no amount, or an amount with no end, is none.
+struct EdgeCut {
+    bool start = false;
+    double seconds = 0;
+};
+std::vector<EdgeCut> edgeCuts(const Clause& c) {
+    static const std::initializer_list<std::string_view> startWords{"start", "starts", "begin", "begins", "beginning",
+                                                                    "front", "head", "opening"};
+    static const std::initializer_list<std::string_view> endWords{"end", "ends", "ending", "tail", "finish",
+                                                                  "finishes", "stop", "stops"};
+    static const std::initializer_list<std::string_view> sooner{"earlier", "sooner", "early", "soon"};
+    static const std::initializer_list<std::string_view> later{"later", "in", "into", "further", "late"};
+    const bool cutting = has(c, {"cut", "trim", "shave", "chop", "lose", "take", "knock", "snip", "lop", "shorten",
+                                 "remove", "drop", "clip"}, true);
+    std::vector<EdgeCut> out;
+    bool verbSaid = false, joined = false, byAmount = false;
+    std::optional<double> unit;
+    std::size_t from = 0;
+    while (from < c.w.size()) {
+        std::size_t to = from;
+        while (to < c.w.size() && !oneOf(c.w[to], {"and", "qfandqf", ",", "then", "but", "plus", "also"})) ++to;
+        // One stretch: its ends and its amount.
+        int sides = 0;
+        std::optional<bool> start;
+        bool both = false, verb = false, soon = false, late = false;
+        std::optional<double> seconds;
+        int amounts = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            if (i + 1 < to && oneOf(c.w[i], {"both", "each", "either"}) && oneOf(c.w[i + 1], {"ends", "end", "sides", "side"})) {
+                both = true;
+                ++sides;
+                ++i;
+                continue;
+            }
+            if (oneOf(c.w[i], sooner)) soon = true;
+            if (oneOf(c.w[i], later)) late = true;
+            if (const auto n = numberAt(c.w, i); n && (oneOf(c.w[i], {"a", "an"}) ? n->end < to && unitSeconds(c.w[n->end])
+                                                                                  : true)) {
+                const bool unitHere = n->end < to && unitSeconds(c.w[n->end]);
+                if (unitHere || (unit && decimal(c.w[i]))) {
+                    const double u = unitHere ? *unitSeconds(c.w[n->end]) : *unit;
+                    if (unitHere) unit = u;
+                    seconds = n->value * u;
+                    ++amounts;
+                    i = unitHere ? n->end : n->end - 1;
+                    continue;
+                }
+            }
+            const bool isStart = oneOf(c.w[i], startWords), isEnd = oneOf(c.w[i], endWords);
+            if (!isStart && !isEnd) continue;
+            // "The start", "its end", "the city's ending": an end said as a noun; otherwise its verb.
+            const bool noun = i > 0 && oneOf(c.w[i - 1], {"the", "its", "s", "very"});
+            if (!noun && !oneOf(c.w[i], {"start", "starts", "begin", "begins", "end", "ends", "finish", "finishes",
+                                         "stop", "stops"}))
+                continue;
+            ++sides;
+            start = isStart;
+            verb = verb || !noun;
+        }
+        if (sides > 1 || (sides == 0) != (amounts == 0) || amounts > 1) return {};
+        // "The start of the city by one second": the amount said with "by".
+        for (std::size_t i = from + 1; i < to && sides == 1 && !verb; ++i)
+            if (c.w[i - 1] == "by" && numberAt(c.w, i)) byAmount = true;
+        if (sides == 1) {
+            if (verb) {
+                // Which way the end moves: a start later, an end sooner; the other way is no cut.
+                if (*start ? (!late || soon) : (!soon || late)) return {};
+                verbSaid = true;
+            } else if (!cutting && !has(c, {"by"}, true)) {
+                return {};
+            }
+            if (*seconds <= 0) return {};
+            if (both) {
+                out.push_back({true, *seconds});
+                out.push_back({false, *seconds});
+                joined = true;
+            } else {
+                out.push_back({*start, *seconds});
+            }
+        }
+        from = to + 1;
+    }
+    if (out.size() < 2 && !verbSaid && !joined && !byAmount) return {};
+    // "To 3 seconds at the end", "2 seconds longer at the start": a length to reach, no cut.
+    if (has(c, {"longer", "shorter", "long", "more", "extra"}, true)) return {};
+    for (std::size_t i = 1; i < c.w.size(); ++i)
+        if (oneOf(c.w[i - 1], {"to", "into", "down"}) && numberAt(c.w, i) && !oneOf(c.w[i], {"a", "an"})) return {};
+    // One end said twice is no two cuts of it.
+    if (out.size() == 2 && out[0].start == out[1].start) return {};
+    if (out.size() > 2) return {};
+    return out;
+}
+
 // "Cut the first second off @talk", "make the beach half as long", "keep the
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
 // the seconds off the clip's start, "at most" only ever shortens.
-bool clipLength(Clause& c, Reading& r, const Objects& o) {
+bool clipLength(Clause& c, Reading& r, const Objects& given) {
+    // "The beach should begin 2 seconds in and end a second early": an end moved by its verb,
+    // naming no shot, after a clause that named one shot, is that shot's end.
+    Objects o = given;
+    if (!o.picture() && !o.music && !o.except && r.previous.pictures.size() + r.previous.clips.size() == 1 &&
+        !r.previous.except && !r.previous.range &&
+        !edgeCuts(c).empty() &&
+        (oneOf(ownVerb(c), {"end", "finish", "stop", "start", "begin", "and"}) ||
+         // "Trim the start of the city by a second and the end by one second": the other end, said
+         // after a trim of one end of it, is the same shot's.
+         (oneOf(ownVerb(c), {"the", "its"}) && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::length &&
+          oneOf(r.out.asks.back().value, {"start", "end"})))) {
+        o.pictures = r.previous.pictures;
+        o.clips = r.previous.clips;
+        o.named = r.previous.named;
+        o.words = r.previous.words;
+    }
     const bool named = !o.pictures.empty() || !o.clips.empty() || o.selection;
     std::optional<Hit> every = find(c, kEachClip, 0, true);
     // A most for each shot, said of the shots as a rule: every shot longer is cut to it.
@@ -7139,6 +7256,21 @@ bool clipLength(Clause& c, Reading& r, const Objects& o) {
         r.out.asks.push_back(std::move(a));
         return true;
     };
+    // Seconds off each end, or an end moved by a verb: one trim of each end said.
+    if (const auto cuts = edgeCuts(c); !cuts.empty()) {
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (const auto n = numberAt(c.w, i); n && (n->end < c.w.size() && unitSeconds(word(n->end))))
+                c.use(i, n->end + 1);
+            else if (decimal(c.w[i]))
+                c.use(i, i + 1);
+        useWord(c, {"end", "ends", "ending", "start", "starts", "beginning", "begin", "begins", "front", "head", "tail",
+                    "finish", "finishes", "stop", "stops", "earlier", "sooner", "early", "soon", "later", "late", "in",
+                    "into", "further", "both", "each", "either", "sides", "side", "and", "qfandqf", "by", "should",
+                    "s", "very", "off", "from", "at", "then", "also", "plus", "can", "you", "could", "i", "want",
+                    "would", "like", "have", "get", "needs", "need", "has", "to"});
+        for (const EdgeCut& e : cuts) push(AskAmount::relative(-e.seconds), e.start ? "start" : "end", 0, 0);
+        return true;
+    }
     // The seconds at one end of the clip: "the first second", "the last 2 seconds", "3 seconds off the end".
     for (std::size_t i = 0; i < c.w.size() && cutting; ++i) {
         if (oneOf(c.w[i], {"first", "last", "opening", "final"})) {
@@ -8327,6 +8459,41 @@ std::optional<AskPlace> lengthEdge(Clause& c) {
                : AskPlace{AskPlace::Kind::start, 0, {}, "from the start"};
 }
 
+// An end of the edit said as the thing a length is given to: "cut the ending to 4 seconds",
+// "make the intro 2 seconds", "the opening should be 3 seconds", "trim the last part down to
+// 5 s". The words of that end, and whether it is the start. A place to cut from ("2 seconds
+// off the end", "trim it at the end"), the end of something named ("the end of the song") or
+// words naming the whole edit beside it ("trim the end so it's 40 seconds") are none.
+struct EndPart {
+    Hit words;
+    bool start = false;
+};
+std::optional<EndPart> endPartGivenLength(const Clause& c) {
+    if (has(c, {"it", "it's", "its", "video", "edit", "whole", "film", "movie", "everything", "total", "overall",
+                "altogether", "entire", "music", "song", "title", "titles", "fade", "fades"},
+            true))
+        return std::nullopt;
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (c.w[i] != "the" || c.usedAt(i + 1)) continue;
+        std::size_t to = i + 2;
+        std::optional<bool> start;
+        const std::string& w = c.w[i + 1];
+        if (oneOf(w, {"ending", "end", "outro", "close", "finish", "finale"})) start = false;
+        else if (oneOf(w, {"intro", "start", "beginning", "opening", "introduction"})) start = true;
+        else if (oneOf(w, {"first", "last", "final", "opening", "closing"}) && to < c.w.size() &&
+                 oneOf(c.w[to], {"part", "bit", "section", "stretch"})) {
+            start = oneOf(w, {"first", "opening"});
+            ++to;
+        }
+        if (!start) continue;
+        if (i > 0 && oneOf(c.w[i - 1], {"from", "at", "off", "of", "to", "towards", "toward", "near", "in", "by",
+                                        "till", "until", "before", "after", "around"}))
+            continue;
+        if (to < c.w.size() && oneOf(c.w[to], {"of", "s"})) continue;
+        return EndPart{Hit{i, to}, *start};
+    }
+    return std::nullopt;
+}
 
 bool relativeLength(Clause& c, Reading& r, const Objects& o) {
     if (o.picture() && !o.range) return false;
@@ -8872,8 +9039,41 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
                 d && std::lround(*d) == out.seconds && secondsWord(c.w[i + 1]))
                 a.amount = AskAmount::absolute(*d);
         if (cutsDown(c)) a.value = "at most";
-        a.place = edge ? edge : lengthEdge(c);
-        push(std::move(a));
+        // "Cut the ending to 4 seconds", "make the intro 2 seconds", "trim the opening down to 3
+        // seconds": an end of the edit given a length of its own is the shot at that end, never
+        // the edit's tail cut by the difference. Said of the edit too ("trim the end so it's 40
+        // seconds", "cut it down from the end to 30"), it is the edit's length.
+        auto endPart = edge || o.picture() || o.music ? std::nullopt : endPartGivenLength(c);
+        if (endPart) {
+            const std::vector<Clip> shots = orderedClips(r.context.project);
+            const auto shotName = [&](const Clip& k) {
+                const auto asset = k.assetID ? r.context.project.asset(*k.assetID) : std::nullopt;
+                return asset ? request_text::baseName(QString::fromStdString(asset->name)).toStdString()
+                             : std::string("that shot");
+            };
+            if (shots.empty()) endPart.reset();
+            else if (const Clip& k = endPart->start ? shots.front() : shots.back();
+                     a.value == "at most" && k.duration <= *a.amount.applied(0) + 1e-6) {
+                // Already that short: which length was meant is asked back, nothing cut.
+                r.out.unread.push_back(fromVerb(c, r) + " (the " + (endPart->start ? "first" : "last") + " shot, " +
+                                       shotName(k) + ", already lasts " +
+                                       QString::number(k.duration, 'f', 1).toStdString() +
+                                       " seconds: is it the whole edit's length?)");
+                c.use(0, c.w.size());
+                return;
+            } else {
+                a.target.kind = AskTarget::Kind::clips;
+                a.target.clips = {k.id};
+                a.target.named = {k.id};
+                a.target.words = r.typed(c, endPart->words.begin, endPart->words.end);
+                c.use(endPart->words.begin, endPart->words.end);
+                push(std::move(a));
+            }
+        }
+        if (!endPart) {
+            a.place = edge ? edge : lengthEdge(c);
+            push(std::move(a));
+        }
     }
     if (out.music != "unchanged" && !o.music) {
         Ask a = make(Ask::What::music, c, r);
@@ -12288,14 +12488,17 @@ void finish(Reading& r) {
     if (!r.out.asks.empty())
         for (const std::string& s : r.silent)
             if (std::find(r.out.unread.begin(), r.out.unread.end(), s) == r.out.unread.end()) r.out.unread.push_back(s);
-    // One length for each thing: the last one said of it counts.
+    // One length for each thing: the last one said of it counts. A trim of its start and one of
+    // its end ("start it a second later and end it half a second earlier") are two cuts, both made.
     std::vector<Ask>& asks = r.out.asks;
     {
+        const auto edge = [](const Ask& a) { return a.value == "start" || a.value == "end"; };
         std::vector<Ask> one;
         for (std::size_t i = 0; i < asks.size(); ++i) {
             const bool later = asks[i].what == Ask::What::length &&
                                std::any_of(asks.begin() + qsizetype(i) + 1, asks.end(), [&](const Ask& b) {
-                                   return b.what == Ask::What::length && b.target == asks[i].target;
+                                   return b.what == Ask::What::length && b.target == asks[i].target &&
+                                          !(edge(asks[i]) && edge(b) && asks[i].value != b.value);
                                });
             if (!later) one.push_back(std::move(asks[i]));
         }

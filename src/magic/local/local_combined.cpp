@@ -260,9 +260,15 @@ std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks
         // Taking out, a speed, a look, the sound: one group per target, as
         // one sentence says them (and a change wins over taking them out).
         // A split is a step of its own: a change asked of the same shot is made to both pieces.
+        // A second length of the same shot (its end trimmed after its start) is a step of its own,
+        // made on the shot as the first left it.
+        const auto hasLength = [](const std::vector<Ask>& g) {
+            return std::any_of(g.begin(), g.end(), [](const Ask& k) { return k.what == Ask::What::length; });
+        };
         if (pointedAsk(a) && a.what != Ask::What::split && !(a.what == Ask::What::length && a.place))
             if (const auto same = std::find_if(out.begin(), out.end(), [&](const std::vector<Ask>& g) {
-                    return pointedAsk(g.front()) && g.front().what != Ask::What::split && g.front().target == a.target;
+                    return pointedAsk(g.front()) && g.front().what != Ask::What::split && g.front().target == a.target &&
+                           !(a.what == Ask::What::length && hasLength(g));
                 });
                 same != out.end()) {
                 same->push_back(a);

@@ -445,12 +445,24 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                     c.duration = c.duration * c.speed / *w.speed;
                     c.speed = *w.speed;
                 }
+        // Seconds off a shot that lasts no longer than them would leave nothing of it: that
+        // shot keeps its length and the note says why, rather than a frame of it being left.
+        std::vector<std::string> whole;
+        if (w.length->kind == AskAmount::Kind::relative && w.length->value < 0)
+            std::erase_if(sped, [&](const Clip& c) {
+                if (!isPicture(c) || c.duration + w.length->value > 0.05) return false;
+                whole.push_back(secondsText(-w.length->value) + " off " +
+                                (w.lengthHow == "start" || w.lengthHow == "end" ? "the " + w.lengthHow + " of " : "") +
+                                project.name(c) + ", which lasts only " + secondsText(c.duration));
+                return true;
+            });
         const auto lengths = clipLengths(sped, project, *w.length, w.lengthHow);
         std::vector<std::string> changed, kept;
         // Whether every clip kept was asked longer than its file runs, rather than already as asked.
         bool beyondFile = true;
         for (const Clip& c : found) {
             if (!isPicture(c)) continue;
+            if (std::none_of(sped.begin(), sped.end(), [&](const Clip& k) { return k.id == c.id; })) continue;
             const auto to = lengths.find(c.id);
             if (to == lengths.end()) {
                 kept.push_back(project.name(c));
@@ -461,7 +473,9 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             const double asked = w.length->applied(c.duration).value_or(to->second);
             const bool short_ = w.lengthHow.empty() && asked > to->second + 0.05;
             // An end cut by no amount said is cut by the usual step, which the note names.
-            const bool stepped = w.length->kind == AskAmount::Kind::factor && w.lengthHow == "end";
+            // An end cut by seconds said is named as that cut too.
+            const bool stepped = w.lengthHow == "end" && (w.length->kind == AskAmount::Kind::factor ||
+                                                          w.length->kind == AskAmount::Kind::relative);
             const std::string byStep =
                 w.length->kind == AskAmount::Kind::factor && (w.lengthHow == "start" || stepped)
                     ? std::string(" (no amount was said, so about ") + (w.length->slight ? "a tenth" : "a quarter") +
@@ -500,6 +514,9 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             lengthKept = capitalised(joined(kept, ", ")) + (kept.size() == 1 ? " keeps its" : " keep their") +
                          " length" + (longer ? ", as its file runs no longer" : ", already as asked") + ".";
         }
+        if (!whole.empty())
+            lengthKept += std::string(lengthKept.empty() ? "" : " ") + "Local didn't cut " + joined(whole, "; ") +
+                          ": that would leave nothing of it, so it was left as it was.";
     }
     const auto looks = lookEdits(targets, project, w.look);
     edits.insert(edits.end(), looks.begin(), looks.end());
