@@ -1500,6 +1500,12 @@ TEST(AskReader, APlaceWordIsAMoveOnlyWithAVerbThatPlaces) {
         {"make the photo go at the start", "order start on photo.png"},
         {"make the beach the last shot", "order end on beach.mp4 photo.png"},
         {"start with the street traffic", "order start on street-traffic.mp4"},
+        // What is seen first or last is the shot at that end; what is said first or last is no move.
+        {"the photo should be the last thing people see", "order end on photo.png"},
+        {"i want the city to be the first thing people see", "order start on city.mp4"},
+        {"the beach should be the first image anyone sees", "order start on beach.mp4"},
+        {"make the city the last thing on screen", "order end on city.mp4"},
+        {"cut the beach after the last thing she says", "speech edge end on beach.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

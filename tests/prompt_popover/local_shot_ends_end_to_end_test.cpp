@@ -4,7 +4,9 @@
 // request both done, the shots after it closing up and every other shot as it was. Seconds that
 // would leave nothing of a shot are named back with nothing changed. An end of the edit given a
 // length ("cut the ending to 2 seconds") is the shot at that end, never the edit cut to that
-// length.
+// length; a shot to be seen first or last moves to that end.
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +103,36 @@ TEST_F(LocalShotEndsEndToEnd, SecondsAtAShotsEndsMoveItsInAndOutPointsAndNothing
     EXPECT_EQ(pictures(model.project()).size(), pictures(before).size()) << note;
     EXPECT_NEAR(pictureEnd(model.project()), pictureEnd(before), 1e-6) << note;
     EXPECT_TRUE(mentions(note, {"city"})) << note;
+}
+
+// What is to be seen first or last is the shot moved to that end of the edit, every shot
+// keeping its length and its part of its file.
+TEST_F(LocalShotEndsEndToEnd, TheShotToBeSeenFirstOrLastMovesToThatEnd) {
+    EditorModel& model = edit();
+    struct Row {
+        const char* request;
+        const char* shot;
+        bool first;
+    };
+    for (const Row& row : std::vector<Row>{{"the sunset should be the last thing people see", "sunset.png", false},
+                                          {"i want the beach to be the first thing you see", "beach.mp4", true}}) {
+        SCOPED_TRACE(row.request);
+        reset(model);
+        const Project before = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> shots = pictures(after);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+        EXPECT_EQ((row.first ? shots.front() : shots.back()).assetID, std::optional(asset(model, row.shot).id)) << note;
+        for (const Clip& c : pictures(before)) {
+            const Clip* k = clipById(after, c.id);
+            ASSERT_TRUE(k) << note;
+            EXPECT_NEAR(k->duration, c.duration, 1e-6) << note;
+            EXPECT_NEAR(k->sourceStart, c.sourceStart, 1e-6) << note;
+        }
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+    }
 }
 
 }  // namespace

@@ -3432,6 +3432,20 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"})))
             kind = "end";
     }
+    // "The banner should be the last thing people see", "I want the teen to be the first thing
+    // you see", "the first image anyone sees": what is seen first or last is the shot at that end.
+    for (std::size_t i = 0; i + 2 < c.w.size() && !kind; ++i) {
+        if (!oneOf(c.w[i], {"first", "last", "final", "very"}) ||
+            !oneOf(c.w[i + 1], {"thing", "things", "image", "picture", "sight", "view", "frame", "frames"}))
+            continue;
+        for (std::size_t k = i + 2; k < std::min(c.w.size(), i + 5); ++k)
+            if (oneOf(c.w[k], {"see", "sees", "seen", "saw", "watch", "watches", "view", "views", "notice", "notices",
+                               "shown", "show", "shows", "screen"})) {
+                kind = c.w[i] == "first" ? "start" : "end";
+                hit = Hit{i, k + 1};
+                break;
+            }
+    }
     // "Make the opening shot warmer": the words that name the shot by its
     // place ask no move.
     if (kind && hit && o.named.size() == 1 && hit->end - hit->begin == 2 &&
