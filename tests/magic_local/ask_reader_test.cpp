@@ -3073,6 +3073,34 @@ TEST(AskReader, ALookForEachShotWithTheVerbSaidOnceIsEachShotsLook) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// All a stretch of the edit is asked to look like ("the last few seconds darker and moodier",
+// "0:02 to 0:08 darker and black and white") stays on that one stretch: its light, colours and
+// contrast go with the look or warmth it takes, never to whole shots beside a look on a piece.
+// Said alone, the light of the last seconds is of the shots there.
+TEST(AskReader, AllAStretchIsAskedToLookLikeStaysOnThatStretch) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the last few seconds darker and moodier", "exposure -0.5 on the range; look Bleach bypass on the range"},
+        {"make 0:02 to 0:08 darker and black and white", "exposure -0.5 on the range; look Mono on the range"},
+        {"make the first 6 seconds warmer and more colourful", "warmth +20 on the range; saturation +25 on the range"},
+        {"make the last 5 seconds black and white and give them more contrast",
+         "look Mono on the range; contrast +15 on the range"},
+        {"the last few seconds are too dark", "exposure +0.5 on photo.png"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // Every ask is of the same stretch.
+    for (const char* request : {"make the last few seconds darker and moodier", "make 0:02 to 0:08 darker and black and white"}) {
+        const Asks asks = lib.read(request);
+        ASSERT_EQ(asks.asks.size(), 2u) << request;
+        EXPECT_EQ(asks.asks[0].target, asks.asks[1].target) << request;
+        ASSERT_TRUE(asks.asks[0].target.span) << request;
+    }
+}
+
 // A request that only praises or describes asks nothing, and is known as such; a complaint
 // or a wish still asks. Shots named with "only" and no verb are asked back, never kept alone.
 TEST(AskReader, PraiseAsksNothingAndShotsNamedWithOnlyAreAskedBack) {

@@ -493,5 +493,54 @@ TEST_F(LocalGradeAsksEndToEnd, LooksForSeveralShotsWithOneVerbAreEachDoneOnTheir
     }
 }
 
+
+// What a stretch of the edit is asked to look like ("make the last 3 seconds darker and moodier")
+// is all done on that stretch: the shot it cuts into is split where it begins, and the piece
+// inside takes the look and the light asked, as do the shots inside; the note says both. Every
+// picture outside the stretch keeps its grade, and one undo takes it back.
+TEST_F(LocalGradeAsksEndToEnd, AllAStretchIsAskedToLookLikeIsDoneOnThatStretch) {
+    EditorModel& model = edit();
+    struct Row {
+        const char* request;
+        double from, to;
+        std::optional<std::string> look;
+        double exposure, warmth;  // stops; +1 warmer, 0 as it was
+        std::vector<const char*> said;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the last 3 seconds darker and moodier", 13, 16, "Bleach bypass", -0.5, 0, {"darker", "bleach bypass"}},
+             {"make 0:06 to 0:11 brighter and warmer", 6, 11, std::nullopt, 0.5, 1, {"brighter", "warmer"}},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto gradeBefore = [&](const Clip& c) {
+            for (const Clip& k : before.clips)
+                if (k.assetID == c.assetID && k.kind == c.kind) return k.grade.value_or(ColorGrade{});
+            return ColorGrade{};
+        };
+        for (const Clip& c : pictures(after)) {
+            const ColorGrade was = gradeBefore(c), is = c.grade.value_or(ColorGrade{});
+            const bool inside = c.start >= row.from - 1e-3 && c.end() <= row.to + 1e-3;
+            if (!inside) {
+                EXPECT_LE(std::min(c.end(), row.to) - std::max(c.start, row.from), 1e-3)
+                    << "a picture lies across the stretch's edge: " << after.name(c) << ": " << note;
+                EXPECT_EQ(is, was) << "outside the stretch: " << after.name(c) << " at " << c.start << ": " << note;
+                continue;
+            }
+            EXPECT_NEAR(is.exposure - was.exposure, row.exposure, 1e-6) << after.name(c) << ": " << note;
+            EXPECT_EQ(is.look, row.look ? row.look : was.look) << after.name(c) << ": " << note;
+            const double moved = is.kelvin.value_or(6500) - was.kelvin.value_or(6500);
+            EXPECT_EQ(moved > 100 ? 1 : moved < -100 ? -1 : 0, row.warmth) << after.name(c) << ": " << note;
+        }
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+        for (const char* words : row.said) EXPECT_TRUE(mentions(note, {words})) << words << ": " << note;
+        EXPECT_FALSE(mentions(note, {"the rest of the grade as it was"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -10248,6 +10248,7 @@ void ofAPartOfTheEdit(Clause& c, Reading& r, const Objects& o, std::size_t asksA
             a.target.clips = in;
             a.target.named = in;
             a.target.span.reset();
+            r.stretchShots.emplace_back(i, *o.span);
         }
         return;
     }
@@ -11981,6 +11982,25 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // "Make the last few seconds darker and moodier": a look or a warmth the stretch takes itself
+    // keeps the light, colour strength and contrast asked of that stretch on it too, so the one
+    // stretch holds all that was asked of it, never some on whole shots and the rest on a piece.
+    for (const auto& [index, span] : r.stretchShots) {
+        if (index >= r.out.asks.size()) continue;
+        const bool lookThere = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&span](const Ask& a) {
+            return (a.what == Ask::What::look || a.what == Ask::What::warmth) &&
+                   a.target.kind == AskTarget::Kind::range && a.target.span == span;
+        });
+        const Ask::What what = r.out.asks[index].what;
+        if (!lookThere || r.out.asks[index].target.kind != AskTarget::Kind::clips ||
+            (what != Ask::What::exposure && what != Ask::What::saturation && what != Ask::What::contrast))
+            continue;
+        AskTarget& t = r.out.asks[index].target;
+        t.kind = AskTarget::Kind::range;
+        t.clips.clear();
+        t.named.clear();
+        t.span = span;
+    }
     // "Make only the bowl in her hands blue, leave the rest of the shot alone": a look or a
     // keeping asked where the rest of the shot is to stay is of a part of the picture; each is
     // named back in its words and nothing of it changes.

@@ -124,6 +124,9 @@ struct Reading {
     // Some clause of the request lays a song instead of something ("put the march under that
     // bit instead"): a noise taken off a shot there is that shot's own sound.
     bool songInstead = false;
+    // The asks, by index, of light, colour strength or contrast asked of a typed stretch and
+    // given to the shots it lies over, with that stretch.
+    std::vector<std::pair<std::size_t, std::pair<double, double>>> stretchShots{};
     // The clause's words as typed, tokens written back.
     std::string typed(const ask_words::Clause& c, std::size_t from = 0, std::size_t to = std::string::npos) const;
 };

@@ -225,8 +225,9 @@ std::string saturationPart(double by, const std::string& noun) {
 }
 
 // "made the colours of the beach warmer (white balance 6500 K → 7400 K)": the first shot's
-// move, said once when every shot moved alike. With a look put on the same shots (`lookToo`)
-// the rest of their grade is that look's, so the note doesn't say it stayed.
+// move, said once when every shot moved alike. With a look, or their light, colour strength or
+// contrast, changed on the same shots too (`lookToo`), the rest of their grade did not stay, so
+// the note doesn't say it did.
 std::string warmthPart(double warmth, const std::string& noun, const std::set<Uuid>& ids, const Project& project,
                        bool lookToo = false) {
     std::vector<std::pair<double, double>> moves;
@@ -542,7 +543,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         const auto warmed = warmthEdits(targets, project, w.warmth);
         edits.insert(edits.end(), warmed.begin(), warmed.end());
         if (!warmed.empty())
-            parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project, w.look.has_value()));
+            parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project, w.look || w.exposure || w.saturation || w.contrast));
         else already.push_back(*w.warmth > 0 ? "are as warm as they go" : "are as cool as they go");
     }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
@@ -644,12 +645,13 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
                        {MagicEdit::change(std::nullopt, "Keep range",
                                           [start, end](Project& p) { Steps::keepRange(p, start, end); })},
                        "Kept just " + label + " and took out the rest.");
-    if (!w.takeOut && !w.speed && !w.look && !w.warmth)
+    const bool graded = w.exposure || w.saturation || w.contrast;
+    if (!w.takeOut && !w.speed && !w.look && !w.warmth && !graded)
         return Outcome::saying(
             std::string("Local can take out, keep only, speed up, slow down, make warmer or cooler or give a look to "
                         "the in/out range. ") +
             kMore);
-    if (w.speed || w.look || w.warmth) {
+    if (w.speed || w.look || w.warmth || graded) {
         Project cut = project;
         Steps::cutAtRange(cut, start, end);
         const auto inside = Steps::inside(cut, start, end);
@@ -680,7 +682,41 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
                                         c.grade = grade;
                                     });
             }));
-            parts.push_back(warmthPart(warmth, label, inside, cut, w.look.has_value()));
+            parts.push_back(warmthPart(warmth, label, inside, cut, w.look || graded));
+        }
+        // Its light, colour strength and contrast, asked with the rest of what the stretch is to
+        // look like ("make the last few seconds darker and moodier"): each done on the pieces
+        // inside it, never dropped.
+        const auto gradeStep = [&](std::optional<double> by, const char* name, std::vector<MagicEdit> moved,
+                                   double lower, double upper, double ColorGrade::*value, const std::string& part) {
+            if (!by || moved.empty()) return;
+            edits.push_back(MagicEdit::change(std::nullopt, name, [start, end, by = *by, lower, upper, value](Project& p) {
+                const auto ids = Steps::inside(p, start, end);
+                p.clips.mutateWhere([&](const Clip& c) { return ids.contains(c.id) && isPicture(c); },
+                                    [&](Clip& c) {
+                                        ColorGrade grade = c.grade.value_or(ColorGrade{});
+                                        grade.*value = std::clamp(grade.*value + by, lower, upper);
+                                        c.grade = grade;
+                                    });
+            }));
+            parts.push_back(part);
+        };
+        if (w.exposure)
+            gradeStep(w.exposure, *w.exposure > 0 ? "Brighter" : "Darker", exposureEdits(inside, cut, w.exposure), -3.0,
+                      3.0, &ColorGrade::exposure,
+                      format("made %s %s (%+g stop%s)", label.c_str(), *w.exposure > 0 ? "brighter" : "darker",
+                             *w.exposure, std::abs(*w.exposure) == 1 ? "" : "s"));
+        if (w.saturation)
+            gradeStep(w.saturation, *w.saturation > 0 ? "More colour" : "Less colour",
+                      saturationEdits(inside, cut, w.saturation), -100.0, 100.0, &ColorGrade::saturation,
+                      format("made the colours of %s %s (saturation %+g)", label.c_str(),
+                             *w.saturation > 0 ? "stronger" : "weaker", *w.saturation));
+        if (w.contrast) {
+            const MagicGradeRange bounds = range(MagicGradeKey::contrast);
+            gradeStep(w.contrast, *w.contrast > 0 ? "More contrast" : "Less contrast",
+                      contrastEdits(inside, cut, w.contrast), bounds.lower, bounds.upper, &ColorGrade::contrast,
+                      format("gave %s %s contrast (%+g)", label.c_str(), *w.contrast > 0 ? "more" : "less",
+                             *w.contrast));
         }
         if (parts.empty()) return Outcome::saying(label + " already looks like that.");
         return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
@@ -800,7 +836,7 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
         edits.insert(edits.end(), warmed.begin(), warmed.end());
         if (!warmed.empty())
             parts.push_back(
-                warmthPart(*w.warmth, theShots(reached(warmed.size())), shots, project, w.look.has_value()));
+                warmthPart(*w.warmth, theShots(reached(warmed.size())), shots, project, w.look || w.exposure || w.saturation || w.contrast));
     }
     if (w.speed) {
         const double speed = *w.speed;
