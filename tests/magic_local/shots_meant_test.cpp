@@ -1,7 +1,10 @@
-// Which shots a request means when it says them by where they lie in the edit, read on an edit
-// of talk 0–5, beach 5–9, city 9–13, street-traffic 13–17 and photo.png 17–20, with a song under
-// it: a look said of the beginning is of the first shot, of the end the last, of seconds at an end
-// the shots in them; the middle is asked back. Never every shot, and never a part of something else.
+// Which shots a request means, read on an edit of talk 0–5, beach 5–9, city 9–13, street-traffic
+// 13–17 and photo.png 17–20, with a song under it: said by where they lie in the edit (a look of
+// the beginning is of the first shot, of the end the last, of seconds at an end the shots in them;
+// the middle is asked back), or told apart by what the editor knows of each (talking or not, photo
+// or video, sound or none). Never every shot, and never a part of something else.
+
+#include <set>
 
 #include <gtest/gtest.h>
 #include "magic/local/ask_reader.h"
@@ -24,8 +27,11 @@ struct Library : Edit {
         shot(photo, 17, 3);
         clip(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = summer.id, .start = 0, .duration = 20});
     }
-    std::string described(const std::string& request) const {
-        return AskReader::describe(AskReader::read(request, {p, {}}), p);
+    std::string described(const std::string& request, std::set<Uuid> talking = {}, std::set<Uuid> unheard = {}) const {
+        AskReader::Context context{p, {}};
+        context.talking = std::move(talking);
+        context.unheard = std::move(unheard);
+        return AskReader::describe(AskReader::read(request, context), p);
     }
 };
 TEST(ShotsMeant, ALookSaidOfAPartOfTheEditIsOfTheShotsThere) {
@@ -77,6 +83,56 @@ TEST(ShotsMeant, ALookSaidOfAPartOfTheEditIsOfTheShotsThere) {
         SCOPED_TRACE(row.request);
         EXPECT_EQ(lib.described(row.request), row.asks);
     }
+}
+
+// Shots told apart by what the editor knows of each (whether anyone talks in them, from the
+// words heard; photo or video; sound or none) are those shots alone, whatever is asked of them;
+// every shot said plainly is every shot. While some shot's words are not read yet, or when no
+// shot is so, it is asked back and nothing is done.
+TEST(ShotsMeant, ShotsToldApartByWhatIsKnownOfThemAreThoseShotsAlone) {
+    const Library lib;
+    const std::set<Uuid> talking{lib.talk.id};
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             // Without talking: every shot but the one heard talking.
+             {"shorten all the shots without talking to 2 seconds",
+              "length at most =2 on beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             {"make the clips where nobody talks shorter",
+              "length x0.75 on beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             {"brighten the shots with no one speaking", "exposure +0.5 on beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             {"make the wordless ones black and white", "look Mono on beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             // One said of several is asked back.
+             {"make the clip without talking brighter",
+              " | unread: Which one is the clip without talking: @beach, @city, @street-traffic or @photo?"},
+             {"take out every clip that doesn't have any dialogue",
+              "remove on beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             // With talking: the one heard talking.
+             {"make the shots with talking warmer", "warmth +20 on talk.mp4"},
+             {"mute the clips where someone speaks", "gain =-60 on talk.mp4"},
+             {"make all the shots with people talking louder", "gain +6 on talk.mp4"},
+             // Photos, videos, sound.
+             {"make the photos 2 seconds each", "length =2 on photo.png"},
+             {"make the still images black and white", "look Mono on photo.png"},
+             {"make the video clips brighter", "exposure +0.5 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4"},
+             // Every shot said plainly is every shot.
+             {"shorten every shot to 2 seconds",
+              "length at most =2 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             {"make all the shots 3 seconds long",
+              "length =3 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
+             {"brighten all the shots", "exposure +0.5"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(lib.described(row.request, talking), row.asks);
+    }
+    // The beach's words not read yet: whether it talks is not known, so nothing is done.
+    const std::string waiting = lib.described("shorten all the shots without talking to 2 seconds", talking, {lib.beach.id});
+    EXPECT_TRUE(waiting.starts_with(" | unread: Which shots are all the shots without talking?")) << waiting;
+    // No shot is one: said so, nothing done.
+    EXPECT_EQ(lib.described("make the shots with talking warmer"),
+              " | unread: No shot of the edit is one of the shots with talking.");
 }
 
 }  // namespace

@@ -86,5 +86,37 @@ TEST_F(LocalEditPartsEndToEnd, ALookSaidOfAPartOfTheEditChangesTheShotsOfThatPar
     }
 }
 
+// Shots told apart by whether anyone talks in them, once every shot's words are read: the
+// length asked is of those shots alone, the talking one as it was.
+TEST_F(LocalEditPartsEndToEnd, ShotsToldApartByTalkingAreThoseShotsAlone) {
+    EditorModel& model = edit();
+    for (const char* name : {"talk.mp4", "beach.mp4", "city.mp4"}) ASSERT_TRUE(heard(model, asset(model, name))) << name;
+    const Uuid talk = asset(model, "talk.mp4").id;
+    struct Row {
+        const char* request;
+        bool talking;  // the shots changed are the talking ones, else the others
+    };
+    for (const Row& row : std::vector<Row>{
+             {"shorten all the shots without talking to 2 seconds", false},
+             {"make the clips where nobody speaks 2 seconds long", false},
+             {"make the shots with someone talking 3 seconds long", true},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const double wanted = row.talking ? 3 : 2;
+        for (const Clip& c : pictures(before)) {
+            const bool meant = (c.assetID == talk) == row.talking;
+            const auto now = of(after, *c.assetID, c.kind);
+            ASSERT_EQ(now.size(), 1u) << note;
+            if (meant) EXPECT_NEAR(now.front().duration, wanted, 0.05) << note;
+            else EXPECT_NEAR(now.front().duration, c.duration, 1e-6) << "unasked: " << note;
+        }
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

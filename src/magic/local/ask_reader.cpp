@@ -1111,6 +1111,118 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     }
 }
 
+// Shots told apart by what the editor knows of each: "the shots without talking", "the clips
+// where nobody speaks", "the silent ones", "every clip with someone talking", "the photos",
+// "the video clips", "the shots with no sound". They name the edit's shots that are so, as
+// their names would; whether anyone talks is read from the words heard in each. While some
+// shot's words are not read yet, or when no shot is so, it is asked back and nothing is done.
+void findFiltered(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    const Project& p = r.context.project;
+    std::vector<const Clip*> shots;
+    if (p.videoTracks.empty()) return;
+    for (const Clip& c : p.clips)
+        if ((c.kind == ClipKind::video || c.kind == ClipKind::image) && c.trackID == p.videoTracks.front().id && c.assetID)
+            shots.push_back(&c);
+    if (shots.empty()) return;
+    static const QString lead =
+        QStringLiteral("(?:(?:all|each|every|any)\\s+(?:of\\s+)?(?:the\\s+|those\\s+|these\\s+|my\\s+)?|"
+                       "(?:the|those|these|my)\\s+)");
+    static const QString nouns =
+        QStringLiteral("(?:shots?|clips?|ones?|scenes?|videos?|footage|takes?)");
+    static const QString talk = QStringLiteral("(?:talking|speaking|speech|dialogue|dialog|voices?|words|narration)");
+    static const QString someone = QStringLiteral("(?:someone|somebody|people|anyone|anybody|a\\s+person|they|he|she)");
+    static const QString nobody = QStringLiteral("(?:nobody|no\\s*one|no-one|noone|no\\s+body)");
+    static const QString speaks =
+        QStringLiteral("(?:talks?|speaks?|says\\s+anything|says\\s+something|(?:is|are|'s|'re)\\s+(?:talking|speaking)|"
+                       "talking|speaking)");
+    enum class Kind { silent, talking, photo, video };
+    struct Filter {
+        Kind kind;
+        QRegularExpression re;
+    };
+    const auto re = [](const QString& s) { return QRegularExpression(s, QRegularExpression::CaseInsensitiveOption); };
+    static const std::vector<Filter> filters{
+        {Kind::silent,
+         re("\\b" + lead + nouns + "\\s+(?:(?:without|with\\s+no|with\\s+zero|minus)\\s+(?:any\\s+)?(?:" + talk + "|" +
+            someone + "\\s+" + speaks + ")|with\\s+" + nobody + "\\s+" + speaks + "|(?:where|in\\s+which|when|that|which)\\s+" +
+            nobody + "\\s+" + speaks + "|(?:where|in\\s+which|that|which)\\s+(?:there's|there\\s+is|there\\s+are|has|have)\\s+no\\s+" +
+            talk + "|(?:that|which)\\s+(?:don't|dont|do\\s+not|doesn't|does\\s+not)\\s+have\\s+(?:any\\s+)?" + talk +
+            "|(?:that|which)\\s+(?:aren't|are\\s+not|isn't|is\\s+not)\\s+(?:talking|speaking))(?![\\w'])")},
+        {Kind::silent, re("\\b" + lead + "(?:wordless|speechless|non-?talking|non-?speaking|talk-?free)\\s+" + nouns +
+                          "(?![\\w'])")},
+        {Kind::talking,
+         re("\\b" + lead + nouns + "\\s+(?:(?:with|that\\s+have|which\\s+have|having)\\s+(?:some\\s+|any\\s+)?(?:" + talk +
+            "|" + someone + "\\s+(?:talking|speaking)|people\\s+in\\s+them\\s+talking)|(?:where|in\\s+which|when|that|which)\\s+" +
+            someone + "\\s+" + speaks + ")(?![\\w'])")},
+        {Kind::photo, re("\\b" + lead + "(?:photos|photographs|stills|still\\s+(?:images|photos|pictures|shots)|pics|"
+                                        "snapshots|(?:photo|still|image)\\s+(?:clips|shots|ones))(?![\\w'])")},
+        {Kind::video, re("\\b" + lead + "(?:video\\s+(?:clips|shots|ones)|moving\\s+(?:shots|clips)|"
+                                        "film\\s+clips|footage\\s+clips)(?![\\w'])")},
+    };
+    const auto asset = [&](const Clip* c) { return p.asset(*c->assetID); };
+    for (const Filter& f : filters)
+        for (auto it = f.re.globalMatch(typed); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const qsizetype from = m.capturedStart(), to = m.capturedEnd();
+            if (overlaps(spans, from, to)) continue;
+            const bool speech = f.kind == Kind::silent || f.kind == Kind::talking;
+            std::vector<Uuid> these;
+            bool unknown = false;
+            for (const Clip* c : shots) {
+                const auto a = asset(c);
+                if (!a) continue;
+                const bool talks = r.context.talking.contains(a->id);
+                const bool sound = a->hasAudio && a->kind == MediaKind::video;
+                if (speech && sound && !talks && r.context.unheard.contains(a->id)) unknown = true;
+                bool so = false;
+                switch (f.kind) {
+                    case Kind::silent: so = !talks; break;
+                    case Kind::talking: so = talks; break;
+                    case Kind::photo: so = a->kind == MediaKind::image; break;
+                    case Kind::video: so = a->kind == MediaKind::video; break;
+                }
+                if (so && std::find(these.begin(), these.end(), a->id) == these.end()) these.push_back(a->id);
+            }
+            // The shots heard talking are those with talking, as "the guy talking" names them; a
+            // shot not heard yet only leaves open which are without.
+            if (f.kind == Kind::talking && !these.empty()) unknown = false;
+            const QString said = typed.mid(from, to - from);
+            // "The clip without talking", one said of several: which is asked back.
+            static const QRegularExpression several(
+                QStringLiteral("^(?:all|each|every|any)\\b|\\b(?:shots|clips|ones|scenes|videos|footage|takes|photos|"
+                               "photographs|stills|images|pictures|pics|snapshots)\\b"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (!unknown && these.size() > 1 && !several.match(said).hasMatch()) {
+                std::string names;
+                for (std::size_t k = 0; k < these.size(); ++k)
+                    if (const auto a = p.asset(these[k]))
+                        names += std::string(k == 0 ? "" : k + 1 == these.size() ? " or " : ", ") + "@" +
+                                 request_text::baseName(QString::fromStdString(a->name)).toStdString();
+                r.out.unread.push_back("Which one is " + said.toStdString() + ": " + names + "?");
+                unknown = true;
+            } else if (unknown || these.empty()) {
+                r.out.unread.push_back(
+                    unknown ? "Which shots are " + said.toStdString() +
+                                  "? Local hasn't read what is said in every shot yet; name them, or ask again in a moment."
+                            : "No shot of the edit is one of " + said.toStdString() + ".");
+            }
+            if (unknown || these.empty()) {
+                r.shotsUntold = true;
+                Span span{from, to, {Token::Kind::text, r.texts.size()}};
+                r.texts.push_back(said.toStdString());
+                spans.push_back(std::move(span));
+                continue;
+            }
+            Span span{from, to, {Token::Kind::file, r.files.size()}};
+            for (std::size_t k = 0; k < these.size(); ++k) {
+                if (k) span.more.push_back({Token::Kind::file, r.files.size()});
+                r.files.push_back(these[k]);
+                r.fileWords.push_back(said.toStdString());
+            }
+            spans.push_back(std::move(span));
+        }
+}
+
 QString tokenised(const QString& typed, std::vector<Span> spans, Reading& r) {
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.from > b.from; });
     QString out = typed;
@@ -1614,6 +1726,7 @@ Asks read(const std::string& typedText, const Context& context) {
     findQuotes(typed, spans, r);
     findTitleWords(typed, spans, r);
     findNames(typed, spans, r);
+    findFiltered(typed, spans, r);
     findDescribed(typed, spans, r);
     // Names and a title's own words are tokens by now, so mending a mistyped
     // word never touches them.
@@ -1641,6 +1754,8 @@ Asks read(const std::string& typedText, const Context& context) {
     } else
         for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
+    // Shots told apart by what is not known of them: the question stands alone.
+    if (r.shotsUntold) r.out.asks.clear();
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text, context.project);

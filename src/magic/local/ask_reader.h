@@ -53,6 +53,9 @@ struct Context {
     // The words heard in each library item's sound, as they were said, for a shot told by
     // what its speaker talks about ("the woman talking about her car"); none where not known.
     std::map<Uuid, std::string> heard{};
+    // The library items with sound whose words are not read yet: whether anyone talks in them is
+    // not known, so shots told apart by it ("the shots without talking") are asked back.
+    std::set<Uuid> unheard{};
 };
 
 // `typed`: the request as typed, with its @-mentions (marker mentions

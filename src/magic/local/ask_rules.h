@@ -79,6 +79,9 @@ struct Reading {
     // The clause before read nothing but words named back ("there's a hum
     // in his voice"): "that" in the next one is that thing.
     bool previousUnread = false;
+    // Shots the request told apart by what the editor can't tell of them yet, or that no shot
+    // is ("the shots without talking" before their words are read): asked back, nothing done.
+    bool shotsUntold = false;
     // The clause before only said how a shot it named is ("the train clip
     // looks dull"): the next one, naming nothing, mends that shot.
     bool previousSaidOfShot = false;

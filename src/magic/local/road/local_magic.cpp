@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <QColor>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include "analysis/clip_analysis.h"
@@ -249,6 +250,11 @@ void readAsks(const RunPtr& run) {
             out.spoken = spokenCached(unread, &heard);
             for (const auto& [id, words] : out.spoken)
                 if (!words.empty()) talking.insert(id);
+            // Sound whose words are not read yet, in memory or cached: whether anyone talks in it
+            // is not known.
+            std::set<Uuid> unheard;
+            for (const auto& [id, file] : unread)
+                if (!out.spoken.contains(id) && !QFileInfo::exists(Transcripts::cacheFile(file))) unheard.insert(id);
             // A song asked for by its feel is told by how it sounds, measured once and kept beside
             // the beat analysis.
             const auto feel = [](const MediaAsset& a) -> std::optional<SongFeel> {
@@ -270,7 +276,7 @@ void readAsks(const RunPtr& run) {
                 return heard ? std::optional(heard->lufs) : std::nullopt;
             };
             out.asks =
-                AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness, loudness, heard});
+                AskReader::read(typed, {copy, pointers, library.get(), talking, feel, brightness, loudness, heard, unheard});
             if (recipeModel != &RecipeModel::onDevice())
                 out.model = LocalBrain::recipe(request, *library, pointed, hasEdit, folder, *recipeModel);
         } catch (const LocalBrain::Failure& failure) {
