@@ -3557,6 +3557,28 @@ TEST(AskReader, SecondsAtEachEndOfAShotTrimThatEnd) {
         EXPECT_TRUE(lib.read(request).asks.empty()) << request;
 }
 
+// A shot asked to be on screen only briefly, for a moment or in a flash is a second and a half
+// long at most; said as it is, or of a pause, a speed or a zoom, it is none, and "a split
+// second" never splits the shot.
+TEST(AskReader, AShotAskedOnScreenBrieflyIsAShortStay) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the photo only needs to be on screen briefly", "length at most =1.5 on photo.png"},
+        {"just flash the city up for a moment", "length at most =1.5 on city.mp4"},
+        {"the photo should only be up briefly", "length at most =1.5 on photo.png"},
+        {"the photo is on screen briefly", ""},
+        {"slow the beach down briefly", "speed =0.5 on beach.mp4"},
+        {"zoom in on the city briefly", "zoom in on city.mp4"},
+        {"show the beach for a split second", ""},
+        {"split the beach in half", "split middle on beach.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // An end of the edit given a length of its own ("cut the ending to 4 seconds", "make the
 // ending 2 seconds", "trim the opening down to 2 seconds") is the length of the shot at that
 // end, never the edit cut to that length from its end. Said of the edit too, the edit's. When

@@ -69,6 +69,8 @@ TEST_F(LocalShotEndsEndToEnd, SecondsAtAShotsEndsMoveItsInAndOutPointsAndNothing
         // An end of the edit given a length is the shot at that end.
         {"cut the ending to 2 seconds", "city.mp4", 2, 0, "city"},
         {"make the intro 3 seconds", "talk.mp4", 3, 0, "talk"},
+        // On screen only briefly: a short stay, said in the note.
+        {"the sunset only needs to be on screen briefly", "sunset.png", 1.5, 0, "1.5 seconds"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

@@ -4403,6 +4403,10 @@ bool splits(Clause& c, Reading& r, const Objects& o) {
                                  "in halves", "into two pieces", "into 2 pieces", "into two parts", "into 2 parts"},
                              0, true);
     if (!oneOf(c.w[verb->begin], {"split", "divide"}) && !middle) return false;
+    // "For a split second" is how briefly, no cut.
+    if (!middle && c.w[verb->begin] == "split" && verb->begin + 1 < c.w.size() &&
+        oneOf(c.w[verb->begin + 1], {"second", "sec", "moment"}))
+        return false;
     const Project& p = r.context.project;
     const std::vector<Clip> shots = orderedClips(p);
     std::optional<Clip> shot;
@@ -7285,6 +7289,36 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
         for (const EdgeCut& e : cuts) push(AskAmount::relative(-e.seconds), e.start ? "start" : "end", 0, 0);
         return true;
     }
+    // "The sign only needs to be on screen briefly", "just flash the photo up for a moment", "show
+    // the city for a split second": a short stay with no seconds said is a second and a half,
+    // only ever shorter; the note names the length it now has. Said of a pause, a speed, a zoom,
+    // a fade or the sound, "briefly" is how long that lasts, no length of the shot.
+    if (named && !every)
+        if (const auto h = find(c, {"briefly", "a moment", "a brief moment", "a quick flash", "a split second",
+                                    "a quick glimpse", "a glimpse", "momentarily", "a blink", "in a flash"},
+                                0, true);
+            h && has(c, {"on screen", "onscreen", "show", "shown", "stay", "stays", "be", "up", "flash", "appear",
+                         "appears", "needs", "only", "keep", "hold", "last", "lasts", "seen", "visible", "there"},
+                     true) &&
+            // Asked, not said as it is ("the photo is on screen briefly" may be why it is too short).
+            has(c, {"needs", "need", "should", "only", "just", "flash", "show", "keep", "make", "want", "let", "have",
+                    "hold", "leave"}, true) &&
+            !has(c, {"pause", "pauses", "slow", "slower", "speed", "fast", "faster", "zoom", "fade", "fades", "music",
+                     "song", "black", "freeze", "stop", "louder", "quieter", "mute", "sound", "volume", "title",
+                     "text", "caption", "dark", "bright", "colour", "color", "look", "before", "after"},
+                 true)) {
+            bool number = false;
+            for (std::size_t i = 0; i < c.w.size(); ++i) {
+                const auto n = numberAt(c.w, i);
+                number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
+            }
+            if (!number) {
+                useWord(c, {"on", "screen", "onscreen", "show", "shown", "stay", "stays", "be", "up", "flash", "appear",
+                            "appears", "needs", "need", "only", "keep", "hold", "last", "lasts", "seen", "visible",
+                            "there", "to", "for", "just", "really"});
+                return push(AskAmount::absolute(1.5), "at most", h->begin, h->end);
+            }
+        }
     // The seconds at one end of the clip: "the first second", "the last 2 seconds", "3 seconds off the end".
     for (std::size_t i = 0; i < c.w.size() && cutting; ++i) {
         if (oneOf(c.w[i], {"first", "last", "opening", "final"})) {
