@@ -3838,6 +3838,35 @@ TEST(AskReader, ASongsFeelWordChoosesItAndOnlyALevelWordLaysItQuiet) {
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
+// An amount typed as a number is what is done, over a softener said beside it; a softener
+// typed with a letter slipped is still the small step; a share of a hundred or less said of a
+// zoom is how much closer, never the full zoom.
+TEST(AskReader, AnAmountSaidWinsOverASoftenerAndASlippedSoftenerStillSoftens) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the music's a bit loud, take it down 6 dB", "music level -6 on the music"},
+        {"the talk's a bit loud, take it down 6 dB", "gain -6 on talk.mp4"},
+        {"the music is a bit loud", "music level -3 a bit on the music"},
+        {"the talk is too loud, turn it down a bit", "gain -3 a bit on talk.mp4"},
+        {"zoom in on the city by about 20%", "zoom in =1.2 on city.mp4"},
+        {"zoom in on the beach by 10 percent", "zoom in =1.1 on beach.mp4"},
+        {"zoom in on the city by 20 per cent", "zoom in =1.2 on city.mp4"},
+        {"zoom in on the city 150%", "zoom in =1.5 on city.mp4"},
+        {"zoom in on the city to 50%", "zoom in on city.mp4"},
+        {"zoom in on the beach a little", "zoom in a bit on beach.mp4"},
+        {"speed up the city a litle", "speed =1.25 a bit on city.mp4"},
+        {"slow the beach down just a litle", "speed =0.75 a bit on beach.mp4"},
+        {"make the beach a litle warmer", "warmth +10 a bit on beach.mp4"},
+        {"make the beach slighlty brighter", "exposure +0.25 a bit on beach.mp4"},
+        {"add a title saying little", "title little at the start"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace
 
 // Three people talk: a voice told by whose it is, with or without the "'s" typed, is that

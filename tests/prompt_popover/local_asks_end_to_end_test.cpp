@@ -2122,6 +2122,27 @@ TEST_F(LocalAsksEndToEnd, OneThingOfAShotKeptWhileAnotherGoesChangesNothing) {
     }
 }
 
+// A level said twice, once as how it is with a softener and once with its amount: the amount
+// typed is what the clip's sound goes down by, once.
+TEST_F(LocalAsksEndToEnd, AnAmountTypedIsTheChangeMadeOverASoftenerSaidBesideIt) {
+    const QStringList files = editFiles();
+    ASSERT_EQ(files.size(), 7);
+    EditorModel& model = openEdit(files);
+    const Uuid traffic = asset(model, "street-traffic.mp4").id;
+    const auto gainOf = [&traffic](const Project& p) {
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::audio && c.assetID == traffic) return c.gainDB;
+        return 99.0;
+    };
+    const Project before = model.project();
+    const std::string note = ask(model, "the traffic's a bit loud, take it down 6 dB");
+    EXPECT_NEAR(gainOf(model.project()), gainOf(before) - 6, 1e-6) << note;
+    EXPECT_TRUE(mentions(note, {"down 6 db"})) << note;
+    model.history().undo();
+    processEvents();
+    EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+}
+
 // Requests whose words would reach past what they ask: music to be made (with what it is
 // to be like), a shot told by what is in it and then cut, a word two files share, a place
 // said of what a shot is had do ("at the end"), someone to take out of a shot. Each

@@ -68,6 +68,23 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
 
 namespace {
 
+// Whether a typed word is `word` with one letter slipped: one left out, one too many, one
+// wrong or two swapped ("litle", "littel", "slighlty"). Only for words long enough that no
+// other word lies that close.
+bool slipOf(std::string_view typed, std::string_view word) {
+    if (word.size() < 6 || typed == word) return false;
+    const std::size_t n = typed.size(), m = word.size();
+    if (n + 1 < m || m + 1 < n) return false;
+    std::size_t i = 0;
+    while (i < n && i < m && typed[i] == word[i]) ++i;
+    const std::string_view a = typed.substr(std::min(i, n)), b = word.substr(std::min(i, m));
+    if (n == m) {
+        if (a.size() >= 2 && a[0] == b[1] && a[1] == b[0] && a.substr(2) == b.substr(2)) return true;
+        return a.substr(1) == b.substr(1);
+    }
+    return n < m ? a == b.substr(1) : a.substr(1) == b;
+}
+
 // "A bit", "slightly", "a tiny bit": a small step of whatever the clause changes.
 // `bareBit` also takes "bit" alone, as a level is often said ("turn it up bit").
 std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
@@ -76,6 +93,11 @@ std::optional<Hit> smallStep(const Clause& c, bool bareBit = false) {
                           "a hair", "a smidge", "a notch", "little bit", "somewhat", "little", "abit", "alittle",
                           "a lil", "lil bit", "slighty", "slighly", "sligthly", "atad", "a tiny bit"}))
         return h;
+    // "A litle", "just a littel", "slighlty": the same words with a letter slipped, which the
+    // language's word list may hold as names and so never mends.
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (!c.usedAt(i) && !token(c.w[i]) && (slipOf(c.w[i], "little") || slipOf(c.w[i], "slightly")))
+            return Hit{i > 0 && c.w[i - 1] == "a" && !c.usedAt(i - 1) ? i - 1 : i, i + 1};
     if (!bareBit) return std::nullopt;
     // "The festival bit", "that bit": a part of the edit, no amount.
     for (std::size_t i = 0; i < c.w.size(); ++i) {
@@ -2496,7 +2518,9 @@ bool speechEdge(Clause& c, Reading& r, const Objects& o) {
 
 // ---- zooms ----------------------------------------------------------------------------------
 
-// The zoom factor a text names: "2x", "1.5 x", "3×", "150%"; above 1, at most 10.
+// The zoom factor a text names: "2x", "1.5 x", "3×", "150%"; above 1, at most 10. A share of
+// a hundred or less is how much closer: "by 20%", "about 10 percent", "15 per cent" in is 1.2,
+// 1.1, 1.15; "to 50%" names no zoom in.
 std::optional<double> zoomScale(const std::string& text) {
     const QString q = QString::fromStdString(text);
     static const QRegularExpression times(QStringLiteral("(\\d+(\\.\\d+)?)\\s*[x×]"),
@@ -2506,11 +2530,15 @@ std::optional<double> zoomScale(const std::string& text) {
         const double v = m.captured(1).toDouble(&ok);
         if (ok && v > 1 && v <= 10) return v;
     }
-    static const QRegularExpression percent(QStringLiteral("(\\d+)\\s*%"));
+    static const QRegularExpression percent(
+        QStringLiteral("(?:\\b(to|at)\\s+(?:(?:about|around|roughly|some|maybe|approximately|approx)\\s+)?)?"
+                       "(\\d+(?:\\.\\d+)?)\\s*(?:%|percent\\b|per\\s*cent\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
     if (const auto m = percent.match(q); m.hasMatch()) {
         bool ok = false;
-        const double p = m.captured(1).toDouble(&ok);
+        const double p = m.captured(2).toDouble(&ok);
         if (ok && p > 100 && p <= 1000) return p / 100;
+        if (ok && p > 0 && p <= 100 && m.captured(1).isEmpty()) return 1 + p / 100;
     }
     return std::nullopt;
 }
@@ -12505,22 +12533,31 @@ void finish(Reading& r) {
         }
         r.out.asks = std::move(kept);
     }
-    // One level for the music: "the music's a bit loud, turn it down" says it twice. How much
-    // is what either says: "music too loud, turn it down a bit" is the small step, and an
-    // amount given ("6 dB") is that amount.
+    // One level for the music, or for a shot's own sound: "the music's a bit loud, turn it down"
+    // and "the talk's a bit loud, take it down 6 dB" say it twice, one way. How much is what
+    // either says: "music too loud, turn it down a bit" is the small step, and an amount given
+    // ("6 dB", "20%") is that amount, over any softener said beside it ("a bit loud … 6 dB").
     {
         std::vector<Ask> kept;
         for (Ask& a : r.out.asks) {
             const bool level = a.music && a.music->op == MusicAsk::Op::level;
-            const auto again = !level ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
-                return k.music && k.music->op == MusicAsk::Op::level && (k.amount.value < 0) == (a.amount.value < 0);
+            const bool gain = a.what == Ask::What::gain && a.amount.kind == AskAmount::Kind::relative &&
+                              !a.target.files.empty() && !a.target.span && !a.target.except;
+            const auto again = !level && !gain ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
+                if ((k.amount.value < 0) != (a.amount.value < 0)) return false;
+                if (level) return k.music && k.music->op == MusicAsk::Op::level;
+                return k.what == Ask::What::gain && k.amount.kind == AskAmount::Kind::relative &&
+                       k.target.files == a.target.files && k.target.clips == a.target.clips && !k.target.span &&
+                       !k.target.except;
             });
             if (again == kept.end()) {
                 kept.push_back(std::move(a));
                 continue;
             }
-            const auto says = [](const Ask& k) { return k.amount.slight || amountSaid(k); };
-            if (says(a) && !says(*again)) again->amount = a.amount;
+            if (amountSaid(a) && !amountSaid(*again))
+                again->amount = a.amount;
+            else if (a.amount.slight && !again->amount.slight && !amountSaid(*again))
+                again->amount = a.amount;
         }
         r.out.asks = std::move(kept);
     }
