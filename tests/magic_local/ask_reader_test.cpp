@@ -4722,13 +4722,56 @@ TEST(AskReader, ABreakInTheMusicIsTheMusicOutThereOnly) {
          " | unread: put a pause in the music after the talk and the city (after which shot?)"},
         // Not a break put in the music.
         {"add a 2 second pause after the city", "gap =2 after city.mp4"},
-        // A break said as it is is named back: no song laid, no music taken out.
-        {"there's a break in the song after the city",
-         " | unread: there's a break in the song after the city (Local can't mend a break in a song; it can take "
-         "the music out under a shot or at a cut)"},
         {"add a pause in his speech after the city", ""},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+
+// A break the music has, taken away, complained of or said as it is, is closed: the music close
+// ask, told where by the place said (a cut after or before a shot, or the shot it plays under),
+// every break when said in the plural. Never the music taken out, a song laid or the whole edit
+// improved. Said without the noun, the music stopping and coming back is the same; the music
+// ending, a break put in and a gap of the picture are not.
+TEST(AskReader, ABreakTheMusicHasIsClosed) {
+    Library lib;
+    const std::vector<std::pair<std::string, std::string>> rows{
+        {"remove the gap in the music after the city", "music close on the music from 13 to 13"},
+        {"there's a break in the song after the city", "music close on the music from 13 to 13"},
+        {"close up that silence in the track before the photo", "music close on the music from 17 to 17"},
+        {"the music has a hole during the beach, fill it in", "music close on the music from 5 to 9"},
+        {"fill the silence in the music", "music close on the music"},
+        {"I don't want a gap in the song", "music close on the music"},
+        {"make the music play without a break", "music close on the music"},
+        {"the music cuts out for a bit in the middle, fix it", "music close on the music"},
+        {"the song drops out and then comes back, can you sort that out", "music close on the music"},
+        {"keep the music going without stopping", "music close on the music"},
+        {"get rid of the gaps in the music", "music close all on the music"},
+        {"take all the breaks out of the song", "music close all on the music"},
+        // Not a break the music has.
+        {"add a break in the song after the city", "music remove on the music from 13 to 14"},
+        {"the music stops too early, make it go to the end", ""},
+        {"remove the gap after the city", ""},
+    };
+    for (const auto& [request, asks] : rows) {
+        const std::string d = lib.described(request);
+        if (asks.empty())
+            EXPECT_EQ(d.find("music close"), std::string::npos) << request << " -> " << d;
+        else
+            EXPECT_EQ(d, asks) << request;
+    }
+    // The clause after it that only asks for it mended is the same close.
+    EXPECT_EQ(lib.described("there's a gap in the music, close it"), "music close on the music");
+    EXPECT_EQ(lib.described("the song keeps stopping for a bit in the middle. can you fix that please"),
+              "music close on the music");
+    // A stop said at a place is a break where the music stops and comes back there, or where
+    // it is asked to play on.
+    EXPECT_EQ(lib.described("the song cuts out after the city, keep it going"), "music close on the music from 13 to 13");
+    EXPECT_EQ(lib.described("the song drops out after the city").find("music close"), std::string::npos);
+    lib.p.clips.mutateWhere([](const Clip& k) { return k.kind == ClipKind::audio && !k.linkID; },
+                            [](Clip& k) { k.duration = 13; });
+    lib.clip(Clip{.trackID = lib.a2, .kind = ClipKind::audio, .assetID = lib.summer.id, .start = 15, .duration = 5});
+    EXPECT_EQ(lib.described("the song drops out after the city"), "music close on the music from 13 to 13");
 }
 
 

@@ -1474,7 +1474,8 @@ TEST_F(LocalMusicAsksEndToEnd, ABreakInTheMusicIsTheMusicOutThereOnly) {
         {"add a break in the song after the first shot", {{0, 5}, {6, 14}}, "out from 5.0s to 6.0s"},
         {"put a 2 second pause in the music before the last shot", {{0, 8}, {10, 14}}, "out from 8.0s to 10.0s"},
         {"can the music take a breather during the city", {{0, 5}, {10, 14}}, "out from 5.0s to 10.0s"},
-        {"there's a break in the song after the city", {}, "can't mend a break in a song"},
+        // A break said as it is where the music has none: named back, nothing changed.
+        {"there's a break in the song after the city", {}, "plays on without a break"},
         {"add a break in the music", {}, "where should the music break"},
     };
     for (const Row& row : rows) {
@@ -1496,6 +1497,106 @@ TEST_F(LocalMusicAsksEndToEnd, ABreakInTheMusicIsTheMusicOutThereOnly) {
             // After the break it plays on from the moment of the song it had got to.
             EXPECT_NEAR(plays[i].sourceStart, plays[i].start, 0.05) << note;
         }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
+// A break the music has, asked closed ("remove the gap in the music after the city", "fill the
+// silence in the song"), is closed by the song before it playing on across it from where it had
+// got to (or the song after it coming in earlier from further back in it), the place said
+// telling which break, every one when asked of all: the plays of one song's moments that now
+// meet join with no fade. Never the music taken out, a song laid or moved past the break, a
+// shot or its own sound touched. Two breaks and no place, or no sound left to play across it,
+// is asked back and changes nothing.
+TEST_F(LocalMusicAsksEndToEnd, ABreakTheMusicHasIsClosedByTheSongPlayingOnAcrossIt) {
+    const QString drone = madeSong("low-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 16);
+    const QString tail = madeSong("tail-drone.wav", "0.3*sin(2*PI*220*t)", 9);
+    ASSERT_FALSE(drone.isEmpty() || tail.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{drone, tail});
+    const Uuid droneID = asset(model, "low-drone.wav").id, tailID = asset(model, "tail-drone.wav").id;
+    // beach 0–5, city 5–10, beach again 10–14; the drone stops at 4 and comes back at 5, from
+    // the moment it would have got to, stops at 9 and comes back at 10, each play fading.
+    const auto lay = [&](bool shortOfSound) {
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "beach.mp4"), 0, 5);
+            placeShot(p, asset(model, "city.mp4"), 5, 5);
+            placeShot(p, asset(model, "beach.mp4"), 10, 4);
+            p.clips.mutateWhere([](const Clip& k) { return k.kind == ClipKind::audio; }, [](Clip& k) { k.gainDB = -3; });
+            const auto play = [&](const Uuid& item, double at, double length, double from) {
+                p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = item,
+                                       .start = at, .duration = length, .sourceStart = from, .fadeIn = 0.5,
+                                       .fadeOut = 0.5, .gainDB = -4});
+            };
+            if (shortOfSound) {
+                // The tail drone's last 4 seconds, then the drone from its start: neither has
+                // sound to play across the break from 4 to 6.
+                play(tailID, 0, 4, 5);
+                play(droneID, 6, 8, 0);
+            } else {
+                play(droneID, 0, 4, 0);
+                play(droneID, 5, 4, 5);
+                play(droneID, 10, 4, 10);
+            }
+        });
+    };
+    using Stretch = std::pair<double, double>;
+    struct Row {
+        const char* request;
+        bool shortOfSound;
+        std::vector<Stretch> plays;  // where the songs play after; none: the edit as it was
+        const char* said;            // in the note
+    };
+    const std::vector<Row> rows{
+        {"remove the gap in the music after the city", false, {{0, 4}, {5, 10}, {10, 14}}, "no longer stops from 9.0s"},
+        {"close up that silence in the track before the city", false, {{0, 5}, {5, 9}, {10, 14}},
+         "no longer stops from 4.0s"},
+        {"the track has a hole under the first shot, fill it in", false, {{0, 5}, {5, 9}, {10, 14}},
+         "no longer stops from 4.0s"},
+        {"get rid of the gaps in the music", false, {{0, 5}, {5, 10}, {10, 14}}, "no longer stops from 9.0s"},
+        // Two breaks, and nothing says which: asked back.
+        {"the music cuts out for a bit in the middle, can you fix that", false, {}, "stops 2 times"},
+        {"fill the silence in the music", false, {}, "Which break"},
+        // No sound left either side of the break: said so.
+        {"fill the silence in the music", true, {}, "neither the song before it nor the one after"},
+        // A break put in is the music out there, never a break closed.
+        {"add a break in the song after the city", false, {{0, 4}, {5, 9}, {11, 14}}, "out from 10.0s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        lay(row.shortOfSound);
+        const Project start = model.project();
+        const std::string note = ask(model, row.request);
+        EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        if (row.plays.empty()) {
+            EXPECT_EQ(model.project().clips, start.clips) << note;
+            continue;
+        }
+        const Project after = model.project();
+        std::vector<Clip> plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(plays.size(), row.plays.size()) << note;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_EQ(plays[i].assetID, droneID) << note;
+            EXPECT_NEAR(plays[i].start, row.plays[i].first, 0.05) << note;
+            EXPECT_NEAR(plays[i].end(), row.plays[i].second, 0.05) << note;
+            // Each play holds the song's moments for where it lies: it played on from where it had got to.
+            EXPECT_NEAR(plays[i].sourceStart, plays[i].start, 0.05) << note;
+            EXPECT_NEAR(plays[i].gainDB, -4, 0.05) << "at its level: " << note;
+        }
+        // A break closed joins the song's moments with no fade at the join; the other fades stay.
+        for (std::size_t i = 0; i + 1 < plays.size(); ++i)
+            if (std::abs(plays[i].end() - plays[i + 1].start) < 0.05 && row.plays.size() == 3) {
+                EXPECT_NEAR(plays[i].fadeOut, 0, 1e-6) << note;
+                EXPECT_NEAR(plays[i + 1].fadeIn, 0, 1e-6) << note;
+            }
+        EXPECT_NEAR(plays.front().fadeIn, 0.5, 1e-6) << note;
+        EXPECT_NEAR(plays.back().fadeOut, 0.5, 1e-6) << note;
+        for (const Clip& c : start.clips)
+            if (c.linkID) {
+                ASSERT_TRUE(after.clip(c.id)) << note;
+                EXPECT_EQ(*after.clip(c.id), c) << "each shot's own sound as it was: " << note;
+            }
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
 }

@@ -1578,8 +1578,31 @@ std::string verbOfLookLeftOut(const Clause& c, const Clause& before) {
 
 std::vector<Clause> clausesOf(const QString& text, const Project& project);
 
+// The music said to stop ("the song drops out after the kites", "the music cuts out").
+bool musicStops(const Clause& c) {
+    return has(c, {"music", "song", "track", "tune", "soundtrack"}, true) &&
+           has(c, {"stops", "cuts out", "drops out", "goes silent", "goes quiet", "dies", "disappears", "cuts off"}, true);
+}
+
+// A clause that says the music comes back or asks it kept going, naming no music of its own
+// ("then comes back", "keep it going", "fix that").
+bool playsOnAfter(const Clause& c) {
+    return c.w.size() <= 8 && !has(c, {"music", "song", "track", "tune", "soundtrack"}, true) &&
+           has(c, {"comes back", "come back", "starts again", "start again", "then", "keep it going", "keep going",
+                   "keep it playing", "keep playing", "carry on", "play on", "continue", "fix", "sort", "mend"},
+               true);
+}
+
 std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     std::vector<Clause> out = clausesOf(text, project);
+    // "The song drops out after the kites, keep it going", "the music cuts out and then comes
+    // back, fix it": the music stopping and what is said of it after are one complaint of a
+    // break in it, read together.
+    for (std::size_t i = out.size(); i-- > 1;)
+        if (musicStops(out[i - 1]) && playsOnAfter(out[i])) {
+            out[i - 1] = Clause(out[i - 1].text + u' ' + out[i].text);
+            out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+        }
     // "Warmer and a little slower on @sunny-yard", "brighter and warmer on the ladder", "louder
     // and a bit longer, the girl clip": a wish said bare, then others with a shot said once after
     // them all, is a wish for that shot too; only "everything" or "the whole video" said is
@@ -1835,7 +1858,7 @@ std::string describe(const Asks& asks, const Project& project) {
         if (!out.empty()) out += "; ";
         out += whatText(a.what);
         if (a.music) {
-            static const char* const ops[] = {"add", "remove", "level", "swap", "fade", "head"};
+            static const char* const ops[] = {"add", "remove", "level", "swap", "fade", "head", "close"};
             out += std::string(" ") + ops[static_cast<int>(a.music->op)];
             if (a.music->song) out += " " + nameOf(*a.music->song, project);
             if (a.music->quiet) out += " quiet";

@@ -3251,7 +3251,41 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
 // moved, nor a shot touched. Under a shot ("during", "over", "under", "for" it) the break is
 // that shot's length; at a cut ("after", "before", "between") it is the seconds said, else a
 // beat. With no place, where is asked back.
-bool musicBreak(Clause& c, Reading& r, const Objects& o) {
+//
+// A break taken away, complained of or said as it is ("remove the gap in the music after the
+// city", "there's a silence in the song", "the music cuts out for a bit in the middle, fix it",
+// "make the music play without a break") is closed: the song plays on across it (the music
+// handler's close), the place said telling which break; never the music taken out, a song laid
+// or a shot touched.
+bool musicBreak(Clause& c, Reading& r, const Objects& o, bool closingOnly = false) {
+    const auto isMusicWord = [](const std::string& w) {
+        return oneOf(w, {"music", "song", "track", "tune", "soundtrack", "songs", "tunes"});
+    };
+    const auto musicWordNear = [&](std::size_t i) {
+        for (std::size_t j = i + 1; j < c.w.size() && j <= i + 4; ++j)
+            if (isMusicWord(c.w[j])) return true;
+        return i > 0 && isMusicWord(c.w[i - 1]);
+    };
+    // "There's a gap in the music, close it": the clause after it that only asks for it mended is
+    // that close, read once.
+    if (!r.out.asks.empty() && r.out.asks.back().what == Ask::What::music && r.out.asks.back().music &&
+        r.out.asks.back().music->op == MusicAsk::Op::close && c.w.size() <= 7) {
+        bool only = true, mend = false;
+        for (std::size_t i = 0; i < c.w.size() && only; ++i) {
+            if (c.usedAt(i)) continue;
+            mend = mend || oneOf(c.w[i], {"close", "fix", "mend", "fill", "sort", "remove", "smooth", "bridge", "join",
+                                          "keep", "continue", "lose", "delete"});
+            only = oneOf(c.w[i], {"close", "fix", "mend", "fill", "sort", "remove", "smooth", "bridge", "join", "keep",
+                                  "continue", "lose", "delete", "get", "rid", "of", "it", "that", "this", "them",
+                                  "those", "up", "in", "out", "over", "going", "please", "pls", "can", "could",
+                                  "would", "you", "just", "and", "so", "the", "gap", "break", "silence", "hole",
+                                  "gaps", "breaks", "one", "too"});
+        }
+        if (only && mend) {
+            c.use(0, c.w.size());
+            return true;
+        }
+    }
     std::optional<std::size_t> noun;
     for (std::size_t i = 0; i < c.w.size() && !noun; ++i) {
         const std::string& w = c.w[i];
@@ -3259,33 +3293,90 @@ bool musicBreak(Clause& c, Reading& r, const Objects& o) {
         const bool said = i > 0 && oneOf(c.w[i - 1], {"a", "an", "some", "short", "little", "brief", "quick", "long",
                                                        "longer", "tiny", "small", "second", "seconds", "s", "sec",
                                                        "secs", "of", "dramatic", "1", "2", "3"});
+        // "The gap in the music", "that silence in the song", "the music gap", "any breaks in the
+        // track": a break the music has, told by the music word next to it.
+        const bool there = i > 0 &&
+                           oneOf(c.w[i - 1], {"the", "this", "that", "these", "those", "any", "all", "weird", "odd",
+                                              "awkward", "annoying", "big", "sudden", "music", "song", "track"}) &&
+                           musicWordNear(i);
         // The noun ("a break in the song") or the verb said of the music ("pause the music").
         const bool verb = oneOf(w, {"pause", "break", "interrupt"}) && i + 1 < c.w.size() &&
                           (oneOf(c.w[i + 1], {"the", "my", "our"}) && i + 2 < c.w.size() &&
-                           oneOf(c.w[i + 2], {"music", "song", "track", "tune", "soundtrack"}));
-        if ((oneOf(w, {"break", "pause", "gap", "rest", "breather", "silence", "dropout", "drop-out", "hole"}) && said) ||
-            verb)
+                           isMusicWord(c.w[i + 2]));
+        if ((oneOf(w, {"break", "pause", "gap", "rest", "breather", "silence", "dropout", "drop-out", "hole"}) &&
+             (said || there)) ||
+            (oneOf(w, {"breaks", "pauses", "gaps", "silences", "dropouts", "holes"}) && there) || verb)
             noun = i;
     }
-    if (!noun) return false;
-    if (!o.music && o.songs.empty() && !has(c, {"music", "song", "track", "tune", "soundtrack"}, true)) return false;
+    const bool musicSaid =
+        o.music || !o.songs.empty() || has(c, {"music", "song", "track", "tune", "soundtrack", "tunes"}, true);
+    // Said without the noun: the music stopping and coming back ("the music cuts out for a bit
+    // in the middle", "the song drops out after the kites and comes back"), or asked to play on
+    // unbroken ("keep the music going without stopping", "make the song continuous").
+    bool stopping = false;
+    if (!noun && musicSaid) {
+        const bool stops = has(c, {"stops", "stop", "stopping", "cuts out", "cut out", "drops out", "drop out",
+                                   "goes silent", "goes quiet", "dies", "disappears", "vanishes", "cuts off"},
+                               true);
+        const bool comesBack = has(c, {"for a bit", "for a moment", "for a second", "for a few seconds", "for a while",
+                                       "in the middle", "comes back", "come back", "starts again", "start again",
+                                       "comes in again", "picks up again", "then again", "halfway", "half way"},
+                                   true);
+        const bool unbroken = has(c, {"continuous", "continuously", "nonstop", "non-stop", "seamless", "seamlessly",
+                                      "without stopping", "unbroken", "uninterrupted", "without interruption"},
+                                  true);
+        // "The song cuts out after the kites, keep it going": a stop said at a place is a break
+        // there only where the music does stop and come back; else it is where the song ends.
+        const bool atPlace = stops && has(c, {"after", "before", "between", "during"}, true) &&
+                             (!MusicBed::breaks(r.context.project).empty() ||
+                              has(c, {"keep it going", "keep going", "keep it playing", "keep playing", "carry on",
+                                      "play on", "continue"},
+                                  true));
+        stopping = (stops && comesBack) || unbroken || atPlace;
+        if (!stopping) return false;
+    }
+    if (!noun && !stopping) return false;
+    if (!musicSaid) return false;
     // A break in what is said is the talking's; one on a title is the title's.
     if (has(c, {"speech", "speaking", "voice", "talk", "talking", "title", "text", "saying"}, true)) return false;
-    // A break taken away or said as it is ("remove the gap in the music", "there's a pause in the
-    // song after the city"): Local can't mend a song's own gaps, and never takes the music out or
-    // lays a song for it.
-    if (has(c, {"remove", "delete", "close", "get rid", "lose", "without", "no", "fewer", "less", "fill", "there's",
-                "theres", "there is", "is there", "there are", "has", "it's", "is", "keeps", "weird", "odd"},
-            true)) {
-        r.out.unread.push_back(r.typed(c) + " (Local can't mend a break in a song; it can take the music out "
-                                            "under a shot or at a cut)");
-        c.use(0, c.w.size());
-        r.previousUnread = true;
-        return true;
-    }
     const Project& p = r.context.project;
     const std::vector<Clip> shots = orderedClips(p);
-    if (shots.empty()) return false;
+    // A break taken away, complained of or said as it is: closed, where the place said tells.
+    if (stopping ||
+        has(c, {"remove", "delete", "close", "get rid", "lose", "without", "no", "fewer", "less", "fill", "there's",
+                "theres", "there is", "is there", "there are", "has", "it's", "is", "keeps", "weird", "odd", "fix",
+                "mend", "join", "bridge", "close up", "fill in", "keep", "carry on", "continue", "don't want",
+                "do not want", "dont want", "hate", "annoying", "awkward", "shouldn't", "should not", "unwanted",
+                "out of the music", "out of the song", "out of the track", "there's", "there was", "get rid of",
+                "sort out", "smooth", "take out", "cut out"},
+            true)) {
+        Ask a = make(Ask::What::music, c, r);
+        a.target = musicTarget(o);
+        const std::vector<std::size_t> told = shots.empty() ? std::vector<std::size_t>{} : shotsToldAt(c, r, o, shots);
+        if (!told.empty()) {
+            const Clip& k = shots[told.front()];
+            if (find(c, {"before", "ahead of"}, 0, true) && !find(c, {"after", "following"}, 0, true))
+                a.target.span = std::pair(k.start, k.start);
+            else if (find(c, {"after", "following", "between"}, 0, true))
+                a.target.span = std::pair(k.end(), k.end());
+            else
+                a.target.span = std::pair(k.start, k.end());
+        }
+        if (noun && oneOf(c.w[*noun], {"breaks", "pauses", "gaps", "silences", "dropouts", "holes"})) a.value = "all";
+        if (has(c, {"every", "all the gaps", "all the breaks", "all of them"}, true)) a.value = "all";
+        MusicAsk m;
+        m.op = MusicAsk::Op::close;
+        if (!o.songs.empty()) {
+            m.song = o.songs.front();
+            m.songWords = o.words;
+        }
+        a.music = m;
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        r.previousMusic = true;
+        return true;
+    }
+    if (closingOnly || shots.empty()) return false;
     std::optional<double> seconds;
     for (std::size_t i = 0; i < c.w.size() && !seconds; ++i)
         if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]))
@@ -10863,6 +10954,9 @@ void readClause(Clause& c, Reading& r) {
         o = r.previous;
         c.use(theCopy->begin, theCopy->end);
     }
+    // A break the music has, closed, before any rule reads "silence" or "remove" in it as the
+    // music or a shot's sound taken out.
+    if (musicBreak(c, r, o, true)) return;
     // "Delete everything after the crowd", "cut from the bag straight to the cave": the shots on
     // that side of a shot, or between two, never the shots named.
     std::size_t besideFrom = 0;

@@ -117,9 +117,11 @@ struct AskPlace {
 // The music of the edit: add a song, take the music out, set its level,
 // swap the song for another, fade the song already under the edit, or cut
 // its own opening (head: it plays from further into the song, the ask's
-// amount the seconds cut when said).
+// amount the seconds cut when said), or close a break between its plays
+// (close: the play before the silence plays on to where the music comes back;
+// the target's span, when said, tells which break: the one at or nearest it).
 struct MusicAsk {
-    enum class Op { add, remove, level, swap, fade, head };
+    enum class Op { add, remove, level, swap, fade, head, close };
     Op op = Op::add;
     // The song asked for: a library sound item named by @-mention or in
     // words ("the short groove song"); none lets the route choose. For swap,

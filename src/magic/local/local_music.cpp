@@ -474,6 +474,121 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             if (!said) note += format(" Say how many seconds to cut if %.1fs isn't right.", cut);
             return planned(project, {edit}, note);
         }
+        case MusicAsk::Op::close: {
+            if (songs.empty())
+                return Outcome::saying("There's no music on the timeline, so there is no break in it to close; nothing "
+                                       "was changed.");
+            const MusicBed::Stretches breaks = MusicBed::breaks(project);
+            const auto breakWords = [&](const std::pair<double, double>& b) {
+                return format("from %.1fs to %.1fs", b.first, b.second) + shotsWords(project, b.first, b.second);
+            };
+            if (breaks.empty()) {
+                double from = songs.front().start, to = 0;
+                for (const Clip& k : songs) {
+                    from = std::min(from, k.start);
+                    to = std::max(to, k.end());
+                }
+                return Outcome::saying(format("The music (%s) plays on without a break from %.1fs to %.1fs; a quiet "
+                                              "moment inside a song's own sound is not something Local can take "
+                                              "out, so nothing was changed.",
+                                              joined(names).c_str(), from, to));
+            }
+            // Which break: the one the request points at (at or next to the place said), every
+            // one when asked of them all, the only one, or asked back.
+            MusicBed::Stretches closing;
+            if (ask.target.span) {
+                const auto [a, b] = *ask.target.span;
+                for (const auto& g : breaks)
+                    if (g.first < b + 0.5 && a - 0.5 < g.second) closing.push_back(g);
+                if (closing.empty()) {
+                    std::string all;
+                    for (std::size_t i = 0; i < breaks.size(); ++i)
+                        all += (i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ") + breakWords(breaks[i]);
+                    return Outcome::saying(format("The music doesn't stop there (%.1fs to %.1fs); it stops ", a, b) + all +
+                                           ". Say which break to close; nothing was changed.");
+                }
+            } else if (ask.value == "all" || breaks.size() == 1) {
+                closing = breaks;
+            } else {
+                std::string all;
+                for (std::size_t i = 0; i < breaks.size(); ++i)
+                    all += (i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ") + breakWords(breaks[i]);
+                return Outcome::saying(format("The music stops %d times: ", int(breaks.size())) + all +
+                                       ". Which break should be closed (\u201cthe gap after …\u201d), or all of them? "
+                                       "Nothing was changed.");
+            }
+            // Each break is closed by the song before it playing on across it, from where it had
+            // got to; where that song has no more sound, by the song after it coming in earlier,
+            // from further back in it. The join of one song's moments that now meet has no fades.
+            Project work = project;
+            std::vector<MagicEdit> edits;
+            std::vector<std::string> done;
+            for (const auto& g : closing) {
+                const double need = g.second - g.first;
+                std::optional<Clip> before, after;
+                for (const Clip& k : MusicBed::songs(work)) {
+                    if (work.isLocked(k.trackID)) continue;
+                    if (std::abs(k.end() - g.first) < 1e-3 && (!before || k.start > before->start)) before = k;
+                    if (std::abs(k.start - g.second) < 1e-3 && (!after || k.end() > after->end())) after = k;
+                }
+                const auto itemOf = [&](const std::optional<Clip>& k) {
+                    return k ? work.asset(k->assetID) : std::optional<MediaAsset>{};
+                };
+                const auto beforeItem = itemOf(before), afterItem = itemOf(after);
+                const double speedBefore = before && before->speed > 0 ? before->speed : 1;
+                const double speedAfter = after && after->speed > 0 ? after->speed : 1;
+                const double leftBefore =
+                    beforeItem && beforeItem->duration > 0
+                        ? (beforeItem->duration - before->sourceStart) / speedBefore - before->duration
+                        : 0;
+                const double leftAfter = after ? after->sourceStart / speedAfter : 0;
+                std::optional<MagicEdit> edit;
+                std::string said;
+                if (before && leftBefore >= need - 1e-3) {
+                    const Uuid id = before->id;
+                    const std::optional<Uuid> next = after ? std::optional(after->id) : std::nullopt;
+                    // The song's next moment comes right after: the two plays meet with no fade.
+                    const bool seamless = after && after->assetID == before->assetID &&
+                                          std::abs(after->sourceStart - (before->sourceStart + (before->duration + need) *
+                                                                                                   speedBefore)) < 0.05;
+                    edit = MagicEdit::change(id, "Close the break in the music", [id, next, need, seamless](Project& p) {
+                        p.clips.mutateWhere([id](const Clip& k) { return k.id == id; }, [&](Clip& k) {
+                            k.duration += need;
+                            if (seamless) k.fadeOut = 0;
+                        });
+                        if (seamless && next)
+                            p.clips.mutateWhere([&](const Clip& k) { return k.id == *next; }, [](Clip& k) { k.fadeIn = 0; });
+                    });
+                    said = format("%s plays on across it, now from %.1fs to %.1fs", beforeItem->name.c_str(),
+                                  before->start, g.second);
+                } else if (after && leftAfter >= need - 1e-3) {
+                    const Uuid id = after->id;
+                    const double back = need * speedAfter;
+                    edit = MagicEdit::change(id, "Close the break in the music", [id, need, back](Project& p) {
+                        p.clips.mutateWhere([id](const Clip& k) { return k.id == id; }, [&](Clip& k) {
+                            k.start -= need;
+                            k.sourceStart -= back;
+                            k.duration += need;
+                        });
+                    });
+                    said = format("%s comes in earlier, at %.1fs, from %.1fs further back in it",
+                                  afterItem->name.c_str(), g.first, back);
+                } else {
+                    return Outcome::saying(format("The music stops %s, and neither the song before it nor the one "
+                                                  "after has %.1fs more of its own sound to play across it, so nothing "
+                                                  "was changed. Lay a song under those shots to fill it (\u201cput ",
+                                                  breakWords(g).c_str(), need) +
+                                           (beforeItem ? beforeItem->name : std::string("a song")) + " under …\u201d).");
+                }
+                edit->apply(work, 1);
+                edits.push_back(*edit);
+                done.push_back(format("The music no longer stops %s: ", breakWords(g).c_str()) + said + ".");
+            }
+            std::string note;
+            for (const std::string& d : done) note += (note.empty() ? "" : " ") + d;
+            return planned(project, edits,
+                           note + " Every shot, and its own sound, is as it was.");
+        }
         case MusicAsk::Op::remove: {
             // Out under some shots only: the songs are cut there and play on either side, from
             // the same moments of the song, fading where they stop and come back.

@@ -733,6 +733,18 @@ MusicBed::Stretches MusicBed::joined(Stretches stretches) {
     return out;
 }
 
+MusicBed::Stretches MusicBed::breaks(const Project& project) {
+    Stretches plays;
+    for (const Clip& c : songs(project))
+        if (!project.isLocked(c.trackID)) plays.emplace_back(c.start, c.end());
+    plays = joined(plays);
+    const double frame = 1.0 / fpsOf(project);
+    Stretches out;
+    for (std::size_t i = 1; i < plays.size(); ++i)
+        if (plays[i].first - plays[i - 1].second > frame + 1e-6) out.emplace_back(plays[i - 1].second, plays[i].first);
+    return out;
+}
+
 std::optional<double> MusicBed::loudness(const std::string& path, const Stretches& stretches) {
     auto composition = LoudnessMeter::soundOf(path);
     if (!composition) return std::nullopt;

@@ -217,6 +217,9 @@ struct MusicBed {
     // The stretches in time order, those that overlap or touch joined into
     // one, the empty ones left out.
     static Stretches joined(Stretches stretches);
+    // Where the music stops and comes back inside the picture: the silences of more than a
+    // frame between the plays of the songs on unlocked tracks, in time order.
+    static Stretches breaks(const Project& project);
 
     // Integrated loudness (LUFS) of a file's sound over the stretches (source
     // seconds, in any order; the whole file when empty). Blocking: call it on a worker.
