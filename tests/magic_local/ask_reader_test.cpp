@@ -4931,5 +4931,40 @@ TEST(AskReader, AShotToldByItsShapeFillsTheFrameAndTheFrameStays) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// A part the request's asks carry out is never named back beside them as something Local
+// can't do: a name said as "the thunder and applause" is one shot's, and a mending said of the
+// bars after them is the fill; what truly can't be done is still named back.
+TEST(AskReader, APartCarriedOutIsNotNamedBackAsUndone) {
+    Edit e;
+    const MediaAsset thunder = e.media("thunder-applause.mp4", MediaKind::video, 6, true);
+    const MediaAsset notes = e.media("director-notes.mp4", MediaKind::video, 8, true);
+    MediaAsset girl = planning_test::asset("girl-riding-away.mp4", MediaKind::video, 6, true);
+    girl.width = 1080;
+    girl.height = 1920;
+    e.p.assets.push_back(girl);
+    e.p.width = 1920;
+    e.p.height = 1080;
+    e.shot(notes, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(thunder, 4, 4, std::nullopt, 0, e.a1);
+    e.shot(girl, 8, 4, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"speed the thunder and applause up to double speed", "speed =2 on thunder-applause.mp4"},
+        {"slow the thunder and applause down", "speed =0.5 on thunder-applause.mp4"},
+        {"the girl clip has black bars, fix it", "zoom fill on girl-riding-away.mp4"},
+        {"the girl clip has black bars, can you sort that out", "zoom fill on girl-riding-away.mp4"},
+        {"the girl shot shows black bars. please deal with it", "zoom fill on girl-riding-away.mp4"},
+        // Nothing wrong said before it: the mending is named back; so is a part Local has no edit for.
+        {"make the girl clip warmer, and fix it", "warmth +20 on girl-riding-away.mp4 | unread: fix it"},
+        {"speed the thunder and applause up to double speed and add a lens flare to the thunder",
+         "speed =2 on thunder-applause.mp4 | unread: add a lens flare"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

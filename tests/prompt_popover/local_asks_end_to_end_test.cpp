@@ -1789,6 +1789,8 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         {"the vertical clip of the girl has black bars, make it fill the frame", upright, "fill the frame"},
         {"crop the portrait video to fill", upright, "fill the frame"},
         {"zoom the phone clip to fit the width", upright, "fill the frame"},
+        // A mending said after the bars is the fill, never named back as undone.
+        {"the phone clip has black bars, fix it", upright, "fill the frame"},
         // Four shots are wide: which is meant is asked back, and none of them changes.
         {"remove the horizontal clip", std::nullopt, "which one is the horizontal clip"},
         {"the landscape shot should be black and white", std::nullopt, "which one"},
@@ -1809,6 +1811,7 @@ TEST_F(LocalAsksEndToEnd, AShotToldByHowItLooksIsTheOneThatClearlyHasIt) {
         }
         if (row.changed) {
             EXPECT_FALSE(after == before) << note;
+            EXPECT_FALSE(mentions(note, {"can't"})) << "what was done is not named back: " << note;
             if (std::string_view(row.said) == "fill the frame")
                 for (const Clip& c : after.clips)
                     if (c.assetID == upright && c.kind == ClipKind::video) {

@@ -1741,6 +1741,48 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
 
 // ---- pass 3: each clause ----------------------------------------------------------------------
 
+// A piece named back that only says again what an ask of the same request does ("speed the
+// thunder" beside the thunder-applause shot sped up, the name said in two halves): its verb is of
+// that ask's kind and every other word of it names that ask's shot. Anything more in it is kept.
+bool saysAgainWhatWasDone(const std::string& piece, const Asks& out, const Project& project) {
+    static const std::map<Ask::What, std::vector<std::string_view>> verbs{
+        {Ask::What::speed, {"speed", "faster", "quicker", "quicken", "accelerate", "slow", "slower"}},
+        {Ask::What::exposure, {"brighten", "brighter", "lighten", "lighter", "darken", "darker"}},
+        {Ask::What::warmth, {"warm", "warmer", "cool", "cooler"}},
+        {Ask::What::saturation, {"saturate", "desaturate"}},
+        {Ask::What::gain, {"louder", "quieter", "mute", "turn", "boost"}},
+        {Ask::What::remove, {"remove", "delete", "drop", "cut"}},
+        {Ask::What::reverse, {"reverse"}},
+        {Ask::What::zoom, {"zoom"}},
+    };
+    std::vector<std::string> words;
+    for (const Word& w : plainWords(QString::fromStdString(piece).toLower())) words.push_back(w.text.toStdString());
+    if (words.empty()) return false;
+    for (const Ask& a : out.asks) {
+        const auto kind = verbs.find(a.what);
+        if (kind == verbs.end()) continue;
+        std::set<std::string> named;
+        std::vector<Uuid> items = a.target.files;
+        for (const Uuid& id : a.target.clips)
+            if (const auto k = project.clip(id); k && k->assetID) items.push_back(*k->assetID);
+        for (const Uuid& id : items)
+            if (const auto m = project.asset(id))
+                for (const Word& w : plainWords(request_text::baseName(QString::fromStdString(m->name)).toLower()))
+                    named.insert(w.text.toStdString());
+        if (named.empty()) continue;
+        bool verb = false, name = false, other = false;
+        for (const std::string& w : words) {
+            if (std::find(kind->second.begin(), kind->second.end(), w) != kind->second.end()) verb = true;
+            else if (named.contains(w)) name = true;
+            else if (!oneOf(w, {"the", "a", "an", "and", "up", "down", "it", "please", "clip", "shot", "video", "of",
+                                "this", "that", "one", "bit", "sound"}))
+                other = true;
+        }
+        if (verb && name && !other) return true;
+    }
+    return false;
+}
+
 Asks read(const std::string& typedText, const Context& context) {
     Reading r{context};
     const QString typed = QString::fromStdString(typedText);
@@ -1779,6 +1821,7 @@ Asks read(const std::string& typedText, const Context& context) {
     finish(r);
     // Shots told apart by what is not known of them: the question stands alone.
     if (r.shotsUntold) r.out.asks.clear();
+    std::erase_if(r.out.unread, [&](const std::string& u) { return saysAgainWhatWasDone(u, r.out, context.project); });
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text, context.project);

@@ -2736,17 +2736,19 @@ bool fills(Clause& c, Reading& r, const Objects& o) {
     return true;
 }
 
-// "…, get rid of them", "remove those please": after the black bars were spoken of, a removal
-// of nothing but a pronoun takes the bars away, which the fill read before does.
+// "…, get rid of them", "remove those please", "fix it", "can you sort that out": after the black
+// bars were spoken of, a removal or a mending of nothing but a pronoun takes the bars away, which
+// the fill read before does.
 bool barsGone(const Clause& c) {
     bool removal = false, pointer = false;
     for (const std::string& w : c.w) {
-        if (oneOf(w, {"remove", "rid", "lose", "delete", "kill", "ditch", "drop", "crop", "cut", "take", "hide"}))
+        if (oneOf(w, {"remove", "rid", "lose", "delete", "kill", "ditch", "drop", "crop", "cut", "take", "hide", "fix",
+                      "sort", "mend", "correct", "solve", "deal"}))
             removal = true;
-        else if (oneOf(w, {"them", "those", "these", "it", "they"}))
+        else if (oneOf(w, {"them", "those", "these", "it", "they", "that", "this"}))
             pointer = true;
         else if (!oneOf(w, {"get", "of", "away", "out", "off", "please", "pls", "can", "could", "would", "you", "and",
-                            "also", "then", "just", "so", "the", "bars", "black", "both", "all"}))
+                            "also", "then", "just", "so", "the", "bars", "black", "both", "all", "with", "up"}))
             return false;
     }
     return removal && pointer;
