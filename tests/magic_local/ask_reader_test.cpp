@@ -3073,6 +3073,25 @@ TEST(AskReader, ALookForEachShotWithTheVerbSaidOnceIsEachShotsLook) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A clause that only asks for what was just asked to be done ("…, fix that", "…, sort it out
+// please") restates it: nothing more is asked and nothing is named back. A mending verb with a
+// thing of its own ("fix the sound too") is still named back, and alone it is no restating.
+TEST(AskReader, ATailThatOnlyAsksForTheAskBeforeToBeDoneIsNotNamedBack) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the beach has black bars on the sides, fix that", "zoom fill on beach.mp4"},
+        {"the city is too dark, sort it out please", "exposure +0.5 on city.mp4"},
+        {"make the beach warmer, can you do that for me", "warmth +20 on beach.mp4"},
+        {"the city is too dark, fix the sound too", "exposure +0.5 on city.mp4 | unread: fix the sound too"},
+        {"the city is too dark, and fix the beach", "exposure +0.5 on city.mp4 | unread: fix the beach"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // All a stretch of the edit is asked to look like ("the last few seconds darker and moodier",
 // "0:02 to 0:08 darker and black and white") stays on that one stretch: its light, colours and
 // contrast go with the look or warmth it takes, never to whole shots beside a look on a piece.

@@ -10641,6 +10641,26 @@ void readClause(Clause& c, Reading& r) {
                 c.use(0, c.w.size());
                 return;
             }
+    // "The kite clip has black bars on the sides, fix that", "the beach is too dark, sort it
+    // out", "…, please do that": after a clause whose ask was read, a clause that only asks for
+    // that to be done restates it. No ask of its own, and nothing named back for it.
+    if (asksAtStart > 0 && !r.previousUnread) {
+        bool mends = false, only = true;
+        for (const std::string& w : c.w) {
+            if (oneOf(w, {"fix", "fixed", "sort", "sorted", "do", "done", "deal", "handle", "solve", "sorting",
+                          "fixing"}))
+                mends = true;
+            else if (!oneOf(w, {"it", "that", "this", "them", "those", "these", "out", "with", "up", "please", "pls",
+                                "thanks", "thank", "you", "can", "could", "would", "will", "for", "me", "us", "get",
+                                "have", "so", "and", "then", "too", "the", "problem", "issue", "one", "just", "kindly",
+                                "if", "possible", "ok", "okay"}))
+                only = false;
+        }
+        if (mends && only) {
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     usePolite(c);
     if (auto start = laterStart(c, r)) {
