@@ -4976,8 +4976,8 @@ TEST(AskReader, APartCarriedOutIsNotNamedBackAsUndone) {
         {"the girl clip has black bars, fix it", "zoom fill on girl-riding-away.mp4"},
         {"the girl clip has black bars, can you sort that out", "zoom fill on girl-riding-away.mp4"},
         {"the girl shot shows black bars. please deal with it", "zoom fill on girl-riding-away.mp4"},
-        // Nothing wrong said before it: the mending is named back; so is a part Local has no edit for.
-        {"make the girl clip warmer, and fix it", "warmth +20 on girl-riding-away.mp4 | unread: fix it"},
+        // A mending after an ask only asks for it to be done; a part Local has no edit for is named back.
+        {"make the girl clip warmer, and fix it", "warmth +20 on girl-riding-away.mp4"},
         {"speed the thunder and applause up to double speed and add a lens flare to the thunder",
          "speed =2 on thunder-applause.mp4 | unread: add a lens flare"},
     };
