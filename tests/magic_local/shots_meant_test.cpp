@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include "magic/local/ask_reader.h"
+#include "magic/local/request_text.h"
 #include "magic_local/local_fixtures.h"
 namespace qf {
 namespace {
@@ -133,6 +134,94 @@ TEST(ShotsMeant, ShotsToldApartByWhatIsKnownOfThemAreThoseShotsAlone) {
     // No shot is one: said so, nothing done.
     EXPECT_EQ(lib.described("make the shots with talking warmer"),
               " | unread: No shot of the edit is one of the shots with talking.");
+}
+
+// An edit whose names share words (two harbour shots) and that holds three stills, one of them
+// named a photo: beach-waves 0–5, harbour-boats 5–10, dog-leap 10–14, city-night 14–19,
+// harbour-dusk 19–24, family-photo.jpg 24–27, logo.png 27–30, banner.png 30–33.
+struct Harbour : Edit {
+    MediaAsset beach = media("beach-waves.mp4", MediaKind::video, 8, true);
+    MediaAsset boats = media("harbour-boats.mp4", MediaKind::video, 8, true);
+    MediaAsset dog = media("dog-leap.mp4", MediaKind::video, 8, true);
+    MediaAsset city = media("city-night.mp4", MediaKind::video, 8, true);
+    MediaAsset dusk = media("harbour-dusk.mp4", MediaKind::video, 8, true);
+    MediaAsset photo = media("family-photo.jpg", MediaKind::image, 0);
+    MediaAsset logo = media("logo.png", MediaKind::image, 0);
+    MediaAsset banner = media("banner.png", MediaKind::image, 0);
+    Harbour() {
+        shot(beach, 0, 5, std::nullopt, 0, a1);
+        shot(boats, 5, 5, std::nullopt, 0, a1);
+        shot(dog, 10, 4, std::nullopt, 0, a1);
+        shot(city, 14, 5, std::nullopt, 0, a1);
+        shot(dusk, 19, 5, std::nullopt, 0, a1);
+        shot(photo, 24, 3);
+        shot(logo, 27, 3);
+        shot(banner, 30, 3);
+    }
+    // The names of the picture clips in the order they play after the request.
+    std::string orderAfter(const std::string& request) const {
+        const auto o = local_test::handled(request, p);
+        if (!o.plan) return "unchanged: " + o.said;
+        std::string out;
+        for (const Clip& k : local_test::onTrack(local_test::applied(o), v1))
+            out += (out.empty() ? "" : " ") + request_text::baseName(QString::fromStdString(p.asset(*k.assetID)->name)).toStdString();
+        return out;
+    }
+};
+
+TEST(ShotsMeant, ShotsAskedSideBySidePlayOneAfterTheOther) {
+    const Harbour e;
+    struct Row {
+        const char* request;
+        const char* order;  // the shots as they play after it
+    };
+    for (const Row& row : std::vector<Row>{
+             // Next to another shot: right before it when it plays before it now, else right after.
+             {"put the beach next to the city", "harbour-boats dog-leap beach-waves city-night harbour-dusk family-photo logo banner"},
+             {"can the banner go beside the dog", "beach-waves harbour-boats dog-leap banner city-night harbour-dusk family-photo logo"},
+             {"put the dog next to the logo please", "beach-waves harbour-boats city-night harbour-dusk family-photo dog-leap logo banner"},
+             // Shots to be together: the first of them stays, the others come right after it.
+             {"the two harbour shots should be next to each other",
+              "beach-waves harbour-boats harbour-dusk dog-leap city-night family-photo logo banner"},
+             {"keep the beach and the city together", "beach-waves city-night harbour-boats dog-leap harbour-dusk family-photo logo banner"},
+             {"can you put the logo and the beach side by side",
+              "beach-waves logo harbour-boats dog-leap city-night harbour-dusk family-photo banner"},
+             // The photo is the one still whose name says photo.
+             {"move the photo right after the dog", "beach-waves harbour-boats dog-leap family-photo city-night harbour-dusk logo banner"},
+             // Where they go said beside "together": there.
+             {"move the dog and the city to the start together",
+              "dog-leap city-night beach-waves harbour-boats harbour-dusk family-photo logo banner"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(e.orderAfter(row.request), row.order);
+    }
+    // Together said of how shots cut, not where they play, moves nothing.
+    EXPECT_EQ(e.orderAfter("make the beach and the city flow together").rfind("unchanged", 0), 0u);
+}
+
+TEST(ShotsMeant, AKindOrAWordSeveralNamesShareNamesTheOnesItTells) {
+    const Harbour e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             // Of several stills, the photo is the one named photo; a still said alone of
+             // several is asked back, never every shot changed.
+             {"brighten the photo", "exposure +0.5 on family-photo.jpg"},
+             {"make the still brighter", " | unread: Which one is the still: @family-photo, @logo or @banner?"},
+             {"make the pic black and white", " | unread: Which one is the pic: @family-photo, @logo or @banner?"},
+             // The plural of a word two names share is both; so many said, so many there.
+             {"make the harbour shots warmer", "warmth +20 on harbour-boats.mp4 harbour-dusk.mp4"},
+             {"make both harbour clips darker", "exposure -0.5 on harbour-boats.mp4 harbour-dusk.mp4"},
+             {"the two harbour shots are too dark", "exposure +0.5 on harbour-boats.mp4 harbour-dusk.mp4"},
+             {"make the three harbour shots warmer", " | unread: Which one is harbour shots: @harbour-boats or @harbour-dusk?"},
+             // One of them said stays asked back.
+             {"make the harbour shot warmer", " | unread: Which one is the harbour shot: @harbour-boats or @harbour-dusk?"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p), row.asks);
+    }
 }
 
 }  // namespace

@@ -544,6 +544,33 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 addFile(spans, r, words[i].from, words[i].to, *still, typed);
                 continue;
             }
+            // Several stills, one of them named by the word ("the photo" with family-photo, the
+            // logo and the banner): that one. Said alone of none or several of them, which one is
+            // asked back, never the change done to every shot.
+            if (!inList && kinds.contains(w)) {
+                std::vector<std::size_t> named, all;
+                for (const Clip& k : p.clips) {
+                    if (k.kind != ClipKind::image || !k.assetID || k.trackID != p.videoTracks.front().id) continue;
+                    for (std::size_t a = 0; a < assets.size(); ++a) {
+                        if (assets[a].id != *k.assetID || std::find(all.begin(), all.end(), a) != all.end()) continue;
+                        all.push_back(a);
+                        const std::vector<Word> own =
+                            plainWords(request_text::baseName(QString::fromStdString(assets[a].name)).toLower());
+                        if (std::any_of(own.begin(), own.end(), [&](const Word& n) {
+                                return n.text == w || n.text == w + u's' || n.text + u's' == w;
+                            }))
+                            named.push_back(a);
+                    }
+                }
+                if (named.size() == 1) {
+                    addFile(spans, r, words[i].from, words[i].to, named.front(), typed);
+                    continue;
+                }
+                std::vector<Uuid>& ids = r.shared[w.toStdString()];
+                ids.clear();
+                for (const std::size_t a : named.empty() ? all : named) ids.push_back(assets[a].id);
+                continue;
+            }
             // Several stills: an item of a list would drop out unseen, so it is asked back
             // (said alone, the clause with it is named back whole).
             if (!inList || asked) continue;
@@ -664,6 +691,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // The longest run of name words ending at word k that one file's name holds.
         std::optional<std::size_t> owner;
         std::size_t first = k + 1;
+        std::vector<std::size_t> every;  // every file a plural names
+        qsizetype everyFrom = 0;
         for (std::size_t j = k + 1; j-- > 0;) {
             if (j < k && !sideBySide(j)) break;
             std::vector<std::size_t> holders;
@@ -695,6 +724,24 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     if (kindFits(assets[a], words[k + 1].text).value_or(false)) fitting.push_back(a);
                 if (fitting.size() == 1 && kindFits(assets[holders.front()], words[k + 1].text)) holders = fitting;
             }
+            // "The harbour shots", "both harbour clips", "the two dog shots" with dog-park and
+            // dog-beach: every shot the word names, as many as said.
+            if (holders.size() > 1 && j == k && k + 1 < words.size() && sideBySide(k) &&
+                QStringList{"shots", "clips", "videos", "scenes", "ones", "photos", "pictures", "images", "takes"}
+                    .contains(words[k + 1].text)) {
+                std::optional<std::size_t> many;
+                if (k > 0) {
+                    static const QStringList counts{"", "", "two", "three", "four", "five", "six"};
+                    if (words[k - 1].text == u"both") many = 2;
+                    else if (counts.contains(words[k - 1].text)) many = std::size_t(counts.indexOf(words[k - 1].text));
+                    else if (bool ok = false; words[k - 1].text.toUInt(&ok), ok) many = words[k - 1].text.toUInt();
+                }
+                if (!many || *many == holders.size()) {
+                    every = holders;
+                    everyFrom = many ? words[k - 1].from : words[k].from;
+                    break;
+                }
+            }
             // "The dog clip" with dog-park and dog-beach: which one is meant is asked back.
             if (holders.size() > 1 && j == k && (noun || pointedAt(k)) &&
                 std::all_of(words[k].text.begin(), words[k].text.end(), [](QChar ch) { return ch.isLetter(); })) {
@@ -714,6 +761,18 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             if (holders.size() != 1) break;
             owner = holders.front();
             first = j;
+        }
+        if (!every.empty()) {
+            if (!overlaps(spans, everyFrom, words[k].to)) {
+                Span span{everyFrom, words[k].to, {Token::Kind::file, r.files.size()}};
+                for (std::size_t x = 0; x < every.size(); ++x) {
+                    if (x) span.more.push_back({Token::Kind::file, r.files.size()});
+                    r.files.push_back(assets[every[x]].id);
+                    r.fileWords.push_back(typed.mid(everyFrom, words[k].to - everyFrom).toStdString());
+                }
+                spans.push_back(std::move(span));
+            }
+            continue;
         }
         // "The best man's voice" names best-man-toast: an everyday word of the name said just
         // before its other words belongs to it.
@@ -1258,6 +1317,28 @@ bool onlyNames(const Clause& c, std::size_t from = 0) {
     return named;
 }
 
+// A piece that names shots and then only says they are to play side by side: "the drone side
+// by side", "the city next to each other", "the photo together please".
+bool namesThenTogether(const Clause& c) {
+    std::size_t i = 0;
+    bool named = false;
+    for (; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind != Token::Kind::text) named = true;
+        else if (!oneOf(c.w[i], {"the", "a", "an", "my", "this", "that"}) &&
+                 !(i > 0 && token(c.w[i - 1]) && kindNoun(QString::fromStdString(c.w[i]))))
+            break;
+    }
+    if (!named || i == c.w.size()) return false;
+    const auto h = find(c, {"next to each other", "next to one another", "beside each other", "beside one another",
+                            "side by side", "back to back", "one after the other", "one after another", "together",
+                            "in a row"}, i, true);
+    if (!h || h->begin != i) return false;
+    for (std::size_t k = h->end; k < c.w.size(); ++k)
+        if (!oneOf(c.w[k], {"please", "pls", "thanks", "now", "too", "instead"})) return false;
+    return true;
+}
+
 // A piece that only says more clips: "two more clips", "the next 2", "the rest".
 bool moreClips(const Clause& c) {
     bool more = false;
@@ -1618,7 +1699,7 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
         if (c.w.empty()) continue;
-        if (!out.empty() && onlyNames(c)) {
+        if (!out.empty() && (onlyNames(c) || namesThenTogether(c))) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }

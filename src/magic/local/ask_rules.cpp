@@ -3514,15 +3514,37 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                          has(c, {"come", "comes", "go", "goes", "sit", "sits", "appear", "appears", "be", "play",
                                  "plays", "show", "shows", "kick off with", "lead with", "lead off with",
                                  "wrap up with", "wrap it up with", "round off with"}, true);
-    if (!placing && !oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift",
-                                  "exchange", "trade", "flip", "open", "start", "end", "close", "finish", "begin",
-                                  "use", "let", "set"}))
+    // "The two harbour shots should be next to each other", "keep the beach and the city
+    // together": the shots named play one after the other, from where the first of them is.
+    // Said with no verb of placing ("make the beach and the city flow together") it moves nothing.
+    std::optional<Hit> together;
+    if (o.named.size() >= 2 && (placing || oneOf(verb, {"move", "put", "place", "have", "keep", "group", "set"})) &&
+        !has(c, {"flow", "blend", "cut", "fade", "dissolve", "transition", "mix", "merge", "join", "combine"}, true))
+        together = find(c, {"next to each other", "next to one another", "beside each other", "beside one another",
+                            "side by side", "back to back", "one after the other", "one after another", "together",
+                            "in a row", "adjacent", "after each other", "after one another"});
+    if (!together && !placing &&
+        !oneOf(verb, {"move", "put", "place", "swap", "switch", "reorder", "have", "make", "shift", "exchange", "trade",
+                      "flip", "open", "start", "end", "close", "finish", "begin", "use", "let", "set"}))
         return false;
     if (!inEdit(o.named.front(), p) && oneOf(verb, {"put", "place", "use", "have", "set", "let"})) return false;
     std::optional<std::string> kind;
     std::optional<Hit> hit;
+    // "Move the kite and the dog to the end together": where they go is said, and together says only
+    // that both go there.
+    if (together) {
+        static const std::initializer_list<std::string_view> placed{
+            "to the end", "at the end", "to the start", "at the start", "to the beginning", "at the beginning",
+            "to the front", "first", "last", "before", "after", "between"};
+        auto other = find(c, placed);
+        if (other && other->begin >= together->begin && other->begin < together->end)
+            other = find(c, placed, together->end);
+        if (other) together.reset();
+    }
     if (o.named.size() >= 2) {
-        if ((hit = find(c, {"swap", "switch", "trade places", "flip", "exchange", "switch around", "swap around"})))
+        if (together)
+            kind = "together", hit = together;
+        else if ((hit = find(c, {"swap", "switch", "trade places", "flip", "exchange", "switch around", "swap around"})))
             kind = "swap";
         else if ((hit = find(c, {"in front of", "infront of", "before", "ahead of", "earlier than", "precede*"})))
             kind = "before";
@@ -3531,6 +3553,11 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         // "Put the photo between the beach and the city": right after the first of the two.
         else if ((hit = find(c, {"between", "in between", "in the middle of"})))
             kind = "between";
+        // "Put the beach next to the city", "the sunset should sit beside the lake": right before
+        // the other shot when it plays before it now, else right after it.
+        else if ((hit = find(c, {"next to", "beside", "alongside", "adjacent to", "side by side with", "right by",
+                                 "up against", "up next to"})))
+            kind = "next";
     }
     if (!kind) {
         if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
@@ -3600,6 +3627,29 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     a.value = *kind == "between" ? "after" : *kind;
     a.target = pictureTarget(o, r);
     a.target.named = o.named;
+    // Where each shot named first plays now, for shots put side by side.
+    const auto startOf = [&](const Uuid& id) -> std::optional<double> {
+        std::optional<double> at;
+        for (const Clip& k : orderedClips(p))
+            if ((k.id == id || k.assetID == id) && (!at || k.start < *at)) at = k.start;
+        return at;
+    };
+    if (*kind == "together") {
+        // The first of them where it is; the others right after it, in the order they play.
+        std::vector<Uuid> shots;
+        for (const Uuid& id : o.named)
+            if (startOf(id) && std::find(shots.begin(), shots.end(), id) == shots.end()) shots.push_back(id);
+        if (shots.size() < 2) return false;
+        std::stable_sort(shots.begin(), shots.end(), [&](const Uuid& x, const Uuid& y) { return *startOf(x) < *startOf(y); });
+        a.value = "after";
+        a.target.named.assign(shots.begin() + 1, shots.end());
+        a.target.named.push_back(shots.front());
+        a.count = shots.size() > 2 ? int(shots.size() - 1) : 0;
+        hit.reset();
+        useAll(c, {"next to each other", "next to one another", "beside each other", "beside one another",
+                   "side by side", "back to back", "one after the other", "one after another", "together", "in a row",
+                   "adjacent", "both", "two", "all"});
+    }
     if (hit) {
         // The shots named before the words of the place are the ones moved, those after them
         // where they go: "move the ridge and the forest after the podium" moves two shots,
@@ -3633,6 +3683,10 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 if (moved.size() > 1 || tail.size() > 1) a.count = int(moved.size());
             } else if (*kind == "between") {
                 a.target.named.resize(2);
+            }
+            if (*kind == "next" && !a.target.named.empty()) {
+                const auto moved = startOf(a.target.named.front()), beside = startOf(a.target.named.back());
+                a.value = moved && beside && *moved < *beside ? "before" : "after";
             }
         }
     }
