@@ -224,5 +224,34 @@ TEST(ShotsMeant, AKindOrAWordSeveralNamesShareNamesTheOnesItTells) {
     }
 }
 
+TEST(ShotsMeant, ShotsLeftOutOfAChangeAreEveryOtherShots) {
+    const Harbour e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             // Left out before the change is said, or with no verb at all.
+             {"make everything except the beach warmer", "warmth +20 except beach-waves.mp4"},
+             {"make everything except the dog black and white", "look Mono except dog-leap.mp4"},
+             {"all but the city should be warmer", "warmth +20 except city-night.mp4"},
+             {"every shot except the last one warmer", "warmth +20 except banner.png"},
+             {"everything apart from the first shot should be cooler", "warmth -20 except beach-waves.mp4"},
+             {"make all the shots brighter apart from the photo", "exposure +0.5 except family-photo.jpg"},
+             // Left out in a piece of its own after the change.
+             {"make everything warmer but not the beach", "warmth +20 except beach-waves.mp4"},
+             {"make it all black and white, except the banner and the logo", "look Mono except banner.png logo.png"},
+             {"brighten every shot, apart from the last one", "exposure +0.5 except banner.png"},
+             {"turn the volume up but not the dog", "gain +6 except dog-leap.mp4"},
+             // Not said of shots: no shot left out.
+             {"make it warmer, not cooler", "warmth +20"},
+             {"make it black and white, not sepia", "look Mono"},
+             {"make everything warmer but not the music", "warmth +20 | unread: not the music"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p), row.asks);
+    }
+}
+
 }  // namespace
 }  // namespace qf

@@ -1699,6 +1699,41 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
         if (c.w.empty()) continue;
+        // "Make everything warmer, but not the intro", "…, except the banner": the shots left out
+        // of the change the clause before asks.
+        if (!out.empty()) {
+            std::size_t from = 0;
+            while (from < c.w.size() && oneOf(c.w[from], {"not", "except", "excluding", "apart", "from", "other", "than",
+                                                          "save", "for", "besides", "leave", "out", "please"}))
+                ++from;
+            const bool leavesOut = from > 0 && oneOf(c.w[0], {"not", "except", "excluding", "apart", "other", "save", "besides"});
+            bool named = false, other = false;
+            for (std::size_t k = from; k < c.w.size(); ++k) {
+                const auto t = token(c.w[k]);
+                if (t && t->kind != Token::Kind::text) named = true;
+                else if (oneOf(c.w[k], {"first", "last", "final", "opening", "closing", "intro", "outro", "ending"}))
+                    named = true;
+                else if (!oneOf(c.w[k], {"the", "a", "my", "this", "that", "one", "ones", "shot", "shots", "clip", "clips",
+                                         "and", "qfandqf", "please", "though", "tho", "photo", "video"}))
+                    other = true;
+            }
+            // "…at the city, not the talk" puts one shot for another: only a change of every shot
+            // leaves some out.
+            const Clause& before = out.back();
+            const bool beforeNames = std::any_of(before.w.begin(), before.w.end(), [](const std::string& w) {
+                return token(w) && token(w)->kind != Token::Kind::text;
+            });
+            const bool ofEvery = has(before, {"everything", "every", "all", "each", "whole", "entire"}, true);
+            const bool ofOther = has(before, {"music", "song", "songs", "tune", "soundtrack", "title", "titles",
+                                              "caption", "captions", "text"}, true);
+            if (leavesOut && named && !other && !ofOther && (ofEvery || !beforeNames)) {
+                Clause rest(piece);
+                QStringList kept;
+                for (std::size_t k = from; k < rest.w.size(); ++k) kept << QString::fromStdString(rest.w[k]);
+                out.back() = Clause(out.back().text + QStringLiteral(" except ") + kept.join(u' '));
+                continue;
+            }
+        }
         if (!out.empty() && (onlyNames(c) || namesThenTogether(c))) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;

@@ -9106,6 +9106,11 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
         }))
         useSongDescription(c, r);
+    // "Make everything except the beach warmer", "every shot except the last one warmer": the
+    // words that leave shots out were read with what the clause names, and turn no look around.
+    if (o.except)
+        useAll(c, {"except for", "except", "apart from", "other than", "but not", "besides", "save for", "excluding",
+                   "not including", "everything but", "all but"});
     const std::string left = c.left();
     if (left.empty()) return;
     // "The beach is such a calm moment", "I love the sunset shot": said as it is or liked, it
