@@ -16,6 +16,7 @@ void TimeLeftEstimate::start() {
     reached_ = Reached{};
     refresh_ = false;
     finishAt_.reset();
+    workLeft_.reset();
     costsAwaited_ = false;
     costsCame_.reset();
     latest_.reset();
@@ -51,8 +52,12 @@ void TimeLeftEstimate::setCosts(Share share) {
 
 void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }
 
+double TimeLeftEstimate::fixedShare() const { return processor_ && *processor_ ? kFixedOfProcessor : 0.5; }
+
 double TimeLeftEstimate::work(double progress) const {
-    return share_ ? (progress + share_(progress)) / 2 : progress;
+    if (!share_) return progress;
+    const double fixed = fixedShare();
+    return fixed * progress + (1 - fixed) * share_(progress);
 }
 
 void TimeLeftEstimate::sample(double now, double progress, std::optional<double> processor) {
@@ -141,6 +146,7 @@ void TimeLeftEstimate::update(const Sample& s) {
         if (costsAwaited_) speed *= kBesideTheMeasure;
         left = (1 - done) / speed;
     }
+    workLeft_ = *left;
     const double finish = s.at + *left * *perEffort + tail_;
     finishAt_ = finishAt_ ? *finishAt_ + kFollow * (finish - *finishAt_) : finish;
 }
@@ -160,14 +166,16 @@ void TimeLeftEstimate::update(const Sample& s) {
 // (a tenth low, over the recorded exports of an edit whose last shot costs
 // the most; fitted step by step, within a fiftieth).
 // Where the stretches written all cost alike the two are one line and a is
-// drawn towards b (the half and half of work()) by a small weight; a rate
+// drawn towards the split of work() by a small weight; a rate
 // that comes out below nought is left out and the other fitted alone.
 std::optional<double> TimeLeftEstimate::fittedLeft(double progress) const {
     const Fit& fit = reached_.seconds < kStepsAfter ? totals_ : steps_;
     if (!share_ || fit.count < 2) return std::nullopt;
     const auto& [count, xx, yy, xy, xt, yt] = fit;
+    // The weight holds a near `towards` times b, the split of work().
+    const double towards = fixedShare() / (1 - fixedShare());
     const double pull = kTowardsEven * (xx + yy);
-    const double a11 = xx + pull, a12 = xy - pull, a22 = yy + pull;
+    const double a11 = xx + pull, a12 = xy - pull * towards, a22 = yy + pull * towards * towards;
     const double determinant = a11 * a22 - a12 * a12;
     if (!(determinant > 0)) return std::nullopt;
     double a = (xt * a22 - a12 * yt) / determinant, b = (a11 * yt - a12 * xt) / determinant;
@@ -192,6 +200,8 @@ bool TimeLeftEstimate::settled() const {
     const double late = (work(to.progress) - work(split.progress)) / second;
     return late > 0 && std::abs(early - late) <= kSettled * late;
 }
+
+std::optional<double> TimeLeftEstimate::workLeft() const { return workLeft_; }
 
 std::optional<double> TimeLeftEstimate::reading(double now) const {
     if (!finishAt_) return std::nullopt;

@@ -38,7 +38,8 @@ namespace qf {
 // and the encoder and the decoders more the more it holds. The two rates are those
 // that fit the export's progress since it settled best; until stretches of
 // different cost have been written, that fit leaves them open, and each
-// takes half of the time. Without the costs, every second of timeline counts
+// takes half of the time (of processor seconds, the cost nearly all: see
+// kFixedOfProcessor). Without the costs, every second of timeline counts
 // the same. The finishing time shown moves towards each new figure rather
 // than jumping to it.
 //
@@ -94,6 +95,13 @@ public:
     // The recent seconds over which the processor seconds the export's
     // process gets per second are read.
     static constexpr double kShareOver = 10;
+    // Of the processor seconds an export spends, the share every picture
+    // costs alike whatever it holds, until the fit can tell: the encoder and
+    // the decoders take nearly all of them, as the measure counts them
+    // (recorded exports of shots of different cost: 0 and a tenth, the rest
+    // one and a half times the cost measured). Of the seconds on the clock
+    // the stages that do not scale with the cost take far more, half.
+    static constexpr double kFixedOfProcessor = 0.1;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -112,6 +120,10 @@ public:
     void sample(double now, double progress, std::optional<double> processor = std::nullopt);
     // Seconds left at `now`; none before the first figure.
     std::optional<double> reading(double now) const;
+    // The work left as the latest figure read it, in the units of the
+    // effort: processor seconds where they are given, else seconds on the
+    // clock (the tail left out); none before the first figure.
+    std::optional<double> workLeft() const;
 
 private:
     // A reading: when, the progress, and the effort spent by then: the
@@ -121,8 +133,12 @@ private:
         double at = 0, progress = 0, effort = 0;
     };
     bool settled() const;
+    // The share of the work taken to be the same for every picture until
+    // the fit tells: kFixedOfProcessor of processor seconds, half of the
+    // seconds on the clock.
+    double fixedShare() const;
     // The work done by `progress`: seconds of timeline and the encoder's
-    // cost, half and half, as far as anything is known before the fit.
+    // cost, split by fixedShare(), as far as anything is known before the fit.
     double work(double progress) const;
     // Adds a reading to the fit's sums.
     void add(const Sample& s);
@@ -161,6 +177,7 @@ private:
     Reached reached_;
     bool refresh_ = false;  // the stretch started afresh; its figure is not in yet
     std::optional<double> finishAt_;
+    std::optional<double> workLeft_;
     bool costsAwaited_ = false;
     std::optional<double> costsCame_;  // when the costs came, before a first figure
     std::optional<double> latest_;     // the time of the latest sample
