@@ -4812,9 +4812,9 @@ TEST(AskReader, AShotToldByItsDescriptionIsThatShotAlone) {
     e.shot(helmets, 21, 4, std::nullopt, 0, e.a1);
     const std::vector<std::pair<std::string, std::string>> rows{
         {"the girl asking to sit in the engine drags, take 2 seconds off the end of it",
-         "length end -2 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+         "length end -2 on girl-asks-to-sit.mp4"},
         {"make the girl asking to sit in the engine brighter",
-         "exposure +0.5 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+         "exposure +0.5 on girl-asks-to-sit.mp4"},
         {"the girl sitting in the engine is too quiet", "gain +6 on girl-asks-to-sit.mp4"},
         {"move the climb up the ladder before the helmets", "order before on ladder-climb.mp4 helmets-and-boots.mp4"},
         // Each said on its own, or joined by a word that places or adds, is a shot of its own.
@@ -4823,7 +4823,7 @@ TEST(AskReader, AShotToldByItsDescriptionIsThatShotAlone) {
         {"make the girl and the engine brighter", "exposure +0.5 on girl-asks-to-sit.mp4 siren-and-engine.mp4"},
         // A remark on how it plays beside an amount: the amount alone; alone, a small step.
         {"the girl asking to sit drags, take 2 seconds off the end of it",
-         "length end -2 on girl-asks-to-sit.mp4 | read: \"to sit\" as girl-asks-to-sit.mp4"},
+         "length end -2 on girl-asks-to-sit.mp4"},
         {"the ladder climb drags a bit", "length x0.9 a bit on ladder-climb.mp4"},
     };
     for (const auto& [request, asks] : rows)

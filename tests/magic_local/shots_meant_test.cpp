@@ -253,5 +253,49 @@ TEST(ShotsMeant, ShotsLeftOutOfAChangeAreEveryOtherShots) {
     }
 }
 
+// Shots told by who is in them or by what happens in them, in words their names don't use.
+TEST(ShotsMeant, AShotToldByWhoOrWhatHappensInOtherWordsIsTheOneWhoseNameSaysSo) {
+    Edit e;
+    const MediaAsset kids = e.media("kids-party.mp4", MediaKind::video, 8, true);
+    const MediaAsset girl = e.media("girl-on-the-swing.mp4", MediaKind::video, 8, true);
+    const MediaAsset dog = e.media("dog-leap.mp4", MediaKind::video, 8, true);
+    const MediaAsset kite = e.media("kite-rising.mp4", MediaKind::video, 8, true);
+    const MediaAsset boats = e.media("boats-arrival.mp4", MediaKind::video, 8, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    double at = 0;
+    for (const MediaAsset* a : {&kids, &girl, &dog, &kite, &boats, &beach}) {
+        e.shot(*a, at, 4, std::nullopt, 0, e.a1);
+        at += 4;
+    }
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             // Who someone is, in other words.
+             {"make the children brighter please", "exposure +0.5 on kids-party.mp4"},
+             {"turn the youngsters up a bit", "gain +3 a bit on kids-party.mp4"},
+             {"the puppy shot should be black and white", "look Mono on dog-leap.mp4"},
+             {"make the little lady louder", " | unread: make the little lady louder"},
+             // Someone said where they are, where is said in another name's own words: that one.
+             {"brighten up the kid on the swing", "exposure +0.5 on girl-on-the-swing.mp4"},
+             {"make the dog on the beach warmer", "warmth +20 on dog-leap.mp4 beach.mp4"},
+             // What happens, said in the name's words or words of one meaning: that shot whole.
+             {"the part where the boats arrive needs to be brighter", "exposure +0.5 on boats-arrival.mp4"},
+             {"speed up the bit where the kite goes up", "speed =2 on kite-rising.mp4"},
+             {"make the part where the kite flies up black and white", "look Mono on kite-rising.mp4"},
+             {"slow down the bit where the dog jumps", "speed =0.5 on dog-leap.mp4"},
+             // What happens that no name says is a stretch Local can't see: named back.
+             {"brighten the bit where the dog barks", " | unread: brighten the bit where the dog barks"},
+             {"make the bit where the boats leave warmer", " | unread: make the bit where the boats leave warmer"},
+             // A word for a stretch is no name's word said short: "the part" names no party.
+             {"cut the boring part", " | unread: cut the boring part"},
+             {"the party is too dark", "exposure +0.5 on kids-party.mp4"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p), row.asks);
+    }
+}
+
 }  // namespace
 }  // namespace qf

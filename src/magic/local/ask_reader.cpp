@@ -608,6 +608,36 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         }
     }
 
+    // "On the swing" names girl-on-the-swing, "in the garden" flowers-in-the-garden: three words or
+    // more of a name said one after the other as the name has them, little words and all, one of
+    // them a long word, name that file when no other name holds them so.
+    for (std::size_t i = 0; i < assets.size(); ++i) {
+        const std::vector<Word> parts = plainWords(request_text::baseName(QString::fromStdString(assets[i].name)).toLower());
+        for (std::size_t from = 0; from + 3 <= parts.size(); ++from)
+            for (std::size_t to = parts.size(); to >= from + 3; --to) {
+                if (from == 0 && to == parts.size()) continue;  // the whole name is read above
+                if (std::none_of(parts.begin() + qsizetype(from), parts.begin() + qsizetype(to),
+                                 [](const Word& w) { return w.text.size() >= 4; }))
+                    continue;
+                QStringList pattern;
+                for (std::size_t x = from; x < to; ++x) pattern << QRegularExpression::escape(parts[x].text);
+                const QString run = pattern.join(QStringLiteral("[\\s_-]+"));
+                // Held so by another name too: it tells no file.
+                bool other = false;
+                for (std::size_t b = 0; b < assets.size() && !other; ++b)
+                    if (b != i)
+                        other = QRegularExpression(QStringLiteral("(?<![\\w])") + run + QStringLiteral("(?![\\w])"))
+                                    .match(request_text::baseName(QString::fromStdString(assets[b].name)).toLower())
+                                    .hasMatch();
+                if (other) continue;
+                const QRegularExpression said(QStringLiteral("(?<![\\w@])") + run + QStringLiteral("(?![\\w])"));
+                for (auto it = said.globalMatch(lower); it.hasNext();) {
+                    const auto m = it.next();
+                    addFile(spans, r, m.capturedStart(), m.capturedEnd(), i, typed);
+                }
+            }
+    }
+
     // Followed by a kind noun ("the traffic shot", "short groove as the
     // song"), or pointed at ("the traffic"), or what someone talks about ("talking about chess").
     const auto pointedAt = [&](std::size_t first) {
@@ -701,7 +731,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 for (std::size_t x = j; x <= k && all; ++x)
                     all = nameWordsOf[a].contains(words[x].text) ||
                           // "The snow walk" names snowy-hike: a name word said without its "-y".
-                          (words[x].text.size() >= 4 && nameWordsOf[a].contains(words[x].text + u'y')) ||
+                          // Never a word for a shot or a stretch of one: "the part" names no party.
+                          (words[x].text.size() >= 4 && !kindNoun(words[x].text) &&
+                           nameWordsOf[a].contains(words[x].text + u'y')) ||
                           // "The vegetable photo" names vegetables.jpg: a name's plural said as one,
                           // pointed at or before a kind noun.
                           (words[x].text.size() >= 3 && (noun || pointedAt(j)) &&
@@ -713,7 +745,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
                           // word said with an ending is the name's word as surely as before a noun.
                           (j < k && holdsStem(nameWordsOf[a], words[x].text)) ||
-                          (assets[a].kind == MediaKind::audio && someOf(j) && holdsStem(nameWordsOf[a], words[x].text));
+                          (assets[a].kind == MediaKind::audio && someOf(j) && holdsStem(nameWordsOf[a], words[x].text)) ||
+                          // "The children" names kids-party, "the puppy" dog-park: a word of one
+                          // meaning with a name's word, said alone and pointed at or before a kind noun.
+                          (j == k && (noun || pointedAt(j)) && sameMeaning(nameWordsOf[a], words[x].text));
                 if (all) holders.push_back(a);
             }
             // Two files share the words ("robot-team" and "robot-race"): the kind said after
@@ -877,6 +912,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (w.text.size() < 4 || overlaps(spans, w.from, w.to) || (w.from > 0 && lower[w.from - 1] == u'@') ||
             !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
+        // Two words said apart and read as one ("on the" as "onthe") name a file only as a
+        // name writes them, never as a slip of one.
+        if (w.to - w.from != w.text.size()) continue;
         const std::string typedWord = w.text.toStdString();
         const bool known = knownWord(typedWord);
         if (known && (w.text.size() < 5 || ruleWord(typedWord) || !(pointedAt(wi) || kindAfter(wi)))) continue;
@@ -947,6 +985,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return spans[a].from < spans[b].from; });
     std::vector<std::size_t> dropped;
     std::optional<std::size_t> owner;  // the asset whose description runs on
+    std::optional<std::size_t> ownerSpan;  // the span that named it first
     int ownerWords = 0;
     bool told = false;  // a word of doing said in the description
     qsizetype runTo = -1;
@@ -979,7 +1018,40 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             runTo = sp.to;
             continue;
         }
+        // "The kid on the swing" with kids-party and girl-on-the-swing: someone said where they
+        // are is one shot. When the someone only loosely fits a name ("kid" of kids) and where
+        // they are is said in another name's own words, that other one is the shot.
+        if (joined && !told && between == 0 && ownerSpan) {
+            bool located = false, onlyPlace = true;
+            static const QStringList places{"on", "in", "at", "by", "near", "inside"};
+            for (const QString& w : wordsIn(runTo, sp.from)) {
+                if (places.contains(w)) located = true;
+                else if (!QStringList{"the", "a", "an", "her", "his", "their", "its"}.contains(w)) onlyPlace = false;
+            }
+            // "…on the swing" said in the name's own words.
+            if (const auto inner = plainWords(lower.mid(sp.from, sp.to - sp.from)); !inner.empty() && places.contains(inner.front().text))
+                located = true;
+            // The words of the span its file's name has as they are, little words too.
+            const auto exact = [&](std::size_t asset, qsizetype from, qsizetype to) {
+                const std::vector<Word> own =
+                    plainWords(request_text::baseName(QString::fromStdString(assets[asset].name)).toLower());
+                int n = 0;
+                for (const QString& w : wordsIn(from, to))
+                    n += w.size() >= 4 && std::any_of(own.begin(), own.end(), [&](const Word& x) { return x.text == w; }) ? 1 : 0;
+                return n;
+            };
+            if (located && onlyPlace && exact(*owner, spans[*ownerSpan].from, spans[*ownerSpan].to) == 0 &&
+                exact(a, sp.from, sp.to) > 0) {
+                dropped.push_back(*ownerSpan);
+                owner = a;
+                ownerSpan = i;
+                ownerWords = own;
+                runTo = sp.to;
+                continue;
+            }
+        }
         owner = a;
+        ownerSpan = i;
         ownerWords = own;
         told = false;
         runTo = sp.to;

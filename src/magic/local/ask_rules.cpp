@@ -36,6 +36,40 @@ namespace qf::ask_rules {
 
 using namespace ask_words;
 
+// Whether a word says what one of a name's words says, in other words: who someone is ("children"
+// of kids, "lady" of woman, "grandad" of grandpa), an animal ("puppy" of dog), or what happens
+// ("jumping" of leap, "rising" of climb). Never the word itself, which names it anyway.
+bool sameMeaning(const QStringList& nameWords, const QString& w) {
+    static const std::vector<QStringList> groups{
+        {"kid", "kids", "child", "children", "youngster", "youngsters", "kiddo", "kiddos", "toddler", "toddlers"},
+        {"man", "men", "guy", "guys", "bloke", "blokes", "gent", "gentleman", "fella", "dude"},
+        {"woman", "women", "lady", "ladies"},
+        {"boy", "boys", "lad", "lads"},
+        {"girl", "girls", "lass", "lassie"},
+        {"grandpa", "grandad", "granddad", "grandfather", "gramps", "grampa", "granpa"},
+        {"grandma", "granny", "grandmother", "nana", "nan", "gran", "granma"},
+        {"mum", "mom", "mother", "mummy", "mommy", "mama", "mam"},
+        {"dad", "father", "daddy", "papa", "pa"},
+        {"baby", "babies", "infant", "newborn", "bub"},
+        {"dog", "dogs", "puppy", "puppies", "pup", "pups", "doggy", "doggo", "hound"},
+        {"cat", "cats", "kitten", "kittens", "kitty"},
+        {"leap", "leaps", "leaping", "jump", "jumps", "jumping", "jumped"},
+        {"rising", "rise", "rises", "ascent", "ascending", "climb", "climbing", "climbs"},
+        {"arrival", "arrivals", "arriving", "arrive", "arrives", "arrived"},
+        {"departure", "departing", "depart", "departs"},
+        {"sunset", "sundown"},
+        {"sunrise", "sunup", "dawn", "daybreak"},
+        {"interview", "interviews", "interviewed", "q&a"},
+    };
+    for (const QStringList& g : groups) {
+        if (!g.contains(w)) continue;
+        for (const QString& n : nameWords)
+            if (n != w && g.contains(n)) return true;
+    }
+    return false;
+}
+
+
 std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) const {
     std::string out;
     const auto typedAs = [&](const std::string& w) {
@@ -9441,6 +9475,66 @@ std::optional<std::size_t> describedShot(const Clause& c) {
     return std::nullopt;
 }
 
+void wholeShotOfHappening(Clause& c, const Reading& r) {
+    // Where things go, said of what happens: "goes up" of a rise, "comes in" of an arrival.
+    static const std::map<std::string, QStringList> ways{
+        {"up", {"rising", "rise", "rises", "climb", "climbing", "ascent", "ascending", "up", "launch", "takeoff"}},
+        {"in", {"arrival", "arrivals", "arriving", "arrive", "arrives", "incoming"}},
+        {"down", {"sunset", "descent", "descending", "falling", "fall", "landing", "down"}},
+        {"off", {"departure", "departing", "takeoff", "launch"}},
+        {"out", {"departure", "departing"}}};
+    const auto root = [](QString w) {
+        for (const char* end : {"ing", "ed", "es", "s", "e", "al"})
+            if (w.size() >= qsizetype(std::strlen(end)) + 3 && w.endsWith(QLatin1String(end))) {
+                w.chop(qsizetype(std::strlen(end)));
+                break;
+            }
+        return w;
+    };
+    for (std::size_t i = 1; i + 2 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"where", "when", "in", "that"}) || c.usedAt(i)) continue;
+        std::size_t lead = i - 1;
+        if (!oneOf(c.w[lead], {"part", "bit", "moment", "section", "shot", "clip", "one", "scene", "footage"})) continue;
+        if (c.w[i] != "where" && c.w[i] != "when" && !(c.w[i] == "in" && i + 1 < c.w.size() && c.w[i + 1] == "which"))
+            continue;
+        if (lead > 0 && oneOf(c.w[lead - 1], {"the", "that", "this"})) --lead;
+        std::size_t k = c.w[i] == "in" ? i + 2 : i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "an", "my", "our", "that"})) ++k;
+        if (k >= c.w.size()) continue;
+        const auto t = token(c.w[k]);
+        if (!t || t->kind != Token::Kind::file || t->index >= r.files.size()) continue;
+        const auto a = r.context.project.asset(r.files[t->index]);
+        if (!a) continue;
+        QStringList name;
+        for (const QString& w : request_text::baseName(QString::fromStdString(a->name)).toLower().split(
+                 QRegularExpression(QStringLiteral("[^a-z0-9]+")), Qt::SkipEmptyParts))
+            name << w;
+        // The words of what happens, right after the shot's name: the name's own, words of one
+        // meaning, where things go, and the verbs of going that carry them.
+        std::size_t end = k + 1;
+        bool told = false;
+        while (end < c.w.size() && end < k + 4 && !token(c.w[end]) && !c.usedAt(end)) {
+            const QString w = QString::fromStdString(c.w[end]);
+            const auto way = ways.find(c.w[end]);
+            const bool tells =
+                name.contains(w) || sameMeaning(name, w) ||
+                std::any_of(name.begin(), name.end(), [&](const QString& n) { return n.size() >= 4 && root(n) == root(w); }) ||
+                (way != ways.end() && end > k + 1 &&
+                 std::any_of(name.begin(), name.end(), [&](const QString& n) { return way->second.contains(n); }));
+            const bool going = oneOf(c.w[end], {"goes", "go", "going", "flies", "fly", "flying", "comes", "come", "coming",
+                                                "gets", "moves", "moving", "floats", "floating", "drifts", "sails",
+                                                "sailing", "heads", "heading", "is", "are"});
+            if (!tells && !(going && !told)) break;
+            told = told || tells;
+            ++end;
+        }
+        if (!told) continue;
+        for (std::size_t x = lead; x < end; ++x)
+            if (x != k) c.use(x, x + 1);
+        return;
+    }
+}
+
 // "Cut out the parts where the dog isn't looking", "remove the garden where the flowers are
 // wilted", "slow down the bit when he jumps": a stretch of a shot told by what happens in it,
 // which Local can't see. Where someone talks or nobody does, and where a clip shows or
@@ -9450,7 +9544,7 @@ std::optional<std::size_t> contentCondition(const Clause& c) {
         "part", "parts", "bit", "bits", "moment", "moments", "section", "sections", "scene", "scenes", "stretch",
         "stretches", "shot", "shots", "clip", "clips", "one", "ones", "footage", "times", "place", "places"};
     for (std::size_t i = 1; i + 1 < c.w.size(); ++i) {
-        if (!oneOf(c.w[i], {"where", "when", "whenever"})) continue;
+        if (!oneOf(c.w[i], {"where", "when", "whenever"}) || c.usedAt(i)) continue;
         const std::string& before = c.w[i - 1];
         // "Make the talk brighter when he smiles": a clip named earlier in the clause is what
         // the moment is of; "when you can", "when done" say when to do it.
@@ -11507,6 +11601,11 @@ void readClause(Clause& c, Reading& r) {
     const bool toWrite =
         std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return token(w) && token(w)->kind == Token::Kind::text; }) &&
         (has(c, kTitleNouns, true) || has(c, {"name", "names", "text", "word", "words", "caption", "captions"}, true));
+    // "The part where the boats arrive" of boats-harbour-arrival, "the bit where the kite goes
+    // up" of kite-rising, "the moment the dog jumps" of dog-leap: a stretch told by what happens
+    // in it, said of the one shot named there in its name's own words for what happens (or
+    // words of one meaning), is that shot whole; what is asked of it is asked of the shot.
+    wholeShotOfHappening(c, r);
     // "The kid in the bee suit has black bars on the sides": the bars are the whole shot's
     // picture not covering the frame, whoever it shows, and filling the frame is its own.
     if (const bool inShot = thingInShot(c, r).has_value(), described = describedShot(c).has_value() || inShot;

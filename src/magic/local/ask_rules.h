@@ -3,6 +3,8 @@
 // The rules of the ask reader (ask_reader.cpp): what one clause names and
 // asks for. Internal to the reader.
 
+#include <QStringList>
+
 #include <map>
 #include <set>
 #include <optional>
@@ -165,5 +167,8 @@ bool laysASongUnder(const ask_words::Clause& clause, const Project& project);
 bool partsOneShot(const std::vector<ask_words::Clause>& clauses, const Reading& reading);
 // Settles what the clauses read together: one length, and what is left over.
 void finish(Reading& reading);
+// Whether a word says what one of a name's words says, in other words: who someone is
+// ("children" of kids), an animal ("puppy" of dog), or what happens ("jumping" of leap).
+bool sameMeaning(const QStringList& nameWords, const QString& word);
 
 }  // namespace qf::ask_rules
