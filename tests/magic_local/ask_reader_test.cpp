@@ -4985,5 +4985,131 @@ TEST(AskReader, APartCarriedOutIsNotNamedBackAsUndone) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// An edit whose names hold everyday words ("box", "smoker", "comb"), with three talking shots
+// and a song under it, and two songs and a shot only in the library.
+struct Apiary : Edit {
+    MediaAsset keeper = media("beekeeper-explains-hive.mp4", MediaKind::video, 12, true);
+    MediaAsset smoker = media("smoker-puffing-smoke.mp4", MediaKind::video, 8, true);
+    MediaAsset comb = media("frames-of-comb.mp4", MediaKind::video, 8, true);
+    MediaAsset girl = media("girl-asks-about-honey.mp4", MediaKind::video, 6, true);
+    MediaAsset tasting = media("honey-tasting-table.mp4", MediaKind::video, 10, true);
+    MediaAsset jars = media("jars-photo.png", MediaKind::image, 0);
+    MediaAsset flowers = media("field-of-wildflowers.mp4", MediaKind::video, 10, true);
+    MediaAsset banjo = media("banjo-breakdown.wav", MediaKind::audio, 60);
+    MediaAsset waltz = media("celesta-music-box-waltz.wav", MediaKind::audio, 60);
+    Apiary() {
+        shot(keeper, 0, 9.5, std::nullopt, 0, a1);
+        shot(smoker, 9.5, 5, std::nullopt, 0, a1);
+        shot(comb, 14.5, 6, std::nullopt, 0, a1);
+        shot(girl, 20.5, 4.5, std::nullopt, 0, a1);
+        shot(tasting, 25, 8, std::nullopt, 0, a1);
+        shot(jars, 33, 4);
+        clip(Clip{.trackID = a2, .kind = ClipKind::audio, .assetID = banjo.id, .start = 0, .duration = 37});
+    }
+    std::string described(const std::string& request, bool heard = true) const {
+        AskReader::Context context{p, {}};
+        if (heard) context.talking = {keeper.id, girl.id, tasting.id};
+        return AskReader::describe(AskReader::read(request, context), p);
+    }
+};
+
+// A stretch of a shot told by what is said in it is never the whole shot taken out, and what
+// someone is said to say names no file ("box" is no music-box song): it is asked back. A shot
+// named plainly is still taken out.
+TEST(AskReader, AMomentToldByWhatIsSaidIsAskedBackNeverAShotOrSongTakenOut) {
+    const Apiary e;
+    for (const char* request : {"cut out where the beekeeper says the queen lives in the bottom box",
+                                "delete where she talks about the smoker",
+                                "remove the bit when he mentions the comb frames",
+                                "take out the part where the girl asks about the honey jars",
+                                "cut the line about the queen"}) {
+        const std::string asks = e.described(request);
+        EXPECT_EQ(asks.find("remove on"), std::string::npos) << request << ": " << asks;
+        EXPECT_EQ(asks.find("music remove"), std::string::npos) << request << ": " << asks;
+        EXPECT_NE(asks.find("unread:"), std::string::npos) << request << ": " << asks;
+    }
+    EXPECT_EQ(e.described("remove the smoker shot"), "remove on smoker-puffing-smoke.mp4");
+    EXPECT_EQ(e.described("take out the music box waltz"), "music remove celesta-music-box-waltz.wav on the music");
+}
+
+// A level of the talking ("the voices the same volume", or the sound evened "so the talking is
+// all the same") is of the shots in which words were heard; the sound of the whole edit stays
+// every clip's. Until what is said is heard, it is asked back.
+TEST(AskReader, LevelsOfTheTalkingAreOfTheShotsHeardTalking) {
+    const Apiary e;
+    const std::string talkers =
+        "levels on beekeeper-explains-hive.mp4 girl-asks-about-honey.mp4 honey-tasting-table.mp4";
+    for (const char* request : {"make the voices the same volume", "even out the sound so the talking is all the same volume",
+                                "level the audio so the voices match", "can the interviews be the same loudness",
+                                "make all the talking the same level"})
+        EXPECT_EQ(e.described(request), talkers) << request;
+    EXPECT_EQ(e.described("even out the sound"), "levels");
+    EXPECT_EQ(e.described("balance the audio levels"), "levels");
+    EXPECT_EQ(e.described("turn the music down so we can hear the talking"), "music level -6 on the music");
+    const std::string unheard = e.described("make the voices the same volume", false);
+    EXPECT_EQ(unheard.find("levels"), std::string::npos) << unheard;
+}
+
+// "Quieter music", "louder music" with a song laid: the song made quieter or louder, in a list
+// of other asks too; "a quieter song" or "some quieter music" asks for another song.
+TEST(AskReader, QuieterMusicIsTheLaidSongTurnedDown) {
+    const Apiary e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"quieter music", "music level -6 on the music"},
+             {"quieter music please", "music level -6 on the music"},
+             {"i want quieter music", "music level -6 on the music"},
+             {"cooler colours, quieter music and an end title \"See you next summer\"",
+              "warmth -20; music level -6 on the music; title See you next summer at the end"},
+             {"louder music and a title saying Hi", "music level +6 on the music; title Hi at the start"},
+         })
+        EXPECT_EQ(e.described(r.request), r.asks) << r.request;
+    for (const char* request : {"a quieter song", "some quieter music"})
+        EXPECT_EQ(e.described(request).find("music level"), std::string::npos) << request;
+}
+
+// A look wished for with no verb ("a warmer look", "vintage look please") is given; a look
+// liked or complained of is no such wish.
+TEST(AskReader, ALookSaidWithoutAVerbIsGiven) {
+    const Apiary e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"a warmer look", "warmth +20"},
+             {"warmer look please", "warmth +20"},
+             {"a vintage look", "look Faded"},
+             {"a black and white look", "look Mono"},
+             {"warmer look and turn the music down", "warmth +20; music level -6 on the music"},
+             {"a moodier feel for the smoker shot", "look Bleach bypass on smoker-puffing-smoke.mp4"},
+         })
+        EXPECT_EQ(e.described(r.request), r.asks) << r.request;
+    for (const char* request : {"nice look", "same look as before"}) EXPECT_EQ(e.described(request), "") << request;
+}
+
+// A shot added "between" two shots of the edit goes right after the first of them; neither of
+// the two is added.
+TEST(AskReader, AShotAddedBetweenTwoGoesAfterTheFirstOfThem) {
+    const Apiary e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"add the wildflowers clip between the smoker and the comb frames",
+              "add count 1 between smoker-puffing-smoke.mp4 and frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             {"put the wildflowers between the smoker and the comb",
+              "add count 1 between smoker-puffing-smoke.mp4 and frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             {"insert the wildflower field between the girl and the tasting table",
+              "add count 1 between girl-asks-about-honey.mp4 and honey-tasting-table.mp4 on field-of-wildflowers.mp4"},
+             {"add the wildflowers after the smoker", "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
+         })
+        EXPECT_EQ(e.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

@@ -716,7 +716,27 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                (w == u"in" && after == u"slow") || (w == u"at" && after == u"half") ||
                (QStringList{"slow", "slowmo", "half"}.contains(w) && QStringList{"motion", "mo", "speed"}.contains(after));
     };
+    // "Where the beekeeper says the queen lives in the bottom box": what someone is said to say
+    // is their words, never names of the files ("box" names no music-box song). It runs to the
+    // end of the sentence or the next ask joined on.
+    std::vector<bool> spoken(words.size(), false);
+    {
+        static const QStringList saying{"says", "said", "mentions", "mentioned", "explains", "explained", "tells",
+                                        "told", "announces", "announced"};
+        static const QStringList ends{"and", "then", "but", "also", "plus"};
+        for (std::size_t i = 1; i + 1 < words.size(); ++i) {
+            if (!saying.contains(words[i].text)) continue;
+            for (std::size_t x = i + 1; x < words.size(); ++x) {
+                bool broken = false;
+                for (qsizetype at = words[x - 1].to; at < words[x].from && !broken; ++at)
+                    broken = QStringLiteral(",.;:!?").contains(lower[at]);
+                if (broken || ends.contains(words[x].text)) break;
+                spoken[x] = true;
+            }
+        }
+    }
     for (std::size_t k = 0; k < words.size(); ++k) {
+        if (spoken[k]) continue;
         const bool noun = kindAfter(k);
         // The longest run of name words ending at word k that one file's name holds.
         std::optional<std::size_t> owner;
@@ -1766,6 +1786,32 @@ std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     return out;
 }
 
+// A clause that is only a look wished for: "a warmer look", "vintage look please", "a
+// moodier feel for the lake" — the words before the look noun describe it, none is a verb,
+// and nothing but a shot it is for or a "please" follows.
+bool bareLookWish(const Clause& c) {
+    std::size_t begin = 0, end = c.w.size();
+    while (begin < end && oneOf(c.w[begin], {"a", "an", "some", "more", "of", "kind", "sort", "bit", "little"})) ++begin;
+    while (end > begin && oneOf(c.w[end - 1], {"please", "pls", "plz", "thanks", "thank", "you", "maybe"})) --end;
+    std::optional<std::size_t> noun;
+    for (std::size_t i = begin; i < end && !noun; ++i)
+        if (oneOf(c.w[i], {"look", "feel", "vibe", "filter", "aesthetic", "grade", "tone", "mood", "style"})) noun = i;
+    if (!noun || *noun == begin || hasOwnVerb(c)) return false;
+    for (std::size_t i = begin; i < *noun; ++i)
+        if (token(c.w[i]) || oneOf(c.w[i], {"the", "it", "its", "this", "that", "my", "your", "i", "we", "you",
+                                             "don't", "dont", "not", "no", "like", "love", "hate", "is", "was",
+                                             "s", "same", "different", "new", "old", "good", "bad", "nice", "great"}))
+            return false;
+    if (*noun + 1 == end) return true;
+    // "…for the lake", "…on @beach", "…to the photo": what it is for.
+    if (!oneOf(c.w[*noun + 1], {"for", "on", "to", "over"}) || *noun + 2 >= end) return false;
+    for (std::size_t i = *noun + 2; i < end; ++i)
+        if (!token(c.w[i]) && !oneOf(c.w[i], {"the", "all", "every", "each", "whole", "video", "clip", "clips", "shot",
+                                              "shots", "edit", "thing", "and", "qfandqf", "photo", "photos"}))
+            return false;
+    return true;
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
@@ -1806,6 +1852,11 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
                 continue;
             }
         }
+        // "A warmer look", "vintage look please", "a moodier feel for the lake": a look wished
+        // for, said with no verb, is one asked to be given.
+        // One for another shot after an ask ("…and a cool look to the city") goes on with the
+        // verb before.
+        if (bareLookWish(c) && (out.empty() || !has(c, {"for", "on", "to", "over"}))) c = Clause(QStringLiteral("give it ") + piece);
         if (!out.empty() && (onlyNames(c) || namesThenTogether(c))) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
@@ -1996,6 +2047,12 @@ Asks read(const std::string& typedText, const Context& context) {
     for (const Clause& c : clauses) {
         r.pictureSaid = r.pictureSaid || pictureWords(c);
         r.songInstead = r.songInstead || laysASongInstead(c, r);
+        // What the change is for, said after "so" ("…so the talking is all the same volume"),
+        // is no ask of its own: the clause's words stop before it, its text holds it.
+        static const QRegularExpression forTalking(
+            QStringLiteral("\\bso(?:\\s+that)?\\b.*\\b(?:talking|voices?|speech|dialogue|dialog|speakers?)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
+        r.forTheTalking = r.forTheTalking || forTalking.match(c.text).hasMatch();
     }
     // One thing taken out of a shot and another of it kept: the request is named back whole, as
     // typed, and nothing changes.

@@ -3786,7 +3786,53 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
         return false;
     };
     std::optional<AskPlace> place;
+    // "Between the crowd and the interview": two shots of the edit said after "between" are
+    // where it goes, right after the first of them in the edit, and neither is put in.
+    std::vector<std::size_t> betweenWords;
+    for (std::size_t b = 0; b < c.w.size() && !place; ++b) {
+        if (c.w[b] != "between") continue;
+        std::vector<std::pair<std::size_t, Uuid>> sides;
+        for (std::size_t i = b + 1; i < c.w.size() && sides.size() < 2; ++i) {
+            const auto t = token(c.w[i]);
+            std::optional<Uuid> id;
+            if (t && t->kind == Token::Kind::file) id = r.files[t->index];
+            else if (t && t->kind == Token::Kind::mention && r.mentions[t->index].mention.kind == MagicMention::Kind::media)
+                id = r.mentions[t->index].mention.id;
+            if (id) {
+                const auto a = p.asset(*id);
+                if (!a || a->kind == MediaKind::audio || !inEdit(*id, p)) break;
+                sides.emplace_back(i, *id);
+                continue;
+            }
+            if (!oneOf(c.w[i], {"the", "a", "an", "qfandqf", "and", "this", "that", "clip", "clips", "shot", "shots",
+                                "video", "photo", "one", "of"}))
+                break;
+        }
+        if (sides.size() != 2 || sides[0].second == sides[1].second) continue;
+        const auto firstUse = [&](const Uuid& id) {
+            std::optional<Clip> out;
+            for (const Clip& k : p.clips)
+                if (isPicture(k) && k.assetID == id && (!out || k.start < out->start)) out = k;
+            return out;
+        };
+        const auto one = firstUse(sides[0].second), other = firstUse(sides[1].second);
+        if (!one || !other) continue;
+        const Clip& earlier = one->start <= other->start ? *one : *other;
+        const Clip& later = one->start <= other->start ? *other : *one;
+        // The last use of the earlier shot that still comes before the later one.
+        Clip after = earlier;
+        for (const Clip& k : p.clips)
+            if (isPicture(k) && k.assetID == earlier.assetID && k.start > after.start && k.start < later.start) after = k;
+        const auto nameOf = [&](const Uuid& id) {
+            const auto a = p.asset(id);
+            return a ? a->name : std::string();
+        };
+        place = AskPlace{AskPlace::Kind::after, 0, {after.id},
+                         "between " + nameOf(sides[0].second) + " and " + nameOf(sides[1].second)};
+        betweenWords = {b, sides[0].first, sides[1].first};
+    }
     for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (std::find(betweenWords.begin(), betweenWords.end(), i) != betweenWords.end()) continue;
         const auto t = token(c.w[i]);
         if (!t || t->kind == Token::Kind::text) continue;
         if (t->kind == Token::Kind::file) {
@@ -5093,6 +5139,24 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         std::vector<std::size_t> moods;
         const std::size_t at = noun ? noun->begin : *songToken;
         const std::size_t kind = kindBefore ? at - 1 : at;
+        // "Quieter music", "louder music please" with a song under the edit: the music laid made
+        // quieter or louder; "a quieter song", "some louder music" ask for another song.
+        if (noun && kind > 0 && oneOf(c.w[kind - 1], {"quieter", "louder"}) && !c.usedAt(kind - 1) &&
+            (kind < 2 || !oneOf(c.w[kind - 2], {"a", "an", "some", "another", "different", "other", "new", "more",
+                                                 "something", "with", "for", "play", "use"})) &&
+            std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                        [](const Clip& k) { return k.kind == ClipKind::audio && !k.linkID && k.assetID; })) {
+            Ask a = make(Ask::What::music, c, r);
+            a.target.kind = AskTarget::Kind::music;
+            MusicAsk level;
+            level.op = MusicAsk::Op::level;
+            a.music = level;
+            a.amount = AskAmount::relative(c.w[kind - 1] == "louder" ? 6 : -6);
+            r.out.asks.push_back(std::move(a));
+            c.use(kind - 1, noun->end);
+            useWord(c, {"the", "please", "pls", "and", "a", "bit", "little"});
+            return true;
+        }
         // "Sleepy music", "some drowsy tune": any word the song chooser reads as a feel.
         if (kind > 0 && (oneOf(c.w[kind - 1], kSongMoods) ||
                          (noun && !c.usedAt(kind - 1) && !token(c.w[kind - 1]) &&
@@ -6898,6 +6962,8 @@ bool freezeFrame(Clause& c, Reading& r, const Objects& o) {
 
 // ---- levels and named sound -------------------------------------------------------------------
 
+std::vector<Uuid> talkingShots(const Reading& r);
+
 bool levels(Clause& c, Reading& r, const Objects& o) {
     const auto audio = find(c, {"audio", "sound*", "volume*", "loud*", "level*", "voice*", "music", "db", "dialogue",
                                 "speech", "talking"}, 0, true);
@@ -6910,6 +6976,27 @@ bool levels(Clause& c, Reading& r, const Objects& o) {
     if (!even) return false;
     Ask a = make(Ask::What::levels, c, r);
     a.target = pictureTarget(o, r);
+    // "Make the voices the same volume", "even out the sound so the talking is all the same":
+    // the sound said is the talking, so the shots in which words were heard are levelled and
+    // the rest (noise, music) stay as they are. Until the shots' words are read, asked back.
+    const bool talk = has(c, {"voice*", "talking", "talk", "speech", "dialogue", "dialog", "speakers", "people talking",
+                              "interviews", "narration"},
+                          true);
+    if ((talk || r.forTheTalking) && a.target.kind == AskTarget::Kind::edit) {
+        const std::vector<Uuid> talkers = talkingShots(r);
+        if (talkers.empty()) {
+            r.out.unread.push_back(r.context.unheard.empty()
+                                       ? "Local hasn't heard anyone talking in the edit, so no voices were levelled."
+                                       : "Which shots have the talking? Local hasn't read what is said in every shot "
+                                         "yet; name them, or ask again in a moment.");
+            c.use(0, c.w.size());
+            return true;
+        }
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = talkers;
+        a.target.named = talkers;
+        a.target.words = "the talking";
+    }
     c.use(audio->begin, audio->end);
     c.use(even->begin, even->end);
     useWord(c, {"make", "get", "set", "bring", "the", "all", "out", "up", "so", "they're", "are", "is", "across",
@@ -7845,6 +7932,25 @@ bool othersStayAsTheyAre(const Clause& c) {
     return stays || nothing;
 }
 
+// Where a clause tells a moment by what is said in it ("where he says…", "when she talks
+// about…", "the line about the queen"): the word it starts at.
+std::optional<std::size_t> spokenMoment(const Clause& c) {
+    static const std::initializer_list<std::string_view> speaking{
+        "says", "said", "say", "saying", "talks", "talk", "talking", "mentions", "mentioned", "explains",
+        "explaining", "tells", "telling", "asks", "asking", "speaks", "speaking", "describes", "describing"};
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (oneOf(c.w[i], {"where", "when", "while"})) {
+            for (std::size_t k = i + 1; k < std::min(c.w.size(), i + 6); ++k)
+                if (oneOf(c.w[k], speaking)) return i;
+        }
+        // "The line about the queen", "the sentence where…", "the bit about honey".
+        if (oneOf(c.w[i], {"line", "sentence", "sentences", "quote", "bit", "part"}) && i + 1 < c.w.size() &&
+            c.w[i + 1] == "about")
+            return i;
+    }
+    return std::nullopt;
+}
+
 bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "...but keep the city in colour": the look before leaves the city out.
     if (!o.pictures.empty() || !o.clips.empty())
@@ -8045,6 +8151,17 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
         useWord(c, {"trim", "shave", "chop", "knock", "take"});
     }
     if (!what) return false;
+    // "Cut out where the beekeeper says the queen lives in the bottom box", "delete the bit when
+    // she talks about the smoker": a stretch of a shot told by what is said in it. Local doesn't
+    // cut a shot by its words, and the whole shot is not what was meant: it is asked back.
+    if (*what == Ask::What::remove && !o.range && !o.span && !o.edge)
+        if (const auto moment = spokenMoment(c)) {
+            r.out.unread.push_back("\u201c" + r.typed(c, *moment) +
+                                   "\u201d is a moment inside a shot, told by what is said there, which Local can't "
+                                   "find: which shots should go, or where (in seconds) should it be cut?");
+            c.use(0, c.w.size());
+            return true;
+        }
     // "Take out the duck and the rest", "delete the map and everything else": the shots named
     // and all the others would be every shot, which leaves no edit. Which others are meant is
     // asked back and nothing goes; "…and keep the rest", "the rest can stay" take out only

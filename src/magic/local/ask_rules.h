@@ -78,6 +78,9 @@ struct Reading {
     // Some clause of the request speaks of how the picture looks ("softer
     // and warmer"): an adjective it shares with sound ("softer") is a look.
     bool pictureSaid = false;
+    // A clause of what a change is for says it is the talking ("…so the talking is all the
+    // same volume"): a sound change of the whole edit before it is of the voices.
+    bool forTheTalking = false;
     // The clause before read nothing but words named back ("there's a hum
     // in his voice"): "that" in the next one is that thing.
     bool previousUnread = false;
