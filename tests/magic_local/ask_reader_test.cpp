@@ -3279,10 +3279,50 @@ TEST(AskReader, ALengthOrSpeedOfAThingNoShotIsCalledIsAskedBackNeverTheWholeEdit
 }
 
 
+// A speed said by how far it goes from the speed there is a factor of it: a share ("a third
+// faster", "slow it down by a third", "by half", "20 percent slower") more or less, "twice as
+// slow" half. Of the whole edit, a way said with how far ("a little faster", "a third slower")
+// is the speed of its shots; said alone ("make it faster"), or of its cuts, its pace.
+TEST(AskReader, ASpeedSaidByHowFarItGoesIsThatFactorOfIt) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"speed up the city clip by 50 percent", "speed =1.5 on city.mp4"},
+             {"speed the beach up by a third", "speed =1.33333 on beach.mp4"},
+             {"make the beach a third slower", "speed =0.666667 on beach.mp4"},
+             {"make the traffic shot slower by half", "speed =0.5 on street-traffic.mp4"},
+             {"make the city twice as slow", "speed =0.5 on city.mp4"},
+             {"speed up the beach by a quarter and make it brighter", "speed =1.25 on beach.mp4; exposure +0.5 on beach.mp4"},
+             {"slow it down by a third", "speed =0.666667"},
+             {"can u slow it down a third", "speed =0.666667"},
+             {"make it a third faster", "speed =1.33333"},
+             {"speed it up by half", "speed =1.5"},
+             {"make it slower by a quarter", "speed =0.75"},
+             {"make it 10 percent faster", "speed =1.1"},
+             {"speed the whole thing up by 20 per cent", "speed =1.2"},
+             {"make the video half again as fast", "speed =1.5"},
+             {"make the whole video twice as slow", "speed =0.5"},
+             {"could you make everything a little faster please", "speed =1.25 a bit"},
+             {"make the whole thing a tad quicker", "speed =1.25 a bit"},
+             {"make the video a little bit slower please", "speed =0.75 a bit"},
+             // No share of the speed: the pace, a stretch, a length.
+             {"make it faster", "pace fast"},
+             {"make the cuts a bit faster", "pace fast"},
+             {"slow down the first half", "speed =0.5 on the range"},
+             {"make it half as long", "length x0.5"},
+             {"make the beach half as long", "length x0.5 on beach.mp4"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A remark alone on how the whole edit plays says which way, not how far: the small step
-// ("way too long" the plain one); said of a part of the edit it asks which shots; of a shot, of
-// the music or beside a length asked, it is read as before.
-TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepAndAPartOfTheEditIsAskedBack) {
+// ("way too long" the plain one); said of the beginning, the end or the middle it is those shots
+// the small step shorter, of a share of the edit's time it asks which shots; of a shot, of the
+// music or beside a length asked, it is read as before.
+TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepOfWhatItIsSaidOf) {
     const Library lib;
     struct Row {
         const char* request;
@@ -3295,13 +3335,14 @@ TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepAndAPartOfTheEditIsAskedBack)
         {"kinda boring", "length x0.9 a bit"},
         {"it goes on forever", "length x0.9 a bit"},
         {"it is way too long", "length x0.75"},
-        {"the middle is boring", " | unread: Which shots of the middle should be shorter (or should the whole edit be a bit shorter)?"},
-        {"the start drags", " | unread: Which shots of the start should be shorter (or should the whole edit be a bit shorter)?"},
+        {"the middle is boring", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"the start drags", "length x0.9 a bit on talk.mp4"},
+        {"the second half drags", " | unread: Which shots of the second half should be shorter (or should the whole edit be a bit shorter)?"},
         {"make it shorter", "length x0.75"},
         {"it drags a bit, make it 12 seconds", "length =12"},
         {"the beach drags", "length x0.75 on beach.mp4"},
         {"honestly the whole thing is a bit boring", "length x0.9 a bit"},
-        {"it's kind of slow in the middle", " | unread: Which shots of the middle should be shorter (or should the whole edit be a bit shorter)?"},
+        {"it's kind of slow in the middle", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
         // A slow thing asked for is that thing, never a remark on the pace.
         {"a slow-motion moment", "ramp moment =0.5"},
         {"a slow zoom on the city", "zoom in slowly on city.mp4"},

@@ -1,7 +1,7 @@
 // Which shots a request means, read on an edit of talk 0–5, beach 5–9, city 9–13, street-traffic
 // 13–17 and photo.png 17–20, with a song under it: said by where they lie in the edit (a look of
-// the beginning is of the first shot, of the end the last, of seconds at an end the shots in them;
-// the middle is asked back), or told apart by what the editor knows of each (talking or not, photo
+// the beginning is of the first shot, of the end the last, of seconds at an end the shots in them,
+// of the middle the shots between the first and the last), or told apart by what the editor knows of each (talking or not, photo
 // or video, sound or none). Never every shot, and never a part of something else.
 
 #include <set>
@@ -66,9 +66,9 @@ TEST(ShotsMeant, ALookSaidOfAPartOfTheEditIsOfTheShotsThere) {
              {"the last few seconds are too dark", "exposure +0.5 on photo.png"},
              {"the last 5 seconds are too dark", "exposure +0.5 on street-traffic.mp4 photo.png"},
              {"the first 7 seconds need more contrast", "contrast +15 on talk.mp4 beach.mp4"},
-             // The middle, or a part asked to play faster, is asked back.
-             {"make the middle more colourful", " | unread: Which shots of the middle do you mean?"},
-             {"speed up the ending", " | unread: Should photo play faster or slower, or be cut shorter or longer?"},
+             // The middle is every shot between the first and the last.
+             {"make the middle more colourful", "saturation +25 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"make the middle shots brighter", "exposure +0.5 on beach.mp4 city.mp4 street-traffic.mp4"},
              // The whole edit said, or said from end to end: every shot.
              {"make the whole thing punchier", "contrast +15"},
              {"make it brighter from start to finish", "exposure +0.5"},
@@ -83,6 +83,60 @@ TEST(ShotsMeant, ALookSaidOfAPartOfTheEditIsOfTheShotsThere) {
          }) {
         SCOPED_TRACE(row.request);
         EXPECT_EQ(lib.described(row.request), row.asks);
+    }
+}
+
+// How fast or how long a part of the edit said by where it lies plays is of its shots alone: the
+// middle is the shots between the first and the last, the beginning the first, the end the last.
+// Faster or slower is their speed, tighter or snappier their length, a remark on how it drags the
+// small step shorter. An edit of two shots has no middle: which shot is asked back.
+TEST(ShotsMeant, HowFastOrLongAPartOfTheEditPlaysIsOfItsShotsAlone) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the middle faster", "speed =2 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"speed up the middle part", "speed =2 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"can you make the middle shots quicker", "speed =2 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"make the middle of the video a bit faster pls", "speed =1.25 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"slow down the middle section", "speed =0.5 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"speed up the middle and make the intro warmer",
+              "speed =2 on beach.mp4 city.mp4 street-traffic.mp4; warmth +20 on talk.mp4"},
+             {"make the beginning faster", "speed =2 on talk.mp4"},
+             {"speed up the ending", "speed =2 on photo.png"},
+             {"make the opening slower please", "speed =0.5 on talk.mp4"},
+             // Cut tighter is shorter, never sped up, and nothing else of the edit is improved for it.
+             {"tighten up the middle", "length x0.75 on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"make the middle a bit snappier", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"tighten up the ending", "length x0.75 on photo.png"},
+             {"make the middle shorter", "length x0.75 on beach.mp4 city.mp4 street-traffic.mp4"},
+             // Said as it is, the small step tighter.
+             {"the middle drags", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"the middle section feels long", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"the middle part is boring", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+             {"the start drags a bit", "length x0.9 a bit on talk.mp4"},
+             // The middle as a place is no shots: where something goes or stands.
+             {"put the title in the middle", "title change height 0.5 on the titles"},
+             {"add a title saying Hello in the middle", "title Hello in the middle"},
+             {"speed up the city in the middle", "speed =2 on city.mp4"},
+             // The whole edit said is the whole edit.
+             {"tighten up the whole video", "pace fast; improve"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(lib.described(row.request), row.asks);
+    }
+    Edit two;
+    const MediaAsset a = two.media("a.mp4", MediaKind::video, 6), b = two.media("b.mp4", MediaKind::video, 6);
+    two.shot(a, 0, 5);
+    two.shot(b, 5, 5);
+    for (const char* request : {"make the middle faster", "the middle drags", "make the middle black and white"}) {
+        const Asks asks = AskReader::read(request, {two.p, {}});
+        EXPECT_TRUE(asks.asks.empty()) << request << ": " << AskReader::describe(asks, two.p);
+        ASSERT_EQ(asks.unread.size(), 1u) << request;
+        EXPECT_NE(asks.unread.front().find("none lies between its first and last"), std::string::npos)
+            << asks.unread.front();
     }
 }
 

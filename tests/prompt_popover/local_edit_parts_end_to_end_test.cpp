@@ -1,7 +1,7 @@
 // A look asked of a part of the edit said by where it lies, through the one entry of the Local
 // run on real media made here (talk 0–5, beach 5–9, the still sunset.png 9–12, city 12–16): the
-// beginning is the first shot, the end the last, seconds at an end the shots that play in them;
-// the middle, or a part asked to play faster, is asked back and nothing changes. Never every shot.
+// beginning is the first shot, the end the last, the middle the shots between them, seconds at an
+// end the shots that play in them. Never every shot.
 
 #include <gtest/gtest.h>
 
@@ -53,8 +53,7 @@ TEST_F(LocalEditPartsEndToEnd, ALookSaidOfAPartOfTheEditChangesTheShotsOfThatPar
              {"the last few seconds are too bright", {city}, "city"},
              {"the first 7 seconds need more contrast", {talk, beach}, "beach"},
              {"brighten everything except the ending", {talk, beach, sunset}, "brighter"},
-             {"make the middle more colourful", {}, "middle"},
-             {"speed up the ending", {}, "city"},
+             {"make the middle more colourful", {beach, sunset}, "beach"},
          }) {
         SCOPED_TRACE(row.request);
         const Project before = model.project();
@@ -83,6 +82,53 @@ TEST_F(LocalEditPartsEndToEnd, ALookSaidOfAPartOfTheEditChangesTheShotsOfThatPar
         } else {
             expectOneUndoRestores(model, steps, before, note);
         }
+    }
+}
+
+// A part of the edit asked to play faster or slower, or said to drag, is its shots alone: the
+// middle's video sped up (the photo keeps its length), the ending cut tighter; every other shot
+// plays as it did, and one undo puts it back.
+TEST_F(LocalEditPartsEndToEnd, APartOfTheEditAskedFasterOrTighterChangesItsShotsAlone) {
+    EditorModel& model = edit();
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               sunset = asset(model, "sunset.png").id, city = asset(model, "city.mp4").id;
+    struct Row {
+        const char* request;
+        std::vector<Uuid> faster;   // shots playing faster than they did
+        std::vector<Uuid> shorter;  // shots at their speed, shorter than they were
+        const char* said;           // a word the note holds
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the middle faster", {beach}, {}, "beach"},
+             {"speed up the middle part please", {beach}, {}, "200%"},
+             {"the middle drags", {}, {beach, sunset}, "remark"},
+             {"tighten up the ending", {}, {city}, "city"},
+             {"make the beginning a bit quicker", {talk}, {}, "125%"},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        for (const Clip& c : pictures(before)) {
+            const auto now = of(after, *c.assetID, c.kind);
+            ASSERT_EQ(now.size(), 1u) << note;
+            const auto in = [&](const std::vector<Uuid>& ids) {
+                return std::find(ids.begin(), ids.end(), *c.assetID) != ids.end();
+            };
+            if (in(row.faster)) {
+                EXPECT_GT(now.front().speed, c.speed) << note;
+            } else if (in(row.shorter)) {
+                EXPECT_EQ(now.front().speed, c.speed) << note;
+                EXPECT_LT(now.front().duration, c.duration - 0.1) << note;
+            } else {
+                EXPECT_EQ(now.front().speed, c.speed) << "unasked: " << note;
+                EXPECT_NEAR(now.front().duration, c.duration, 1e-6) << "unasked: " << note;
+                EXPECT_EQ(now.front().grade, c.grade) << "unasked: " << note;
+            }
+        }
+        EXPECT_TRUE(mentions(note, {row.said})) << note;
+        expectOneUndoRestores(model, steps, before, note);
     }
 }
 

@@ -552,8 +552,9 @@ TEST_F(LocalSaidEndToEnd, ALengthOrSpeedOfAThingNoShotIsCalledChangesNothingAndA
 }
 
 // A remark alone on how the edit plays tightens it a little, no more than a tenth, and the note
-// says how to take more or undo it; said of a part of the edit, it asks which shots and changes nothing.
-TEST_F(LocalSaidEndToEnd, ARemarkOnThePaceTightensALittleAndAPartOfTheEditIsAskedWhich) {
+// says how to take more or undo it; said of the middle, it tightens the shots between the first and
+// the last alone.
+TEST_F(LocalSaidEndToEnd, ARemarkOnThePaceTightensALittleWhatItIsSaidOf) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
     EditorModel& model = ws.active();
@@ -584,8 +585,19 @@ TEST_F(LocalSaidEndToEnd, ARemarkOnThePaceTightensALittleAndAPartOfTheEditIsAske
     processEvents();
     EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     note = ask(model, "the middle is boring");
-    EXPECT_TRUE(mentions(note, {"which shots"})) << note;
-    EXPECT_EQ(model.project().clips, before.clips) << note;
+    EXPECT_TRUE(mentions(note, {"undo"})) << note;
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
+    for (const Clip& was : pictures(before)) {
+        const auto now = of(model.project(), *was.assetID, was.kind);
+        ASSERT_EQ(now.size(), 1u) << note;
+        if (was.assetID == beach || was.assetID == city) {
+            EXPECT_LT(now.front().duration, was.duration - 0.1) << note;
+            EXPECT_GE(now.front().duration, 0.88 * was.duration) << note;
+        } else {
+            EXPECT_NEAR(now.front().duration, was.duration, 1e-6) << "unasked: " << note;
+        }
+        EXPECT_DOUBLE_EQ(now.front().speed, was.speed) << note;
+    }
 }
 
 }  // namespace

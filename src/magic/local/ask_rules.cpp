@@ -535,6 +535,18 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "The middle shots", "the middle clips": every shot between the first and the last.
+        for (std::size_t i = 0; i + 1 < c.w.size() && shots.size() >= 3; ++i) {
+            if (c.w[i] != "middle" || !oneOf(c.w[i + 1], {"clips", "shots", "scenes", "ones", "videos"})) continue;
+            if ((i > 1 && oneOf(c.w[i - 2], {"after", "before", "behind", "between"})) ||
+                (i > 0 && oneOf(c.w[i - 1], {"after", "before", "behind", "between"})))
+                continue;
+            for (std::size_t k = 1; k + 1 < shots.size(); ++k) {
+                addUnique(o.clips, shots[k].id);
+                o.named.push_back(shots[k].id);
+            }
+            said.push_back("middle " + c.w[i + 1]);
+        }
         // "Remove the photo", "hold the still longer": the one still of the edit, named by its
         // kind; with several stills, or a file named beside it ("the photo of the dog"), it
         // names nothing more.
@@ -7758,8 +7770,11 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
             return push(AskAmount::absolute(others[others.size() / 2]), "", h->begin, h->end);
         }
     }
+    // "Slower by half", "speed it up by half": a share of its speed, read as the speed.
+    const bool ofSpeed = has(c, {"slow", "slower", "slowed", "faster", "quicker", "speed", "sped"}, true);
     if (const auto h = find(c, {"half as long", "half the length", "half its length", "half the duration", "in half",
-                                "by half", "halve it", "halve the length", "halve its length"}))
+                                "by half", "halve it", "halve the length", "halve its length"});
+        h && !(ofSpeed && at(c, h->begin, "by half")))
         return push(AskAmount::factor(0.5), "", h->begin, h->end);
     if (const auto h = find(c, {"twice as long", "double the length", "double its length", "double the duration",
                                 "double it", "twice the length"}))
@@ -8569,6 +8584,50 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
 
 // ---- speed ----------------------------------------------------------------------------------
 
+// The words of a percent at word i, after its number: "%", "percent", "per cent"; 0 when none.
+std::size_t percentAt(const Clause& c, std::size_t i) {
+    if (i >= c.w.size()) return 0;
+    if (oneOf(c.w[i], {"%", "percent", "pc"})) return 1;
+    return c.w[i] == "per" && i + 1 < c.w.size() && c.w[i + 1] == "cent" ? 2 : 0;
+}
+
+// A share of the speed said as a part of it, with the way it goes: "by a third", "a quarter
+// faster", "by half", "half again as fast". The share and its words; none when the clause says
+// no part, or says it of a stretch ("the first half") rather than of the speed.
+struct SpeedShare {
+    double share = 0;
+    Hit words;
+};
+std::optional<SpeedShare> speedShare(const Clause& c, std::optional<std::size_t> afterVerb = std::nullopt) {
+    struct Part {
+        std::string_view words;
+        double share;
+    };
+    static const std::vector<Part> parts{
+        {"a half", 0.5},      {"one half", 0.5},    {"half", 0.5},        {"a third", 1.0 / 3},
+        {"one third", 1.0 / 3}, {"a quarter", 0.25}, {"one quarter", 0.25}, {"a fourth", 0.25},
+        {"a fifth", 0.2},     {"one fifth", 0.2},   {"a tenth", 0.1},     {"one tenth", 0.1},
+        {"two thirds", 2.0 / 3}, {"three quarters", 0.75}};
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i)) continue;
+        for (const Part& p : parts) {
+            const auto h = at(c, i, p.words);
+            if (!h) continue;
+            const bool by = i > 0 && c.w[i - 1] == "by";
+            const std::string_view next = h->end < c.w.size() ? std::string_view(c.w[h->end]) : "";
+            // "Half again as fast": half as much again.
+            if (p.words == "half" && next == "again") return SpeedShare{0.5, Hit{i, h->end + 1}};
+            const bool way = oneOf(next, {"faster", "quicker", "slower", "speedier", "more", "less"});
+            // "Half" alone is a share only after "by": "half speed" and "the first half" are not.
+            // "Slow it down a third": a share said right after the verb of speed is its share too.
+            const bool afterIt = afterVerb && i == *afterVerb && p.words != "half";
+            if (!by && !afterIt && (!way || p.words == "half")) continue;
+            return SpeedShare{p.share, Hit{by ? i - 1 : i, h->end}};
+        }
+    }
+    return std::nullopt;
+}
+
 bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (o.music && o.pictures.empty() && o.clips.empty() && !o.selection && !o.range) return false;
     std::optional<double> value;
@@ -8576,6 +8635,8 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     bool slight = false;
     // Said as a complaint of how it goes ("too slow", "feels slow"), not asked as a change.
     bool complaint = false;
+    // How far was said as a part of the speed ("by a third").
+    bool shared = false;
     struct Fixed {
         std::string_view phrase;
         double speed;
@@ -8586,7 +8647,8 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         {"normal speed", 1},  {"real time", 1},       {"realtime", 1},       {"regular speed", 1},
         {"original speed", 1}, {"full speed", 1},      {"super slow", 0.25},  {"super fast", 4},
         {"double the speed", 2}, {"double its speed", 2}, {"halve the speed", 0.5}, {"half the speed", 0.5},
-        {"triple the speed", 3}, {"three times as fast", 3}};
+        {"triple the speed", 3}, {"three times as fast", 3}, {"twice as slow", 0.5}, {"twice as quick", 2},
+        {"half as quick", 0.5}, {"three times as slow", 1.0 / 3}, {"twice the speed", 2}};
     for (std::size_t i = 0; i < c.w.size() && !value; ++i)
         for (const Fixed& f : fixed)
             if (const auto h = at(c, i, f.phrase)) {
@@ -8601,7 +8663,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         for (std::size_t i = 0; i + 1 < c.w.size() && !value; ++i) {
             const auto d = decimal(c.w[i]);
             if (!d || c.usedAt(i) || *d <= 0) continue;
-            if (c.w[i + 1] == "%") {
+            if (const std::size_t pc = percentAt(c, i + 1)) {
                 // "50% speed", "slow it to 40%" are the speed itself; "10% faster", "speed it up
                 // by 30%" a share more, "20% slower" a share less.
                 const bool to = i > 0 && oneOf(c.w[i - 1], {"to", "at"});
@@ -8610,8 +8672,8 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 const double share = *d / 100;
                 const double f = to || share > 1 || up == down ? share : up ? 1 + share : 1 - share;
                 value = std::clamp(f, 0.05, 100.0);
-                const bool way = i + 2 < c.w.size() && oneOf(c.w[i + 2], {"faster", "quicker", "slower"});
-                hit = Hit{i, i + 2 + way};
+                const bool way = i + 1 + pc < c.w.size() && oneOf(c.w[i + 1 + pc], {"faster", "quicker", "slower"});
+                hit = Hit{i, i + 1 + pc + way};
             } else if (oneOf(c.w[i + 1], {"x", "times", "×"})) {
                 const bool slower = i + 2 < c.w.size() && oneOf(c.w[i + 2], {"slower", "slow"});
                 value = std::clamp(slower ? 1 / *d : *d, 0.05, 100.0);
@@ -8685,6 +8747,24 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 complaint = true;
             }
         }
+        if (!value && !pictureTargeted) {
+            // "Make it a third faster", "a little slower", "make everything a tad quicker": a way
+            // said with how far it goes is the speed of the whole edit; said alone ("make it
+            // faster") it is the edit's pace, as it is of its cuts ("a bit faster cuts").
+            const bool far = speedShare(c) || smallStep(c);
+            const bool pacing = has(c, {"cut", "cuts", "cutting", "pace", "pacing", "paced", "editing", "edits",
+                                        "rhythm", "transition*", "tempo"},
+                                    true);
+            if (far && !pacing) {
+                if (const auto h = find(c, {"faster", "quicker", "speedier", "as fast", "as quick"})) {
+                    value = 2;
+                    hit = h;
+                } else if (const auto h2 = find(c, {"slower"})) {
+                    value = 0.5;
+                    hit = h2;
+                }
+            }
+        }
         if (value) {
             // "It feels slow", "the talk plays too fast": a complaint says which way, not how
             // far, so it is the small step; "way too slow" the plain one.
@@ -8704,10 +8784,19 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 value = *value > 1 ? 3 : 1.0 / 3;
                 c.use(lot->begin, lot->end);
             }
+            // A part of the speed said with it: "slow it down by a third" is two thirds of it,
+            // "a quarter faster" a quarter more, "speed it up by half" half as much again.
+            if (const auto part = speedShare(c, hit ? std::optional(hit->end) : std::nullopt); part && !complaint) {
+                value = std::clamp(*value > 1 ? 1 + part->share : 1 - part->share, 0.05, 100.0);
+                slight = false;
+                shared = true;
+                c.use(part->words.begin, part->words.end);
+            }
             // A factor named with it: "speed up @city 2x".
             for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
-                if (const auto d = decimal(c.w[i]); d && *d > 0 && oneOf(c.w[i + 1], {"x", "times", "%"})) {
-                    if (c.w[i + 1] == "%") {
+                if (const auto d = decimal(c.w[i]);
+                    d && *d > 0 && (oneOf(c.w[i + 1], {"x", "times"}) || percentAt(c, i + 1))) {
+                    if (percentAt(c, i + 1)) {
                         // "Speed it up 20%", "slow it down by 10%": that much more or less speed.
                         // "To 50%", or a share above the whole ("speed up 150%"), is the speed itself.
                         const bool to = i > 0 && c.w[i - 1] == "to";
@@ -8718,7 +8807,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                         value = std::clamp(*value < 1 && *d > 1 ? 1 / *d : *d, 0.05, 100.0);
                     }
                     slight = false;
-                    c.use(i, i + 2);
+                    c.use(i, i + 1 + std::max<std::size_t>(1, percentAt(c, i + 1)));
                 }
         }
     }
@@ -8727,7 +8816,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // ask for its pace; the show keeps talking shots at their own speed.
     const bool numbered = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) { return decimal(w).has_value(); });
     // "Speed the whole thing up a little" is a small change of speed: the pace would cut a third.
-    if (!pictureTargeted && !numbered && hit && !slight &&
+    if (!pictureTargeted && !numbered && hit && !slight && !shared &&
         (at(c, hit->begin, "speed", true) || at(c, hit->begin, "sped", true) || at(c, hit->begin, "slow", true) ||
          at(c, hit->begin, "slowed", true)) &&
         !find(c, {"slow motion", "slow mo", "slowmo", "slo mo", "motion", "playback", "play"}, 0, true)) {
@@ -10515,7 +10604,15 @@ std::optional<PaceRemark> paceRemark(const Clause& c) {
     for (const std::string& w : c.w)
         if (token(w) || decimal(w)) return std::nullopt;
     if (!ownVerb(c).empty() || ownThing(c)) return std::nullopt;
-    if (has(c, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
+    // "The middle part", "the middle section": a part of the edit by where it lies, no thing in it.
+    Clause probe = c;
+    for (std::size_t i = probe.w.size(); i-- > 1;)
+        if (oneOf(probe.w[i], {"part", "section", "bit", "stretch", "portion", "segment"}) &&
+            oneOf(probe.w[i - 1], {"middle", "mid"})) {
+            probe.w.erase(probe.w.begin() + qsizetype(i));
+            if (i < probe.used.size()) probe.used.erase(probe.used.begin() + qsizetype(i));
+        }
+    if (has(probe, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
                 "can", "make", "get", "have", "let's", "lets", "please", "pls", "?", "cut", "trim", "speed", "tighten",
                 "shorten", "try", "how", "not", "isn't", "doesn't", "don't", "never", "no", "too short", "too fast",
                 "too quick", "rushed", "quick", "fast", "music", "song", "songs", "track", "tune", "sound", "audio",
@@ -10547,7 +10644,7 @@ std::optional<PaceRemark> paceRemark(const Clause& c) {
                             "together", "altogether", "overall", "as", "it", "is", "stands", "atm", "you", "know",
                             "somewhat", "rather", "and", "slow", "long", "boring", "dull", "forever", "on", "for",
                             "ages", "honest", "be", "bits", "middle", "start", "beginning", "ending", "end", "opening",
-                            "half", "halfway", "towards", "toward", "near", "around", "second", ".", "!", "..."}))
+                            "part", "section", "stretch", "half", "halfway", "towards", "toward", "near", "around", "second", ".", "!", "..."}))
             return std::nullopt;
     return PaceRemark{find(c, {"the middle", "the start", "the beginning", "the ending", "the end", "the first half",
                                "the second half", "the opening", "halfway", "middle", "start", "beginning", "ending",
@@ -10640,11 +10737,31 @@ std::vector<EditPart> editParts(const Clause& c, bool& whole) {
     return parts;
 }
 
+// The shots of a part of the edit said by where it lies: the beginning is the first shot, the
+// end the last, the middle every shot between them. None for the middle of an edit of fewer
+// than three shots, which has none between its ends.
+std::vector<Uuid> shotsOfPart(const std::vector<Clip>& shots, EditPart::Kind kind) {
+    std::vector<Uuid> ids;
+    if (shots.empty()) return ids;
+    if (kind == EditPart::Kind::start) ids.push_back(shots.front().id);
+    else if (kind == EditPart::Kind::end) ids.push_back(shots.back().id);
+    else
+        for (std::size_t i = 1; i + 1 < shots.size(); ++i) ids.push_back(shots[i].id);
+    return ids;
+}
+
+// The question asked back when the middle of the edit has no shot of its own.
+std::string noMiddle(const std::vector<Clip>& shots, const std::string& said) {
+    return "Which shot is " + said + "? The edit has " + (shots.size() == 1 ? "one shot" : "two shots") +
+           ", so none lies between its first and last.";
+}
+
 // A look, or how fast the picture plays, asked of a part of the edit said by where it lies:
 // "make the beginning punchier", "the ending is too dark", "the last few seconds are too
-// bright". The beginning is the first shot and the end the last; seconds at an end are the
-// shots that play in them; which shots "the middle" is is asked back, and nothing changes.
-// Never every shot.
+// bright", "make the middle faster". The beginning is the first shot, the end the last and the
+// middle the shots between them; seconds at an end are the shots that play in them. The pace
+// of a part is how fast its shots play. With no shot between the ends, which shots the middle
+// is is asked back, and nothing changes. Never every shot.
 void ofAPartOfTheEdit(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart,
                       const std::vector<EditPart>& parts) {
     const auto lookAsk = [](const Ask& a) {
@@ -10678,57 +10795,72 @@ void ofAPartOfTheEdit(Clause& c, Reading& r, const Objects& o, std::size_t asksA
         return;
     }
     if (o.picture() || parts.empty()) return;
+    // "Make the middle shorter": a part made shorter or longer by a share of it is its shots so.
+    const auto shareOfLength = [](const Ask& a) {
+        return a.what == Ask::What::length && a.amount.kind == AskAmount::Kind::factor && !a.place && !a.remark;
+    };
     bool any = false;
     for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i)
-        any = any || (lookAsk(r.out.asks[i]) && r.out.asks[i].target.kind == AskTarget::Kind::edit &&
-                      !r.out.asks[i].target.except);
+        any = any || ((lookAsk(r.out.asks[i]) || shareOfLength(r.out.asks[i])) &&
+                      r.out.asks[i].target.kind == AskTarget::Kind::edit && !r.out.asks[i].target.except);
     if (!any) return;
     for (const EditPart& part : parts) c.use(part.words.begin, part.words.end);
     const std::string said = r.typed(c, parts.front().words.begin, parts.front().words.end);
     const bool middle = std::any_of(parts.begin(), parts.end(), [](const EditPart& p) {
         return p.kind == EditPart::Kind::middle;
     });
-    const bool pace = std::any_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), [](const Ask& a) {
-        return a.what == Ask::What::pace;
-    });
-    if (middle || pace) {
-        // Which shots the middle is, and whether a part should play faster or be cut tighter,
-        // the words don't say.
+    if (middle && shots.size() < 3) {
         std::erase_if(r.out.asks, [&, n = std::size_t(0)](const Ask& a) mutable {
             const bool drop = n++ >= asksAtStart && lookAsk(a) && a.target.kind == AskTarget::Kind::edit;
             return drop;
         });
-        std::string names;
-        if (!middle)
-            for (const EditPart& part : parts) {
-                const Clip& k = part.kind == EditPart::Kind::start ? shots.front() : shots.back();
-                const auto asset = k.assetID ? r.context.project.asset(*k.assetID) : std::nullopt;
-                if (!asset) continue;
-                const std::string name = request_text::baseName(QString::fromStdString(asset->name)).toStdString();
-                if (names.find(name) == std::string::npos) names += (names.empty() ? "" : " and ") + name;
-            }
-        r.out.unread.push_back(middle ? "Which shots of " + said + " do you mean?"
-                                      : "Should " + (names.empty() ? said : names) +
-                                            " play faster or slower, or be cut shorter or longer?");
+        r.out.unread.push_back(noMiddle(shots, said));
         r.previousUnread = true;
         return;
     }
     std::vector<Uuid> ids;
-    for (const EditPart& part : parts) addUnique(ids, part.kind == EditPart::Kind::start ? shots.front().id : shots.back().id);
+    for (const EditPart& part : parts)
+        for (const Uuid& id : shotsOfPart(shots, part.kind)) addUnique(ids, id);
     // "Everything but the ending": every other shot.
     const bool except = find(c, {"except", "apart from", "other than", "but not", "besides", "everything but",
                                  "all but", "save for", "excluding", "not including"},
                              0, true)
                             .has_value();
+    // "Tighten up the middle", "make the ending snappier": its shots cut shorter, by the step a
+    // shot made shorter gets; the rest of the edit is not improved for it.
+    const bool tighter = has(c, {"tighten*", "tighter", "snappier", "snappy", "punchier", "trim*", "shorter", "shorten*"},
+                             true);
+    bool tightened = false;
     for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
         Ask& a = r.out.asks[i];
-        if (!lookAsk(a) || a.target.kind != AskTarget::Kind::edit) continue;
+        if ((!lookAsk(a) && !shareOfLength(a)) || a.target.kind != AskTarget::Kind::edit) continue;
+        if (a.what == Ask::What::pace && a.value == "fast" && tighter) {
+            const bool slight = a.amount.slight || smallStep(c).has_value();
+            a.what = Ask::What::length;
+            a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+            a.amount.slight = slight;
+            a.value.clear();
+            tightened = true;
+        }
+        // "Make the ending faster", "the middle should be calmer": those shots play faster or
+        // slower, by the step a shot sped up or slowed down gets.
+        if (a.what == Ask::What::pace && (a.value == "fast" || a.value == "calm")) {
+            const bool slight = a.amount.slight;
+            a.what = Ask::What::speed;
+            a.amount = AskAmount::absolute(a.value == "fast" ? (slight ? 1.25 : 2) : (slight ? 0.75 : 0.5));
+            a.amount.slight = slight;
+            a.value.clear();
+        }
         a.target.kind = AskTarget::Kind::clips;
         a.target.clips = ids;
         a.target.named = ids;
         a.target.except = except;
         a.target.words = said;
     }
+    if (tightened)
+        std::erase_if(r.out.asks, [&, n = std::size_t(0)](const Ask& a) mutable {
+            return n++ >= asksAtStart && a.what == Ask::What::improve;
+        });
 }
 }  // namespace
 
@@ -10774,9 +10906,49 @@ void readClause(Clause& c, Reading& r) {
                      [](const Ask& a) { return a.what == Ask::What::length || a.what == Ask::What::pace; });
     if ((r.out.asks.empty() && !r.previous.picture() && !r.previousMusic) || wholeNamed)
         if (const auto remark = paceRemark(c)) {
-            if (remark->part) {
-                std::string part = r.typed(c, remark->part->begin, remark->part->end);
-                if (!part.starts_with("the ")) part = "the " + part;
+            // Said of the beginning, the end or the middle ("the middle drags", "the ending is a bit
+            // long"), it is those shots a little tighter; a share of the edit's time ("the second
+            // half drags") is no shot's, and which shots is asked back.
+            EditPart::Kind kind = EditPart::Kind::middle;
+            bool ofShots = false;
+            if (remark->part)
+                for (std::size_t i = remark->part->begin; i < remark->part->end; ++i) {
+                    const std::string& w = c.w[i];
+                    if (w == "half") {
+                        ofShots = false;
+                        break;
+                    }
+                    if (oneOf(w, {"middle", "halfway"})) kind = EditPart::Kind::middle;
+                    else if (oneOf(w, {"start", "beginning", "opening"})) kind = EditPart::Kind::start;
+                    else if (oneOf(w, {"end", "ending"})) kind = EditPart::Kind::end;
+                    else continue;
+                    ofShots = true;
+                }
+            const std::vector<Clip> shots = mainShots(r.context.project);
+            const std::vector<Uuid> ids = ofShots ? shotsOfPart(shots, kind) : std::vector<Uuid>{};
+            std::string part = remark->part ? r.typed(c, remark->part->begin, remark->part->end) : "";
+            if (remark->part && !part.starts_with("the ")) part = "the " + part;
+            if (remark->part && ofShots && kind == EditPart::Kind::middle && ids.empty() && !shots.empty()) {
+                r.out.unread.push_back(noMiddle(shots, part));
+                r.previousUnread = true;
+            } else if (remark->part && !ids.empty()) {
+                Ask a = make(Ask::What::length, c, r);
+                a.amount = AskAmount::factor(bigStep(c) ? 0.75 : 0.9);
+                a.amount.slight = !bigStep(c);
+                a.remark = true;
+                a.target.kind = AskTarget::Kind::clips;
+                a.target.clips = ids;
+                a.target.named = ids;
+                a.target.words = part;
+                r.stated.push_back(r.out.asks.size());
+                r.out.asks.push_back(std::move(a));
+                // "The middle is too slow, speed it up": "it" in the next clause is those shots.
+                Objects those;
+                those.clips = ids;
+                those.named = ids;
+                those.words = part;
+                r.previous = those;
+            } else if (remark->part) {
                 r.out.unread.push_back("Which shots of " + part +
                                        " should be shorter (or should the whole edit be a bit shorter)?");
                 r.previousUnread = true;

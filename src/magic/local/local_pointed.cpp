@@ -427,7 +427,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         if (!moving.empty()) {
             edits.push_back(MagicEdit::change(found.front().id, format("Speed ×%g", speed),
                                               [targets, speed](Project& p) { Steps::selectionSpeed(p, targets, speed); }));
-            std::string part = format("set the %s to %g%% speed", movingNoun.c_str(), speed * 100);
+            std::string part = format("set the %s to %g%% speed", movingNoun.c_str(), std::round(speed * 1000) / 10);
             if (stills > 0) part += stills == 1 ? ", the photo keeps its length" : ", the photos keep their length";
             parts.push_back(part);
         } else {
@@ -663,7 +663,7 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
             edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed), [start, end, speed](Project& p) {
                 Steps::rangeSpeed(p, start, end, speed);
             }));
-            parts.push_back(format("set %s to %g%% speed", label.c_str(), speed * 100));
+            parts.push_back(format("set %s to %g%% speed", label.c_str(), std::round(speed * 1000) / 10));
         }
         if (w.look && !lookEdits(inside, cut, w.look).empty()) {
             const std::string look = *w.look;
@@ -852,9 +852,9 @@ Outcome everyShot(const Wanted& w, const LocalPointed::Levels& levels, const Pro
             }));
             // A photo has no speed: it keeps its length, and the note says so.
             if (stills == 0) {
-                parts.push_back(format("set every shot to %g%% speed", speed * 100));
+                parts.push_back(format("set every shot to %g%% speed", std::round(speed * 1000) / 10));
             } else {
-                parts.push_back(format("set every video clip to %g%% speed", speed * 100));
+                parts.push_back(format("set every video clip to %g%% speed", std::round(speed * 1000) / 10));
                 parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
             }
         } else if (!w.look && !w.levels) {

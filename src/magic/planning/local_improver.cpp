@@ -123,7 +123,7 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                       [](const Clip& c) { return c.kind == ClipKind::image; });
     std::vector<std::string> parts{format(stills ? "set every video clip to %g%% speed (%.1fs to %.1fs)"
                                                  : "set every clip to %g%% speed (%.1fs to %.1fs)",
-                                          s * 100, run.oldEnd - run.editStart, newEnd - run.editStart)};
+                                          std::round(s * 1000) / 10, run.oldEnd - run.editStart, newEnd - run.editStart)};
     if (stills) parts.push_back(stills == 1 ? "the photo keeps its length" : "the photos keep their length");
     if (run.addedSong && !run.songPart.empty()) parts.push_back(run.songPart);
     if (lookAsked && looked > 0) parts.push_back(lookWords(*recipe.look, looked, long(run.shots.size())));
