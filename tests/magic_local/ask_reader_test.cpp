@@ -3346,7 +3346,7 @@ TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepOfWhatItIsSaidOf) {
         // A slow thing asked for is that thing, never a remark on the pace.
         {"a slow-motion moment", "ramp moment =0.5"},
         {"a slow zoom on the city", "zoom in slowly on city.mp4"},
-        {"a slow fade at the end", "fade out"},
+        {"a slow fade at the end", "fade out =3"},
         {"slow motion please", "speed =0.5"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
@@ -3434,6 +3434,50 @@ TEST(AskReader, TheOneStillIsNamedByItsKindAloneOrInAList) {
     EXPECT_NE(two.find("Which one is the photo: @medal or @map?"), std::string::npos) << two;
 }
 
+
+// How long the edit's fade lasts is the stretch it is said over ("over the last 5 seconds"), the
+// seconds said, or its pace: slow several seconds, quick half of one. With a song laid in the
+// same request, a fade at an end with no "it" is the edit's; "fade it out" is the song's.
+TEST(AskReader, AFadeLastsTheStretchOrThePaceItIsSaidWith) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"fade out over the last 5 seconds", "fade out =5"},
+             {"fade to black over the last three seconds", "fade out =3"},
+             {"fade in over the first 2 seconds", "fade in =2"},
+             {"add a slow fade out at the end", "fade out =3"},
+             {"can you fade it out gently at the end please", "fade out =3"},
+             {"give it a long fade out", "fade out =3"},
+             {"add a quick fade in", "fade in =0.5"},
+             {"add a 2 second fade out", "fade out =2"},
+             {"fade in from black and out to black", "fade both"},
+             {"make it warmer and fade out at the end", "warmth +20; fade out"},
+             {"make the beach brighter, add music and fade out at the end",
+              "exposure +0.5 on beach.mp4; music add on the music; fade out"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A shot given the length of another ("the same length as the city shot", "as long as the
+// intro") takes the length that shot has; the shot measured keeps its own.
+TEST(AskReader, AShotGivenTheLengthOfAnotherTakesThatLength) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make the beach shot the same length as the talk shot", "length =5 on beach.mp4"},
+             {"make the photo as long as the intro", "length =5 on photo.png"},
+             {"can the city be as long as the talk please", "length =5 on city.mp4"},
+             {"make @beach the same duration as @photo", "length =3 on beach.mp4"},
+             {"the photo should be the same length as the others", "length =4 on photo.png"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
 
 // A fade said of the edit's last shot ("fade the last shot to black", "the ending", "the
 // outro") is the edit's fade out, and of its first shot the fade in; said of any other shot,

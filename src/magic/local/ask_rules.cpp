@@ -6300,8 +6300,12 @@ std::optional<double> secondsSaid(Clause& c) {
 // end": the edit's own start and end. A fade said of the music is the song's.
 bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
     // "Add the song and fade the video out": after a song, a fade said of the picture is the picture's.
+    // "Add music and fade out at the end": a fade with no "it" of its own is the edit's, as a song
+    // laid fades out at its end anyway; "add music and fade it out" is the song's.
     const bool ofPicture = has(c, {"the video", "the picture", "the edit", "to black", "from black", "the whole thing",
-                                   "everything", "the film", "the footage", "the movie"}, true);
+                                   "everything", "the film", "the footage", "the movie"}, true) ||
+                           (!has(c, {"it", "them", "that", "this", "its"}, true) &&
+                            has(c, {"at the end", "at the start", "at the beginning"}, true));
     if (o.music || (r.previousMusic && !ofPicture) || has(c, {"music", "song", "audio", "sound", "voice*"}, true))
         return false;
     const auto dissolve = find(c, {"crossfade*", "cross fade*", "cross-fade*", "dissolve*", "transition*",
@@ -6348,7 +6352,18 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
     // Any other shot named ("fade the beach out", "fade in on the photo", "fade the chamber to
     // black") fades at its own end or start, the shots beside it as they are.
     bool ofShots = false;
-    if (o.picture()) {
+    // "Fade out over the last 5 seconds", "fade in over the first 2 seconds": a stretch at that end
+    // of the edit is how long its fade lasts.
+    std::optional<double> overStretch;
+    if (o.span && o.pictures.empty() && o.clips.empty() && !o.selection && !o.playhead && in != out) {
+        double end = 0;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k)) end = std::max(end, k.end());
+        const auto [from, to] = *o.span;
+        if (out && std::abs(to - end) < 0.05 && from > 0) overStretch = to - from;
+        else if (in && from < 0.05 && to < end) overStretch = to - from;
+        else return false;
+    } else if (o.picture()) {
         if (o.range || o.playhead) return false;
         const Project& p = r.context.project;
         std::vector<Clip> shots;
@@ -6369,7 +6384,13 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
     Ask a = make(Ask::What::fade, c, r);
     a.value = in && out ? "both" : in ? "in" : "out";
     if (ofShots) a.target = pictureTarget(o, r);
-    if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
+    if (overStretch) a.amount = AskAmount::absolute(*overStretch);
+    else if (const auto s = secondsSaid(c)) a.amount = AskAmount::absolute(*s);
+    // "A slow fade", "fade out gently", "a long fade": several seconds; "a quick fade" half of one.
+    else if (has(c, {"slow", "slowly", "gradual", "gradually", "gently", "gentle", "long", "lingering", "softly"}, true))
+        a.amount = AskAmount::absolute(3);
+    else if (has(c, {"quick", "quickly", "fast", "short", "brief", "briefly"}, true))
+        a.amount = AskAmount::absolute(0.5);
     c.use(0, c.w.size());
     r.out.asks.push_back(std::move(a));
     return true;
@@ -7754,6 +7775,28 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
             amount.slight = small;
             useHit(c, smallStep(c));
             return push(amount, "", verbAt->begin, verbAt->end);
+        }
+    }
+    // "Make the beach shot the same length as the city shot", "as long as the intro": the length
+    // the shot named after it has, given to the shots named before it.
+    if (const auto h = find(c, {"the same length as", "same length as", "the same duration as", "same duration as",
+                                "as long as", "as short as"})) {
+        const auto part = [&](std::size_t from, std::size_t to) {
+            return from >= to ? Objects{} : objectsOf(Clause(QString::fromStdString(c.words(from, to))), r);
+        };
+        const Objects measure = part(h->end, c.w.size());
+        const Objects mine = part(0, h->begin);
+        std::vector<double> lengths;
+        for (const Clip& k : orderedClips(r.context.project))
+            if (std::find(measure.clips.begin(), measure.clips.end(), k.id) != measure.clips.end() ||
+                (k.assetID && std::find(measure.pictures.begin(), measure.pictures.end(), *k.assetID) !=
+                                  measure.pictures.end()))
+                lengths.push_back(k.duration);
+        if (!lengths.empty() && mine.picture() && !mine.range && !mine.playhead) {
+            target = pictureTarget(mine, r);
+            // Of several clips of it, the one most of them have.
+            std::sort(lengths.begin(), lengths.end());
+            return push(AskAmount::absolute(lengths[lengths.size() / 2]), "", h->begin, c.w.size());
         }
     }
     // "As long as the others": the length most of the other shots have.
