@@ -5192,6 +5192,27 @@ TEST(AskReader, AShotAddedBetweenTwoGoesAfterTheFirstOfThem) {
              {"insert the wildflower field between the girl and the tasting table",
               "add count 1 between girl-asks-about-honey.mp4 and honey-tasting-table.mp4 on field-of-wildflowers.mp4"},
              {"add the wildflowers after the smoker", "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
+             // Two words of one name ("field", "wildflowers") are one file put in once.
+             {"add the field video of the wildflowers between the smoker and the comb",
+              "add count 1 between smoker-puffing-smoke.mp4 and frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+         })
+        EXPECT_EQ(e.described(r.request), r.asks) << r.request;
+}
+
+// A picture the edit doesn't hold, said to open or close it ("finish on the wildflowers",
+// "open with…"), is put in at that end; one the edit holds is moved there.
+TEST(AskReader, AShotOnlyInTheLibrarySaidToOpenOrCloseIsPutInThere) {
+    const Apiary e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"take out the smoker and finish on the wildflowers",
+              "remove on smoker-puffing-smoke.mp4; add count 1 at the end on field-of-wildflowers.mp4"},
+             {"open with the wildflowers", "add count 1 at the start on field-of-wildflowers.mp4"},
+             {"finish with the field of wildflowers please", "add count 1 at the end on field-of-wildflowers.mp4"},
+             {"end on the smoker", "order end on smoker-puffing-smoke.mp4"},
          })
         EXPECT_EQ(e.described(r.request), r.asks) << r.request;
 }

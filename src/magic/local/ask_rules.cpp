@@ -3640,6 +3640,26 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 break;
             }
     }
+    // "Take out the start line and finish on the trophy photo", "open with the drone shot": a
+    // picture of the library the edit doesn't hold, said to open or close it, is put in there.
+    if (kind && (*kind == "start" || *kind == "end") && hit && !o.pictures.empty() &&
+        std::none_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) { return inEdit(id, p); }) &&
+        std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) {
+            const auto a = p.asset(id);
+            return a && a->kind != MediaKind::audio;
+        }) &&
+        std::any_of(p.clips.begin(), p.clips.end(), isPicture)) {
+        Ask a = make(Ask::What::add, c, r);
+        a.count = 1;
+        a.place = *kind == "start" ? AskPlace{AskPlace::Kind::start, 0, {}, "at the start"}
+                                   : AskPlace{AskPlace::Kind::end, 0, {}, "at the end"};
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = o.pictures;
+        a.target.words = o.words;
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
     // "Make the opening shot warmer": the words that name the shot by its
     // place ask no move.
     if (kind && hit && o.named.size() == 1 && hit->end - hit->begin == 2 &&
@@ -3852,7 +3872,8 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
             const auto a = p.asset(id);
             if (!a || a->kind == MediaKind::audio) continue;
             if (!placeWordBefore(i)) {
-                footage.push_back(id);
+                // "The phone video of the sprint": two words of one name are one file.
+                addUnique(footage, id);
                 continue;
             }
             if (place) continue;
@@ -3869,7 +3890,7 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                 const auto a = p.asset(m.id);
                 if (!a || a->kind == MediaKind::audio) break;
                 if (!placeWordBefore(i)) {
-                    footage.push_back(m.id);
+                    addUnique(footage, m.id);
                     break;
                 }
                 if (place) break;
