@@ -185,6 +185,10 @@ TEST(TitlePlaces, APlaceSaidAfterTheTitlesWordsIsTheTitlesAndAddsNoShot) {
         {"add a title saying Go, at the start of the video", "title Go at the start"},
         {"add a title saying Go, at the market field", "title Go at 0:16"},
         {"add a title saying Go, on the bees and make it red", "title styled colour red Go at 0:11"},
+        // The place said with a verb that puts the title there ("…and put it at the end").
+        {"add a title saying The End and put it at the end", "title The End at the end"},
+        {"add a title saying Hello, and move it after the bees", "title Hello after bees.mp4"},
+        {"add the text Bye and put it at the end", "title Bye at the end"},
         // No shot is called so: which one is asked, and no title goes anywhere on a guess.
         {"add a title saying Go, at the sunny field",
          " | unread: Nothing in the edit is called \u201csunny field\u201d: which shot is the sunny field?; add a "

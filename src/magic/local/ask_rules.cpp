@@ -1532,12 +1532,25 @@ std::optional<double> lettersSized(const Clause& c) {
 // Finish, at the last shot": a place said alone, in the clause right after a new title whose
 // own clause said none, is where that title goes. The clause adds and moves no shot.
 bool placeOfTitleJustPut(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
-    if (!r.titleUnplaced || *r.titleUnplaced + 1 != asksAtStart || asksAtStart != r.out.asks.size() ||
-        !ownVerb(c).empty())
-        return false;
+    if (!r.titleUnplaced || *r.titleUnplaced + 1 != asksAtStart || asksAtStart != r.out.asks.size()) return false;
+    // "…, and put it at the end", "move it after the beach": the verb and the title it points back
+    // at go before the place.
+    std::size_t lead = 0;
+    if (!ownVerb(c).empty()) {
+        if (!oneOf(ownVerb(c), {"put", "place", "move", "stick", "set", "show", "have", "pop"})) return false;
+        const auto verbAt = find(c, {"put", "place", "move", "stick", "set", "show", "have", "pop"}, 0, true);
+        if (!verbAt) return false;
+        std::size_t k = verbAt->end;
+        if (const auto it = find(c, {"it", "that", "this", "the title", "the text", "the words", "the card"}, k, true);
+            it && it->begin == k)
+            k = it->end;
+        else
+            return false;
+        lead = k;
+    }
     Ask& title = r.out.asks[*r.titleUnplaced];
     if (title.what != Ask::What::title || title.remove || title.retitle) return false;
-    std::size_t first = 0;
+    std::size_t first = lead;
     while (first < c.w.size() && (c.usedAt(first) || oneOf(c.w[first], {"and", "qfandqf", "then", "right", "just",
                                                                           "somewhere", "maybe", "please"})))
         ++first;
@@ -1547,6 +1560,7 @@ bool placeOfTitleJustPut(Clause& c, Reading& r, const Objects& o, std::size_t as
                             "underneath", "below", "beneath"}))
         return false;
     Clause probe = c;
+    probe.use(0, lead);
     Ask placed = title;
     placed.place.reset();
     if (placeTitle(probe, r, o, placed)) return false;
