@@ -3319,6 +3319,17 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
 // "make the music play without a break") is closed: the song plays on across it (the music
 // handler's close), the place said telling which break; never the music taken out, a song laid
 // or a shot touched.
+// A music ask of the song the clause names first, when it names one.
+MusicAsk musicOf(MusicAsk::Op op, const Objects& o) {
+    MusicAsk m;
+    m.op = op;
+    if (!o.songs.empty()) {
+        m.song = o.songs.front();
+        m.songWords = o.words;
+    }
+    return m;
+}
+
 bool musicBreak(Clause& c, Reading& r, const Objects& o, bool closingOnly = false) {
     const auto isMusicWord = [](const std::string& w) {
         return oneOf(w, {"music", "song", "track", "tune", "soundtrack", "songs", "tunes"});
@@ -3426,13 +3437,7 @@ bool musicBreak(Clause& c, Reading& r, const Objects& o, bool closingOnly = fals
         }
         if (noun && oneOf(c.w[*noun], {"breaks", "pauses", "gaps", "silences", "dropouts", "holes"})) a.value = "all";
         if (has(c, {"every", "all the gaps", "all the breaks", "all of them"}, true)) a.value = "all";
-        MusicAsk m;
-        m.op = MusicAsk::Op::close;
-        if (!o.songs.empty()) {
-            m.song = o.songs.front();
-            m.songWords = o.words;
-        }
-        a.music = m;
+        a.music = musicOf(MusicAsk::Op::close, o);
         c.use(0, c.w.size());
         r.out.asks.push_back(std::move(a));
         r.previousMusic = true;
@@ -3486,13 +3491,7 @@ bool musicBreak(Clause& c, Reading& r, const Objects& o, bool closingOnly = fals
     a.target = musicTarget(o);
     a.target.span = span;
     a.target.clips = clips;
-    MusicAsk m;
-    m.op = MusicAsk::Op::remove;
-    if (!o.songs.empty()) {
-        m.song = o.songs.front();
-        m.songWords = o.words;
-    }
-    a.music = m;
+    a.music = musicOf(MusicAsk::Op::remove, o);
     r.out.asks.push_back(std::move(a));
     r.previousMusic = true;
     return true;
