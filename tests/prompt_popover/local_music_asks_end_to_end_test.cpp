@@ -1661,5 +1661,66 @@ TEST_F(LocalMusicAsksEndToEnd, ASongPutInThePlaceOfOneTakenOutPlaysThereOnly) {
     }
 }
 
+// Of two songs under the edit, the one said by what plays it ("the bagpipes", "the piano
+// song"), or pointed back at after it was complained of ("i hate the bagpipes, get rid of
+// them"), is the one taken out; the other plays on where it did. A song of the library that
+// plays nowhere in the edit is named back and nothing changes; the music said with no song
+// named is every song.
+TEST_F(LocalMusicAsksEndToEnd, ASongNamedByWhatPlaysItIsTakenOutAloneOfTwo) {
+    const QString piano = madeSong("piano-ballad.wav", "0.3*sin(2*PI*262*t)*exp(-3*mod(t\\,1))", 12);
+    const QString pipes = madeSong("bagpipes-march.wav", "0.2*sin(2*PI*466*t)+0.1*sin(2*PI*233*t)", 12);
+    const QString organ = madeSong("church-organ.wav", "0.2*sin(2*PI*131*t)+0.2*sin(2*PI*196*t)", 12);
+    ASSERT_FALSE(piano.isEmpty() || pipes.isEmpty() || organ.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{piano, pipes, organ});
+    const Uuid pianoID = asset(model, "piano-ballad.wav").id, pipesID = asset(model, "bagpipes-march.wav").id;
+    // beach 0–5, city 5–10; the piano under the beach, the bagpipes under the city.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = pianoID,
+                               .start = 0, .duration = 5});
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = pipesID,
+                               .start = 5, .duration = 5});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        bool pianoStays, pipesStay;
+        const char* said;  // in the note
+    };
+    const std::vector<Row> rows{
+        {"lose the bagpipes", true, false, "bagpipes-march"},
+        {"i hate the bagpipes, get rid of them", true, false, "piano-ballad plays on"},
+        {"the bagpipes are annoying, take them out", true, false, "piano-ballad plays on"},
+        {"the piano song is awful, remove it", false, true, "bagpipes-march plays on"},
+        {"can you lose the piano music", false, true, "bagpipes-march plays on"},
+        {"the piano has to go", false, true, "bagpipes-march plays on"},
+        {"ditch the bagpipe track", true, false, "piano-ballad plays on"},
+        {"get rid of the organ music", true, true, "church-organ isn't in the edit"},
+        {"take the music out", false, false, "usic"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = [&](const Uuid& id) {
+            const auto was = playsOf(start, id), now = playsOf(after, id);
+            if (now.empty()) return false;
+            EXPECT_EQ(now, was) << "a song kept plays as it did: " << note;
+            return true;
+        };
+        EXPECT_EQ(plays(pianoID), row.pianoStays) << note;
+        EXPECT_EQ(plays(pipesID), row.pipesStay) << note;
+        EXPECT_NE(note.find(row.said), std::string::npos) << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        if (row.pianoStays && row.pipesStay) {
+            EXPECT_EQ(after.clips, start.clips) << note;
+            continue;
+        }
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

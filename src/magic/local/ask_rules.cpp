@@ -5320,6 +5320,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (songToken) {
         const auto t = token(c.w[*songToken]);
         song = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+    } else if (o.songs.size() == 1) {
+        // "It" or "them" said of the song the clause before named.
+        song = o.songs.front();
     }
     // The question back when a song asked for by its feel could be any of several.
     std::optional<std::string> askBack;
@@ -11491,6 +11494,21 @@ void readClause(Clause& c, Reading& r) {
                                   "everything", "overall"}, true);
     Objects o = objectsOf(c, r);
     r.endsOfShotBefore = false;
+    const std::vector<Uuid> songsBefore =
+        std::exchange(r.previousSongs, o.picture() ? std::vector<Uuid>{} : o.songs);
+    const auto unreadBefore = std::exchange(r.previousSongsUnread, std::pair(r.out.unread.size(), r.silent.size()));
+    // "The bagpipes are annoying, take them out": it is the song named just before.
+    if (!o.picture() && o.songs.empty() && !o.music && !songsBefore.empty() &&
+        has(c, {"it", "them", "they", "those", "these", "that one", "this one", "that", "this"}, true) &&
+        !has(c, {"music", "song", "songs", "tune", "track", "soundtrack"}, true)) {
+        o.music = true;
+        o.songs = songsBefore;
+        o.named = songsBefore;
+        // "I hate the bagpipes, get rid of them": what the clause before said of the song is
+        // why it goes, nothing to name back.
+        if (r.out.unread.size() > unreadBefore.first) r.out.unread.pop_back();
+        else if (r.silent.size() > unreadBefore.second) r.silent.pop_back();
+    }
     if (theCopy && r.previous.picture()) {
         o = r.previous;
         c.use(theCopy->begin, theCopy->end);
@@ -11736,6 +11754,7 @@ void readClause(Clause& c, Reading& r) {
                          ownedShot(c);
     // "Keep the music but make it softer": it is the music.
     if (pronoun && r.previousMusic && !o.picture()) o.music = true;
+    // "The bagpipes are annoying, take them out": it is the song named just before.
     // "The oboe starts too early, make it start when the field starts", "turn the song down and
     // have it come in at the kiln": "it" starting at a shot is the song the clause before spoke
     // of, and the shot is where it starts.

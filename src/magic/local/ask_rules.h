@@ -67,6 +67,11 @@ struct Reading {
     bool previousPutCopies = false;
     std::string previousVerb{};
     bool previousMusic = false;
+    // The songs the clause before named, as the music alone ("the bagpipes are annoying"):
+    // "it" or "them" in the next one ("take them out") is those songs.
+    std::vector<Uuid> previousSongs{};
+    // How many words were named back (unread, silent) when the clause that named them began.
+    std::pair<std::size_t, std::size_t> previousSongsUnread{};
     // Clauses that ask for an edit nothing read, in their own words: named
     // back when the request asked something else too (alone, the request
     // itself is named back).

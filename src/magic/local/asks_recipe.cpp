@@ -50,8 +50,9 @@ bool forShow(const Ask& a, bool hasEdit) {
             // quiet bed, a swap or a level on an edit go to the music handler.
             // A song under some of the clips goes to the handler too, and so does a fade
             // asked of the song there.
+            // One song of several taken out by name is the handler's: the show takes all out.
             if (a.target.span && hasEdit) return false;
-            return !hasEdit || (a.music && (a.music->op == MusicAsk::Op::remove ||
+            return !hasEdit || (a.music && ((a.music->op == MusicAsk::Op::remove && !a.music->song) ||
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
                                              !a.music->quiet)));
         // A title there changed is never a new cut's title.

@@ -627,7 +627,22 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                                  : "; it still plays " + rest + fades + "."));
             }
             const auto lifted = MusicBed::lift(project, m.song);
+            // A song named that plays nowhere in the edit: what does play is named, nothing goes.
+            if (lifted.removed == 0 && m.song && !songs.empty())
+                if (const auto a = project.asset(*m.song))
+                    return Outcome::saying(a->name + " isn't in the edit (the music there is " + listed(names, "and") +
+                                           "), so nothing was taken out.");
             if (lifted.removed == 0) return Outcome::saying("There's no music on the timeline to take out.");
+            // One song of several named: the others play on as they did.
+            if (m.song && names.size() > 1)
+                if (const auto a = project.asset(*m.song)) {
+                    std::vector<std::string> staying;
+                    for (const std::string& n : names)
+                        if (n != a->name) staying.push_back(n);
+                    return planned(project, lifted.edits,
+                                   "Took the music out (" + a->name + "); " + listed(staying, "and") +
+                                       (staying.size() == 1 ? " plays" : " play") + " on as before.");
+                }
             return planned(project, lifted.edits, "Took the music out (" + joined(names) + ").");
         }
         case MusicAsk::Op::add:
