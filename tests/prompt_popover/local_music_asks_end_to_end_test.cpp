@@ -1722,5 +1722,62 @@ TEST_F(LocalMusicAsksEndToEnd, ASongNamedByWhatPlaysItIsTakenOutAloneOfTwo) {
     }
 }
 
+// A feel said of the song under the edit ("make the music calmer", "the music is too busy",
+// "music more lively pls") swaps it for the library's song of that feel, playing where it
+// did; said as too much of a feel, the other way. No shot changes, and its level asked
+// ("quieter") stays a level of the same song.
+TEST_F(LocalMusicAsksEndToEnd, AFeelSaidOfTheSongThereSwapsItForASongOfThatFeel) {
+    const QString calm = madeSong("calm-flute.wav", "0.2*sin(2*PI*392*t)", 12);
+    const QString lively = madeSong("lively-drums.wav", "0.8*sin(2*PI*60*t)*exp(-30*mod(t\\,0.25))", 12);
+    ASSERT_FALSE(calm.isEmpty() || lively.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{calm, lively});
+    const Uuid calmID = asset(model, "calm-flute.wav").id, livelyID = asset(model, "lively-drums.wav").id;
+    struct Row {
+        const char* request;
+        bool calmThere;    // the song under the edit before
+        bool calmAfter;    // the song under the edit after
+        bool levelChange;  // the same song, at another level
+    };
+    const std::vector<Row> rows{
+        {"make the music calmer", false, true, false},
+        {"the music is too busy", false, true, false},
+        {"can the music be less hectic", false, true, false},
+        {"i want more relaxing music", false, true, false},
+        {"the song is way too intense, make it more relaxed", false, true, false},
+        {"swap to something calmer", false, true, false},
+        {"make the music more energetic", true, false, false},
+        {"music more lively pls", true, false, false},
+        {"the music is too sleepy", true, false, false},
+        {"make the music quieter", false, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Uuid there = row.calmThere ? calmID : livelyID;
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "beach.mp4"), 0, 5);
+            placeShot(p, asset(model, "city.mp4"), 5, 5);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = there,
+                                   .start = 0, .duration = 10, .gainDB = -3});
+        });
+        const Project start = model.project();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const std::vector<Clip> songs = MusicBed::songs(after);
+        ASSERT_EQ(songs.size(), 1u) << note;
+        EXPECT_EQ(songs.front().assetID, row.calmAfter ? calmID : livelyID) << note;
+        EXPECT_NEAR(songs.front().start, 0, 0.05) << note;
+        EXPECT_NEAR(songs.front().end(), 10, 0.05) << note;
+        if (row.levelChange) EXPECT_LT(songs.front().gainDB, -3.5) << note;
+        else EXPECT_NEAR(songs.front().gainDB, -3, 0.05) << "at the level the song there had: " << note;
+        EXPECT_EQ(note.find("can't"), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+        for (const Clip& c : after.clips)
+            if (c.kind == ClipKind::audio && c.linkID) {
+                EXPECT_EQ(*start.clip(c.id), c) << "the shots' own sound as it was: " << note;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

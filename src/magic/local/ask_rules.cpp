@@ -4956,14 +4956,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (!noun && !songToken)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if (oneOf(c.w[i], {"something", "anything"}) && !c.usedAt(i) &&
-                (oneOf(c.w[i + 1], kSongMoods) || soundAfter(i)) &&
+                (oneOf(c.w[i + 1], kSongMoods) || soundAfter(i) ||
+                 (songUnderEdit(r.context.project) &&
+                  has(c, {"swap", "switch", "change", "replace", "go with", "rather have"}, true) &&
+                  SongByFeel::feelOf(SongByFeel::plain(c.w[i + 1])) != SongByFeel::Feel::none)) &&
                 (has(c, {"under", "underneath", "beneath", "behind", "below", "during", "throughout", "over",
                          "in the background", "over it", "to it", "over the video", "over the picture", "for the music", "as the music", "for music",
                          "as music", "for the soundtrack", "as the soundtrack"}, true) ||
                  // "Put on something energetic", "I want something upbeat": laid or wanted, a
                  // thing of a song's mood is a song.
                  has(c, {"put on", "put", "add", "play", "throw", "throw on", "give", "use", "want", "need",
-                         "get", "find", "pick", "choose", "try", "bring", "stick on", "chuck on"}, true))) {
+                         "get", "find", "pick", "choose", "try", "bring", "stick on", "chuck on", "swap", "switch",
+                         "change", "replace", "go with", "rather have"}, true))) {
                 noun = Hit{i, i + 1};
                 moodThing = true;
                 break;
@@ -4997,7 +5001,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const bool place = oneOf(word(2), {"on", "onto", "to", "into", "in"}) || oneOf(word(3), {"on", "onto", "to", "into", "in"});
         // "A fun track under the chalk bag", "add a track behind the city": a track said by
         // what it is like, or laid under shots, is a song, shots named or not.
-        const bool described = oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds);
+        const bool described = oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds) ||
+                               SongByFeel::feelOf(SongByFeel::plain(word(1))) != SongByFeel::Feel::none;
         const bool laidUnder = k + 1 < c.w.size() && oneOf(c.w[k + 1], {"under", "underneath", "beneath", "behind",
                                                                          "below", "during", "throughout"});
         if (!(described || laidUnder) && (!asked || place || o.picture())) noun.reset();
@@ -6084,6 +6089,95 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             }))
             a.music->op = MusicAsk::Op::add;
         return finishMusic(std::move(a));
+    }
+    // "Make the music calmer", "the song should be happier", "music more lively pls", "the music
+    // is too busy", "can the music be less intense": a feel said of the song under the edit asks
+    // for a song of that feel in its place (said as too much of a feel, the other way), never a
+    // pace of the shots nor its level. How loud it is ("softer", "quieter") stays its level, and
+    // how fast ("slower") stays named back.
+    if (noun && !moodThing && !span && !fromStart && songUnderEdit(r.context.project) &&
+        !has(c, {"add", "put", "lay", "play", "playing", "bring", "throw", "stick", "insert", "start", "starts",
+                 "end", "ends", "stop", "stops", "fade", "fades", "keep", "leave"},
+             true)) {
+        using Feel = SongByFeel::Feel;
+        static const std::initializer_list<std::string_view> levelOrSpeed{
+            "quiet", "quieter", "soft", "softer", "loud", "louder", "slow", "slower", "fast", "faster", "quick",
+            "quicker", "low", "lower", "high", "higher"};
+        std::optional<std::size_t> at;
+        Feel feel = Feel::none;
+        bool tooMuch = false;
+        for (std::size_t i = 0; i < c.w.size() && !at; ++i) {
+            if (c.usedAt(i) || token(c.w[i]) || oneOf(c.w[i], levelOrSpeed)) continue;
+            // "Busy", "hectic", "chaotic": too much going on in it, which only a calmer song mends.
+            const bool busy = oneOf(c.w[i], {"busy", "hectic", "chaotic", "frantic", "manic", "overwhelming", "much"});
+            const Feel f = busy ? Feel::lively : SongByFeel::feelOf(SongByFeel::plain(c.w[i]));
+            if (f == Feel::none) continue;
+            const auto before = [&](std::size_t back) -> std::string_view {
+                return i >= back ? std::string_view(c.w[i - back]) : std::string_view();
+            };
+            tooMuch = oneOf(before(1), {"too", "less", "so", "overly"}) ||
+                      (oneOf(before(1), {"bit", "little"}) && oneOf(before(2), {"too", "less"})) ||
+                      (oneOf(before(1), {"way", "far", "much", "really"}) && oneOf(before(2), {"too", "so"})) ||
+                      (oneOf(before(2), {"too", "less"}) && oneOf(before(1), {"way", "far", "much", "really", "a"}));
+            // "Much" alone is no feel: "too much" is.
+            if (c.w[i] == "much" && !tooMuch) continue;
+            at = i;
+            feel = f;
+        }
+        // "I want more relaxing music", "we need happier music": the feel read before the song's
+        // word, wished for the song there.
+        bool wished = false;
+        if (!at && !style.empty() && has(c, {"want", "need", "prefer", "rather", "would like", "more"}, true) &&
+            !has(c, {"something", "anything"}, true)) {
+            const Clause said(QString::fromStdString(style));
+            for (const std::string& w : said.w)
+                if (const Feel f = SongByFeel::feelOf(SongByFeel::plain(w)); f != Feel::none && !oneOf(w, levelOrSpeed))
+                    wished = true;
+        }
+        if (wished) {
+            useWord(c, {"more", "want", "need", "prefer", "rather", "i", "we", "would", "like", "i'd", "id"});
+            Ask a = musicAsk(MusicAsk::Op::swap);
+            return finishMusic(std::move(a));
+        }
+        if (at && !negated(c.w, *at)) {
+            const auto wordFor = [](Feel f) -> std::string {
+                switch (f) {
+                    case Feel::calm: return "calmer";
+                    case Feel::lively: return "livelier";
+                    case Feel::happy: return "happier";
+                    case Feel::sad: return "sadder";
+                    case Feel::tense: return "tenser";
+                    case Feel::dark: return "darker";
+                    case Feel::dramatic: return "dramatic";
+                    case Feel::none: break;
+                }
+                return "";
+            };
+            // Too much of a feel: the other way.
+            Feel wanted = feel;
+            if (tooMuch)
+                wanted = feel == Feel::calm ? Feel::lively
+                         : feel == Feel::sad || feel == Feel::dark ? Feel::happy
+                                                                  : Feel::calm;
+            const std::string said = tooMuch ? wordFor(wanted) : c.w[*at];
+            c.use(*at, *at + 1);
+            // "The music is too busy, make it more relaxed": the same song swapped once.
+            const bool again = r.previousMusic && !r.out.asks.empty() && r.out.asks.back().music &&
+                               r.out.asks.back().music->op == MusicAsk::Op::swap;
+            useWord(c, {"too", "less", "so", "overly", "more", "bit", "little", "way", "far", "much", "really", "a",
+                        "make", "making", "is", "it's", "its", "be", "should", "could", "can", "sounds", "sound",
+                        "feels", "feel", "a", "lot", "want", "need", "i", "we", "you", "something", "pls", "please",
+                        "kinda", "kind", "of", "sort", "the", "music's", "song's"});
+            if (again) {
+                c.use(0, c.w.size());
+                return true;
+            }
+            const std::string saved = style;
+            style = said;
+            Ask a = musicAsk(MusicAsk::Op::swap);
+            style = saved;
+            return finishMusic(std::move(a));
+        }
     }
     // Its speed or pitch, which Local doesn't change: "slow down the music" is no
     // level, and "speed up the song" no louder song.
