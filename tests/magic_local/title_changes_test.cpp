@@ -76,7 +76,7 @@ TEST(TitleChanges, ARequestOfTheTitleThereReadsAsAChangeOfIt) {
         {"make the title bigger and make it red", "title change colour red size x1.4 on the titles"},
         // A new title is no change of the one there.
         {"add a title saying Day Two at the end", "title Day Two at the end"},
-        {"put a red title saying Fin at the end", "title Fin at the end"},
+        {"put a red title saying Fin at the end", "title styled colour red Fin at the end"},
         // How it is written that Local doesn't set is named back, nothing read as a change.
         {"make the title text bold", " | unread: make the title text bold"},
     };

@@ -264,5 +264,124 @@ TEST(FadeToBlack, TheSongUnderTheEndFadesWithThePicture) {
     }
 }
 
+// How a new title is to look, said with it, is how it looks, never its words: its letters'
+// colour and size go to its style wherever they are said, and a colour of something else is
+// no colour of the title's.
+TEST(TitleLettering, ColourAndSizeSaidWithATitleAreItsStyleNeverItsWords) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add a big bold title saying Welcome Home", "title Welcome Home x1.5 at the start"},
+        {"a yellow title 'Finals' in the middle", "title styled colour yellow Finals in the middle"},
+        {"can you add a title at the top in red that reads Harbour Days",
+         "title top styled colour red Harbour Days at the start"},
+        {"add a blue title in the center: Open Market", "title styled colour blue Open Market at the start"},
+        {"add a title in bold white letters, Harbour Days", "title styled colour white Harbour Days at the start"},
+        {"please add a nice big yellow title with the words Market Day at the top",
+         "title top styled colour yellow Market Day x1.5 at the start"},
+        {"put Finish in big red letters over the race", "title styled colour red Finish x1.5 at 0:36"},
+        {"add a title saying Hi in light blue", "title styled colour light blue Hi at the start"},
+        {"add a title with green text saying Go", "title styled colour green Go at the start"},
+        {"put a small white caption at the bottom that says Day 2",
+         "title caption styled colour white Day 2 x0.55 at the start"},
+        // A colour of something else, or the title's own words.
+        {"add a black title card saying The End", "title card The End at the start"},
+        {"add a title saying Red Rocks", "title Red Rocks at the start"},
+        {"add a title saying Hi and make it black and white", "title Hi at the start; look Mono"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
+// A title's words end where the request goes on to what not to do, and a title word typed a
+// letter off still leads to its words.
+TEST(TitleLettering, WordsEndBeforeWhatNotToDoAndFollowATitleWordTypedOff) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"titel saying See you soon at the end", "title See you soon at the end"},
+        {"ad a titel that says Go Team", "title Go Team at the start"},
+        {"put a title Fresh Fish and don't cover the trophy", "title Fresh Fish at the start"},
+        {"add a title saying Hi away from the coach", "title Hi at 0:07.5"},
+        // Words of the title's own that only look like it.
+        {"add a title saying Don't Stop", "title Don't Stop at the start"},
+        {"add a title saying Hi and make the coach brighter", "title Hi at the start; exposure +0.5 on coach-intro.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
+// A title asked to keep clear of a shot goes over the first shot that is none of those named,
+// said in its own clause or the next; where it already is clear it stays. Something no shot's
+// name holds ("the faces") Local can't find in the picture, which is said; a title's letters
+// always fit the frame, so asking that asks nothing more.
+TEST(TitleLettering, ATitleKeepsClearOfTheShotsSaid) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"don't put the title over the coach: Big Day", "title Big Day at 0:07.5"},
+        {"a title that doesn't cover the coach saying Welcome", "title Welcome at 0:07.5"},
+        {"add a title saying Hello, keep the coach visible", "title Hello at 0:07.5"},
+        {"add a title Open Today and make sure it doesn't cover the coach", "title Open Today at 0:07.5"},
+        {"add a title saying Hi over the race but not over the trophy", "title Hi at 0:36"},
+        {"add a title saying Hi and keep the faces readable",
+         "title Hi at the start | unread: keep the faces readable (Local can't see where that is in the picture, so "
+         "the title stands where it was put)"},
+        {"add a title saying Hi and make sure the text isn't cut off", "title Hi at the start"},
+        // Staying on, or fitting something else, is asked of the title as before.
+        {"add a title saying Hi and keep it on screen for 5 seconds", "title styled length =5 Hi at the start"},
+        {"add a title saying Hi and make it fit the music", "title Hi at the start | unread: make it fit the music"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+    // Carried out: the title clear of the coach goes over the storage room, from its start, in
+    // the yellow asked, and nothing else changes.
+    const LocalPointed::Outcome o = handled("add a yellow title saying Hello, keep the coach visible", e.p);
+    const Project after = applied(o);
+    const std::vector<Clip> written = titlesOf(after);
+    ASSERT_EQ(written.size(), 1u) << o.said;
+    EXPECT_EQ(written.front().text.string, "Hello");
+    EXPECT_NEAR(written.front().start, e.shotOf("storage-room.mp4").start, 0.05);
+    EXPECT_GT(written.front().text.color.g, 0.8);
+    EXPECT_LT(written.front().text.color.b, 0.3);
+    EXPECT_NE(o.said.find("in yellow"), std::string::npos) << o.said;
+    for (const Clip& c : e.p.clips) EXPECT_EQ(*after.clip(c.id), c);
+}
+
+// A part of the edit asked to stay as it is asks nothing when nothing else of the request
+// changes it, and is never named as something Local can't do; when another ask changes it, the
+// two can't both be, so the part to stay is named back and the change is made.
+TEST(JoinedAsks, APartOfTheEditToStayAsItIsAsksNothingUnlessChanged) {
+    const Club e;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make it black and white but keep the frame as it is", "look Mono"},
+        {"make it warmer, the music is fine as it is", "warmth +20"},
+        {"keep the length the same and make it cooler", "warmth -20"},
+        {"leave the length alone but make it brighter", "exposure +0.5"},
+        {"don't touch the colours and make it 20 seconds", "length =20"},
+        {"keep it the same length and add a title saying Hi", "title Hi at the start"},
+        {"make it warmer, the titles stay as they are", "warmth +20"},
+        {"make it vertical but keep the frame as it is",
+         "frame vertical | unread: keep the frame as it is (the request also changes it)"},
+        {"make it faster but keep the length the same",
+         "pace fast | unread: keep the length the same (the request also changes it)"},
+        {"swap the song and leave the music alone",
+         "music swap on the music | unread: leave the music alone (the request also changes it)"},
+        // Not a part staying as it is.
+        {"leave the music out", "music remove on the music"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf::local_test

@@ -132,6 +132,19 @@ TEST_F(LocalLengthsEndToEnd, ANewCutReachesTheLengthAskedAndANoteSaysOnlyWhatIsT
         }
     }
     EXPECT_TRUE(changed) << "a change of pace changes the length of an edit";
+
+    // A length the edit already has is said to be so, and nothing is cut or stretched for it.
+    model.mutate([](Project& p) { p.clips = std::vector<Clip>{}; });
+    ask(model, "make a 30 second video with music");
+    const Project before = model.project();
+    ASSERT_NEAR(pictureEnd(before), 30, kFrame + 1e-6);
+    for (const std::string request : {"make it 30 seconds long", "can you make the video 30 seconds please"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        EXPECT_TRUE(mentions(note, {"already 30 seconds long"})) << note;
+        EXPECT_FALSE(mentions(note, {"looks good"})) << note;
+        EXPECT_TRUE(model.project() == before) << note;
+    }
 }
 
 

@@ -69,8 +69,9 @@ TEST_F(LocalMagicRouterTest, AsksAboutTheWholeEditGoToTheShowAndTheRestJoinItsUn
     started.clear();
     MagicAgent::shared().setNote(std::nullopt);
 
-    // When the show changes nothing, the title is a step of its own.
-    LocalMagic::run("make it 8 seconds and add a title saying Hi at the end", m);
+    // When the show changes nothing, the title is a step of its own. (A length the edit already
+    // has never goes to the show: the note says so.)
+    LocalMagic::run("make it 7 seconds and add a title saying Hi at the end", m);
     clock.runDue();
     ASSERT_TRUE(spinUntil([&] { return !started.empty(); }));
     const std::size_t steps = m.history().undoStack().size();

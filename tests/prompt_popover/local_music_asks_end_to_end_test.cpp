@@ -376,6 +376,43 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicStoppedAtTheEndEndsWithTheEdit) {
     }
 }
 
+// A fade of the music asked beside other changes is named with them, and the note never says
+// the rest stayed as it was: each change asked is there after the run.
+TEST_F(LocalMusicAsksEndToEnd, AFadeBesideOtherChangesIsNamedWithThem) {
+    EditorModel& model = openWith(madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    struct Row {
+        const char* request;
+        const char* other;  // what the note says of the other change
+    };
+    const std::vector<Row> rows{
+        {"make it black and white and fade the music out at the end", "Mono"},
+        {"fade out the music and add a title saying Bye", "\u201cBye\u201d"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "beach.mp4"), 0, 4);
+            placeShot(p, asset(model, "city.mp4"), 4, 5);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                   .start = 0, .duration = 9});
+        });
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_NE(note.find("Faded the music"), std::string::npos) << note;
+        EXPECT_NE(note.find(row.other), std::string::npos) << note;
+        EXPECT_EQ(note.find("nothing else"), std::string::npos) << note;
+        const auto plays = playsOf(after, song);
+        ASSERT_FALSE(plays.empty()) << note;
+        EXPECT_GE(plays.back().fadeOut, 1 - 1e-6) << note;
+        bool other = false;
+        for (const Clip& c : after.clips)
+            other = other || (c.kind == ClipKind::text && c.text.string == "Bye") || (c.grade && c.grade->look);
+        EXPECT_TRUE(other) << "the other change is made: " << note;
+    }
+}
+
 // Shots a song lowered come back to their own level once no song plays under them: the song
 // taken out, ended sooner, moved off them, or swapped for one that stops before them. Shots
 // a song still plays under stay down, a shot the user set a level on keeps it, and the note

@@ -144,11 +144,13 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // phrase ends.
 QString stemOf(const QString& w);
 
-void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
+void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
         QStringLiteral("\\b(?:titles?|heading|captions?|subtitles?|text|card|lower thirds?|words|banner|labels?|name tags?|"
                        "name straps?|chyrons?|nameplates?)\\b(?:,?\\s+(?:[\\w'.@-]|:(?=\\d))+){0,9}?"
-                       "\\s*(?:(?<colon>:)(?!\\d)|(?<=\\s)(?<dash>[-\u2013\u2014])(?=\\s)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
+                       "\\s*(?:(?<colon>:)(?!\\d)|"
+                       // "A title in bold white letters, Harbour Days": the words after how they are lettered.
+                       "(?<=letters|lettering|font|writing|capitals|caps)(?<comma>,)(?=\\s*(?-i:\\p{Lu}))|(?<=\\s)(?<dash>[-\u2013\u2014])(?=\\s)|\\b(?:that says|which says|that reads|which reads|saying|says|say|reads|"
                        "reading|called|named|with the words|with the text)\\b|"
                        // "A lower third with name Dana Mills": the name written.
                        "(?<!:\\s)\\bname\\b(?=\\s+(?-i:\\p{Lu})))\\s*|\\b(?:call it|name it|titled|"
@@ -164,6 +166,7 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     // A number ends a title's words only as a time ("at 5 seconds", "for 3s", "at 0:05"):
     // "Open 9 to 5" and "Est. 2004" are the title's own.
+#define TITLE_COLOUR "red|orange|yellow|gold|golden|green|blue|navy|teal|cyan|purple|violet|pink|magenta|black|white|grey|gray|silver|brown"
 #define TITLE_TIME "\\d+(?:[.,]\\d+)?\\s*(?:s|sec|secs|second|seconds|min|mins|minute|minutes)\\b|\\d+:\\d\\d\\b"
     // A comma or a full stop is the title's own ("Sam's Bikes, est. 2004", "Hello, world")
     // unless the request goes on past it: at its end, before the verb of another ask,
@@ -178,10 +181,13 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "beginning|top|bottom))\\b)|"
                        // "Fin in small text at the end", "Go Team in big bold letters": how the words are lettered.
                        "\\s+(?=in\\s+(?:(?:a|really|very|nice|big|bigger|large|larger|huge|giant|massive|enormous|small|"
-                       "smaller|tiny|little|bold|capital|block|white|thick)\\s+)+(?:letters|lettering|text|type|writing|"
+                       "smaller|tiny|little|bold|capital|block|white|thick|" TITLE_COLOUR ")\\s+)+(?:letters|lettering|text|type|writing|"
                        "font|print|capitals|caps)\\b)|"
+                       // "Hi in light blue", "Go in red at the end": the colour of its letters.
+                       "\\s+(?=in\\s+(?:(?:light|dark|pale|deep|bright)\\s+)?(?:" TITLE_COLOUR ")(?:\\s*$|\\s*[,.;!]|\\s+(?:and|at|on|"
+                       "over|for|please|letters|lettering|text|type|writing|font)\\b))|"
                        "[.,]+\\s+(?=(?:(?:and|then|also|but|plus|please|so|now)\\s+)*"
-                       "(?:make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|get|keep|swap|change|"
+                       "(?:don't|dont|never|ensure|avoid|make|add|put|turn|give|set|use|remove|delete|take|cut|trim|drop|get|keep|swap|change|"
                        "replace|move|play|speed|slow|zoom|mute|fade|crop|lose|shorten|lengthen|include|bring|let|"
                        "can|could|would|will|i|it|it's|we|and|then|also|but|plus|please|thanks|thank|at|on|in|"
                        "over|under|to|for|from|before|after|during|while|whilst|when|across|near|above|below)\\b)|"
@@ -196,6 +202,10 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        // "Saying Downtown on there": where it shows, the shot named before.
                        "\\s+(?:on|in|over|onto)\\s+there\\b|"
                        // "Saying Summer 2026 and make it square": another ask begins at its verb.
+                       // "Fresh Fish and don't cover the faces", "Hi but never over the sign": what not to do.
+                       "\\s+(?:and|then|but|also|plus)\\s+(?=(?:don't|dont|do\\s+not|never|not\\s+over|not\\s+on|"
+                       "ensure|avoid|without)\\b)|\\s+(?=without\\s+(?:covering|hiding|blocking|going\\s+over)\\b)|"
+                       "\\s+(?=(?:away\\s+from|clear\\s+of|but\\s+not\\s+(?:over|on))\\s+(?:the|a|an|my|this|that|@)\\b)|"
                        "\\s+(?:and|then|but|also|plus)\\s+(?:then\\s+|also\\s+)?(?=(?:make|add|put|turn|give|set|use|"
                        // "Saying Hi and have it stay on for 5 seconds", "…and let it fade out".
                        "have|let|leave|hold|show|place|position|colou?r|"
@@ -207,6 +217,7 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "whole|" TITLE_TIME "|(?:[\\w-]+\\s+){0,2}(?:clip|shot|video|photo|picture|image|scene|footage)s?\\b))"),
         QRegularExpression::CaseInsensitiveOption);
 #undef TITLE_TIME
+#undef TITLE_COLOUR
     // "Add the title Our Holiday": the words written with a capital right
     // after the title word.
     static const QRegularExpression capitalised(
@@ -222,8 +233,9 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
                        "(?!(?:a|an|the|some|it|this|that|them|my|our|your|its|titles?|text|words?|captions?|"
                        "subtitles?|everything|all)\\b)(?<words>[^\"\u201c@]{1,60}?)\\s+in\\s+(?:(?:a|really|very|"
                        "nice|big|bigger|large|larger|huge|giant|massive|enormous|small|smaller|tiny|little|bold|"
-                       "capital|block|white|thick)\\s+)*(?:letters|lettering|text|type|writing|font|print|capitals|"
-                       "caps)\\b"),
+                       "capital|block|thick|light|dark|bright|red|orange|yellow|gold|golden|green|blue|navy|teal|cyan|"
+                       "purple|violet|pink|magenta|black|white|grey|gray|silver|brown)\\s+)*(?:letters|lettering|text|type|"
+                       "writing|font|print|capitals|caps)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     for (auto it = lettered.globalMatch(typed); it.hasNext();) {
         const auto m = it.next();
@@ -294,7 +306,7 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         // A colon goes with the words it introduces, so the clause isn't cut there.
         const qsizetype from = m.capturedEnd();
         qsizetype spanFrom = from;
-        for (const QString& mark : {QStringLiteral("colon"), QStringLiteral("dash")})
+        for (const QString& mark : {QStringLiteral("colon"), QStringLiteral("dash"), QStringLiteral("comma")})
             if (m.capturedStart(mark) >= 0) spanFrom = m.capturedStart(mark);
         QString rest = typed.mid(from);
         // The place said after the last title word before the words: "a title at the start and
@@ -348,6 +360,57 @@ void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) 
         if (words.endsWith(u'?') && typed.mid(from + length).trimmed().isEmpty() && asking.match(typed).hasMatch())
             words = words.left(words.size() - 1).trimmed();
         r.texts.push_back(words.toStdString());
+    }
+}
+
+// A title word typed a letter off (a letter swapped, left out or doubled) is the word it is
+// meant for, so the words after it are the title's: they are found on the request with those
+// words mended, and their places taken back to the request as typed. (No typo is quoted here:
+// the words of comments are the rules' own words.)
+void findTitleWords(const QString& typed, std::vector<Span>& spans, Reading& r) {
+    static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
+    static const std::initializer_list<std::string_view> nouns{"title",  "titles",   "caption", "captions", "heading",
+                                                               "banner", "subtitle", "subtitles", "text"};
+    QString probe;
+    // Where each place of the mended request stands in the request as typed, one past its end included.
+    std::vector<qsizetype> typedAt;
+    qsizetype at = 0;
+    bool mendedAny = false;
+    const auto copy = [&](qsizetype to) {
+        for (; at < to; ++at) {
+            typedAt.push_back(at);
+            probe += typed[at];
+        }
+    };
+    for (auto it = word.globalMatch(typed); it.hasNext();) {
+        const auto m = it.next();
+        const std::string lower = m.captured().toLower().toStdString();
+        const std::string fixed = mended(lower);
+        if (fixed == lower || !oneOf(fixed, nouns)) continue;
+        copy(m.capturedStart());
+        for (std::size_t k = 0; k < fixed.size(); ++k) {
+            typedAt.push_back(k == 0 ? m.capturedStart() : m.capturedEnd());
+            probe += QChar::fromLatin1(fixed[k]);
+        }
+        at = m.capturedEnd();
+        mendedAny = true;
+    }
+    if (!mendedAny) return findTitleWordsIn(typed, spans, r);
+    copy(typed.size());
+    typedAt.push_back(typed.size());
+    const auto probeAt = [&](qsizetype t) {
+        const auto k = std::lower_bound(typedAt.begin(), typedAt.end(), t);
+        return qsizetype(k - typedAt.begin());
+    };
+    std::vector<Span> there;
+    for (const Span& s : spans) there.push_back({probeAt(s.from), probeAt(s.to), s.token, s.more});
+    const std::size_t before = there.size();
+    findTitleWordsIn(probe, there, r);
+    for (std::size_t i = before; i < there.size(); ++i) {
+        Span s = there[i];
+        s.from = typedAt[std::size_t(s.from)];
+        s.to = typedAt[std::size_t(s.to)];
+        spans.push_back(std::move(s));
     }
 }
 

@@ -1603,6 +1603,96 @@ bool placeOfTitleJustPut(Clause& c, Reading& r, const Objects& o, std::size_t as
     return true;
 }
 
+// The longest of the phrases standing at word i, its end; none where none does.
+template <typename Phrases>
+std::optional<std::size_t> phrasesAt(const Clause& c, std::size_t i, const Phrases& phrases) {
+    std::optional<std::size_t> end;
+    if (i >= c.w.size()) return end;
+    for (std::string_view p : phrases)
+        if (const auto h = at(c, i, p, true); h && (!end || h->end > *end)) end = h->end;
+    return end;
+}
+
+std::optional<std::size_t> phraseAt(const Clause& c, std::size_t i, std::initializer_list<std::string_view> phrases) {
+    return phrasesAt(c, i, phrases);
+}
+
+// "Don't cover the faces", "keep the sign readable", "not over the market", "away from the
+// boats", "make sure it doesn't block the sign": the words of a clause that ask a title to keep
+// clear of what they name. None when it asks no such thing.
+std::optional<Hit> keepsClear(const Clause& c) {
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (const auto end = phraseAt(c, i, {"cover", "covers", "covering", "block", "blocks", "blocking", "hide",
+                                              "hides", "hiding", "obscure", "obscures", "obscuring", "overlap",
+                                              "overlaps", "overlapping", "go over", "goes over", "going over",
+                                              "sit over", "sits over", "be over", "get in the way of"});
+            end && negated(c.w, i, 5)) {
+            std::size_t from = i;
+            while (from > 0 && !oneOf(c.w[from - 1], {"and", "but", "qfandqf"}) && i - from < 6) --from;
+            return Hit{from, *end};
+        }
+        // "Don't put it over the faces", "not on the sign", "anywhere but over the boats".
+        if (oneOf(c.w[i], {"over", "on", "across", "onto"}) && i > 0 &&
+            (negated(c.w, i, 5) || oneOf(c.w[i - 1], {"but"}))) {
+            std::size_t from = i;
+            while (from > 0 && !oneOf(c.w[from - 1], {"and", "qfandqf"}) && i - from < 6) --from;
+            return Hit{from, i + 1};
+        }
+        if (const auto end = phraseAt(c, i, {"away from", "clear of", "off of", "keep off", "stay off", "steer clear of"}))
+            return Hit{i, *end};
+        // "Keep the sign readable", "leave the faces visible", "so you can still read the sign".
+        if (oneOf(c.w[i], {"readable", "legible", "visible", "uncovered", "unblocked", "unobstructed"}) &&
+            std::any_of(c.w.begin(), c.w.begin() + std::ptrdiff_t(i),
+                        [](const std::string& w) { return oneOf(w, {"keep", "leave", "make", "sure", "stays", "stay"}); }))
+            return Hit{i, i + 1};
+        if (const auto end = phraseAt(c, i, {"so you can see", "so you can still see", "so you can read",
+                                              "so you can still read", "so people can see", "so people can read",
+                                              "so we can see", "so we can still see", "so we can read"}))
+            return Hit{i, *end};
+    }
+    return std::nullopt;
+}
+
+// The new title asked to keep clear of the shots of `files` (or the clips `clips`) put over the
+// first shot that is none of them, when where it was put would lie over one; with every shot
+// one of them, where it goes is asked back. Whether it was put clear is said by its place.
+std::optional<std::string> putClearOf(Ask& a, const std::vector<Uuid>& files, const std::vector<Uuid>& clips,
+                                      const Project& p) {
+    const auto avoided = [&](const Clip& k) {
+        return std::find(clips.begin(), clips.end(), k.id) != clips.end() ||
+               (k.assetID && std::find(files.begin(), files.end(), *k.assetID) != files.end());
+    };
+    const std::vector<Clip> shots = orderedClips(p);
+    if (shots.empty()) return std::nullopt;
+    const double length = a.lasting > 0 ? a.lasting : 3;
+    double from = shots.front().start, pictureEnd = 0;
+    for (const Clip& k : shots) pictureEnd = std::max(pictureEnd, k.end());
+    std::vector<Uuid> on = a.place ? a.place->clips : std::vector<Uuid>{};
+    if (a.place) switch (a.place->kind) {
+            case AskPlace::Kind::time: from = a.place->time; break;
+            case AskPlace::Kind::end: from = std::max(0.0, pictureEnd - length); break;
+            case AskPlace::Kind::playhead: return std::nullopt;
+            default: break;
+        }
+    bool over = false;
+    if (!on.empty()) {
+        for (const Uuid& id : on)
+            if (const auto k = p.clip(id); k && avoided(*k)) over = true;
+    } else {
+        for (const Clip& k : shots)
+            if (avoided(k) && k.start < from + length - 1e-6 && k.end() > from + 1e-6) over = true;
+    }
+    if (!over) return std::nullopt;
+    for (const Clip& k : shots) {
+        if (avoided(k)) continue;
+        a.place = k.start > 1e-6 ? AskPlace{AskPlace::Kind::time, k.start, {k.id},
+                                            "at " + MagicMention::clock(k.start).toStdString()}
+                                 : AskPlace{AskPlace::Kind::start, 0, {k.id}, "at the start"};
+        return std::nullopt;
+    }
+    return std::string(" (every shot is one the title is to keep clear of, so no title was put in)");
+}
+
 bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (spokenAsText(c)) return false;
     // "No title", "without a title": a new cut without one; nothing to do.
@@ -1822,10 +1912,43 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(top->begin, top->end);
         useWord(c, {"of", "the", "screen", "picture", "frame"}, top->end);
     }
+    const std::initializer_list<std::string_view> kLetterNouns{
+        "letters", "lettering", "text", "type",    "writing", "font",     "print",    "capitals", "caps",
+        "title",   "words",     "caption", "heading", "banner", "headline", "subtitle", "label"};
+    // The letters' colour, said with the new title: "a yellow title", "in red", "in bold white
+    // letters", "with blue text". A colour of something else ("a black title card", "over the red
+    // car") is none of the letters'. Bold they are already.
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (c.usedAt(i) || token(c.w[i]) || !LocalTitle::colourNamed(c.w[i])) continue;
+        std::size_t k = i + 1;
+        while (k < c.w.size() && oneOf(c.w[k], {"bold", "big", "bigger", "large", "larger", "small", "smaller", "tiny",
+                                                "huge", "thick", "block", "capital", "coloured", "colored"}))
+            ++k;
+        std::size_t from = i;
+        std::string name = c.w[i];
+        if (i > 0 && oneOf(c.w[i - 1], {"light", "dark", "pale", "deep", "bright", "navy", "sky", "baby", "lime"})) {
+            name = c.w[i - 1] + " " + name;
+            --from;
+        }
+        while (from > 0 && oneOf(c.w[from - 1], {"bold", "big", "large", "small", "tiny", "huge", "thick"})) --from;
+        const bool saidIn = from > 0 && oneOf(c.w[from - 1], {"in", "coloured", "colored", "colour", "color"});
+        const bool letters = k < c.w.size() && oneOf(c.w[k], kLetterNouns) && !at(c, k, "title card", true);
+        const bool alone = k >= c.w.size() || token(c.w[k]) ||
+                           oneOf(c.w[k], {"at", "on", "over", "saying", "that", "which", "and", "for", "to", "with",
+                                          "please", "across", "under", "in", "reading", "says", "near", "right"});
+        if (!letters && !(saidIn && alone)) continue;
+        Ask::Retitle& t = a.styled ? *a.styled : a.styled.emplace();
+        t.colour = name;
+        c.use(saidIn ? from - 1 : from, letters && !c.usedAt(k) ? k + 1 : k);
+        if (letters && k > 0 && oneOf(c.w[k], {"letters", "lettering", "font", "type", "writing", "print"}) &&
+            k + 1 < c.w.size() && oneOf(c.w[k + 1], {"please"}))
+            c.use(k + 1, k + 2);
+        break;
+    }
+    for (std::size_t i = 0; i < c.w.size(); ++i)
+        if (oneOf(c.w[i], {"bold"}) && !negated(c.w, i, 2)) c.use(i, i + 1);
     // How big the letters are asked: "in big letters", "large text", "small writing". The
     // size goes with the words, whatever they are written as.
-    const std::initializer_list<std::string_view> kLetterNouns{"letters", "lettering", "text", "type", "writing",
-                                                               "font", "print", "capitals", "caps", "title", "words"};
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         const auto grown = [&](std::string_view w) -> std::optional<double> {
             if (oneOf(w, {"huge", "giant", "massive", "enormous"})) return 1.8;
@@ -1837,7 +1960,10 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const auto size = grown(c.w[i]);
         if (!size) continue;
         std::size_t noun = i + 1;
-        while (noun < c.w.size() && oneOf(c.w[noun], {"bold", "white", "block", "capital", "thick"})) ++noun;
+        // "A big bold title", "big yellow letters": how else the letters look may stand between.
+        while (noun < c.w.size() && (oneOf(c.w[noun], {"bold", "white", "block", "capital", "thick"}) ||
+                                     (!token(c.w[noun]) && LocalTitle::colourNamed(c.w[noun]))))
+            ++noun;
         if (noun >= c.w.size() || !oneOf(c.w[noun], kLetterNouns)) continue;
         double factor = *size;
         std::size_t from = i;
@@ -1861,11 +1987,31 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (const auto middle = find(c, {"in the middle"}); middle && (middle->end >= c.w.size() || c.w[middle->end] != "of"))
             c.use(middle->begin, middle->end);
     }
-    if (auto cannot = placeTitle(c, r, o, a)) {
+    // "Don't put it over the faces", "a title that doesn't cover the sign": the shots named there
+    // are those the title keeps clear of, never where it goes.
+    Objects placedBy = o;
+    std::vector<Uuid> clearOfFiles, clearOfClips;
+    if (const auto clear = keepsClear(c); clear && o.picture()) {
+        clearOfFiles = o.pictures;
+        clearOfClips = o.clips;
+        placedBy.pictures.clear();
+        placedBy.clips.clear();
+        placedBy.named.clear();
+        c.use(clear->begin, clear->end);
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (const auto t = token(c.w[i]); t && t->kind != Token::Kind::text) c.use(i, i + 1);
+    }
+    if (auto cannot = placeTitle(c, r, placedBy, a)) {
         r.out.unread.push_back(std::move(*cannot));
         c.use(0, c.w.size());
         return true;
     }
+    if (!clearOfFiles.empty() || !clearOfClips.empty())
+        if (auto none = putClearOf(a, clearOfFiles, clearOfClips, project)) {
+            r.out.unread.push_back(r.typed(c) + *none);
+            c.use(0, c.w.size());
+            return true;
+        }
     // A black card with no words is black put in at a cut: at an end of the edit, or beside a
     // shot said. Said nowhere, or somewhere no cut is, where it goes is asked back and nothing
     // changes.
@@ -10080,6 +10226,96 @@ bool staysAsItIs(const Clause& c) {
     return false;
 }
 
+// "Keep the frame as it is", "leave the length alone", "don't touch the colours", "the music
+// is fine as it is", "keep it the same length": a clause that asks only that a part of the
+// whole edit stay the way it is. The asks that would change that part; none when the clause
+// says anything more.
+std::optional<std::vector<Ask::What>> keptAsItIs(const Clause& c) {
+    using W = Ask::What;
+    struct Part {
+        std::vector<std::string_view> nouns;
+        std::vector<W> changedBy;
+    };
+    static const std::vector<Part> parts{
+        {{"frame", "frame shape", "frame size", "shape", "aspect ratio", "ratio", "format", "orientation"}, {W::frame}},
+        {{"length", "duration", "runtime", "run time", "running time", "timing", "overall length", "total length"},
+         {W::length, W::pace}},
+        {{"music", "song", "soundtrack", "tune", "background music", "backing track"}, {W::music}},
+        {{"colour", "color", "colours", "colors", "look", "grade", "grading", "colour grade", "color grade",
+          "colouring", "coloring"},
+         {W::look, W::exposure, W::saturation, W::contrast, W::warmth}},
+        {{"title", "titles", "text"}, {W::title}},
+        {{"order", "shot order", "order of the shots", "order of the clips", "sequence"}, {W::order}},
+        {{"speed", "playback speed"}, {W::speed, W::ramp}},
+        {{"sound", "audio", "volume", "levels", "sound levels", "audio levels"}, {W::gain, W::levels}},
+    };
+    static const std::initializer_list<std::string_view> lead{"but", "and", "qfandqf", "also", "please", "just",
+                                                              "though", "so", "then", "ok", "okay", "oh", "while"};
+    static const std::initializer_list<std::string_view> pointing{"the", "its", "my", "our", "your", "this", "that",
+                                                                  "their", "it's", "video's", "edit's"};
+    // How it is to stay, said after what stays.
+    static const std::initializer_list<std::string_view> tail{
+        "as it is", "as is", "alone", "the same", "unchanged", "untouched", "intact", "how it is", "the way it is",
+        "as it was", "the way it was", "where it is", "please", "too", "though", "for now", "exactly", "fine", "good",
+        "ok", "okay", "perfect", "great", "right", "now", "thanks", "thank you", "as they are", "the way they are",
+        "how they are", "as they were", "like it is", "like that", "like this", "already", "pls", "is", "are",
+        "totally", "really", "just", "same", "as well", "untouched please", "it", "them"};
+    std::size_t i = 0;
+    while (i < c.w.size() && (oneOf(c.w[i], lead) || oneOf(c.w[i], kPolite))) ++i;
+    if (i >= c.w.size()) return std::nullopt;
+    const auto noun = [&](std::size_t k) -> std::optional<std::pair<std::size_t, const Part*>> {
+        while (k < c.w.size() && oneOf(c.w[k], pointing)) ++k;
+        if (k < c.w.size() && oneOf(c.w[k], {"whole", "overall", "current", "original", "existing"})) ++k;
+        for (const Part& part : parts)
+            if (const auto end = phrasesAt(c, k, part.nouns)) return std::make_pair(*end, &part);
+        return std::nullopt;
+    };
+    // The rest of the clause says only how it stays; `said`: a word of staying was said.
+    const auto onlyTail = [&](std::size_t k, bool said) {
+        while (k < c.w.size()) {
+            const auto end = phraseAt(c, k, tail);
+            if (!end) return false;
+            if (!oneOf(c.w[k], {"please", "too", "though", "now", "thanks", "pls", "is", "are", "really", "just",
+                                "totally", "already", "it", "them"}))
+                said = true;
+            k = *end;
+        }
+        return said;
+    };
+    const Part* kept = nullptr;
+    if (oneOf(c.w[i], {"keep", "keeping", "leave", "leaving"})) {
+        std::size_t k = i + 1;
+        // "Keep it the same length", "leave it at the same length".
+        if (k < c.w.size() && c.w[k] == "it") {
+            ++k;
+            if (k < c.w.size() && c.w[k] == "at") ++k;
+            if (k + 1 < c.w.size() && c.w[k] == "the" && c.w[k + 1] == "same")
+                if (const auto n = noun(k + 2); n && onlyTail(n->first, true)) kept = n->second;
+        } else if (const auto n = noun(k); n && onlyTail(n->first, true)) {
+            kept = n->second;
+        }
+    } else if (const auto turned = phraseAt(c, i, {"don't", "dont", "do not", "never", "no need to", "please don't",
+                                                  "without", "no changes to", "no change to", "nothing changes in"})) {
+        std::size_t k = *turned;
+        if (const auto verb = phraseAt(c, k, {"touch", "change", "alter", "mess with", "adjust", "modify", "touching",
+                                              "changing", "altering", "messing with", "adjusting", "modifying"}))
+            k = *verb;
+        else if (!oneOf(c.w[i], {"no"}))
+            return std::nullopt;
+        if (const auto n = noun(k); n && onlyTail(n->first, true)) kept = n->second;
+    } else if (const auto n = noun(i)) {
+        // "The music is fine as it is", "the frame stays", "the length can stay".
+        std::size_t k = n->first;
+        if (const auto verb = phraseAt(c, k, {"is", "'s", "s", "stays", "stay", "can stay", "should stay", "remains",
+                                              "can remain", "should remain", "looks", "is already", "are", "was"})) {
+            const bool stays = oneOf(c.w[k], {"stays", "stay", "can", "should", "remains"});
+            if (onlyTail(*verb, stays)) kept = n->second;
+        }
+    }
+    if (!kept) return std::nullopt;
+    return kept->changedBy;
+}
+
 // "Fix that", "sort it out", "can you do something about it": a verb of mending said of
 // nothing but what the request said before it (a sound too loud, a shot too dark). What
 // is mended is that, so it asks nothing of its own, least of all a better edit of the whole.
@@ -11420,6 +11656,53 @@ void readClause(Clause& c, Reading& r) {
             r.previous = said;
             r.previousSaidOfShot = true;
         }
+        c.use(0, c.w.size());
+        return;
+    }
+    // "Add a title saying Hi, keep the sign readable", "…and don't cover the faces": the title
+    // just asked keeps clear of the shots said. Said of what no shot's name holds, Local can't
+    // tell where that is, which is said.
+    // "…, and make sure the text isn't cut off", "make sure it fits on screen": a new title's
+    // letters are always made to fit inside the frame, so that asks nothing more.
+    if (!r.out.asks.empty() && r.out.asks.back().what == Ask::What::title && !r.out.asks.back().retitle &&
+        !r.out.asks.back().remove && has(c, {"it", "text", "title", "words", "letters", "writing"}, true) &&
+        (has(c, {"isn't cut off", "is not cut off", "isnt cut off", "doesn't get cut off", "doesnt get cut off",
+                 "not cut off", "never cut off", "doesn't get cut", "isn't cut", "not get cut off", "fits on screen",
+                 "fit on screen", "fits the screen", "fit the screen", "fits the frame", "fit the frame", "fits in the frame",
+                 "fit in the frame", "fits inside", "fit inside", "fits on the screen", "fit on the screen",
+                 "inside the frame", "within the frame", "doesn't go off", "doesnt go off", "off the screen", "off screen", "off the edge", "off the edges"},
+             true) &&
+         has(c, {"make sure", "be sure", "ensure", "check", "keep", "so", "fits", "fit", "isn't", "doesn't", "not"}, true)) &&
+        !has(c, {"bigger", "smaller", "larger", "longer", "shorter", "move", "colour", "color", "#"}, true)) {
+        c.use(0, c.w.size());
+        return;
+    }
+    if (!r.out.asks.empty() && r.out.asks.back().what == Ask::What::title && !r.out.asks.back().retitle &&
+        !r.out.asks.back().remove && ownVerb(c) != "add")
+        if (const auto clear = keepsClear(c)) {
+            const Objects said = objectsOf(c, r);
+            Ask& title = r.out.asks.back();
+            if (said.picture() && !said.selection && !said.range && !said.playhead) {
+                if (auto none = putClearOf(title, said.pictures, said.clips, r.context.project)) {
+                    r.out.unread.push_back(title.words + *none);
+                    r.out.asks.pop_back();
+                }
+                c.use(0, c.w.size());
+                return;
+            }
+            if (has(c, {"it", "title", "titles", "text", "words", "writing", "face", "faces", "sign", "signs", "people",
+                        "person", "subject", "logo", "everyone", "anyone", "them"},
+                    true)) {
+                r.out.unread.push_back(r.typed(c) + " (Local can't see where that is in the picture, so the title "
+                                                    "stands where it was put)");
+                c.use(0, c.w.size());
+                return;
+            }
+        }
+    // "Keep the frame as it is", "the music is fine as it is": a part of the edit to stay as it
+    // is asks nothing, unless another ask of the request changes it.
+    if (auto changedBy = keptAsItIs(c)) {
+        r.keptAsItIs.emplace_back(std::move(*changedBy), r.typed(c));
         c.use(0, c.w.size());
         return;
     }
@@ -12797,6 +13080,15 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // A part of the edit asked to stay as it is that another ask of the request changes: the
+    // two can't both be, so the one to stay is named back, and the change is made as asked.
+    for (const auto& [changedBy, words] : r.keptAsItIs)
+        if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
+                if (std::find(changedBy.begin(), changedBy.end(), a.what) == changedBy.end()) return false;
+                // A new title leaves the titles there as they are.
+                return a.what != Ask::What::title || a.retitle || a.remove;
+            }))
+            r.out.unread.push_back(words + " (the request also changes it)");
     // "Make the last few seconds darker and moodier": a look or a warmth the stretch takes itself
     // keeps the light, colour strength and contrast asked of that stretch on it too, so the one
     // stretch holds all that was asked of it, never some on whole shots and the rest on a piece.

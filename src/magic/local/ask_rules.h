@@ -116,6 +116,10 @@ struct Reading {
     // The clause before said how the edit is to stay ("keep it cool"): the clauses after it
     // with no verb of their own ("and calm") say so too.
     bool previousKept = false;
+    // What of the edit a clause asked to stay as it is ("keep the frame as it is", "the music is
+    // fine"), with the asks that would change it and the words it was said in: nothing to do,
+    // unless another ask of the request changes it, when it is named back.
+    std::vector<std::pair<std::vector<Ask::What>, std::string>> keptAsItIs{};
     // The clause before asked back which shot a thing it named is ("the ultraviolet room"): "it"
     // in the next one is that shot, which waits on the answer.
     bool previousAskedWhich = false;

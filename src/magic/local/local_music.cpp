@@ -426,7 +426,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 return Outcome::saying(format("The music (%s) already fades %s over %.1f seconds or more.",
                                               joined(faded).c_str(), way, seconds));
             return planned(project, edits,
-                           format("Faded the music (%s) %s over %.1f seconds; nothing else changed.",
+                           format("Faded the music (%s) %s over %.1f seconds.",
                                   joined(faded).c_str(), way, seconds));
         }
         case MusicAsk::Op::head: {

@@ -193,6 +193,13 @@ void settle(const RunPtr& run, Reading reading) {
                             ", so its length was left as it is.");
             continue;
         }
+        // A length the edit already has: said, and nothing cut or stretched for it.
+        if (a.what == Ask::What::length && hasEdit && !newCut && a.amount.kind == AskAmount::Kind::absolute &&
+            a.target.kind == AskTarget::Kind::edit && !a.place &&
+            std::abs(AsksRecipe::pictureLength(project) - a.amount.value) <= 0.05) {
+            notes.push_back("The edit is already " + seconds(a.amount.value) + " long, so its length was left as it is.");
+            continue;
+        }
         // A new cut takes its title with it; its captions follow it.
         const bool withCut = (newCut && ((a.what == Ask::What::title && !a.retitle) || a.what == Ask::What::music)) ||
                              (beatCut && a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::add &&
