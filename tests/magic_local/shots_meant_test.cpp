@@ -351,5 +351,37 @@ TEST(ShotsMeant, AShotToldByWhoOrWhatHappensInOtherWordsIsTheOneWhoseNameSaysSo)
     }
 }
 
+TEST(ShotsMeant, AShotPutAtAPlaceByItsNumberOrAskedTwiceIsPutThereOrAskedWhere) {
+    const Harbour e;
+    struct Row {
+        const char* request;
+        const char* order;  // the shots as they play after it
+    };
+    for (const Row& row : std::vector<Row>{
+             // Second, third: after the shot one before that place, once the moves before it are made.
+             {"make the dog the first shot and the logo second",
+              "dog-leap logo beach-waves harbour-boats city-night harbour-dusk family-photo banner"},
+             {"put the city first and the banner second",
+              "city-night banner beach-waves harbour-boats dog-leap harbour-dusk family-photo logo"},
+             {"put the photo third", "beach-waves harbour-boats family-photo dog-leap city-night harbour-dusk logo banner"},
+             {"move the banner so it is the second shot",
+              "beach-waves banner harbour-boats dog-leap city-night harbour-dusk family-photo logo"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(e.orderAfter(row.request), row.order);
+    }
+    // A shot asked to play twice with nowhere said is asked where, never dropped.
+    for (const char* request : {"use the dog shot twice", "two copies of the city", "show the banner twice please"}) {
+        SCOPED_TRACE(request);
+        const std::string asks = AskReader::describe(AskReader::read(request, {e.p, {}}), e.p);
+        EXPECT_TRUE(asks.starts_with(" | unread: Where should ")) << asks;
+        EXPECT_NE(asks.find("show again"), std::string::npos) << asks;
+    }
+    // Said where, it is put there; "second" said of a title or a time moves no shot.
+    EXPECT_EQ(AskReader::describe(AskReader::read("show the logo twice at the end", {e.p, {}}), e.p).rfind("add", 0), 0u);
+    EXPECT_EQ(AskReader::describe(AskReader::read("play the dog twice as fast", {e.p, {}}), e.p), "speed =2 on dog-leap.mp4");
+    EXPECT_EQ(AskReader::describe(AskReader::read("make the dog one second", {e.p, {}}), e.p).find("order"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qf

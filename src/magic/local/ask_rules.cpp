@@ -3190,7 +3190,8 @@ bool againSaid(const Clause& c, const Objects& o, const Project& p, const std::s
     if (oneOf(verb, {"bring"}) && has(c, {"back"}, true)) return true;
     return tooAtEnd || has(c, {"again", "as well", "once more", "one more time", "a second time", "another time",
                                "repeat", "repeated", "repeats", "reprise", "replay", "replayed", "replays", "twice", "bring back", "brought back", "come back",
-                               "comes back"}, true);
+                               "comes back", "two copies", "2 copies", "another copy", "a copy", "a second copy",
+                               "duplicate", "duplicated", "two times", "2 times"}, true);
 }
 
 bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
@@ -3834,6 +3835,59 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         if (last > 0 && oneOf(c.w[last - 1], {"first", "last"})) {
             kind = c.w[last - 1] == "first" ? "start" : "end";
             hit = Hit{last - 1, last};
+        }
+        // "…and the logo second", "put the beach third", "make the city the second shot": right
+        // after the shot that comes one before that place once the moves asked before it are made.
+        std::optional<int> nth;
+        std::size_t at = last;
+        if (last > 0 && oneOf(c.w[last - 1], {"second", "third", "fourth", "fifth", "2nd", "3rd", "4th", "5th"}))
+            at = last - 1;
+        else if (last > 1 && oneOf(c.w[last - 1], {"shot", "clip", "one", "scene"}) &&
+                 oneOf(c.w[last - 2], {"second", "third", "fourth", "fifth", "2nd", "3rd", "4th", "5th"}))
+            at = last - 2;
+        // "Shorter by a second", "for a split second", "one second": a time, no place.
+        if (at < last && at > 0 &&
+            (oneOf(c.w[at - 1], {"a", "an", "one", "split", "per", "half", "by", "for", "another", "each", "every",
+                                 "of", "in", "within", "after", "before"}) ||
+             decimal(c.w[at - 1])))
+            at = last;
+        if (at < last) {
+            static const std::map<std::string, int> places{{"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
+                                                           {"2nd", 2},    {"3rd", 3},   {"4th", 4},    {"5th", 5}};
+            nth = places.at(c.w[at]);
+        }
+        if (nth && o.named.size() >= 1) {
+            std::vector<Uuid> shots;
+            for (const Clip& k : orderedClips(p))
+                if (std::find(shots.begin(), shots.end(), k.assetID.value_or(k.id)) == shots.end())
+                    shots.push_back(k.assetID.value_or(k.id));
+            // The moves to an end asked before this one in the request.
+            for (const Ask& before : r.out.asks) {
+                if (before.what != Ask::What::order || (before.value != "start" && before.value != "end")) continue;
+                for (const Uuid& id : before.target.named) {
+                    const auto it = std::find(shots.begin(), shots.end(), id);
+                    if (it == shots.end()) continue;
+                    shots.erase(it);
+                    if (before.value == "start") shots.insert(shots.begin(), id);
+                    else shots.push_back(id);
+                }
+            }
+            const Uuid moved = o.named.front();
+            std::erase(shots, moved);
+            if (*nth - 2 < int(shots.size())) {
+                Ask a = make(Ask::What::order, c, r);
+                a.value = "after";
+                a.target = pictureTarget(o, r);
+                a.target.named = {moved, shots[std::size_t(*nth - 2)]};
+                c.use(at, last);
+                for (std::size_t i = 0; i < c.w.size(); ++i)
+                    if (token(c.w[i])) c.use(i, i + 1);
+                useWord(c, {"move", "put", "place", "have", "make", "the", "and", "be", "go", "come", "should",
+                            "in", "place", "position", "spot"});
+                useLittle(c);
+                r.out.asks.push_back(std::move(a));
+                return true;
+            }
         }
     }
     if (!kind) return false;
@@ -4636,9 +4690,19 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                          !inEdit(o.pictures.front(), p);
     // "Show the roar again for a second": a shot seen again with nowhere said for it is asked
     // back, never read as a change to the shot there.
-    if (!verb.empty() && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
-        has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back", "brought back",
-                "come back", "comes back", "repeat", "replay", "reprise"}, true)) {
+    // "Use the drone shot twice", "two copies of the sunset": a second play of it, with nowhere
+    // said, is asked back the same way.
+    // "Twice as fast", "twice the length" are an amount, no second play.
+    const auto twice = find(c, {"twice", "two times", "2 times"}, 0, true);
+    const bool copies = has(c, {"two copies", "2 copies", "another copy", "a copy", "a second copy", "duplicate",
+                                "duplicated"}, true) ||
+                        (twice && (twice->end >= c.w.size() ||
+                                   !oneOf(c.w[twice->end], {"as", "the", "its", "speed", "faster", "slower", "longer",
+                                                            "shorter", "louder", "quieter", "brighter", "darker", "more",
+                                                            "less", "over", "that"})));
+    if ((!verb.empty() || copies) && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
+        (copies || has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back",
+                           "brought back", "come back", "comes back", "repeat", "replay", "reprise"}, true))) {
         std::string names;
         for (std::size_t i = 0; i < o.pictures.size(); ++i)
             if (const auto a = p.asset(o.pictures[i]))
