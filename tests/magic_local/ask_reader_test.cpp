@@ -5217,5 +5217,30 @@ TEST(AskReader, AShotOnlyInTheLibrarySaidToOpenOrCloseIsPutInThere) {
         EXPECT_EQ(e.described(r.request), r.asks) << r.request;
 }
 
+// A name that starts with "the" ("the-climb-up-mill-hill") is named by its first words said
+// apart ("the climb"), whatever is asked of it; two words from inside a name are not.
+TEST(AskReader, ANameStartingWithTheIsNamedByItsFirstWords) {
+    Edit e;
+    const MediaAsset climb = e.media("the-climb-up-mill-hill.mp4", MediaKind::video, 10, true);
+    const MediaAsset start = e.media("start-line.mp4", MediaKind::video, 8, true);
+    const MediaAsset swing = e.media("girl-on-the-swing.mp4", MediaKind::video, 8, true);
+    e.shot(start, 0, 6, std::nullopt, 0, e.a1);
+    e.shot(climb, 6, 8, std::nullopt, 0, e.a1);
+    e.shot(swing, 14, 5, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make the climb darker", "exposure -0.5 on the-climb-up-mill-hill.mp4 | read: \"the climb\" as the-climb-up-mill-hill.mp4"},
+             {"play the climb in slow motion",
+              "speed =0.5 on the-climb-up-mill-hill.mp4 | read: \"the climb\" as the-climb-up-mill-hill.mp4"},
+             {"the climb is too dark", "exposure +0.5 on the-climb-up-mill-hill.mp4"},
+         })
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+    const std::string onThe = AskReader::describe(AskReader::read("make the dog on the beach warmer", {e.p, {}}), e.p);
+    EXPECT_EQ(onThe.find("girl-on-the-swing"), std::string::npos) << onThe;
+}
+
 }  // namespace
 }  // namespace qf

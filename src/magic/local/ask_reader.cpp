@@ -996,19 +996,23 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             !std::all_of(w.text.begin(), w.text.end(), [](QChar c) { return c.isLetter(); }))
             continue;
         // Two words said apart and read as one ("on the" as "onthe") name a file only as a
-        // name writes them, never as a slip of one.
-        if (w.to - w.from != w.text.size()) continue;
+        // name writes them where it starts ("the climb" of the-climb-up-mill-hill), never as a
+        // slip of one, nor from inside it ("on the" of girl-on-the-swing).
+        const bool apart = w.to - w.from != w.text.size();
         const std::string typedWord = w.text.toStdString();
-        const bool known = knownWord(typedWord);
+        const bool known = !apart && knownWord(typedWord);
         if (known && (w.text.size() < 5 || ruleWord(typedWord) || !(pointedAt(wi) || kindAfter(wi)))) continue;
         const int most = w.text.size() >= 6 ? 2 : 1;
         std::set<std::size_t> close;
         for (std::size_t a = 0; a < assets.size(); ++a) {
             QStringList forms = nameWordsOf[a];
-            forms << request_text::baseName(QString::fromStdString(assets[a].name)).toLower().remove(u'-').remove(u'_');
+            const QString whole = request_text::baseName(QString::fromStdString(assets[a].name)).toLower().remove(u'-').remove(u'_');
+            forms << whole;
             for (const QString& f : forms)
-                if (f.size() >= (known ? 5 : 4) &&
-                    (known ? slipOf(f.toStdString(), typedWord) : lettersOff(f.toStdString(), typedWord, most).has_value()))
+                if (apart ? f == w.text && whole.startsWith(w.text)
+                          : f.size() >= (known ? 5 : 4) &&
+                                (known ? slipOf(f.toStdString(), typedWord)
+                                       : lettersOff(f.toStdString(), typedWord, most).has_value()))
                     close.insert(a);
         }
         if (close.size() != 1) continue;
