@@ -482,6 +482,12 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             const auto breakWords = [&](const std::pair<double, double>& b) {
                 return format("from %.1fs to %.1fs", b.first, b.second) + shotsWords(project, b.first, b.second);
             };
+            const auto everyBreak = [&] {
+                std::string all;
+                for (std::size_t i = 0; i < breaks.size(); ++i)
+                    all += (i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ") + breakWords(breaks[i]);
+                return all;
+            };
             if (breaks.empty()) {
                 double from = songs.front().start, to = 0;
                 for (const Clip& k : songs) {
@@ -501,19 +507,13 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 for (const auto& g : breaks)
                     if (g.first < b + 0.5 && a - 0.5 < g.second) closing.push_back(g);
                 if (closing.empty()) {
-                    std::string all;
-                    for (std::size_t i = 0; i < breaks.size(); ++i)
-                        all += (i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ") + breakWords(breaks[i]);
-                    return Outcome::saying(format("The music doesn't stop there (%.1fs to %.1fs); it stops ", a, b) + all +
+                    return Outcome::saying(format("The music doesn't stop there (%.1fs to %.1fs); it stops ", a, b) + everyBreak() +
                                            ". Say which break to close; nothing was changed.");
                 }
             } else if (ask.value == "all" || breaks.size() == 1) {
                 closing = breaks;
             } else {
-                std::string all;
-                for (std::size_t i = 0; i < breaks.size(); ++i)
-                    all += (i == 0 ? "" : i + 1 == breaks.size() ? " and " : ", ") + breakWords(breaks[i]);
-                return Outcome::saying(format("The music stops %d times: ", int(breaks.size())) + all +
+                return Outcome::saying(format("The music stops %d times: ", int(breaks.size())) + everyBreak() +
                                        ". Which break should be closed (\u201cthe gap after …\u201d), or all of them? "
                                        "Nothing was changed.");
             }
