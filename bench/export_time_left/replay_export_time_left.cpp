@@ -116,6 +116,10 @@ double offBy(double ratio) { return std::abs(ratio - 1); }
 
 struct Judged {
     std::optional<double> first, firstAt;
+    // At the first figure, where the processor seconds are recorded: the
+    // processor seconds left as read ÷ those truly spent after it, and the
+    // seconds on the clock per processor second taken ÷ the truth after it.
+    std::optional<double> workOff, shareOff;
     double worst = 1, worstAt = 0;
     double median = 1;
     std::vector<double> all;
@@ -131,7 +135,7 @@ Judged replay(const Trace& t, bool clock) {
     for (const Row& r : t.rows) {
         if (t.costsAt && !given && r.at >= *t.costsAt) {
             given = true;
-            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); });
+            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); }, cost->total());
         }
         estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor);
         const auto left = estimate.reading(r.at);
@@ -139,7 +143,15 @@ Judged replay(const Trace& t, bool clock) {
         if (!left || truth < kJudgedFrom) continue;
         const double ratio = std::round(*left) / truth;
         j.all.push_back(ratio);
-        if (!j.first) j.first = ratio, j.firstAt = r.at;
+        if (!j.first) {
+            j.first = ratio, j.firstAt = r.at;
+            const auto work = estimate.workLeft();
+            if (work && r.processor && t.rows.back().processor && *t.rows.back().processor > *r.processor) {
+                const double spent = *t.rows.back().processor - *r.processor;
+                j.workOff = *work / spent;
+                j.shareOff = (*left / *work) / (truth / spent);
+            }
+        }
         if (offBy(ratio) > offBy(j.worst)) j.worst = ratio, j.worstAt = r.at;
     }
     std::vector<double> ranked = j.all;
@@ -185,9 +197,11 @@ int main(int argc, char** argv) {
     for (Trace& t : traces) {
         if (trueCost && !t.cost.parts.empty()) trueCosts(t);
         const Judged j = replay(t, clock);
-        std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f\n",
+        std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f",
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
                     j.worstAt, j.median);
+        if (j.workOff) std::printf(" (work left %.2f, clock per processor second %.2f)", *j.workOff, *j.shareOff);
+        std::printf("\n");
         if (j.first) firsts.push_back(*j.first);
         worsts.push_back(j.worst);
         medians.push_back(j.median);

@@ -21,14 +21,16 @@ void TimeLeftEstimate::start() {
     costsCame_.reset();
     latest_.reset();
     share_ = nullptr;
+    costSeconds_.reset();
     tail_ = 0;
 }
 
 void TimeLeftEstimate::expectCosts() { costsAwaited_ = true; }
 
-void TimeLeftEstimate::setCosts(Share share) {
+void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds) {
     costsAwaited_ = false;
     share_ = std::move(share);
+    costSeconds_ = share_ && processorSeconds && *processorSeconds > 0 ? processorSeconds : std::nullopt;
     // The measure's own processor time is the process's too: the share the
     // export gets is read from here on.
     while (recent_.size() > 1) recent_.pop_front();
@@ -145,6 +147,17 @@ void TimeLeftEstimate::update(const Sample& s) {
         // Read beside the measure, still running: the export goes faster once it is over.
         if (costsAwaited_) speed *= kBesideTheMeasure;
         left = (1 - done) / speed;
+    }
+    // In processor seconds, the cost measured says how much work is left
+    // before the export's own progress can. A rate read over a stretch is
+    // off by what the stretch's ends are off by, over its length: the
+    // progress's reading counts by the square of the cost written since the
+    // speed settled, as much as the measure's once kPerCostWorth of it is.
+    if (*processor_ && costSeconds_) {
+        const double byCost = kProcessorPerCost * *costSeconds_ * (1 - share_(s.progress));
+        const double written = std::max(share_(s.progress) - share_(from_->progress), 0.0);
+        const double weight = kPerCostWorth * kPerCostWorth / (kPerCostWorth * kPerCostWorth + written * written);
+        left = weight * byCost + (1 - weight) * *left;
     }
     workLeft_ = *left;
     const double finish = s.at + *left * *perEffort + tail_;

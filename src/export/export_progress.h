@@ -102,6 +102,24 @@ public:
     // one and a half times the cost measured). Of the seconds on the clock
     // the stages that do not scale with the cost take far more, half.
     static constexpr double kFixedOfProcessor = 0.1;
+    // The processor seconds the export's process spends for each processor
+    // second of the cost the measure counts (given with the costs): the
+    // encoder over whole groups of pictures rather than the measure's short
+    // runs, and every picture composed, converted and written. Recorded
+    // H.264 exports of shots of different cost, whether the process got two
+    // processors or nine: 1.5 to 1.8, nearly all 1.5 to 1.6, from the first
+    // stretch to the last. The few seconds of progress read at a first figure
+    // say far less: their processor seconds per unit of cost came out from
+    // 0.8 to 1.7 times those of the rest of the export (the share of the
+    // cost measured in a stretch is off by as much), and the processor
+    // seconds left read from them a fifth high in most exports.
+    static constexpr double kProcessorPerCost = 1.55;
+    // How much of the whole cost the export's own progress must have
+    // covered to count as much as the cost measured times kProcessorPerCost
+    // in the work left (by a tenth of it a quarter as much, by half six times
+    // as much): where an encoder or a machine spends otherwise than those
+    // recorded, the figures come to the export's own rate by its middle.
+    static constexpr double kPerCostWorth = 0.2;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -110,7 +128,11 @@ public:
     // of the timeline (0 to 1 of the progress in, 0 to 1 out); none when
     // they could not be measured, and every second counts the same.
     using Share = std::function<double(double progress)>;
-    void setCosts(Share share);
+    // `processorSeconds`: the whole cost in the measure's processor seconds,
+    // when known: where the export's effort is counted in processor seconds
+    // too, the work left is read by it (kProcessorPerCost) until the
+    // progress has told more.
+    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt);
     // Seconds of work after the last picture is written (measuring the file
     // written), counted as left until the export is done.
     void setTail(double seconds);
@@ -182,6 +204,7 @@ private:
     std::optional<double> costsCame_;  // when the costs came, before a first figure
     std::optional<double> latest_;     // the time of the latest sample
     Share share_;
+    std::optional<double> costSeconds_;  // the whole cost in the measure's processor seconds
     double tail_ = 0;
 };
 

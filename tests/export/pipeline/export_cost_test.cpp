@@ -400,6 +400,93 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
     }
 }
 
+// An export on six processors of two grainy shots, each followed by a flat
+// one that costs the encoder a third as much, the costs measured 14 s in with
+// the whole cost in the measure's processor seconds. Where the export spends
+// kProcessorPerCost times that, the first figure is within a tenth, even
+// where the measure read the first grainy shot a fifth low and the second a
+// fifth high: the few seconds of progress before the first figure take the
+// first shot's rate for the rest, and read by the shares of the cost alone
+// that figure is a sixth high or more. Where the export spends otherwise
+// (another encoder, another machine) but the shares are right, the figures
+// come to the export's own rate as it goes: within a tenth once three fifths
+// of the cost are written.
+TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgressTellsOtherwise) {
+    struct Case {
+        const char* name;
+        double spends;  // the export's processor seconds per processor second measured
+        double off;     // the first grainy shot's cost as measured over its truth (the second's: 2 − off)
+    };
+    const std::vector<Case> cases = {
+        {"spent as recorded exports spend", TimeLeftEstimate::kProcessorPerCost, 1},
+        {"the first grainy shot measured a fifth low", TimeLeftEstimate::kProcessorPerCost, 0.8},
+        {"spent as measured", 1, 1},
+        {"spent two and a half times the measure", 2.5, 1},
+    };
+    constexpr double kWork = 600, kStart = 1, kCostsAt = 14, kProcessors = 6, kStep = 0.05;
+    const Shots truth{{25, 25, 25, 25}, {3, 1, 3, 1}, 0.1};
+    const TimeLeftEstimate::Share trueShare = truth.share();
+    const auto effort = [&](double p) { return kWork * (truth.fixed * p + (1 - truth.fixed) * trueShare(p)); };
+    const auto progressOf = [&](double spent) {
+        double low = 0, high = 1;
+        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
+        return spent >= kWork ? 1.0 : low;
+    };
+    struct Step {
+        double at, progress, processor;
+    };
+    std::vector<Step> steps;
+    double reported = 0;
+    for (double t = 0;; t += kStep) {
+        const double spent = std::max(t - kStart, 0.0) * kProcessors;
+        const double p = progressOf(spent);
+        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
+            reported = p;
+            steps.push_back({t, p, spent});
+        }
+        if (p == 1) break;
+    }
+    const double done = steps.back().at;
+    for (const Case& c : cases) {
+        const Shots read{truth.seconds, {3 * c.off, 1, 3 * (2 - c.off), 1}, truth.fixed};
+        const TimeLeftEstimate::Share share = read.share();
+        for (const bool given : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (given ? ", the whole cost given" : ", the shares alone"));
+            TimeLeftEstimate estimate;
+            estimate.start();
+            estimate.expectCosts();
+            bool came = false;
+            std::optional<double> first;
+            double worstLater = 1;
+            for (const Step& s : steps) {
+                if (!came && s.at >= kCostsAt) {
+                    came = true;
+                    estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt);
+                }
+                estimate.sample(s.at, s.progress, s.processor);
+                const auto left = estimate.reading(s.at);
+                if (!left || done - s.at < 10) continue;
+                const double ratio = *left / (done - s.at);
+                if (!first) first = ratio;
+                if (share(s.progress) >= 0.6 && std::abs(ratio - 1) > std::abs(worstLater - 1)) worstLater = ratio;
+            }
+            ASSERT_TRUE(first);
+            if (!given) {
+                if (c.off != 1) {
+                    EXPECT_GT(*first, 1.16) << "the first figure";
+                }
+                continue;
+            }
+            if (c.spends == TimeLeftEstimate::kProcessorPerCost) {
+                EXPECT_NEAR(*first, 1, 0.1) << "the first figure";
+            }
+            if (c.off == 1) {
+                EXPECT_NEAR(worstLater, 1, 0.1) << "once three fifths of the cost are written";
+            }
+        }
+    }
+}
+
 // A real export of the edit of four shots (grain, sharp moving graphics, a
 // cellular pattern, a fractal zoom), 100 s of it, H.264 Master, as it came in
 // (every report, 0.5 %), with the processor seconds the process had used by
@@ -1418,25 +1505,32 @@ TEST(ExportTimeLeft, RecordedExportsReadTheProcessorSecondsLeftByTheCostFromTheF
 
     };
     for (const Recorded& r : exports) {
-        SCOPED_TRACE(r.name);
         const ExportCost measured{.duration = r.duration, .parts = r.parts};
         const double spent = r.reported.back().processor;
-        TimeLeftEstimate estimate;
-        estimate.start();
-        estimate.expectCosts();
-        bool given = false;
-        std::optional<double> first;
-        for (const Report& s : r.reported) {
-            if (!given && s.at >= r.costsAt) {
-                given = true;
-                estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); });
+        for (const bool whole : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << r.name << (whole ? ", the whole cost given" : ", the shares of the cost alone"));
+            TimeLeftEstimate estimate;
+            estimate.start();
+            estimate.expectCosts();
+            bool given = false;
+            std::optional<double> first;
+            for (const Report& s : r.reported) {
+                if (!given && s.at >= r.costsAt) {
+                    given = true;
+                    estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); },
+                                      whole ? std::optional<double>(measured.total()) : std::nullopt);
+                }
+                estimate.sample(s.at, s.progress, s.processor);
+                if (const auto left = estimate.workLeft(); left && !first) first = *left / (spent - s.processor);
             }
-            estimate.sample(s.at, s.progress, s.processor);
-            if (const auto left = estimate.workLeft(); left && !first) first = *left / (spent - s.processor);
+            ASSERT_TRUE(first);
+            if (whole) {
+                EXPECT_NEAR(*first, 1, 0.1);
+            } else {
+                EXPECT_GE(*first, 0.8);
+                EXPECT_LE(*first, 1.25);
+            }
         }
-        ASSERT_TRUE(first);
-        EXPECT_GE(*first, 0.8);
-        EXPECT_LE(*first, 1.25);
     }
 }
 
