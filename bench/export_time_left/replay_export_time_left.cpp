@@ -7,12 +7,17 @@
 // recorded, quiet and loaded, rather than against the next run of a machine
 // whose other work comes and goes.
 //
-//   replay_export_time_left [--true-costs] [--clock] TRACE.csv…
+//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
 // them out, as for an older trace without them, so the work is counted in
 // seconds on the clock.
+//
+// --shares-only hands the costs over by their shares alone, without the
+// whole cost the measure counted (as the queue did before it gave that);
+// --series lists every figure judged, with the work left as read beside the
+// processor seconds then still spent.
 //
 // --true-costs replaces the measured cost of each stretch with the seconds
 // the export took to write it: what the estimate reads when it is told each
@@ -125,7 +130,14 @@ struct Judged {
     std::vector<double> all;
 };
 
-Judged replay(const Trace& t, bool clock) {
+// Options: the work counted in seconds on the clock; the costs handed over by
+// their shares alone (without the whole cost); every figure listed.
+struct Options {
+    bool clock = false, sharesOnly = false, series = false;
+};
+
+Judged replay(const Trace& t, const Options& o) {
+    const bool clock = o.clock;
     qf::TimeLeftEstimate estimate;
     estimate.start();
     if (t.costsAt) estimate.expectCosts();
@@ -135,7 +147,8 @@ Judged replay(const Trace& t, bool clock) {
     for (const Row& r : t.rows) {
         if (t.costsAt && !given && r.at >= *t.costsAt) {
             given = true;
-            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); }, cost->total());
+            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); },
+                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
         }
         estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor);
         const auto left = estimate.reading(r.at);
@@ -143,6 +156,12 @@ Judged replay(const Trace& t, bool clock) {
         if (!left || truth < kJudgedFrom) continue;
         const double ratio = std::round(*left) / truth;
         j.all.push_back(ratio);
+        if (o.series) {
+            const auto work = estimate.workLeft();
+            const bool known = work && r.processor && t.rows.back().processor && *t.rows.back().processor > *r.processor;
+            std::printf("  %6.1f s: %4.0f for %4.0f (%.2f), work left %.2f\n", r.at, *left, truth, ratio,
+                        known ? *work / (*t.rows.back().processor - *r.processor) : 0.0);
+        }
         if (!j.first) {
             j.first = ratio, j.firstAt = r.at;
             const auto work = estimate.workLeft();
@@ -170,7 +189,8 @@ void summarize(const char* what, std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool trueCost = false, clock = false;
+    bool trueCost = false;
+    Options options;
     std::vector<Trace> traces;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -179,7 +199,15 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "--clock") {
-            clock = true;
+            options.clock = true;
+            continue;
+        }
+        if (arg == "--shares-only") {
+            options.sharesOnly = true;
+            continue;
+        }
+        if (arg == "--series") {
+            options.series = true;
             continue;
         }
         if (auto t = read(arg)) {
@@ -189,14 +217,14 @@ int main(int argc, char** argv) {
         }
     }
     if (traces.empty()) {
-        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] TRACE.csv...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--series] TRACE.csv...\n", argv[0]);
         return 2;
     }
     std::vector<double> firsts, worsts, medians;
     std::size_t figures = 0, within = 0;
     for (Trace& t : traces) {
         if (trueCost && !t.cost.parts.empty()) trueCosts(t);
-        const Judged j = replay(t, clock);
+        const Judged j = replay(t, options);
         std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f",
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
                     j.worstAt, j.median);
@@ -208,8 +236,8 @@ int main(int argc, char** argv) {
         figures += j.all.size();
         within += static_cast<std::size_t>(std::count_if(j.all.begin(), j.all.end(), [](double r) { return offBy(r) <= kGoal; }));
     }
-    std::printf("REPLAY all %zu exports%s%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "",
-                clock ? " (by seconds on the clock)" : "");
+    std::printf("REPLAY all %zu exports%s%s%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "",
+                options.clock ? " (by seconds on the clock)" : "", options.sharesOnly ? " (the costs by their shares alone)" : "");
     summarize("first", firsts);
     summarize("worst", worsts);
     summarize("median", medians);
