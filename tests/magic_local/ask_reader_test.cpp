@@ -1446,6 +1446,11 @@ TEST(AskReader, SomeoneNamedOnThePictureIsANameStrapOverTheirShot) {
         {"introduce the city as Main Street", "title lower third Main Street at 0:09"},
         {"lower third on the city shot: \"Main Street - downtown\"", "title lower third Main Street - downtown at 0:09"},
         {"a lower third on the photo with his name: \"Sam Lee, host\"", "title lower third Sam Lee / host at 0:17"},
+        // The name said right after the words that say it is a name.
+        {"put the name Sam Lee under the guy in the city clip", "title lower third Sam Lee at 0:09"},
+        {"show her name, Ana Ruiz, on the beach", "title lower third Ana Ruiz at 0:05"},
+        {"add the name Sam Lee to the city shot when he talks", "title lower third Sam Lee at 0:09"},
+        {"put the lifeguard's name Ana Ruiz on the beach", "title lower third Ana Ruiz at 0:05"},
         // The words a title or the video is given, or a caption's own.
         {"name it \"Our Street\"", "title Our Street at the start"},
         {"add a title: \"Summer 2026\"", "title Summer 2026 at the start"},
@@ -4752,6 +4757,8 @@ TEST(AskReader, APausePutInAtACutIsBlackThereNeverALongerShot) {
         {"put a dramatic pause before the last shot", "gap =1 before photo.png"},
         {"add a pause after the second clip", "gap =1 after beach.mp4"},
         {"add a pause after the city, 3 seconds", "gap =3 after city.mp4"},
+        {"add some space between the beach and the city", "gap =1 between beach.mp4 and city.mp4"},
+        {"give it a little breathing room after the talk", "gap =1 after talk.mp4"},
         {"add a 2 second pause after the city and make the beach warmer",
          "gap =2 after city.mp4; warmth +20 on beach.mp4"},
         // Where it goes is asked back when not said or not told.
@@ -4764,6 +4771,8 @@ TEST(AskReader, APausePutInAtACutIsBlackThereNeverALongerShot) {
         {"hold the city for 2 seconds longer", "length +2 on city.mp4"},
         {"cut to the beat", "improve beat"},
         {"add a black screen saying \"Later\" after the beach", "title card Later after beach.mp4"},
+        // Something that is no shot, put between two shots, moves neither.
+        {"put some sparkles between the talk and the beach", " | unread: put some sparkles between the talk and the beach"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
@@ -5240,6 +5249,22 @@ TEST(AskReader, ANameStartingWithTheIsNamedByItsFirstWords) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const std::string onThe = AskReader::describe(AskReader::read("make the dog on the beach warmer", {e.p, {}}), e.p);
     EXPECT_EQ(onThe.find("girl-on-the-swing"), std::string::npos) << onThe;
+}
+
+// What Local can't do is named back in the words typed: two shots named apart inside it
+// ("the beach and the city") read back with the "and" between them, never a word of the
+// reader's own.
+TEST(AskReader, AnUndoneAskNamingTwoShotsIsWrittenBackAsTyped) {
+    const Library lib;
+    for (const char* request : {"put some sparkles between the talk and the beach",
+                                "remove the logo from the beach and the city"}) {
+        const Asks read = lib.read(request);
+        ASSERT_FALSE(read.unread.empty()) << request;
+        for (const std::string& said : read.unread) {
+            EXPECT_EQ(said.find("qf"), std::string::npos) << request << ": " << said;
+            EXPECT_NE(said.find(" and "), std::string::npos) << request << ": " << said;
+        }
+    }
 }
 
 }  // namespace

@@ -251,7 +251,11 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
     static const QRegularExpression naming(
         QStringLiteral("(?:\\b(?:name|label|tag|caption|credit|identify|introduce)\\b|\\b(?:his|her|their|the)\\s+names?\\b|"
                        "\\b[\\w-]+'s\\s+names?\\b)(?:\\s+[\\w'.-]+){0,7}?\\s*(?<colon>:)(?!\\d)\\s*|"
-                       "\\b(?:name|label|tag|caption|credit|identify|introduce)\\s+(?:[\\w'-]+\\s+){1,4}?as\\s+(?=(?-i:\\p{Lu}))"),
+                       "\\b(?:name|label|tag|caption|credit|identify|introduce)\\s+(?:[\\w'-]+\\s+){1,4}?as\\s+(?=(?-i:\\p{Lu}))|"
+                       // "Put the name Tom Baker under him", "show her name, Ana Ruiz, on the beach": the
+                       // name written right after the words that say it is a name.
+                       "\\b(?:put|add|show|write|display|give|stick|have)\\s+(?:(?:his|her|their|the|a)\\s+)?(?:[\\w-]+'s\\s+)?"
+                       "names?\\s*(?<comma>,)?\\s+(?=(?-i:\\p{Lu}))"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     // A title's words run on past "in the hive", "on the farm": a place said inside them ends
     // them only where it names where the title shows, a shot of the library by a word of its
@@ -267,7 +271,9 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
         "start", "end", "beginning", "middle", "top", "bottom", "front", "opening", "intro", "outro", "ending",
         "screen", "video", "edit", "film", "movie", "timeline", "clip", "clips", "shot", "shots", "scene", "photo",
         "picture", "image", "footage", "whole", "first", "second", "third", "last", "final", "next", "music", "song",
-        "left", "right", "centre", "center", "corner", "frame", "same", "other"};
+        "left", "right", "centre", "center", "corner", "frame", "same", "other",
+        // "Tom Baker under the guy in the city clip": the person the words are put on.
+        "guy", "man", "woman", "lady", "girl", "boy", "kid", "person", "speaker"};
     static const QStringList articles{"the", "a", "an", "my", "its", "this", "that", "our", "your"};
     const auto placeInWords = [&](const QRegularExpressionMatch& e, const QString& rest, bool placeBefore) {
         if (e.capturedStart(1) < 0) return true;
@@ -349,7 +355,13 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
                            "until|till|near|between|right|just|only|as)\\b"),
             QRegularExpression::CaseInsensitiveOption);
         if (marks > 0 && placeNext.match(typed.mid(from + length)).hasMatch()) marks = 0;
-        spans.push_back({spanFrom, from + length - marks, {Token::Kind::text, r.texts.size()}});
+        // "Her name, Ana Ruiz, on the beach": words set off by commas take both with them, so
+        // the request reads on as one sentence.
+        qsizetype spanTo = from + length - marks;
+        if (m.capturedStart(QStringLiteral("comma")) >= 0 && m.captured(QStringLiteral("comma")) == QStringLiteral(",") &&
+            marks == 0 && spanTo < typed.size() && typed[spanTo] == u',' && spanFrom == m.capturedStart(QStringLiteral("comma")))
+            ++spanTo;
+        spans.push_back({spanFrom, spanTo, {Token::Kind::text, r.texts.size()}});
         QString words = rest.trimmed();
         // "Can you add a title saying Welcome?": the question mark ending a request put as a
         // question is the request's, not the title's.

@@ -1718,6 +1718,10 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     bool whose = has(c, {"his name", "her name", "their name", "their names", "the name of", "names of"}, true);
     for (std::size_t i = 0; i + 1 < c.w.size() && !whose; ++i)
         whose = c.w[i].ends_with("'s") && oneOf(c.w[i + 1], {"name", "names"});
+    // "Put the name Tom Baker under him": the words said to be a name are someone's.
+    for (std::size_t i = 0; i + 2 < c.w.size() && !whose; ++i)
+        if (const auto t = token(c.w[i + 2]); t && t->kind == Token::Kind::text)
+            whose = oneOf(c.w[i], {"the", "a"}) && oneOf(c.w[i + 1], {"name", "names"});
     const bool writing = oneOf(verb, kWriting) || ((namer || whose) && text) ||
                          (!c.w.empty() && !isVerb(c.w.front()) &&
                           std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
@@ -3341,6 +3345,13 @@ bool gapPutIn(Clause& c, Reading& r, const Objects& o) {
                                                        "longer", "tiny", "small", "second", "seconds", "s", "sec",
                                                        "secs", "of", "silent", "dramatic", "black", "1", "2", "3"});
         if (oneOf(w, {"pause", "gap", "breather"}) && !said) continue;
+        // "Some space between the beach and the city", "a little breathing room after the talk":
+        // room at a cut said by where it goes.
+        if (oneOf(w, {"space", "room"})) {
+            if ((said || (i > 0 && c.w[i - 1] == "breathing")) && has(c, {"between", "after", "before"}, true))
+                noun = Hit{i, i + 1};
+            continue;
+        }
         if (oneOf(w, {"pause", "gap", "breather", "silence", "blackness", "black", "blank"})) {
             // "Black" and "blank" alone only as a stretch of them: "2 seconds of black", "a black screen".
             if (oneOf(w, {"black", "blank"})) {
@@ -3891,6 +3902,14 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
     }
     if (!kind) return false;
+    // "Put some sparkles between the talk and the photo": what goes between two shots is no shot
+    // of the edit, so none is moved.
+    if (*kind == "between" && hit) {
+        bool shotBefore = false;
+        for (std::size_t k = 0; k < hit->begin && !shotBefore; ++k)
+            if (const auto t = token(c.w[k])) shotBefore = t->kind != Token::Kind::text;
+        if (!shotBefore) return false;
+    }
     // "Have the song begin with the talk", "the music should start on the city": what begins or
     // ends there is the song, no shot moved.
     if (hit && (*kind == "start" || *kind == "end"))
@@ -9986,6 +10005,10 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
             for (const auto& [word, original] : r.originals)
                 for (auto at = said.find(word); at != std::string::npos; at = said.find(word))
                     said.replace(at, word.size(), original);
+            // "The beekeeper and the smoker", two names said apart, were joined by a word of the
+            // reader's own; they are written back as typed.
+            for (auto at = said.find("qfandqf"); at != std::string::npos; at = said.find("qfandqf"))
+                said.replace(at, 7, "and");
             if (std::find(r.out.unread.begin(), r.out.unread.end(), said) == r.out.unread.end())
                 r.out.unread.push_back(said);
         }
