@@ -12,6 +12,7 @@
 #include "platform/av/scaler_threads.h"
 #include "platform/av/yuv_halving.h"
 #include "platform/core/worker_pool.h"
+#include "platform/image/operations.h"
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -50,6 +51,25 @@ namespace {
 
 // The width from which a picture counts as large for its conversion.
 constexpr int kLargePicture = 1280;
+
+// How many halvings (each averaging the four samples under one) take a large
+// 4:2:0 picture toward an output at most half its size each way: as many as
+// leave it at least the output's size each way, each splitting evenly with a
+// picture the halving takes, so that what is left is a stretch by less than
+// half each way. 0 when no count does.
+int halvingsFor(int width, int height, int outW, int outH) {
+    constexpr int kMost = 5;
+    int n = 0;
+    while (n < kMost) {
+        const int k = n + 1;
+        if (width % (1 << k) != 0 || height % (1 << k) != 0) break;
+        if ((width >> k) < outW || (height >> k) < outH) break;
+        if (!yuv420HalvingTakes(width >> n, height >> n)) break;
+        n = k;
+    }
+    if (n == 0 || (width >> n) >= 2 * outW || (height >> n) >= 2 * outH) return 0;
+    return n;
+}
 
 struct SwsDeleter {
     void operator()(SwsContext* c) const { sws_freeContext(c); }
@@ -160,6 +180,8 @@ struct VideoReader::Impl {
     FramePtrAV scratch{av_frame_alloc()};
     FramePtrAV halfLuma;  // the halved luma of a strong shrink
     FramePtrAV halfView;  // that luma with the decoded chroma, as the scaler's input
+    std::vector<std::vector<std::uint8_t>> between;  // the planes of a picture on its way through halvings
+    image::Frame level;                              // the picture halved, before its stretch to the output
 
     // Positions the demuxer so that decoding yields the frame on screen at
     // `t`: the key frame at or before it, as far as the container's index
@@ -322,21 +344,67 @@ struct VideoReader::Impl {
         return out;
     }
 
-    FramePtr halved(const AVFrame* src, const StreamTime& time, YCbCrMatrix matrix, TransferFunction transfer) {
-        const int outW = src->width / 2, outH = src->height / 2;
+    // `src` (8-bit 4:2:0) shrunk by `halvings` halvings, each averaging the
+    // four samples under one, to BGRA: its luma halved `halvings` times and
+    // its chroma one time fewer, the last halving converting as it goes
+    // (halveYuv420ToBgra). Delivered at that size when it is the output's,
+    // else stretched from it to the output by bilinear sampling, a shrink by
+    // less than half where every sample still counts: a mip level taken to
+    // its drawn size, not a filter over the whole picture.
+    FramePtr shrunkByHalvings(const AVFrame* src, int halvings, int outW, int outH, const StreamTime& time,
+                              YCbCrMatrix matrix, TransferFunction transfer) {
+        const int n = halvings;
+        const int levelW = src->width >> n, levelH = src->height >> n;
         std::shared_ptr<VideoFrame> out = frameFor(outW, outH, time, matrix, transfer);
+        const bool exact = levelW == outW && levelH == outH;
+        if (!exact && (level.width() != levelW || level.height() != levelH))
+            level = image::Frame::make(levelW, levelH, PixelFormat::bgra8);
+        image::Frame& target = exact ? static_cast<image::Frame&>(*out) : level;
+        // The planes on the way: luma halved k times and, a quarter of its
+        // size, the chroma that goes with it (the decoded planes for k = 0),
+        // for k up to n − 1, whose last halving converts.
+        struct Plane {
+            std::uint8_t* data;
+            int stride, width, height;
+        };
+        std::vector<Plane> luma{{src->data[0], src->linesize[0], src->width, src->height}};
+        std::vector<Plane> cb{{src->data[1], src->linesize[1], src->width / 2, src->height / 2}};
+        std::vector<Plane> cr{{src->data[2], src->linesize[2], src->width / 2, src->height / 2}};
+        between.resize(n);
+        for (int k = 1; k < n; ++k) {
+            const int w = src->width >> k, h = src->height >> k;
+            const int wc = w / 2, hc = h / 2;
+            const auto bytes = static_cast<std::size_t>(w) * h + 2 * static_cast<std::size_t>(wc) * hc;
+            if (between[k].size() < bytes) between[k].resize(bytes);
+            std::uint8_t* base = between[k].data();
+            luma.push_back({base, w, w, h});
+            cb.push_back({base + static_cast<std::size_t>(w) * h, wc, wc, hc});
+            cr.push_back({base + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(wc) * hc, wc, wc, hc});
+        }
         const MatrixCode code = matrixCode(matrix, src->height);
         YuvMatrix m;
         m.kr = code.kr;
         m.kb = code.kb;
         m.fullRange = fullRange(src);
-        const std::uint8_t* planes[3] = {src->data[0], src->data[1], src->data[2]};
-        const int strides[3] = {src->linesize[0], src->linesize[1], src->linesize[2]};
-        std::uint8_t* dst = out->row(0);
-        const auto stride = static_cast<std::ptrdiff_t>(out->stride());
-        WorkerPool::shared().parallelFor(outH, 32, [&](int begin, int end) {
-            halveYuv420ToBgra(planes, strides, src->width, src->height, m, dst, stride, begin, end);
+        std::uint8_t* dst = target.row(0);
+        const auto dstStride = static_cast<std::ptrdiff_t>(target.stride());
+        const auto halve = [](const Plane& from, const Plane& to, int first, int end) {
+            halveLuma(from.data, from.stride, from.width, from.height, to.data, to.stride, first, end);
+        };
+        // Bands of output rows side by side, each halving down only the rows
+        // under its own.
+        WorkerPool::shared().parallelFor(levelH, std::max(1, 32 >> (n - 1)), [&](int begin, int end) {
+            for (int k = 1; k < n; ++k) {
+                const int shift = n - 1 - k;
+                halve(luma[k - 1], luma[k], begin << (shift + 1), end << (shift + 1));
+                halve(cb[k - 1], cb[k], begin << shift, end << shift);
+                halve(cr[k - 1], cr[k], begin << shift, end << shift);
+            }
+            const std::uint8_t* planes[3] = {luma[n - 1].data, cb[n - 1].data, cr[n - 1].data};
+            const int strides[3] = {luma[n - 1].stride, cb[n - 1].stride, cr[n - 1].stride};
+            halveYuv420ToBgra(planes, strides, luma[n - 1].width, luma[n - 1].height, m, dst, dstStride, begin, end);
         });
+        if (!exact) image::stretchBilinear(level, *out);
         if (settings.colorProperties) out->color = *settings.colorProperties;
         return out;
     }
@@ -408,15 +476,20 @@ struct VideoReader::Impl {
                               (src->format == AV_PIX_FMT_YUV420P || src->format == AV_PIX_FMT_YUVJ420P) &&
                               2 * outW <= src->width && 2 * outH <= src->height &&
                               yuv420HalvingTakes(src->width, src->height);
-        // Read out at exactly half its size each way (4K drawn at 1920×1080),
-        // it takes the halving that averages luma and leaves chroma as it is,
-        // not the scaler's filters over every plane at full size: several
-        // times the work for a picture that looks the same.
-        if (halvable && 2 * outW == src->width && 2 * outH == src->height) return halved(src, time, matrix, transfer);
-        // Shrunk further still (a picture-in-picture of a 4K source), its
-        // luma is halved first and it enters the scaler as 4:4:4 at half its
-        // size, its chroma planes as they are: a quarter of the luma to
-        // filter. The scaler's settings stay those of the picture as decoded.
+        // It is halved as often as it stays at least the output's size (4K
+        // drawn at 1920×1080 once, a picture-in-picture of it twice or more),
+        // each halving averaging luma and the last leaving chroma as it is,
+        // then stretched the rest of the way: not the scaler's filters over
+        // every plane at full size, several times the work for a picture
+        // that looks the same.
+        if (halvable)
+            if (const int n = halvingsFor(src->width, src->height, outW, outH))
+                return shrunkByHalvings(src, n, outW, outH, time, matrix, transfer);
+        // Otherwise (an odd size on the way, or squeezed one way twice as
+        // much as the other), its luma is halved first and it
+        // enters the scaler as 4:4:4 at half its size, its chroma planes as
+        // they are: a quarter of the luma to filter. The scaler's settings
+        // stay those of the picture as decoded.
         const AVFrame* in = halvable ? lumaHalved(src) : src;
         if (!in) return nullptr;
 

@@ -32,9 +32,9 @@ void halveYuv420ToBgra(const std::uint8_t* const planes[3], const int strides[3]
 
 // The luma plane alone halved the same way (each sample the mean of the
 // four it covers), the rows from `firstRow` to `endRow` of the halved plane:
-// a 4:2:0 picture shrunk to less than half enters the scaler as 4:4:4 at
-// half its size, its chroma planes as they are, a quarter of the luma to
-// filter. Takes what `yuv420HalvingTakes` takes.
+// a 4:2:0 picture shrunk to a quarter or less has its planes (any 8-bit
+// plane: chroma ones too) halved down toward its size before the last
+// halving converts it. Takes what `yuv420HalvingTakes` takes.
 void halveLuma(const std::uint8_t* luma, int stride, int width, int height, std::uint8_t* out, std::ptrdiff_t outStride,
                int firstRow, int endRow);
 

@@ -248,6 +248,12 @@ Picture resizedTo(const Picture& p, const IntRect& target) {
     return result;
 }
 
+void stretchBilinear(const Frame& src, Frame& dst) {
+    if (src.empty() || dst.empty() || src.format() != dst.format() || src.format() == PixelFormat::rgba16f) return;
+    cv::Mat out = asMat(dst);
+    cv::resize(asMat(src), out, out.size(), 0, 0, cv::INTER_LINEAR);
+}
+
 Picture scaled(const Picture& p, double sx, double sy) {
     if (p.empty()) return {};
     if (sx > 0 && sy > 0 && sx < 1 && sy < 1) {

@@ -40,6 +40,12 @@ Picture placed(const Picture& p, const Affine& t, std::optional<IntRect> clip = 
 // The whole picture stretched to fill `target` (bilinear; area averaging when
 // shrinking).
 Picture resizedTo(const Picture& p, const IntRect& target);
+// `src` stretched over the whole of `dst` (same format) by bilinear
+// sampling alone, no averaging: for a shrink by less than half each way,
+// where every source pixel still counts (a picture already halved down to
+// near its drawn size), at a tenth of an area average's time. Half-float
+// pictures are not taken (`dst` is left as it was).
+void stretchBilinear(const Frame& src, Frame& dst);
 // Scaled about the canvas origin; area averaging when shrinking.
 Picture scaled(const Picture& p, double sx, double sy);
 // Turned upright from an EXIF orientation 1…8 (1 = up, 3 = down, 6 = right,

@@ -5,6 +5,7 @@
 
 #include "platform/av/hdr_to_sdr.h"
 #include "platform/av/video_reader.h"
+#include "platform/image/operations.h"
 #include "support/media_fixtures.h"
 
 using namespace qf::av;
@@ -147,6 +148,57 @@ TEST(VideoReader, PreviewReadsDecodeWithLessWorkAtTheSizeAskedFor) {
         } else {
             EXPECT_NEAR(componentAt(*f, 16, 9, 1) * 255.0, (MediaFixtures::lumaOfFrame(15) - 16) * 255.0 / 219.0, 3);
         }
+    }
+}
+
+// A large picture read out much smaller than it is (a picture-in-picture, a
+// thumbnail, a squeezed or odd size) looks as the full picture averaged down
+// to that size does: every band of rows in place, no colour cast, no
+// stripes. Compared as the eye sees them, the finest detail blurred away in
+// both.
+TEST(VideoReader, LargePicturesReadSmallLookAsTheFullPictureAveragedDown) {
+    const QString path = MediaFixtures::shared().make(
+        "pattern-2560x1440.mp4", {"-f", "lavfi", "-i", "testsrc2=size=2560x1440:rate=30:duration=0.2", "-c:v", "libx264",
+                                  "-preset", "ultrafast", "-crf", "16", "-pix_fmt", "yuv420p"});
+    auto file = open(path);
+    ASSERT_TRUE(file);
+    const int track = file->firstTrack(MediaType::video)->index;
+    auto fullReader = VideoReader::open(file, track, TimeRange::toEnd(0), {});
+    ASSERT_TRUE(fullReader);
+    const FramePtr full = fullReader->next();
+    ASSERT_TRUE(full);
+    ASSERT_EQ(full->width(), 2560);
+    const auto seen = [](const qf::image::Frame& f) {
+        return qf::image::gaussianBlur(qf::image::Picture{f, 0, 0}, 1.0, qf::image::Edge::clamp).frame;
+    };
+    const struct {
+        int width, height;
+    } sizes[] = {{1280, 720}, {640, 360}, {1152, 648}, {512, 288}, {80, 45}, {1001, 563}, {1200, 300}, {700, 700}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        VideoOutputSettings s;
+        s.width = size.width;
+        s.height = size.height;
+        auto reader = VideoReader::open(file, track, TimeRange::toEnd(0), s);
+        ASSERT_TRUE(reader);
+        const FramePtr small = reader->next();
+        ASSERT_TRUE(small);
+        ASSERT_EQ(small->width(), size.width);
+        ASSERT_EQ(small->height(), size.height);
+        const qf::image::Frame expected =
+            seen(qf::image::resizedTo({full->picture(), 0, 0}, {0, 0, size.width, size.height}).frame);
+        const qf::image::Frame drawn = seen(small->picture());
+        double sum = 0, worstRow = 0;
+        for (int y = 0; y < size.height; ++y) {
+            double row = 0;
+            for (int x = 0; x < size.width; ++x)
+                for (int c = 0; c < 3; ++c) row += std::abs(int(drawn.row(y)[4 * x + c]) - int(expected.row(y)[4 * x + c]));
+            sum += row;
+            worstRow = std::max(worstRow, row / (3.0 * size.width));
+        }
+        EXPECT_LT(sum / (3.0 * size.width * size.height), 2.0);
+        EXPECT_LT(worstRow, 4.0);
+        EXPECT_EQ(small->row(0)[3], 255);
     }
 }
 
