@@ -19,10 +19,11 @@
 // --series lists every figure judged, with the work left as read beside the
 // processor seconds then still spent.
 //
-// --true-costs replaces the measured cost of each stretch with the seconds
-// the export took to write it: what the estimate reads when it is told each
-// stretch's time, the machine's changing share included. Between that and
-// the measured costs lies what the measure misjudges.
+// --true-costs replaces the measured cost of each stretch with the processor
+// seconds the export took to write it (the seconds on the clock where they
+// are not recorded, and then by the shares alone): what the estimate reads
+// when it is told each stretch's true cost. Between that and the measured
+// costs lies what the measure misjudges.
 //
 // Per trace: the first figure's ratio to the truth and when it came, the
 // one farthest from 1, and the middle one of all; then over all traces the
@@ -95,25 +96,35 @@ std::optional<Trace> read(const std::string& path) {
     return t;
 }
 
-// When the progress crossed `share`, by linear interpolation.
-double crossed(const Trace& t, double share) {
+// When the progress crossed `share`, and the processor seconds used by then
+// (0 where they are not recorded), by linear interpolation.
+std::pair<double, double> crossed(const Trace& t, double share) {
     for (std::size_t i = 1; i < t.rows.size(); ++i) {
         const Row& a = t.rows[i - 1];
         const Row& b = t.rows[i];
-        if (b.progress >= share && b.progress > a.progress)
-            return a.at + (b.at - a.at) * (share - a.progress) / (b.progress - a.progress);
+        if (b.progress >= share && b.progress > a.progress) {
+            const double k = (share - a.progress) / (b.progress - a.progress);
+            return {a.at + (b.at - a.at) * k, a.processor && b.processor ? *a.processor + (*b.processor - *a.processor) * k : 0};
+        }
     }
-    return t.length;
+    return {t.length, t.rows.back().processor.value_or(0)};
 }
 
-// Each stretch's cost as the seconds the export took to write it (the
-// first from its second picture on: its start is the encoder's warm-up).
+// Each stretch's cost as the processor seconds the export took to write it
+// where they are recorded (over kProcessorPerCost, so the whole cost stays
+// in the measure's units), else as the seconds on the clock (the first from
+// its second picture on: its start is the encoder's warm-up).
 void trueCosts(Trace& t) {
     const std::size_t n = t.cost.parts.size();
+    const bool processor = std::all_of(t.rows.begin(), t.rows.end(), [](const Row& r) { return r.processor.has_value(); });
     for (std::size_t i = 0; i < n; ++i) {
         const double from = i == 0 ? 1.0 / (2.0 * n) : static_cast<double>(i) / n;
         const double to = static_cast<double>(i + 1) / n;
-        t.cost.parts[i] = ((i + 1 == n ? t.length : crossed(t, to)) - crossed(t, from)) / (to - from);
+        const auto [startAt, startProcessor] = crossed(t, from);
+        const auto [endAt, endProcessor] = i + 1 == n ? std::pair{t.length, t.rows.back().processor.value_or(0)} : crossed(t, to);
+        t.cost.parts[i] = processor ? (endProcessor - startProcessor) / (to - from) / t.cost.duration /
+                                          qf::TimeLeftEstimate::kProcessorPerCost
+                                    : (endAt - startAt) / (to - from);
     }
 }
 
@@ -189,7 +200,7 @@ void summarize(const char* what, std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool trueCost = false;
+    bool trueCost = false, sharesOnly = false;
     Options options;
     std::vector<Trace> traces;
     for (int i = 1; i < argc; ++i) {
@@ -203,7 +214,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "--shares-only") {
-            options.sharesOnly = true;
+            sharesOnly = true;
             continue;
         }
         if (arg == "--series") {
@@ -224,6 +235,8 @@ int main(int argc, char** argv) {
     std::size_t figures = 0, within = 0;
     for (Trace& t : traces) {
         if (trueCost && !t.cost.parts.empty()) trueCosts(t);
+        const bool byClock = trueCost && !std::all_of(t.rows.begin(), t.rows.end(), [](const Row& r) { return r.processor.has_value(); });
+        options.sharesOnly = sharesOnly || byClock;
         const Judged j = replay(t, options);
         std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f",
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
@@ -236,8 +249,8 @@ int main(int argc, char** argv) {
         figures += j.all.size();
         within += static_cast<std::size_t>(std::count_if(j.all.begin(), j.all.end(), [](double r) { return offBy(r) <= kGoal; }));
     }
-    std::printf("REPLAY all %zu exports%s%s%s:", traces.size(), trueCost ? " (each stretch costed by its time written)" : "",
-                options.clock ? " (by seconds on the clock)" : "", options.sharesOnly ? " (the costs by their shares alone)" : "");
+    std::printf("REPLAY all %zu exports%s%s%s:", traces.size(), trueCost ? " (each stretch costed by what it took to write)" : "",
+                options.clock ? " (by seconds on the clock)" : "", sharesOnly ? " (the costs by their shares alone)" : "");
     summarize("first", firsts);
     summarize("worst", worsts);
     summarize("median", medians);
