@@ -775,7 +775,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"put some funk under it",
          " | unread: No song in your Media is called anything like funk, and Local tells what plays a song only by its name: should it be @short-groove-100bpm or @summer-song?"},
         {"add some groove behind the video", "music add short-groove-100bpm.wav on the music"},
-        {"i want something upbeat for the music", "music add on the music"},
+        {"i want something upbeat for the music", "music swap short-groove-100bpm.wav on the music"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
@@ -1777,6 +1777,51 @@ TEST(AskReader, ASwapByFeelNeverOffersTheSongBeingReplaced) {
         const Asks asks = AskReader::read(request, {e.p, {}, nullptr, {}, feel});
         EXPECT_EQ(AskReader::describe(asks, e.p), "music swap old-hymn.wav on the music") << request;
     }
+}
+
+// What the song under the edit is to be like, however it is said (a feel, an occasion, what
+// plays it, the kind, in pieces or with no verb), is a swap for the library's song of that
+// kind, never a pace, a speed or a level; a feel said of the edit alone, a song's loudness, a
+// song laid with a verb of its own and the music said as it is are none.
+TEST(AskReader, WhatTheSongIsToBeLikeSwapsItForTheOneThatIs) {
+    Edit e;
+    const MediaAsset talk = e.media("marshal-briefing.mp4", MediaKind::video, 10, true);
+    const MediaAsset climb = e.media("the-climb.mp4", MediaKind::video, 10, true);
+    e.shot(talk, 0, 10, std::nullopt, 0, e.a1);
+    e.shot(climb, 10, 10, std::nullopt, 0, e.a1);
+    const MediaAsset rock = e.media("garage-rock-anthem.wav", MediaKind::audio, 30);
+    for (const char* name : {"pipe-organ-chorale.wav", "soft-piano-ballad.wav", "marimba-sunshine.wav",
+                             "accordion-musette.wav", "late-night-jazz-trio.wav", "irish-fiddle-jig.wav",
+                             "highland-bagpipes.wav", "tribal-drum-groove.wav"})
+        e.media(name, MediaKind::audio, 30);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = rock.id, .start = 0, .duration = 20});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"something calmer and more church-like for the music", "music swap pipe-organ-chorale.wav on the music"},
+        {"make the music more like a wedding", "music swap pipe-organ-chorale.wav on the music"},
+        {"i want music that feels like a sunday morning", "music swap soft-piano-ballad.wav on the music"},
+        {"less party more chill", "music swap soft-piano-ballad.wav on the music"},
+        {"music that sounds like a beach holiday", "music swap marimba-sunshine.wav on the music"},
+        {"could the song be a bit more churchy", "music swap pipe-organ-chorale.wav on the music"},
+        {"swap to something with accordion", "music swap accordion-musette.wav on the music"},
+        {"the jazz one please", "music swap late-night-jazz-trio.wav on the music"},
+        {"use the one with the fiddle", "music add irish-fiddle-jig.wav on the music"},
+        {"something with drums instead", "music swap tribal-drum-groove.wav on the music"},
+        {"can we have bagpipes instead", "music swap highland-bagpipes.wav on the music"},
+        {"i'd prefer piano music", "music swap soft-piano-ballad.wav on the music"},
+        {"black and white, and something jazzier for the music",
+         "look Mono; music swap late-night-jazz-trio.wav on the music"},
+        // None of the class.
+        {"make it calmer", "pace calm"},
+        {"make the music quieter", "music level -6 on the music"},
+        {"add some jazz under the climb", "music add late-night-jazz-trio.wav on the music from 10 to 20"},
+        {"make it feel like a sunday morning", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // Music that doesn't exist yet is named back whole, what it should be like with it; never

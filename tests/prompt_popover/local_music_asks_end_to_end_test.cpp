@@ -1785,6 +1785,10 @@ TEST_F(LocalMusicAsksEndToEnd, AFeelSaidOfTheSongThereSwapsItForASongOfThatFeel)
         {"make the music more energetic", true, false, false},
         {"music more lively pls", true, false, false},
         {"the music is too sleepy", true, false, false},
+        {"something calmer and more like a sunday morning for the music", false, true, false},
+        {"less party more chill", false, true, false},
+        {"something with drums instead", true, false, false},
+        {"the drums one please", true, false, false},
         {"make the music quieter", false, false, true},
     };
     for (const Row& row : rows) {

@@ -1931,6 +1931,15 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
                 continue;
             }
         }
+        // "Something calmer and more church-like for the music": a song's description said in
+        // pieces, one of them of the music, is one description.
+        if (!out.empty()) {
+            const auto now = songWished(c, project), before = songWished(out.back(), project);
+            if (now.describes && before.describes && (now.ofMusic || before.ofMusic)) {
+                out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
+                continue;
+            }
+        }
         // "A warmer look", "vintage look please", "a moodier feel for the lake": a look wished
         // for, said with no verb, is one asked to be given.
         // One for another shot after an ask ("…and a cool look to the city") goes on with the

@@ -11361,8 +11361,180 @@ void ofAPartOfTheEdit(Clause& c, Reading& r, const Objects& o, std::size_t asksA
 }
 }  // namespace
 
+namespace {
+
+// Times, places and occasions a song is wished to sound like ("more like a wedding", "a sunday
+// morning feel", "less party"), which only say what kind of song is wished for.
+bool occasionWord(std::string_view w) {
+    return oneOf(w, {"wedding", "weddings", "bridal", "church", "churchy", "chapel", "cathedral", "sunday", "beach",
+                     "beachy", "seaside", "holiday", "holidays", "vacation", "christmas", "xmas", "christmassy",
+                     "halloween", "funeral", "memorial", "party", "partying", "birthday", "club", "disco",
+                     "graduation", "picnic", "carnival", "circus", "fairground", "morning", "sunrise", "sunset",
+                     "bedtime", "lullaby", "spa", "yoga", "workout", "gym", "dinner", "cafe", "lounge"});
+}
+
+// The word as a song's description reads it: "church-like" and "churchlike" church,
+// "spookier" spooky.
+std::string describedWord(std::string w) {
+    for (std::string_view end : {"-like", "like", "-ish", "-y", "-esque", "esque"})
+        if (w.size() > end.size() + 3 && w.ends_with(end)) {
+            w = w.substr(0, w.size() - end.size());
+            break;
+        }
+    return SongByFeel::plain(w);
+}
+
+// What plays a song or the kind it is ("fiddle", "oompah", "jazz"), as the song chooser reads it.
+bool playedOrKind(const std::string& w) {
+    return SongByFeel::isSound(w) || !SongByFeel::playedBy(w).empty() || oneOf(w, kSongKinds);
+}
+
+bool describesSongWord(const std::string& typed) {
+    const std::string w = describedWord(typed);
+    return occasionWord(w) || occasionWord(typed) || songMood(w) || songMood(typed) || playedOrKind(w) ||
+           playedOrKind(typed);
+}
+
+}  // namespace
+
+SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>& files) {
+    SongWished out;
+    // How loud, how fast, where or how long a song plays, a song added beside it, one taken out,
+    // a shot or a look: asks of their own, never a song's description.
+    static const std::initializer_list<std::string_view> others{
+        "quiet", "quieter", "quietly", "soft", "softer", "softly", "loud", "louder", "loudly", "volume", "level",
+        "levels", "down", "up", "turn", "lower", "higher", "boost", "mute", "muted", "slow", "slower", "fast", "faster",
+        "speed", "tempo", "pace", "shorter", "longer", "short", "long", "end", "ends", "ending", "start", "starts",
+        "beginning", "fade", "fades", "loop", "repeat", "twice", "again", "under", "over", "behind", "beneath",
+        "during", "add", "put", "lay", "too", "also", "well", "another", "second", "extra", "plus", "remove", "take",
+        "out", "lose", "drop", "ditch", "delete", "no", "not", "don't", "dont", "do", "without", "hate", "never",
+        "stop", "cut", "trim", "look", "colour", "color", "colours", "colors", "shot", "shots", "clip", "clips",
+        "video", "edit", "title", "captions", "black", "white", "zoom", "keep", "leave", "beat", "beats", "only",
+        "just", "once"};
+    static const std::initializer_list<std::string_view> filler{
+        "something", "anything", "some", "more", "less", "a", "an", "bit", "little", "kind", "of", "kinda", "sort",
+        "sorta", "like", "with", "featuring", "the", "one", "ones", "music", "song", "songs", "tune", "tunes", "track",
+        "soundtrack", "for", "please", "pls", "plz", "instead", "swap", "switch", "change", "replace", "use", "go",
+        "try", "have", "can", "could", "we", "i", "id", "i'd", "would", "prefer", "rather", "want", "need", "get",
+        "it", "make", "be", "should", "that", "thats", "that's", "which", "feels", "feel", "sounds", "sound",
+        "sounding", "is", "really", "very", "much", "lot", "lots", "way", "so", "thing", "vibe", "vibes", "feeling",
+        "mood", "type", "style", "genre", "maybe", "perhaps", "how", "about", "what", "let's", "lets", "give", "us",
+        "me", "and", "qfandqf", "but", "or", "to", "in", "as", "this", "music's", "song's", "background", "backing",
+        "quite", "pretty", "you", "wanna", "gimme", "ok", "okay", "actually", "than", "current", "atmosphere", "tone",
+        "ish", "hey", "hi", "now", "then", "might", "may", "prefer", "preferably", "ideally",
+        "would've", "id", "ya", "u", "pick", "choose", "on", "put's", "its", "it's", "more", "bit", "abit"};
+    if (!songUnderEdit(p) || onlySays(c)) return out;
+    bool musicSaid = false, occasion = false, musicOnly = false, cue = false, wish = false;
+    // The description's words, with "less" or "not so" before it turning it round.
+    std::vector<std::string> wished, unwished;
+    bool less = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        // "The jazz one please", "I'd prefer the piano music": a song of the library named, one
+        // that plays nowhere in the edit, is the one wished for.
+        if (const auto t = token(w)) {
+            const auto a = t->kind == Token::Kind::file && t->index < files.size() ? p.asset(files[t->index])
+                                                                                  : std::nullopt;
+            const bool laid = a && std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& k) {
+                return k.kind == ClipKind::audio && !k.linkID && k.assetID == a->id;
+            });
+            if (!a || a->kind != MediaKind::audio || laid || out.named) return {};
+            out.named = w;
+            cue = true;
+            continue;
+        }
+        if (oneOf(w, {"music", "song", "songs", "tune", "tunes", "soundtrack", "music's", "song's", "track"})) {
+            musicSaid = true;
+            // "The music is romantic", "the song sounds like a wedding": said as it is, no wish.
+            if (w.ends_with("'s") || (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"is", "sounds", "feels", "seems", "was",
+                                                                                  "are", "has"})))
+                out.statement = true;
+            continue;
+        }
+        if (oneOf(w, {"should", "more", "less", "want", "need", "needs", "prefer", "rather", "instead", "could", "can",
+                      "make", "swap", "switch", "change", "replace", "use", "try", "have", "get", "give"}))
+            wish = true;
+        if (oneOf(w, {"less", "fewer"})) {
+            less = true;
+            continue;
+        }
+        if (oneOf(w, {"more", "and", "qfandqf", "but", "something", "anything", "instead"})) less = false;
+        if (oneOf(w, {"instead", "one", "something", "anything", "swap", "switch", "change", "replace", "prefer",
+                      "rather"}))
+            cue = true;
+        if (oneOf(w, others)) return out;
+        if (describesSongWord(w)) {
+            const std::string said = describedWord(w);
+            if (said != w && w.ends_with("er")) wish = true;
+            occasion = occasion || occasionWord(said) || occasionWord(w);
+            // A kind that is a word of the picture too ("make it pop", "cinematic") is music's
+            // only said of the music.
+            musicOnly = musicOnly || oneOf(said, {"party", "club", "disco", "partying"}) ||
+                        ((playedOrKind(said) || playedOrKind(w)) &&
+                         !oneOf(said, {"pop", "house", "cinematic", "dance", "country", "soul", "metal", "classical",
+                                       "electronic", "indie", "acoustic", "light", "cool", "epic", "dramatic",
+                                       "orchestral", "ambient", "folk", "march", "swing", "ballad"}));
+            (less ? unwished : wished).push_back(said == "churchy" ? "church" : said);
+            continue;
+        }
+        if (!oneOf(w, filler)) return out;
+    }
+    if (out.named) {
+        // Named with no verb that lays it ("the jazz one please", "I'd prefer the piano music"):
+        // that song. One said with a verb is read by the verb's own rules.
+        out.describes = true;
+        out.ofMusic = (wish || cue) && !has(c, {"use", "want", "need", "try", "get", "give", "play", "swap", "switch",
+                                               "change", "replace", "go", "have", "pick", "choose"}, true);
+        return out;
+    }
+    if (wished.empty() && unwished.empty()) return out;
+    // A feel alone with no word for the song is the edit's ("make it calmer"), unless what plays
+    // it or an occasion says it is music.
+    out.describes = true;
+    // Said of no song, a time or place ("make it feel like a sunday morning") may be the
+    // picture's; what plays a song, its kind, or a party is music's.
+    out.ofMusic = (musicSaid || musicOnly || (occasion && cue && c.w.size() > 1)) && (wish || !out.statement);
+    if (!out.ofMusic) return out;
+    if (wished.empty())
+        for (const std::string& w : unwished) {
+            // Less of a feel: the other way.
+            const auto f = SongByFeel::feelOf(w);
+            const bool lively = f == SongByFeel::Feel::lively || f == SongByFeel::Feel::tense ||
+                                f == SongByFeel::Feel::dramatic || oneOf(w, {"party", "club", "disco", "workout", "gym"});
+            if (lively) wished.push_back("calmer");
+            else if (f == SongByFeel::Feel::calm) wished.push_back("livelier");
+            else if (f == SongByFeel::Feel::sad || f == SongByFeel::Feel::dark) wished.push_back("happier");
+        }
+    std::string style;
+    for (const std::string& w : wished)
+        if (style.find(w) == std::string::npos) style += (style.empty() ? "" : " ") + w;
+    if (!style.empty()) out.style = style;
+    return out;
+}
+
 void readClause(Clause& c, Reading& r) {
     std::size_t asksAtStart = r.out.asks.size();
+    // "Something calmer and more church-like for the music", "the jazz one please", "less party
+    // more chill": what the song is to be like, said of the song under the edit, is a swap for
+    // the library's song of that kind, never a pace, a speed or a level of anything.
+    // Not one said to be made ("write us a soundtrack, something like the groove song"), nor
+    // one laid where a song just taken out played.
+    const bool afterOut = !r.out.asks.empty() && r.out.asks.back().music &&
+                          r.out.asks.back().music->op == MusicAsk::Op::remove;
+    if (const SongWished wished = songWished(c, r.context.project, r.files);
+        wished.ofMusic && (wished.style || wished.named) && !r.previousMadeMusic && !afterOut) {
+        Clause swap(wished.named ? QStringLiteral("swap the music for ") + QString::fromStdString(*wished.named)
+                                 : QStringLiteral("swap the music for something ") + QString::fromStdString(*wished.style));
+        const std::size_t before = r.out.asks.size(), unreadBefore = r.out.unread.size();
+        music(swap, r, objectsOf(swap, r), "swap");
+        // Its words, for the note, are the ones typed.
+        for (std::size_t k = before; k < r.out.asks.size(); ++k) r.out.asks[k].words = r.typed(c);
+        if (r.out.asks.size() > before || r.out.unread.size() > unreadBefore) {
+            c.use(0, c.w.size());
+            r.previousMusic = true;
+            return;
+        }
+    }
     // After a shot put in or moved next to another, what this clause says of the shot before
     // is of the one put in or moved, unless it says them both ("make them 2 seconds shorter").
     // A shot put in again is a copy: "it" is the copy, and so are "the new one", "the copy" and

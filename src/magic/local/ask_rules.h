@@ -149,6 +149,20 @@ struct Reading {
 };
 
 void readClause(ask_words::Clause& clause, Reading& reading);
+// A clause that only says what the song is to be like: "something calmer and more church-like
+// for the music", "the jazz one please", "less party more chill", "can we have bagpipes instead".
+// `describes`: its words are all of a song's description; `ofMusic`: they are said of the music
+// (a word for the song, what plays it, an occasion, or "instead"/"the ... one"), with a song
+// under the edit; `style`: the words the library's song is chosen by.
+struct SongWished {
+    bool describes = false, ofMusic = false;
+    // Said as the song is ("the music is romantic"), which is a wish only with a word of one.
+    bool statement = false;
+    std::optional<std::string> style;
+    // The word of the library's song named, when one is ("the jazz one"), of `files`.
+    std::optional<std::string> named;
+};
+SongWished songWished(const ask_words::Clause& clause, const Project& project, const std::vector<Uuid>& files = {});
 // Whether a clause speaks of how the picture looks: its colours, light, a look.
 bool pictureWords(const ask_words::Clause& clause);
 // Whether a clause only says how something is or that it is liked ("the beach is such a calm

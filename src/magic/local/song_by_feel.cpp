@@ -95,18 +95,28 @@ const std::initializer_list<Pointing> kPointing{
      {"steel", "calypso", "steelpan", "reggae", "caribbean", "marimba"}},
     // Jazz is what plays it too: the vibes, the sax, a double bass walking, a lounge piano.
     {{"jazz", "bebop", "swing", "swingy", "swinging", "dixieland", "lounge", "lounging", "smooth", "cocktail", "swank",
-      "swanky", "sultry", "noir"},
+      "swanky", "sultry", "noir", "dinner", "cafe", "restaurant", "speakeasy"},
      {"jazz", "jazzy", "sax", "saxophone", "swing", "bebop", "trumpet", "clarinet", "bigband", "dixieland", "vibraphone",
       "vibes", "vibe", "doublebass", "upright", "bass", "lounge", "piano", "bossa", "cocktail", "brushes", "smooth",
       "noir"}},
     {{"blues", "bluesy"}, {"blues", "harmonica", "slide"}},
-    {{"church", "churchy", "hymn", "hymnal", "sacred", "religious", "holy", "spiritual", "cathedral"},
+    {{"church", "churchy", "hymn", "hymnal", "sacred", "religious", "holy", "spiritual", "cathedral", "chapel"},
      {"organ", "choir", "hymn", "gospel", "chorale", "church", "sacred", "cathedral"}},
     {{"medieval", "renaissance", "baroque", "courtly", "olde", "regency"},
      {"lute", "harpsichord", "minuet", "baroque", "recorder", "medieval", "renaissance"}},
     {{"circus", "carnival", "fairground", "funfair"}, {"organ", "calliope", "circus", "carnival", "fairground"}},
     {{"western", "cowboy", "hoedown", "country"}, {"guitar", "banjo", "harmonica", "country", "western", "cowboy",
                                                    "fiddle", "hoedown"}},
+    // Times and places a song may be wished to sound like: a wedding's organ or strings, the
+    // beach's ukulele or steel drums, christmas bells.
+    {{"wedding", "weddings", "bridal", "bride", "marriage"},
+     {"organ", "wedding", "bridal", "harp", "strings", "string", "quartet", "waltz", "chorale", "hymn", "love",
+      "romantic"}},
+    {{"beach", "beachy", "seaside", "surf", "surfy"},
+     {"ukulele", "uke", "steel", "steelpan", "calypso", "reggae", "marimba", "tropical", "island", "surf", "beach",
+      "hawaiian", "sunshine"}},
+    {{"christmas", "xmas", "christmassy", "yuletide", "carol", "carols"},
+     {"bells", "sleigh", "christmas", "xmas", "carol", "celesta", "glockenspiel", "chimes", "jingle", "musicbox"}},
     {{"hawaiian", "tropical", "island", "luau"}, {"ukulele", "uke", "steel", "calypso", "hawaiian", "tropical", "island"}},
     {{"marching", "military", "parade", "martial"}, {"march", "drum", "drums", "snare", "brass", "military", "parade"}},
     {{"mariachi", "mexican"}, {"trumpet", "guitar", "mariachi", "mexican"}},
@@ -178,18 +188,21 @@ Feel SongByFeel::feelOf(std::string_view w) {
                   "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",
                   "peaceful", "dreamy", "dreamier", "quiet", "quieter", "soothing", "tranquil", "serene", "sleepy",
                   "lazy", "ambient", "lofi", "romantic", "tender", "laid", "easy", "lullaby", "cosy", "cozy", "drowsy",
-                  "restful", "solemn", "stately", "reverent", "hushed"}))
+                  "restful", "solemn", "stately", "reverent", "hushed", "sunday", "morning", "sunrise", "bedtime",
+                  "spa", "yoga"}))
         return Feel::calm;
     if (oneOf(w, {"upbeat", "energetic", "energy", "fast", "faster", "lively", "livelier", "party", "dance",
                   "danceable", "hype", "hyped", "bouncy", "exciting", "excited", "peppy", "quick", "quicker",
                   "driving", "punchy", "punchier", "energising", "energizing", "pumping", "groovy", "catchy",
-                  "fun", "funner", "epic", "heroic", "powerful", "rousing"}))
+                  "fun", "funner", "epic", "heroic", "powerful", "rousing", "club", "workout", "gym"}))
         return Feel::lively;
     if (oneOf(w, {"happy", "happier", "cheerful", "joyful", "joyous", "uplifting", "bright", "brighter", "sunny",
-                  "summery", "festive", "triumphant", "celebratory", "playful", "jolly", "optimistic", "positive"}))
+                  "summery", "festive", "triumphant", "celebratory", "playful", "jolly", "optimistic", "positive",
+                  "holiday", "holidays", "vacation", "picnic", "birthday", "graduation"}))
         return Feel::happy;
     if (oneOf(w, {"sad", "sadder", "melancholy", "melancholic", "lonely", "emotional", "reflective", "blue",
-                  "somber", "sombre", "mournful", "gloomy", "sorrowful", "wistful", "heartbreaking", "moving"}))
+                  "somber", "sombre", "mournful", "gloomy", "sorrowful", "wistful", "heartbreaking", "moving",
+                  "funeral", "memorial"}))
         return Feel::sad;
     if (oneOf(w, {"tense", "tenser", "suspense", "suspenseful", "action", "urgent", "intense", "thrilling",
                   "nervous", "anxious", "chase", "frantic", "menacing", "aggressive", "angry"}))
@@ -197,7 +210,7 @@ Feel SongByFeel::feelOf(std::string_view w) {
     // Dramatic, cinematic: big and in a minor key, the liveliest of those.
     if (oneOf(w, {"dramatic", "cinematic", "grand", "stormy", "tragic"})) return Feel::dramatic;
     if (oneOf(w, {"dark", "darker", "spooky", "scary", "creepy", "eerie", "sinister", "ominous", "mysterious",
-                  "moody", "haunting", "haunted", "horror", "brooding", "grim"}))
+                  "moody", "haunting", "haunted", "horror", "brooding", "grim", "halloween"}))
         return Feel::dark;
     return Feel::none;
 }
