@@ -263,5 +263,54 @@ TEST(LocalCaptionsTest, AddsAndRemovesCaptions) {
               "There's no one talking to caption. Pick a clip with sound and ask again.");
 }
 
+// Captions asked for what people say go only on the clips where words are heard; the clips
+// heard to hold none (wind, a crowd) are named in the note, and named alone, nothing changes.
+TEST(LocalCaptionsTest, OnlyClipsWithWordsHeardAreCaptioned) {
+    Edit e;
+    const auto talk = e.media("chef-explains.mov", MediaKind::video, 10, true);
+    const auto wind = e.media("windy-cliff.mov", MediaKind::video, 10, true);
+    const auto crowd = e.media("crowd-noise.mov", MediaKind::video, 10, true);
+    e.shot(talk, 0, 4, std::nullopt, 0, e.a1);
+    e.shot(wind, 4, 4, std::nullopt, 0, e.a1);
+    e.shot(crowd, 8, 4, std::nullopt, 0, e.a1);
+    const auto heard = [&](const MediaAsset& a) {
+        Transcript tr;
+        if (a.id == talk.id) tr.words = {{0.5, 0.8, "hello"}, {0.9, 1.2, "there"}};
+        // The crowd's only words fall past the part of it in the edit.
+        if (a.id == crowd.id) tr.words = {{7.0, 7.4, "hey"}};
+        return std::optional(tr);
+    };
+    const auto captionedFiles = [&](const Project& p) {
+        std::set<std::string> out;
+        for (const Clip& c : p.clips)
+            if (c.captioned.value_or(false)) out.insert(p.asset(c.assetID)->name);
+        return out;
+    };
+    struct Case {
+        std::string request, said;
+        std::set<std::string> captioned;
+    };
+    const std::vector<Case> cases{
+        {"subtitles for everything people say",
+         "Captioned what's said: 1 caption on the caption track. No one talks in windy-cliff and crowd-noise, so they "
+         "have no captions.",
+         {"chef-explains.mov"}},
+        {"add captions",
+         "Captioned what's said: 1 caption on the caption track. No one talks in windy-cliff and crowd-noise, so they "
+         "have no captions.",
+         {"chef-explains.mov"}},
+        {"caption the windy cliff shot",
+         "No one is heard talking in windy-cliff, so Local added no captions. Pick a clip where someone talks and ask "
+         "again.",
+         {}},
+        {"caption the chef", "Captioned what's said: 1 caption on the caption track.", {"chef-explains.mov"}},
+    };
+    for (const Case& c : cases) {
+        const auto o = handled(c.request, e.p, {}, heard);
+        EXPECT_EQ(o.said, c.said) << c.request;
+        EXPECT_EQ(o.plan ? captionedFiles(applied(o)) : std::set<std::string>{}, c.captioned) << c.request;
+    }
+}
+
 }  // namespace
 }  // namespace qf

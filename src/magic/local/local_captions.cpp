@@ -4,6 +4,7 @@
 
 #include "magic/local/local_support.h"
 #include "magic/local/music_bed.h"
+#include "magic/local/request_text.h"
 #include "model/caption_targets.h"
 #include "render/composition/caption_layout.h"
 
@@ -68,8 +69,31 @@ Outcome LocalCaptions::plan(const Ask& ask, const MagicPointers& pointers, const
     for (const Clip& c : project.clips)
         if (c.assetID && std::find(ask.target.files.begin(), ask.target.files.end(), *c.assetID) != ask.target.files.end())
             named.push_back(c.id);
-    const std::set<Uuid> chosen = targets(project, named);
+    std::set<Uuid> chosen = targets(project, named);
     if (chosen.empty()) return Outcome::saying("There's no one talking to caption. Pick a clip with sound and ask again.");
+    // Captions go only where words are heard: a clip whose words are known and hold none
+    // (wind, a crowd, a motor) gets none, and the note names it. A clip whose words are not
+    // known keeps its mark, so its captions show once they are.
+    std::vector<std::string> quiet;
+    std::set<Uuid> quietClips;
+    for (const Clip& c : project.clips) {
+        if (!chosen.contains(c.id) || !c.assetID) continue;
+        const auto asset = project.asset(c.assetID);
+        if (!asset) continue;
+        const auto heard = transcript(*asset);
+        if (!heard) continue;
+        std::vector<CaptionFix> fixes;
+        if (project.captionFixes)
+            if (const auto f = project.captionFixes->find(*c.assetID); f != project.captionFixes->end()) fixes = f->second;
+        if (!CaptionLayout::blocks(c, *asset, heard->words, fixes).empty()) continue;
+        quietClips.insert(c.id);
+        const std::string name = request_text::baseName(QString::fromStdString(asset->name)).toStdString();
+        if (std::find(quiet.begin(), quiet.end(), name) == quiet.end()) quiet.push_back(name);
+    }
+    if (!quiet.empty() && quietClips.size() == chosen.size())
+        return Outcome::saying("No one is heard talking in " + listed(quiet) +
+                               ", so Local added no captions. Pick a clip where someone talks and ask again.");
+    for (const Uuid& id : quietClips) chosen.erase(id);
     Project captioned = project;
     addCaptions(captioned, chosen);
     const auto n = CaptionLayout::blocks(captioned, transcript).size();
@@ -84,8 +108,12 @@ Outcome LocalCaptions::plan(const Ask& ask, const MagicPointers& pointers, const
         n > 0 ? "Captioned what's said: " + std::to_string(n) + " caption" + (n == 1 ? "" : "s") + " on the caption track."
               : std::string("Added a caption track, but no speech was heard in ") +
                     (chosen.size() == 1 ? "that clip" : "those clips") + ".";
+    const std::string unheard =
+        quiet.empty() ? std::string()
+                      : " No one talks in " + listed(quiet) + ", so " + (quiet.size() == 1 ? "it has" : "they have") +
+                            " no captions.";
     return planned(project, {MagicEdit::change(first, "Captions", [chosen](Project& p) { addCaptions(p, chosen); })},
-                   said);
+                   said + unheard);
 }
 
 }  // namespace qf
