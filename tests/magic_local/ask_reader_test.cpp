@@ -1403,6 +1403,37 @@ TEST(AskReader, WordsSomeoneIsMadeToSayAreNamedBackWhole) {
     EXPECT_EQ(lib.described("make the title say Open Late"), "title Open Late at the start");
 }
 
+// Words to show asked with no title word are a title's words where nothing else can be meant:
+// written with a capital or ending with "!" after a verb that puts something on the picture,
+// with where they go said after them, or said as what the video says. A shot, a song or a file
+// named so, words in lower case, and a moment told by what is said are no title.
+TEST(AskReader, WordsToShowAskedWithNoTitleWordAreATitle) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"put Congratulations Jo! over the city", "title Congratulations Jo! at 0:09"},
+        {"add Welcome to the lake over the first shot", "title Welcome to the lake at the start"},
+        {"stick Race Day 2026 at the beginning please", "title Race Day 2026 at the start"},
+        {"pls put HAPPY 40TH DAD at the end", "title HAPPY 40TH DAD at the end"},
+        {"put Well Done Everyone over the last shot", "title Well Done Everyone at 0:17"},
+        {"put happy birthday! on the beach", "title happy birthday! at 0:05"},
+        {"can it say 'Day 3' at the top", "title top Day 3 at the start"},
+        {"have it say See You Next Year at the end", "title See You Next Year at the end"},
+        {"can the end say thanks for watching", "title thanks for watching at the end"},
+        {"put Congratulations Jo! over the city and make the beach warmer",
+         "title Congratulations Jo! at 0:09; warmth +20 on beach.mp4"},
+        // Counter-rows.
+        {"put the beach over the city", " | unread: put the beach over the city"},
+        {"put music over it", "music add on the music"},
+        {"put Beach at the end", "order end on beach.mp4"},
+        {"add Summer Song at the end", "music add summer-song.wav on the music from 0 to 20"},
+        {"put congratulations over the city", " | unread: put congratulations over the city"},
+        {"cut the bit where it says Hello", " | unread: cut the bit where it says hello"},
+        {"make it say thanks in my voice", " | unread: make it say thanks in my voice"},
+        {"put Sunset after the city", "add count 1 after city.mp4 on sunset.png"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // A caption, a subtitle or text with words the user gives is those words shown as a title,
 // low on the picture for a caption, a subtitle, a lower third or "at the bottom"; captions of
 // what is said are asked without words of their own, or as what is said.
@@ -2948,6 +2979,20 @@ TEST(AskReader, AStateOrAReasonBesideAnAskExplainsIt) {
         {"slow down the beach, it's a calm moment", "speed =0.5 on beach.mp4"},
         {"make the photo 4 seconds, it's the best shot", "length =4 on photo.png"},
         {"cut the talk, it's boring", "remove on talk.mp4"},
+        // What is thought of it, said after the ask with no word or mark to join them.
+        {"cut the bit with the city its boring", "remove on city.mp4"},
+        {"remove the photo it looks bad", "remove on photo.png"},
+        {"delete the beach clip its too long and boring", "remove on beach.mp4"},
+        {"lose the sunset it's pointless", "remove on sunset.png"},
+        {"speed up the city its so slow", "speed =2 on city.mp4"},
+        {"get rid of the city shot it is a bit dull", "remove on city.mp4"},
+        {"brighten the beach it's too dark", "exposure +0.5 on beach.mp4"},
+        {"trim the city its too long", "length x0.75 on city.mp4"},
+        // Counter-rows: "its" after "like" or "where" is no reason.
+        {"make it look like its old film", "look Film print"},
+        {"brighten the bit of the city where its dark", " | unread: brighten the bit of the city where its dark"},
+        {"make the beach louder it sounds too quiet and make the city warmer",
+         "gain +6 on beach.mp4; warmth +20 on city.mp4"},
         {"cut the first second off the city, there's a pause before it gets going", "length start -1 on city.mp4"},
         {"make the whole video a bit cooler and bluer, it's a winter film after all", "warmth -10 a bit"},
         {"make it warmer, it's a summer video", "warmth +20"},

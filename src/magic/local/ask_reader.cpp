@@ -143,6 +143,70 @@ void findQuotes(const QString& typed, std::vector<Span>& spans, Reading& r) {
 // "call it", or right after "write". They end where the sentence or the
 // phrase ends.
 QString stemOf(const QString& w);
+QStringList nameWordsJoined(const QString& base);
+
+// Whether words after a verb that puts something on the picture are words to show there
+// (`m` the verb, `words` what follows it up to where the words end, `before` and `after` the
+// request around them): see `shown` below.
+bool wordsToShow(const QRegularExpressionMatch& m, const QString& words, const QString& before, const QString& after,
+                 const Reading& r) {
+    const std::vector<Word> plain = plainWords(words.toLower());
+    if (plain.empty()) return false;
+    // What the words stand for, if not words: a thing, a pronoun, an amount, what is said.
+    static const QStringList notWords{
+        "a", "an", "some", "it", "its", "this", "that", "these", "those", "them", "they", "my", "our", "your", "his",
+        "her", "their", "more", "less", "any", "all", "every", "each", "another", "other", "one", "something",
+        "anything", "nothing", "everything", "what", "whatever", "whats", "how", "where", "when", "why", "who",
+        "in", "on", "at", "over", "up", "down", "back", "out", "off", "to", "for", "with", "i", "me", "us", "you",
+        "him", "there", "here", "again", "too", "so", "please", "just", "only", "no", "not"};
+    if (notWords.contains(plain.front().text)) return false;
+    static const QStringList thingWords{
+        "clip", "clips", "shot", "shots", "photo", "photos", "picture", "pictures", "image", "images", "video",
+        "videos", "footage", "song", "songs", "music", "track", "tune", "sound", "audio", "file", "files", "title",
+        "titles", "text", "caption", "captions", "subtitles", "effect", "filter", "transition", "fade", "logo",
+        "sticker", "emoji", "map", "graphic", "overlay", "scene", "bit", "part", "section", "one", "ones"};
+    for (const Word& w : plain)
+        if (thingWords.contains(w.text)) return false;
+    // A file's name, or words all from one file's name, name that file.
+    const QString spaced = words.toLower().replace(QRegularExpression(QStringLiteral("[-_.]+")), QStringLiteral(" "));
+    for (const MediaAsset& a : r.context.project.assets) {
+        const QString base = request_text::baseName(QString::fromStdString(a.name)).toLower();
+        QString baseSpaced = base;
+        baseSpaced.replace(QRegularExpression(QStringLiteral("[-_.]+")), QStringLiteral(" "));
+        if (base.size() >= 3 && (words.toLower().contains(base) || spaced.contains(baseSpaced.simplified()))) return false;
+        const QStringList own = nameWordsJoined(base);
+        if (std::all_of(plain.begin(), plain.end(), [&](const Word& w) {
+                return QStringList{"the", "a", "an", "of", "and"}.contains(w.text) || own.contains(w.text) ||
+                       own.contains(stemOf(w.text));
+            }))
+            return false;
+    }
+    // Said in a voice ("make it say thanks in my voice"), they are to be heard, not shown.
+    static const QRegularExpression voiced(QStringLiteral("\\b(?:voice|voices|voiceover|aloud|out\\s+loud|narrat\\w*)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (voiced.match(words).hasMatch() || voiced.match(after).hasMatch()) return false;
+    // Said as what the video says ("make it say Hello"): the words as typed, wherever they go,
+    // unless "it says" tells a moment by what is said in it ("the bit where it says hi").
+    if (m.capturedStart(QStringLiteral("say")) >= 0) {
+        static const QRegularExpression moment(
+            QStringLiteral("\\b(?:where|when|whenever|after|before|until|till|bit|part|moment|line|once|while)\\s+"
+                           "(?:\\w+\\s+){0,1}$"),
+            QRegularExpression::CaseInsensitiveOption);
+        return !moment.match(before).hasMatch();
+    }
+    // "The End", "The Smiths Say Hi": "the" only with a capital word after it.
+    const auto upper = [&](std::size_t k) { return words[plain[k].from].isUpper(); };
+    if (plain.front().text == u"the" && !(plain.size() > 1 && upper(0) && upper(1))) return false;
+    const bool capital = upper(0);
+    const bool exclaimed = words.trimmed().endsWith(u'!');
+    if (!capital && !exclaimed) return false;
+    // Where they show, said after them.
+    static const QRegularExpression placeAfter(
+        QStringLiteral("^\\s*(?:(?:right|just|only)\\s+)?(?:over|on|onto|at|in|across|during|under|before|after|to|for|"
+                       "along|near|between)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return placeAfter.match(after).hasMatch();
+}
 
 void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression after(
@@ -305,10 +369,22 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
                        "play|speed|slow|zoom|mute|fade|crop|call|name|with|saying|says|that|which)\\b)"
                        "(?:@[\\w.-]+|[a-z][a-z0-9'-]*)\\s+){1,10}?(?=\\p{Lu})"),
         QRegularExpression::UseUnicodePropertiesOption);
-    std::vector<QRegularExpressionMatch> found;
-    for (const QRegularExpression* re : {&after, &capitalised, &naming, &titledShots})
-        for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
-    for (const QRegularExpressionMatch& m : found) {
+    // Words to show said with no title word: "put Congratulations Jo! over the podium shot", "add
+    // Welcome to the farm over the first shot", "can it say Day 3 at the top", "have it say See
+    // You Next Year at the end". After a verb that puts something on the picture they are words
+    // only when they can be nothing else: written with a capital or ending with "!", naming no
+    // file and no kind of thing, with where they show said after them ("put the beach over the
+    // city" puts a shot). Said as what the video says, they are words as typed.
+    static const QRegularExpression shown(
+        QStringLiteral("\\b(?:(?<put>put|add|stick|place|pop|slap|plaster|throw|overlay|display)\\s+(?:up\\s+)?|"
+                       "(?<say>(?:it|this|video|screen|picture|film|movie|edit|ending|end|start|intro|opening|card|"
+                       "frame)\\s+(?:(?:should|to|can|could|will|would|must|has\\s+to|needs\\s+to)\\s+)?(?:say|says|read|"
+                       "reads)\\s+))(?=\\S)"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::pair<QRegularExpressionMatch, bool>> found;
+    for (const QRegularExpression* re : {&after, &capitalised, &naming, &titledShots, &shown})
+        for (auto it = re->globalMatch(typed); it.hasNext();) found.emplace_back(it.next(), re == &shown);
+    for (const auto& [m, byVerb] : found) {
         // A colon goes with the words it introduces, so the clause isn't cut there.
         const qsizetype from = m.capturedEnd();
         qsizetype spanFrom = from;
@@ -336,6 +412,7 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
         if (rest.trimmed().isEmpty() || rest.size() > 80 || overlaps(spans, spanFrom, from + length)) continue;
         // A title's words never start with a mention.
         if (rest.startsWith(u'@')) continue;
+        if (byVerb && !wordsToShow(m, rest, typed.left(m.capturedStart()), typed.mid(from + length), r)) continue;
         // "Subtitles saying what they say": the words spoken, which the captions show.
         static const QRegularExpression spoken(
             QStringLiteral("\\b(?:what(?:ever)?|everything|anything|all|every\\s+word)\\s+(?:that\\s+)?(?:is|was|are|they|he|"

@@ -220,6 +220,16 @@ const std::initializer_list<std::string_view> kVerbs{
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
+// What someone thinks of a shot, said after "its" or "it is": "boring", "too long", "a bit
+// much", "not needed".
+const std::initializer_list<std::string_view> kThoughtOfIt{
+    "boring", "dull", "pointless", "useless", "rubbish", "bad", "awful", "terrible", "ugly", "meh", "crap", "naff",
+    "lame", "weird", "odd", "annoying", "distracting", "unnecessary", "not", "too", "so", "really", "very", "kinda",
+    "kind", "sort", "a", "just", "quite", "pretty", "way", "totally", "super", "the", "no", "nothing", "only",
+    "all", "rather", "bit", "dragging", "draggy", "slow", "repetitive", "blurry", "blurred", "shaky", "wobbly",
+    "dark", "noisy", "loud", "irrelevant", "off", "wrong", "filler", "redundant", "overkill", "cringe", "cringey",
+    "cheesy", "messy", "long", "short", "poor", "horrible", "dreadful", "unwatchable"};
+
 // Kinds of song: "the pop song", "some rock music".
 const std::initializer_list<std::string_view> kSongKinds{
     "pop", "rock", "jazz", "jazzy", "classical", "country", "dance", "electronic", "indie", "acoustic", "lofi",
@@ -1722,7 +1732,16 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     for (std::size_t i = 0; i + 2 < c.w.size() && !whose; ++i)
         if (const auto t = token(c.w[i + 2]); t && t->kind == Token::Kind::text)
             whose = oneOf(c.w[i], {"the", "a"}) && oneOf(c.w[i + 1], {"name", "names"});
-    const bool writing = oneOf(verb, kWriting) || ((namer || whose) && text) ||
+    // "Can it say Day 3 at the top", "have the end say See You": words the video is to say.
+    std::optional<Hit> saidBy;
+    if (text && *text > 1 && oneOf(c.w[*text - 1], {"say", "says", "read", "reads"})) {
+        std::size_t k = *text - 1;
+        while (k > 0 && oneOf(c.w[k - 1], {"should", "to", "can", "could", "will", "would", "must", "has", "needs"})) --k;
+        if (k > 0 && oneOf(c.w[k - 1], {"it", "this", "video", "screen", "picture", "film", "movie", "edit", "ending",
+                                        "end", "start", "intro", "opening", "card", "frame"}))
+            saidBy = Hit{k - 1, *text};
+    }
+    const bool writing = oneOf(verb, kWriting) || ((namer || whose) && text) || saidBy ||
                          (!c.w.empty() && !isVerb(c.w.front()) &&
                           std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
                               return oneOf(w, {"add", "put", "write", "insert", "stick", "place", "type"});
@@ -1837,6 +1856,15 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     }
     useHit(c, noun);
     useHit(c, textNoun);
+    if (saidBy) {
+        // What says them is the video, or the place it says them ("have the end say…").
+        const bool place = oneOf(c.w[saidBy->begin], {"ending", "end", "start", "intro", "opening"});
+        if (place && !a.place)
+            a.place = oneOf(c.w[saidBy->begin], {"ending", "end"}) ? AskPlace{AskPlace::Kind::end, 0, {}, "at the end"}
+                                                                   : AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+        c.use(saidBy->begin, saidBy->end);
+        useWord(c, {"can", "could", "will", "would", "have", "make", "let", "get", "want", "you", "i", "please"});
+    }
     // How long the words stay, said: "for 5 seconds", "for about 2 secs", "for a few seconds".
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         if (c.w[i] != "for" || c.usedAt(i)) continue;
@@ -11654,10 +11682,31 @@ void readClause(Clause& c, Reading& r) {
     // "…so people can watch it with the sound off", "because it's too dark", "so we can see the
     // boats": why something is asked, or what it is for, is no ask of its own; its words are
     // read by nothing. A reason that says how much ("so it's 30 seconds") stays to be read.
+    // "Cut the comb frames its boring", "remove the jars photo it looks bad", "delete the smoke
+    // clip it's too long and boring": what is thought of a shot, said after the ask with no word
+    // to join it, is why it is asked too. Only after an ask that opens the clause, and never
+    // "its" said as whose ("with its frames"), nor after "like", "as" or "if".
+    std::size_t opener = 0;
+    while (opener < c.w.size() && oneOf(c.w[opener], kPolite)) ++opener;
+    const bool opensOnVerb = opener < c.w.size() && isVerb(c.w[opener]);
     for (std::size_t i = 0; i < c.w.size(); ++i) {
         std::size_t k = i;
+        bool thought = false;
         if (oneOf(c.w[i], {"because", "cause", "'cause", "coz", "cos", "since"})) {
             ++k;
+        } else if (opensOnVerb && i >= opener + 2 && i + 1 < c.w.size() && !c.usedAt(i) &&
+                   !oneOf(c.w[i - 1], {"like", "as", "if", "that", "so", "with", "of", "on", "in", "at", "to", "from",
+                                       "for", "and", "by", "over", "under", "into", "onto", "make", "makes", "making",
+                                       "let", "where", "when", "until", "till", "while", "whether", "how"}) &&
+                   !isVerb(c.w[i - 1]) &&
+                   ((oneOf(c.w[i], {"its", "it's", "theyre", "they're"}) &&
+                     oneOf(c.w[i + 1], kThoughtOfIt)) ||
+                    (oneOf(c.w[i], {"it", "they"}) &&
+                     oneOf(c.w[i + 1], {"is", "looks", "look", "feels", "feel", "seems", "seem", "sounds", "sound",
+                                        "drags", "drag", "are", "was", "were"}) &&
+                     (i + 2 >= c.w.size() || oneOf(c.w[i + 2], kThoughtOfIt) ||
+                      !oneOf(c.w[i + 1], {"is", "are", "was", "were"}))))) {
+            thought = true;
         } else if (c.w[i] == "as" && i > 0 && i + 2 < c.w.size() &&
                    oneOf(c.w[i + 1], {"it", "it's", "he", "she", "they", "we", "there's", "this", "that"}) &&
                    oneOf(c.w[i + 2], {"looks", "feels", "seems", "sounds", "drags", "is", "gets", "goes", "has",
@@ -11678,7 +11727,7 @@ void readClause(Clause& c, Reading& r) {
             "people", "we", "i", "you", "they", "it", "he", "she", "everyone", "everybody", "viewers", "folks",
             "anyone", "anybody", "nobody", "the", "it's", "its", "we're", "they're", "you're", "i'm", "there",
             "there's", "he's", "she's", "this", "that", "our", "my", "your", "their", "his", "her", "someone"};
-        if (!oneOf(c.w[k], subjects)) continue;
+        if (!thought && !oneOf(c.w[k], subjects)) continue;
         // "…so it comes right after the fisherman", "so that the photo is first": where a shot
         // is to be is what is asked, not why.
         if (c.w[i] == "so" && placesAShot(c.w, k)) continue;
@@ -11696,6 +11745,17 @@ void readClause(Clause& c, Reading& r) {
         for (std::size_t j = k; j < c.w.size(); ++j)
             if (const auto n = numberAt(c.w, j); decimal(c.w[j]) || (n && n->end < c.w.size() && unitWord(c.w[n->end])))
                 amount = true;
+        // What is thought of it ("its too long and boring") says no length to cut to; a second
+        // ask joined on ("…its boring and make it warmer") is read on its own.
+        if (thought && !amount) {
+            bool joined = false;
+            for (std::size_t j = k + 1; j + 1 < c.w.size(); ++j)
+                joined = joined || (oneOf(c.w[j], {"and", "then", "qfandqf", "also", "plus"}) && isVerb(c.w[j + 1]));
+            if (joined) continue;
+            c.w.resize(i);
+            c.used.resize(i);
+            break;
+        }
         // "…so the music fits", "so it matches the song", "so it lines up with the beat": a cut
         // fitted to the music is no edit of its own, and no song is laid, levelled or cut to for
         // it; the ask before it is done and the fitting named back. A moment of the song ("so it
