@@ -267,5 +267,45 @@ TEST(LocalCombinedTest, ASongThatEndedWithThePictureStillDoesAfterAShotBeforeItG
     }
 }
 
+// A shot cut shorter and another song put under it: where the song already there plays is told
+// once, as the last step left it, never first as the cut left it and then otherwise.
+TEST(LocalCombinedTest, ASongMovedByTwoStepsIsToldWhereItPlaysOnce) {
+    for (const char* request : {"cut the race shot shorter and put the hymn under it",
+                                "make the race clip 6 seconds and put the hymn under it",
+                                "trim the race shot to 5 seconds, and use the hymn under the race"}) {
+        SCOPED_TRACE(request);
+        Edit e;
+        const auto kids = e.media("kids.mov", MediaKind::video, 20, true);
+        const auto storage = e.media("storage.mov", MediaKind::video, 20, true);
+        const auto race = e.media("race.mov", MediaKind::video, 20, true);
+        const auto song = e.media("ukulele.wav", MediaKind::audio, 40);
+        e.media("hymn.wav", MediaKind::audio, 40);
+        e.shot(kids, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(storage, 6, 4, std::nullopt, 0, e.a1);
+        e.shot(race, 10, 10, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 6, .duration = 14,
+                    .fadeOut = 1.5});
+        const auto o = handled(request, e.p);
+        const Project after = applied(o);
+        double end = 0;
+        for (const Clip& c : after.clips)
+            if (c.assetID == song.id) end = std::max(end, c.end());
+        ASSERT_GT(end, 0) << o.said;
+        std::vector<std::string> told;
+        std::string rest = o.said;
+        for (std::size_t at; (at = rest.find(". ")) != std::string::npos || !rest.empty();) {
+            const std::string sentence = rest.substr(0, at);
+            rest = at == std::string::npos ? "" : rest.substr(at + 2);
+            std::string lower = sentence;
+            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            if (lower.find("ukulele.wav") != std::string::npos) told.push_back(sentence);
+        }
+        ASSERT_EQ(told.size(), 1u) << o.said;
+        char at[16];
+        std::snprintf(at, sizeof at, "%.1fs", end);
+        EXPECT_NE(told[0].find(at), std::string::npos) << "where it now ends: " << o.said;
+    }
+}
+
 }  // namespace
 }  // namespace qf

@@ -577,6 +577,62 @@ TEST(Improver, ALengthCutToTheBeatOfAShortSongComesOutAtTheLengthAsked) {
     }
 }
 
+// Cut to the beat of the song under the edit, a talking shot keeps its words whole: the note
+// says "cut to the beat" only when every cut between shots is on a beat, and otherwise names
+// the cuts off it and why.
+TEST(Improver, ANoteOfCutsToTheBeatNamesTheCutsOffIt) {
+    struct Case {
+        const char* name;
+        double talkLength, talkEnds;  // the talking shot, and where its last word ends in its file
+    } cases[] = {{"talk ending between beats", 6.3, 6.2}, {"talk ending on a beat", 6.0, 5.8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e;
+        const MediaAsset talk = e.media("talk.mov", MediaKind::video, 8, true);
+        double at = e.shot(talk, 0, c.talkLength).duration;
+        for (int i = 0; i < 3; ++i) {
+            const MediaAsset m = e.media("m" + std::to_string(i) + ".mov", MediaKind::video, 8);
+            at += e.shot(m, at, 5).duration;
+        }
+        const MediaAsset song = e.media("song.wav", MediaKind::audio, 60, true);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0, .duration = at});
+        MusicAnalysis beats;
+        beats.duration = 60;
+        beats.bpm = 120;
+        for (double t = 0; t < 60; t += 0.5) {
+            beats.beats.push_back(t);
+            beats.energy.push_back(0.5f);
+        }
+        LocalRecipe r;
+        r.beat = true;
+        r.onlyAsked = true;
+        r.spoken = {{talk.id, {{0.2, 1.5}, {1.7, 3.1}, {3.3, c.talkEnds}}}};
+        const auto o = e.plan(r, beats);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        std::vector<double> off;
+        double end = 0;
+        for (const Clip& shot : done.clips)
+            if (shot.trackID == e.v1) end = std::max(end, shot.end());
+        for (const Clip& shot : done.clips) {
+            if (shot.trackID != e.v1 || shot.start < 1e-6) continue;
+            const double gap = std::abs(std::remainder(shot.start, 0.5));
+            if (gap > 1.0 / 30 + 1e-6) off.push_back(shot.start);
+        }
+        if (off.empty()) {
+            EXPECT_NE(o->summary.find("cut to the beat"), std::string::npos) << o->summary;
+        } else {
+            EXPECT_EQ(o->summary.find("cut to the beat"), std::string::npos) << o->summary;
+            for (double t : off) {
+                char at[16];
+                std::snprintf(at, sizeof at, "%.1fs", t);
+                EXPECT_NE(o->summary.find(at), std::string::npos) << "the cut at " << t << ": " << o->summary;
+            }
+            EXPECT_NE(o->summary.find("where the talking before"), std::string::npos) << o->summary;
+        }
+    }
+}
+
 // A song played three times under the edit, and the edit made shorter: the plays past the
 // new end go, the one across it ends there, and only the last play left fades out; no
 // play before it dips.

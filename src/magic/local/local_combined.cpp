@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include <QString>
+
 #include "magic/local/local_add.h"
 #include "magic/local/local_follow.h"
 #include "magic/local/local_frames.h"
@@ -426,6 +428,25 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
     for (const auto& task : o->plan->tasks) {
         task.edit.apply(work, 1);
         edits.push_back(task.edit);
+    }
+    // A song a step before told where it plays, moved again here and told of in this step's
+    // own words ("…surf-rock-guitar now plays from 12.0s to 42.0s"): this account holds, and
+    // the one before, no longer true, goes.
+    for (auto& [file, at] : songSaidAt) {
+        const auto asset = work.asset(file);
+        if (!asset || at >= said.size() - 1) continue;
+        const auto where = [&](const Project& p) {
+            std::vector<std::pair<double, double>> out;
+            for (const Clip& c : p.clips)
+                if (c.assetID == file) out.emplace_back(c.start, c.end());
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        if (where(before) == where(work)) continue;
+        const QString now = QString::fromStdString(o->said).toLower();
+        if (!now.contains(QString::fromStdString(asset->name).toLower())) continue;
+        said[at].clear();
+        at = said.size() - 1;
     }
     if (a.what == Ask::What::add)
         for (const Clip& c : work.clips)

@@ -196,6 +196,7 @@ void ImproverRun::chooseMusic() {
 
 void ImproverRun::layCuts() {
     cuts = {editStart};
+    beatGrid.clear();
     cutLengths.clear();
     // A request that asks only for some changes moves its cuts onto the beat
     // only when it asks for that: a length or a pace asked beside a song is
@@ -244,6 +245,7 @@ void ImproverRun::layCuts() {
             }
             if (!period || !any || song.start + (play - 1) * *period > editStart + reach) break;
         }
+        beatGrid = beatTimes;
         const double shortest = music->bpm > 0 ? std::max(0.8, 2 * 60 / music->bpm) : 0.8;
         // Whether a timeline time falls on the first beat of a bar of the song.
         auto barStart = [&](double t, std::size_t position) {

@@ -408,6 +408,7 @@ void ImproverRun::editMusic() {
             const std::vector<MagicEdit> sound = MusicBed::settle(applied(), bed.trackID, ask(*song), &counts);
             edits.insert(edits.end(), sound.begin(), sound.end());
             if (!sound.empty() && counts.talking > 0) voicesKept = true;
+            if (!sound.empty()) loweredUnder = counts.lowered;
         }
     } else if (!focused && !linkedSound.empty()) {
         const Clip* first = &linkedSound.front();

@@ -34,6 +34,11 @@ struct ImproverRun {
     std::vector<std::string> weakNames;  // the weak shots taken out, by name, for the note
     bool lengthened = false;
     std::vector<double> cutLengths, cuts;
+    // The song's beats on the timeline the cuts were laid on, when they were laid on the beat.
+    std::vector<double> beatGrid;
+    // How the note tells of the cuts laid on the beat: which are on it, and why the others
+    // are not ("" when no cut was laid on it).
+    std::string beatWords() const;
     std::map<Uuid, double> sourceHeads;  // kept shots whose source start was moved out of a word
     double editStart = 0, newEnd = 0, oldEnd = 0;
     std::optional<Clip> musicBed, addedSong, cutMusic;
@@ -48,6 +53,8 @@ struct ImproverRun {
     // the music already there.
     std::string songPart;
     bool voicesKept = false;
+    // The files whose shots' own sound went down under the music already there.
+    std::vector<Uuid> loweredUnder;
     // What became of the song already there when the shots under it moved or shortened.
     std::string musicPart;
     std::set<Uuid> clearedClips;

@@ -267,6 +267,48 @@ void ImproverRun::finalLevels() {
         notes.push_back("every cut already has a sound effect, so there was nowhere new to put one");
 }
 
+std::string ImproverRun::beatWords() const {
+    if (!beatLayout || !musicKept || beatGrid.empty() || cuts.size() < 3) return {};
+    // A cut within a frame of a beat is on it.
+    const double near = 1.0 / std::max(1.0, fps()) + 1e-6;
+    const auto onBeat = [&](double t) {
+        return std::any_of(beatGrid.begin(), beatGrid.end(), [&](double b) { return std::abs(b - t) <= near; });
+    };
+    // The cuts between shots: the one after kept[i] is cuts[i + 1].
+    std::vector<std::string> offTalking, offOther;
+    std::size_t on = 0, between = 0;
+    for (std::size_t i = 0; i + 1 < kept.size() && i + 1 < cuts.size() - 1; ++i) {
+        ++between;
+        if (onBeat(cuts[i + 1])) {
+            ++on;
+            continue;
+        }
+        const std::string at = format("%.1fs", cuts[i + 1], 0, 0);
+        (talk.contains(kept[i].id) || sourceHeads.contains(kept[i].id) ? offTalking : offOther).push_back(at);
+    }
+    if (between == 0) return {};
+    if (on == between) return "cut to the beat";
+    const auto times = [](const std::vector<std::string>& t) {
+        std::string out;
+        for (std::size_t i = 0; i < t.size(); ++i) out += (i == 0 ? "" : i + 1 == t.size() ? " and " : ", ") + t[i];
+        return out;
+    };
+    std::string out = on == 0 ? std::string("no cut on the beat")
+                              : std::to_string(on) + " of the " + std::to_string(between) + " cuts on the beat";
+    std::vector<std::string> why;
+    if (!offTalking.empty())
+        why.push_back((offTalking.size() == 1 ? "the cut at " : "the cuts at ") + times(offTalking) +
+                      (offTalking.size() == 1 ? " is" : " are") + " where the talking before " +
+                      (offTalking.size() == 1 ? "it" : "them") + " ends, so no words are cut");
+    if (!offOther.empty())
+        why.push_back((offOther.size() == 1 ? "the cut at " : "the cuts at ") + times(offOther) +
+                      (offOther.size() == 1 ? " is" : " are") + " off it" +
+                      (talk.empty() && sourceHeads.empty() ? std::string(", where the shots before run out")
+                                                            : std::string(", moved on with the talking kept whole before")));
+    out += " (" + why.front() + (why.size() > 1 ? "; " + why.back() : std::string()) + ")";
+    return out;
+}
+
 std::optional<LocalImprover::Outcome> ImproverRun::result() const {
     const LocalRecipe& r = recipe();
     if (edits.empty() && notes.empty()) return std::nullopt;
@@ -310,7 +352,19 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         parts.push_back("the voices kept above the music");
     else if (r.music == LocalRecipe::Music::off && musicBedRemoved)
         parts.push_back(soundRestored >= 1 ? "music out, the shots' own sound back up" : "music out");
-    if (beatLayout && musicKept) parts.push_back("cut to the beat");
+    if (!addedSong && !loweredUnder.empty()) {
+        std::vector<std::string> names;
+        for (const Uuid& id : loweredUnder)
+            if (const auto a = project().asset(id); a && std::find(names.begin(), names.end(), a->name) == names.end())
+                names.push_back(a->name);
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+        if (!list.empty())
+            parts.push_back("the own sound of " + list + " turned down to " + format("%g", MusicBed::kBesideDuck, 0, 0) +
+                            " dB under the music");
+    }
+    if (const std::string beat = beatWords(); !beat.empty()) parts.push_back(beat);
     if (lookCount >= 1) parts.push_back(lookWords(targetLook.value_or(""), lookCount, long(kept.size())));
     if (exposureCount >= 1)
         parts.push_back("exposure evened out on " + std::to_string(exposureCount) + " shot" + plural(exposureCount));
