@@ -5357,5 +5357,57 @@ TEST(AskReader, AnUndoneAskNamingTwoShotsIsWrittenBackAsTyped) {
     }
 }
 
+// How people name and join things in a hurry: a family word or a capitalised name said bare is
+// the person's shot; the edit's shot is meant over a library file sharing its word unless the
+// request brings files in; chat short forms are the words they stand for; the other way of a
+// fade said without its verb is a fade too; "right after" is after.
+TEST(AskReader, NamesAndJoinsSaidInAHurryReadAsMeant) {
+    Edit e;
+    const MediaAsset grandma = e.media("grandma-bakes-bread.mp4", MediaKind::video, 10, true);
+    const MediaAsset pier = e.media("pier-at-dusk.mp4", MediaKind::video, 10, true);
+    const MediaAsset ana = e.media("ana-reads-the-poem.mp4", MediaKind::video, 10, true);
+    const MediaAsset oven = e.media("oven-close-up.png", MediaKind::image, 0);
+    e.media("kids-running-on-the-pier.png", MediaKind::image, 0);
+    e.media("fiddle-reel.wav", MediaKind::audio, 60);
+    e.shot(grandma, 0, 6, std::nullopt, 0, e.a1);
+    e.shot(pier, 6, 5, std::nullopt, 0, e.a1);
+    e.shot(ana, 11, 6, std::nullopt, 0, e.a1);
+    e.shot(oven, 17, 3);
+    const AskReader::Context context{e.p, {}, nullptr, {grandma.id, ana.id}};
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make grandma louder so you can hear her", "gain +6 on grandma-bakes-bread.mp4"},
+        {"caption what grandma says", "captions on grandma-bakes-bread.mp4"},
+        {"make Ana brighter", "exposure +0.5 on ana-reads-the-poem.mp4"},
+        {"Ana is too quiet", "gain +6 on ana-reads-the-poem.mp4"},
+        // A word of the language said bare, in small letters, names nothing.
+        {"make bread brighter", "exposure +0.5"},
+        // The edit's shot over the library's.
+        {"take out the pier shot", "remove on pier-at-dusk.mp4"},
+        {"make the pier warmer", "warmth +20 on pier-at-dusk.mp4"},
+        {"add the pier photo at the end", "add count 1 at the end on kids-running-on-the-pier.png"},
+        // What the edit has of its own is no shot to ask about.
+        {"make the pacing snappier", "pace fast"},
+        // Short forms.
+        {"mak the colours pop more nd turn up the music", "saturation +25; music level +6 on the music"},
+        {"make it warmer thx", "warmth +20"},
+        // A fade's other way, its verb left out.
+        {"fade in from black at the start and out to black at the end", "fade in; fade out"},
+        {"fade out at the end, and in at the start", "fade out; fade in"},
+        {"fade in at the start and in the middle make it brighter",
+         "fade in; exposure +0.5 on pier-at-dusk.mp4 ana-reads-the-poem.mp4"},
+        // "Right after", "just before".
+        {"add the pier photo right after the oven close up", "add count 1 after oven-close-up.png on kids-running-on-the-pier.png"},
+        {"put the oven photo just before Ana", "order before on oven-close-up.png ana-reads-the-poem.mp4"},
+        // A change asked again by its own verb after the complaint that asked it.
+        {"grandma is hard to hear, can you raise it", "gain +6 on grandma-bakes-bread.mp4"},
+        {"the pier is too dark, could you brighten it please", "exposure +0.5 on pier-at-dusk.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, context), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

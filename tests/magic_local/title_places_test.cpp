@@ -146,7 +146,7 @@ TEST(TitlePlaces, AShotNamedInWordsOrAPlaceInsideItOrACutIsWhereTheTitleGoes) {
          "put in until its shot is named)"},
         {"put a title saying Later right after the sunny field",
          " | unread: Nothing in the edit is called \u201csunny field\u201d: which shot is the sunny field?; put a title "
-         "saying Later right after the sunny field (no title was put in until its shot is named)"},
+         "saying Later after the sunny field (no title was put in until its shot is named)"},
         // Two shots that don't meet, or a card beyond the last shot: named back, nothing made.
         {"put a black card saying \"Later\" between the gardener and the bees",
          " | unread: put the card between gardener-talk.mp4 and bees.mp4 (they don't meet at a cut)"},

@@ -570,7 +570,12 @@ bool pointingWord(const QString& w) {
 QStringList nameWordsJoined(const QString& base) {
     QStringList out = nameWords(base);
     const std::vector<Word> parts = plainWords(base.toLower());
+    // An article joins the word after it only where the name starts ("theclimb" of
+    // the-climb-up-mill-hill): inside a name, "the dock" of whole-family-on-the-dock is two
+    // words, and "dock" alone may be another file's.
+    static const QStringList articles{"the", "a", "an"};
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        if (i > 0 && articles.contains(parts[i].text)) continue;
         const QString joined = parts[i].text + parts[i + 1].text;
         if (joined.size() >= 5 && std::all_of(joined.begin(), joined.end(), [](QChar c) { return c.isLetter(); }) &&
             !out.contains(joined))
@@ -887,6 +892,15 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             }
         }
     }
+    std::set<std::size_t> inEdit;
+    for (std::size_t a = 0; a < assets.size(); ++a)
+        if (std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                        [&](const Clip& c) { return c.assetID == assets[a].id; }))
+            inEdit.insert(a);
+    static const QRegularExpression bringing(
+        QStringLiteral("\\b(?:add|adding|insert|include|bring|use|using|append|swap|replace|instead|another|again|"
+                       "copy|twice|duplicate)\\b"));
+    const bool bringsIn = bringing.match(lower).hasMatch();
     for (std::size_t k = 0; k < words.size(); ++k) {
         if (spoken[k]) continue;
         const bool noun = kindAfter(k);
@@ -931,6 +945,15 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     if (kindFits(assets[a], words[k + 1].text).value_or(false)) fitting.push_back(a);
                 if (fitting.size() == 1 && kindFits(assets[holders.front()], words[k + 1].text)) holders = fitting;
             }
+            // "Take out the dock shot" with dock-at-dawn in the edit and whole-family-on-the-dock
+            // only in the library: what is changed or taken out is in the edit, so the edit's is
+            // meant; only a request that brings files in leaves it open.
+            if (holders.size() > 1 && !bringsIn) {
+                std::vector<std::size_t> laid;
+                for (const std::size_t a : holders)
+                    if (inEdit.contains(a)) laid.push_back(a);
+                if (laid.size() == 1) holders = laid;
+            }
             // "The harbour shots", "both harbour clips", "the two dog shots" with dog-park and
             // dog-beach: every shot the word names, as many as said.
             if (holders.size() > 1 && j == k && k + 1 < words.size() && sideBySide(k) &&
@@ -966,6 +989,11 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                             [&](const QStringList& n) { return holdsStem(n, words[k].text); }))
                 continue;
             if (holders.size() != 1) break;
+            // "The dock" with dock-at-dawn and whole-family-on-the-dock: an article or a word
+            // that joins a name's words tells no two names apart.
+            if (j < k && !owner &&
+                QStringList{"the", "a", "an", "of", "on", "in", "at", "and", "to", "with", "by"}.contains(words[j].text))
+                break;
             owner = holders.front();
             first = j;
         }
@@ -1022,8 +1050,22 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 }
             }
         }
+        // "Make grandad louder", "caption what Sam says": a name word that is what a person is
+        // called (a word for family said as a name, or a word typed with a capital inside the
+        // sentence) names its file said bare, as a person is named.
+        const auto personCalled = [&](std::size_t x) {
+            static const QStringList kin{"grandad", "granddad", "grandpa", "grandma", "granny", "gran", "nana",
+                                         "nanna", "mum", "mom", "mummy", "mommy", "dad", "daddy", "papa", "mama",
+                                         "grandmother", "grandfather"};
+            if (kin.contains(words[x].text)) return true;
+            if (x == 0 || !typed[words[x].from].isUpper() || words[x].text.size() < 3) return false;
+            for (qsizetype at = words[x - 1].to; at < words[x].from; ++at)
+                if (QStringLiteral(".!?").contains(typed[at])) return false;
+            return true;
+        };
         if (!owner ||
             !(noun || pointedAt(first) || saidOf(k) || whose(k) || described < first || opens(first, k) ||
+              (first == k && personCalled(k)) ||
               (assets[*owner].kind == MediaKind::audio && someOf(first))))
             continue;
         // The kind noun fits the file: "a short video" names no song
@@ -2206,6 +2248,11 @@ Asks read(const std::string& typedText, const Context& context) {
                        "opening|ending|edge)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(very, QString());
+    // "Right after the catch photo", "just before the end": the word only leans on the place.
+    static const QRegularExpression rightAt(
+        QStringLiteral("\\b(?:right|just|straight|immediately|directly)\\s+(?=(?:after|before|behind|following)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(rightAt, QString());
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesSaid(text, context.project);

@@ -6715,7 +6715,17 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
         r.out.asks.push_back(std::move(a));
         return true;
     }
-    const auto fade = find(c, {"fade*", "fading"}, 0, true);
+    auto fade = find(c, {"fade*", "fading"}, 0, true);
+    // "Fade in from black at the start and out to black at the end": the other way, said with
+    // the fade's verb left out, right after a fade.
+    if (!fade && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::fade &&
+        r.out.asks.back().target.kind == AskTarget::Kind::edit) {
+        std::size_t k = 0;
+        while (k < c.w.size() && oneOf(c.w[k], {"and", "then", "also", "qfandqf"})) ++k;
+        if (k < c.w.size() && oneOf(c.w[k], {"out", "in"}) && r.out.asks.back().value != "both" &&
+            r.out.asks.back().value != (c.w[k] == "in" ? "in" : "out"))
+            fade = Hit{k, k + 1};
+    }
     if (!fade || negated(c.w, fade->begin)) return false;
     bool in = has(c, {"in", "in&out", "from black", "up from black", "at the start", "at the beginning", "to start",
                       "to begin", "opening"}, true);
@@ -10479,7 +10489,8 @@ std::optional<std::size_t> ownThing(const Clause& c) {
         "atmosphere", "everything", "lot", "whole thing", "story", "sequence", "scene", "scenes", "section",
         "sections", "segment", "segments", "warmth", "coolness", "darkness", "sharpness", "shadows",
         "highlights", "blacks", "whites", "hue", "tint", "vibrance", "grain", "glow", "cinematography", "grading",
-        "colouring", "coloring", "focus", "energy", "rhythm", "flow", "timing", "clarity"};
+        "colouring", "coloring", "focus", "energy", "rhythm", "flow", "timing", "clarity", "pacing", "editing",
+        "edits", "cutting", "vibes", "feeling", "structure", "runtime", "colouring", "grading"};
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
         if (!oneOf(c.w[i], {"the", "this", "that", "those", "these", "my", "his", "her", "our", "their"})) continue;
         // "The mountain's way too bright": the thing said with its "'s" ("is", or whose) is still the thing.
@@ -11817,9 +11828,19 @@ void readClause(Clause& c, Reading& r) {
     // that to be done restates it. No ask of its own, and nothing named back for it.
     if (asksAtStart > 0 && !r.previousUnread) {
         bool mends = false, only = true;
+        // "The keeper's voice is hard to hear, can you raise it": the change the complaint asked
+        // for, asked again by its own verb.
+        const Ask& before = r.out.asks.back();
+        const bool up = before.amount.value > 0;
+        const bool sound = before.what == Ask::What::gain;
+        const bool light = before.what == Ask::What::exposure;
         for (const std::string& w : c.w) {
             if (oneOf(w, {"fix", "fixed", "sort", "sorted", "do", "done", "deal", "handle", "solve", "sorting",
-                          "fixing"}))
+                          "fixing"}) ||
+                (sound && up && oneOf(w, {"raise", "boost", "increase", "louder"})) ||
+                (sound && !up && oneOf(w, {"lower", "reduce", "decrease", "quieter", "soften"})) ||
+                (light && up && oneOf(w, {"brighten", "lighten", "brighter", "lift"})) ||
+                (light && !up && oneOf(w, {"darken", "darker"})))
                 mends = true;
             else if (!oneOf(w, {"it", "that", "this", "them", "those", "these", "out", "with", "up", "please", "pls",
                                 "thanks", "thank", "you", "can", "could", "would", "will", "for", "me", "us", "get",

@@ -144,7 +144,39 @@ std::optional<int> lettersOff(std::string_view word, std::string_view typed, int
     return d[n][m] <= most ? std::optional(d[n][m]) : std::nullopt;
 }
 
-QString mendedWords(const QString& text) {
+namespace {
+
+// The short forms people type in a hurry or a chat ("colours pop nd music up", "thx", "b4 the
+// end"), written out as the words they stand for.
+QString shorthandWrittenOut(const QString& text) {
+    static const std::map<QString, QString> forms{
+        {QStringLiteral("nd"), QStringLiteral("and")},       {QStringLiteral("u"), QStringLiteral("you")},
+        {QStringLiteral("ur"), QStringLiteral("your")},      {QStringLiteral("b4"), QStringLiteral("before")},
+        {QStringLiteral("thx"), QStringLiteral("thanks")},   {QStringLiteral("abt"), QStringLiteral("about")},
+        {QStringLiteral("cuz"), QStringLiteral("because")},  {QStringLiteral("coz"), QStringLiteral("because")},
+        {QStringLiteral("bc"), QStringLiteral("because")},   {QStringLiteral("w/"), QStringLiteral("with")},
+        {QStringLiteral("w/o"), QStringLiteral("without")},  {QStringLiteral("vid"), QStringLiteral("video")},
+        {QStringLiteral("vids"), QStringLiteral("videos")},  {QStringLiteral("tho"), QStringLiteral("though")},
+        {QStringLiteral("rly"), QStringLiteral("really")},
+        {QStringLiteral("pls"), QStringLiteral("please")},   {QStringLiteral("plz"), QStringLiteral("please")},
+    };
+    static const QRegularExpression shortWord(QStringLiteral("(?<![\\w'@/-])(?:w/o|w/|[A-Za-z0-9]{1,4})(?![\\w'/-])"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = shortWord.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const auto found = forms.find(m.captured().toLower());
+        if (found == forms.end()) continue;
+        out += text.mid(at, m.capturedStart() - at) + found->second;
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+}  // namespace
+
+QString mendedWords(const QString& given) {
+    const QString text = shorthandWrittenOut(given);
     static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
     static const QRegularExpression before(QStringLiteral("([A-Za-z]+)\\W*$"));
     static const QRegularExpression after(QStringLiteral("^\\W*([A-Za-z]+)"));
