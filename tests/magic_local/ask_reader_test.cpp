@@ -1855,6 +1855,53 @@ TEST(AskReader, WhatTheSongIsToBeLikeSwapsItForTheOneThatIs) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// A song not wanted, told by its name, by what plays it or pointed back at after it was
+// complained of, is taken out alone, once; told by what plays two songs laid, which is asked
+// back; a complaint alone, the music as a whole and a shot are none of it.
+TEST(AskReader, ASongNotWantedIsTakenOutAloneHoweverItIsTold) {
+    Edit e;
+    const MediaAsset talk = e.media("marshal-briefing.mp4", MediaKind::video, 10, true);
+    const MediaAsset climb = e.media("the-climb.mp4", MediaKind::video, 10, true);
+    e.shot(talk, 0, 10, std::nullopt, 0, e.a1);
+    e.shot(climb, 10, 10, std::nullopt, 0, e.a1);
+    const MediaAsset piano = e.media("soft-piano-ballad.wav", MediaKind::audio, 30);
+    const MediaAsset pipes = e.media("highland-bagpipes.wav", MediaKind::audio, 30);
+    e.media("tribal-drum-groove.wav", MediaKind::audio, 30);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = piano.id, .start = 0, .duration = 10});
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = pipes.id, .start = 10, .duration = 10});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"no bagpipes", "music remove highland-bagpipes.wav on the music"},
+        {"no more piano please and make it black and white", "music remove soft-piano-ballad.wav on the music; look Mono"},
+        {"i dont like the piano, take it out", "music remove soft-piano-ballad.wav on the music"},
+        {"i hate the piano, take it out", "music remove soft-piano-ballad.wav on the music"},
+        {"i dont like the piano, remove it", "music remove soft-piano-ballad.wav on the music"},
+        {"we dont need the bagpipes anymore", "music remove highland-bagpipes.wav on the music"},
+        // Not laid: taken out of nothing, which the music's route names back.
+        {"lose the drums", "music remove tribal-drum-groove.wav on the music"},
+        // None of it.
+        {"no music please", "music remove on the music"},
+        {"the bagpipes are annoying", ""},
+        {"take out the climb", "remove on the-climb.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+
+    // Two songs laid that a piano plays: which one is asked back, nothing taken out.
+    const MediaAsset more = e.media("piano-waltz.wav", MediaKind::audio, 30);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = more.id, .start = 20, .duration = 5});
+    for (const char* request : {"no piano", "i dont like the piano, take it out"}) {
+        const Asks asks = AskReader::read(request, {e.p, {}});
+        EXPECT_TRUE(asks.asks.empty()) << request << ": " << AskReader::describe(asks, e.p);
+        ASSERT_EQ(asks.unread.size(), 1u) << request;
+        EXPECT_NE(asks.unread.front().find("@soft-piano-ballad or @piano-waltz"), std::string::npos)
+            << asks.unread.front();
+    }
+}
+
 // Music that doesn't exist yet is named back whole, what it should be like with it; never
 // read as a song of the library laid or as the edit's pace. A video made with a song, or a
 // song added, is no such thing.

@@ -1734,6 +1734,9 @@ TEST_F(LocalMusicAsksEndToEnd, ASongNamedByWhatPlaysItIsTakenOutAloneOfTwo) {
         {"can you lose the piano music", false, true, "bagpipes-march plays on"},
         {"the piano has to go", false, true, "bagpipes-march plays on"},
         {"ditch the bagpipe track", true, false, "piano-ballad plays on"},
+        {"no bagpipes", true, false, "piano-ballad plays on"},
+        {"i dont like the piano, take it out", false, true, "bagpipes-march plays on"},
+        {"no more piano please", false, true, "bagpipes-march plays on"},
         {"get rid of the organ music", true, true, "church-organ isn't in the edit"},
         {"take the music out", false, false, "usic"},
     };

@@ -11551,6 +11551,135 @@ SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>
     return out;
 }
 
+// "No bagpipes", "no more piano please", "lose the drums", "take it out" after the piano was
+// complained of: a song told by its name, by what plays it or by pointing back, with nothing
+// but a word that takes it out, is taken out alone, the others playing on. Told by what plays
+// it, of several songs laid that play so, which is asked back; of none laid, the library's one
+// is named back as not in the edit.
+// The songs a word for what plays a song tells ("piano", "bagpipes", "the jazz"): of those
+// whose names say it, the ones laid when any is, else the library's; `laidOnly`: only laid ones.
+std::vector<Uuid> songsToldBy(const std::string& w, const Project& p, bool laidOnly = false) {
+    const std::string said = SongByFeel::plain(w);
+    if (!SongByFeel::isSound(said) && SongByFeel::playedBy(said).empty()) return {};
+    std::vector<Uuid> told, laid;
+    for (const MediaAsset& a : p.assets)
+        if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong && SongByFeel::says(said, a)) {
+            told.push_back(a.id);
+            if (std::any_of(p.clips.begin(), p.clips.end(), [&](const Clip& k) {
+                    return k.kind == ClipKind::audio && !k.linkID && k.assetID == a.id;
+                }))
+                laid.push_back(a.id);
+        }
+    return laid.empty() && !laidOnly ? told : laid;
+}
+
+bool songUnwanted(Clause& c, Reading& r, const std::vector<Uuid>& saidBefore, bool looselyBefore,
+                  std::pair<std::size_t, std::size_t> unreadBefore) {
+    const Project& p = r.context.project;
+    if (!songUnderEdit(p)) return false;
+    static const std::initializer_list<std::string_view> filler{
+        "the", "a", "an", "any", "more", "please", "pls", "plz", "song", "songs", "music", "tune", "tunes", "track",
+        "one", "ones", "i", "we", "really", "just", "now", "thanks", "thank", "you", "and", "qfandqf", "so", "very",
+        "all", "whatsoever", "anymore", "can", "could", "would", "let's", "lets", "ok", "okay", "altogether",
+        "completely", "entirely", "sound", "of", "with", "bit"};
+    static const std::initializer_list<std::string_view> pointing{"it", "them", "that", "this", "those", "these"};
+    bool removal = false, back = false;
+    std::vector<Uuid> songs;
+    std::string saidBy;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const std::string& w = c.w[i];
+        const auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? c.w[k] : ""; };
+        if (const auto t = token(w)) {
+            const auto a = t->kind == Token::Kind::file && t->index < r.files.size() ? p.asset(r.files[t->index])
+                                                                                    : std::nullopt;
+            if (!a || a->kind != MediaKind::audio) return false;
+            if (std::find(songs.begin(), songs.end(), a->id) == songs.end()) songs.push_back(a->id);
+            continue;
+        }
+        if (oneOf(w, {"no", "without", "lose", "ditch", "remove", "delete", "drop", "kill", "scrap", "bin", "axe",
+                      "nix", "mute"}) ||
+            (w == "get" && word(i + 1) == "rid") || (w == "rid" && i > 0 && c.w[i - 1] == "get") ||
+            (w == "take" && (word(i + 1) == "out" || word(i + 2) == "out" || word(i + 1) == "away" ||
+                             word(i + 2) == "away")) ||
+            (oneOf(w, {"out", "away"}) && i > 0 && std::find(c.w.begin(), c.w.begin() + std::ptrdiff_t(i), "take") !=
+                                                       c.w.begin() + std::ptrdiff_t(i))) {
+            removal = true;
+            continue;
+        }
+        // "I don't want the piano", "we don't need the bagpipes".
+        if (oneOf(w, {"don't", "dont", "do", "not"}) && (oneOf(word(i + 1), {"want", "need", "not"}) ||
+                                                          oneOf(word(i + 2), {"want", "need"}))) {
+            removal = true;
+            continue;
+        }
+        if (oneOf(w, {"want", "need"}) && i > 0 && oneOf(c.w[i - 1], {"don't", "dont", "not"})) continue;
+        if (w == "of" && i > 0 && c.w[i - 1] == "rid") continue;
+        if (oneOf(w, pointing)) {
+            back = true;
+            continue;
+        }
+        if (oneOf(w, filler)) continue;
+        // What plays it: the songs whose names say so.
+        if (const auto told = songsToldBy(w, p); !told.empty()) {
+            for (const Uuid& id : told)
+                if (std::find(songs.begin(), songs.end(), id) == songs.end()) songs.push_back(id);
+            saidBy = w;
+            continue;
+        }
+        return false;
+    }
+    if (!removal) return false;
+    bool fromBefore = false;
+    if (songs.empty() && back && !saidBefore.empty()) {
+        songs = saidBefore;
+        fromBefore = true;
+        if (looselyBefore && saidBefore.size() > 1) saidBy = "it";
+    }
+    if (songs.empty()) return false;
+    // Told by what plays it, several laid: which is asked back.
+    if (songs.size() > 1 && !saidBy.empty()) {
+        std::string names;
+        for (std::size_t i = 0; i < songs.size(); ++i)
+            if (const auto a = p.asset(songs[i]))
+                names += std::string(i == 0 ? "" : i + 1 == songs.size() ? " or " : ", ") + "@" +
+                         request_text::baseName(QString::fromStdString(a->name)).toStdString();
+        // What the clause before took out of them, or said of them, waits on the answer.
+        if (fromBefore) {
+            std::erase_if(r.out.asks, [&](const Ask& a) {
+                return a.music && a.music->op == MusicAsk::Op::remove && a.music->song &&
+                       std::find(songs.begin(), songs.end(), *a.music->song) != songs.end();
+            });
+            if (r.out.unread.size() > unreadBefore.first) r.out.unread.pop_back();
+            else if (r.silent.size() > unreadBefore.second) r.silent.pop_back();
+        }
+        r.out.unread.push_back("Which song is “" + (fromBefore ? r.typed(c) : saidBy) + "”: " + names +
+                               "? Local left the music as it was.");
+        c.use(0, c.w.size());
+        return true;
+    }
+    // "I hate the piano, take it out": what the clause before said of the song is why it goes.
+    if (fromBefore) {
+        if (r.out.unread.size() > unreadBefore.first) r.out.unread.pop_back();
+        else if (r.silent.size() > unreadBefore.second) r.silent.pop_back();
+    }
+    const std::size_t before = r.out.asks.size();
+    for (const Uuid& id : songs) {
+        // Taken out already by the clause before ("I don't like the piano, remove it").
+        if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
+                return a.music && a.music->op == MusicAsk::Op::remove && a.music->song == id;
+            }))
+            continue;
+        r.files.push_back(id);
+        r.fileWords.push_back(r.typed(c));
+        Clause out(QStringLiteral("remove ") + tokenWord(Token::Kind::file, r.files.size() - 1));
+        music(out, r, objectsOf(out, r), "remove");
+    }
+    for (std::size_t k = before; k < r.out.asks.size(); ++k) r.out.asks[k].words = r.typed(c);
+    c.use(0, c.w.size());
+    r.previousMusic = true;
+    return true;
+}
+
 void readClause(Clause& c, Reading& r) {
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
@@ -11560,6 +11689,22 @@ void readClause(Clause& c, Reading& r) {
     // one laid where a song just taken out played.
     const bool afterOut = !r.out.asks.empty() && r.out.asks.back().music &&
                           r.out.asks.back().music->op == MusicAsk::Op::remove;
+    // The songs this clause names, for "it" in the next one, whatever rule reads this one.
+    std::vector<Uuid> songsHere;
+    for (const std::string& w : c.w)
+        if (const auto t = token(w); t && t->kind == Token::Kind::file && t->index < r.files.size())
+            if (const auto a = r.context.project.asset(r.files[t->index]); a && a->kind == MediaKind::audio)
+                songsHere.push_back(a->id);
+    // Or told by what plays them, of the songs laid ("I hate the piano").
+    const bool looselyBefore = std::exchange(r.songsSaidLoosely, songsHere.empty());
+    if (songsHere.empty())
+        for (const std::string& w : c.w)
+            if (!token(w))
+                for (const Uuid& id : songsToldBy(w, r.context.project, true))
+                    if (std::find(songsHere.begin(), songsHere.end(), id) == songsHere.end()) songsHere.push_back(id);
+    const std::vector<Uuid> songsBeforeHere = std::exchange(r.songsSaid, songsHere);
+    const auto unreadBeforeHere = std::exchange(r.songsSaidUnread, std::pair(r.out.unread.size(), r.silent.size()));
+    if (songUnwanted(c, r, songsBeforeHere, looselyBefore, unreadBeforeHere)) return;
     if (const SongWished wished = songWished(c, r.context.project, r.files);
         wished.ofMusic && (wished.style || wished.named) && !r.previousMadeMusic && !afterOut) {
         Clause swap(wished.named ? QStringLiteral("swap the music for ") + QString::fromStdString(*wished.named)

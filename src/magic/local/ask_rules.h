@@ -72,6 +72,12 @@ struct Reading {
     std::vector<Uuid> previousSongs{};
     // How many words were named back (unread, silent) when the clause that named them began.
     std::pair<std::size_t, std::size_t> previousSongsUnread{};
+    // The songs the clause before named by name, however it was read, and how many words were
+    // named back when it began: "take it out" after "I hate the piano" is that song.
+    std::vector<Uuid> songsSaid{};
+    std::pair<std::size_t, std::size_t> songsSaidUnread{};
+    // Those songs were told by what plays them ("the piano"), not by name.
+    bool songsSaidLoosely = false;
     // Clauses that ask for an edit nothing read, in their own words: named
     // back when the request asked something else too (alone, the request
     // itself is named back).

@@ -183,6 +183,16 @@ bool SongByFeel::namedBy(std::string_view word, const Project& project) {
     return false;
 }
 
+bool SongByFeel::says(std::string_view word, const MediaAsset& song) {
+    const std::string w = plain(word);
+    const auto pointed = playedBy(w);
+    for (const std::string& n : nameWords(song))
+        if (sameSound(n, w) ||
+            std::any_of(pointed.begin(), pointed.end(), [&](std::string_view p) { return sameSound(n, p); }))
+            return true;
+    return false;
+}
+
 Feel SongByFeel::feelOf(std::string_view w) {
     if (oneOf(w, {"calm", "calmer", "calming", "calmest", "relaxing", "relaxed", "relax", "slow", "slower", "chill",
                   "chilled", "chiller", "chillout", "gentle", "gentler", "soft", "softer", "mellow", "mellower",

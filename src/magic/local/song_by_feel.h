@@ -38,6 +38,9 @@ struct SongByFeel {
     // Whether a word of a song's name in the library says `word` ("jazzier" of "jazzy-sax",
     // "folky" of "folk-fiddle"): what a song is called says what it is and how it feels.
     static bool namedBy(std::string_view word, const Project& project);
+    // Whether the song's name says `word` or what it points at ("bagpipes" of highland-bagpipes,
+    // "jazz" of late-night-jazz-trio, "oompah" of tuba-polka).
+    static bool says(std::string_view word, const MediaAsset& song);
 
     // Liveliness (0…1) this far apart tells two songs apart; closer, either could be meant.
     static constexpr double kLivelierBy = 0.08;
