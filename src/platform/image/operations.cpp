@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -42,19 +44,80 @@ inline int memRow(const Picture& p, int y) { return p.y + p.frame.height() - 1 -
 
 inline std::uint32_t div255(std::uint32_t x) { return (x + 128 + ((x + 128) >> 8)) >> 8; }
 
+bool hasAvx2() {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
+}
+
+// One row of 8-bit premultiplied source-over, eight pixels at a time, to the
+// same values as the pixel loop below it: each channel s + (d × (255 − α)
+// divided by 255, rounded), limited to 255, and a pixel of α 0 left as it
+// was. Returns how many of the row's `count` pixels it did (a multiple of eight).
+// Four pixels as 16-bit channels: the top's, plus the under's times (255 −
+// the top's alpha) divided by 255, rounded.
+__attribute__((target("avx2"))) inline __m256i overWords(__m256i t, __m256i u) {
+    // Each pixel's alpha in all four of its channels.
+    const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(t, 0xFF), 0xFF);
+    const __m256i scaled =
+        _mm256_add_epi16(_mm256_mullo_epi16(u, _mm256_sub_epi16(_mm256_set1_epi16(255), a)), _mm256_set1_epi16(128));
+    const __m256i divided = _mm256_srli_epi16(_mm256_add_epi16(scaled, _mm256_srli_epi16(scaled, 8)), 8);
+    return _mm256_add_epi16(t, divided);
+}
+
+__attribute__((target("avx2"))) int overRowAvx2(std::uint8_t* d, const std::uint8_t* s, int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i top = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 4 * x));
+        const __m256i under = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + 4 * x));
+        const __m256i lo = overWords(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(under, zero));
+        const __m256i hi = overWords(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(under, zero));
+        const __m256i mixed = _mm256_packus_epi16(lo, hi);
+        const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(top, alphaBytes), zero);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * x), _mm256_blendv_epi8(mixed, under, clear));
+    }
+    return x;
+}
+
+// `count` 8-bit values each times k65536 / 65536, rounded (k65536 below
+// 65536), sixteen at a time; returns how many were done.
+// (w × k + 32768) >> 16 of each 16-bit value: the high half of the product,
+// plus one where its low half reaches 32768.
+__attribute__((target("avx2"))) inline __m256i scaledWords(__m256i w, __m256i k) {
+    return _mm256_add_epi16(_mm256_mulhi_epu16(w, k), _mm256_srli_epi16(_mm256_mullo_epi16(w, k), 15));
+}
+
+__attribute__((target("avx2"))) int scaleBytesAvx2(std::uint8_t* r, int count, std::uint32_t k65536) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(k65536)));
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(r + i));
+        const __m256i out =
+            _mm256_packus_epi16(scaledWords(_mm256_unpacklo_epi8(v, zero), k), scaledWords(_mm256_unpackhi_epi8(v, zero), k));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(r + i), out);
+    }
+    return i;
+}
+
 // Source-over of `top` onto `dst` over their common area.
 void overInto(Picture& dst, const Picture& top) {
     IntRect area = dst.extent().intersected(top.extent());
     if (area.empty()) return;
     const int x0d = area.x - dst.x, x0t = area.x - top.x;
     const PixelFormat fmt = dst.format();
+    const bool avx2 = hasAvx2();
     parallelRows(area.h, area.w, [&](int b, int e) {
         for (int i = b; i < e; ++i) {
             int y = area.y + i;
             if (fmt == PixelFormat::bgra8) {
                 std::uint8_t* d = dst.frame.row(memRow(dst, y)) + 4 * x0d;
                 const std::uint8_t* s = top.frame.row(memRow(top, y)) + 4 * x0t;
-                for (int x = 0; x < area.w; ++x, d += 4, s += 4) {
+                const int done = avx2 ? overRowAvx2(d, s, area.w) : 0;
+                d += 4 * done;
+                s += 4 * done;
+                for (int x = done; x < area.w; ++x, d += 4, s += 4) {
                     std::uint32_t sa = s[3];
                     if (sa == 255) {
                         std::memcpy(d, s, 4);
@@ -462,13 +525,15 @@ void multiplyAlpha(Picture& p, float k) {
     if (p.empty() || k == 1) return;
     const PixelFormat fmt = p.format();
     const std::uint32_t k256 = static_cast<std::uint32_t>(std::lround(std::clamp(k, 0.0f, 1.0f) * 65536));
+    const bool avx2 = hasAvx2() && k256 < 65536;
     forEachRow(p, [&](std::uint8_t* r, int w) {
         if (fmt == PixelFormat::rgbaF32) {
             float* px = reinterpret_cast<float*>(r);
             for (int i = 0; i < 4 * w; ++i) px[i] *= k;
         } else {
             int n = w * bytesPerPixel(fmt);
-            for (int i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>((r[i] * k256 + 32768) >> 16);
+            for (int i = avx2 ? scaleBytesAvx2(r, n, k256) : 0; i < n; ++i)
+                r[i] = static_cast<std::uint8_t>((r[i] * k256 + 32768) >> 16);
         }
     });
 }

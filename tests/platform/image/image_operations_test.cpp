@@ -185,6 +185,62 @@ TEST(Compositing, SourceOverAndMaskedBlend) {
     EXPECT_EQ(at(canvas, 2, 2)[1], 0);
 }
 
+// Every 8-bit pixel of a dissolve or a picture drawn over another lands where
+// premultiplied source-over puts it, whatever its place in a row: each
+// channel s + d × (255 − α) / 255 rounded, at most 255, and nothing drawn
+// where the top is fully clear; a layer's alpha scaled the same way, each
+// value v × k rounded. Rows of many widths, so that the pixels a row's end
+// leaves over are checked beside the rest, over a canvas with an offset.
+TEST(Compositing, EightBitSourceOverAndFadeGiveEachPixelItsRoundedValue) {
+    std::uint32_t seed = 12345;
+    const auto random = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>(seed >> 24);
+    };
+    for (const int width : {1, 7, 8, 9, 31, 33, 1921}) {
+        SCOPED_TRACE(width);
+        Picture canvas{Frame::make(width + 3, 3, PixelFormat::bgra8), 0, 0};
+        Picture top{Frame::make(width, 2, PixelFormat::bgra8), 2, 1};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4 * (width + 3); ++x) canvas.frame.row(y)[x] = static_cast<std::uint8_t>(random());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* px = top.frame.row(y) + 4 * x;
+                // Opaque, clear and everything between; a clear pixel with colour in it too.
+                const int pick = random() % 4;
+                const int a = pick == 0 ? 255 : pick == 1 ? 0 : random();
+                for (int c = 0; c < 3; ++c) px[c] = static_cast<std::uint8_t>(a == 0 ? random() % 3 : random() % (a + 1));
+                px[3] = static_cast<std::uint8_t>(a);
+            }
+        const Frame before = canvas.frame.clone();
+        drawOver(canvas, top);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width + 3; ++x) {
+                const std::uint8_t* under = before.row(y) + 4 * x;
+                const std::uint8_t* got = canvas.frame.row(y) + 4 * x;
+                // Canvas memory row 0 is its top; the top picture covers canvas rows 1–2 (y up), x 2…
+                const bool covered = y <= 1 && x >= 2 && x < width + 2;
+                for (int c = 0; c < 4; ++c) {
+                    int expected = under[c];
+                    if (covered) {
+                        const std::uint8_t* s = top.frame.row(y) + 4 * (x - 2);
+                        if (s[3] != 0) expected = std::min(255, s[c] + static_cast<int>(std::lround(under[c] * (255 - s[3]) / 255.0)));
+                    }
+                    ASSERT_EQ(got[c], expected) << "pixel " << x << ", row " << y << ", channel " << c;
+                }
+            }
+        for (const float k : {0.5f, 0.37f, 0.999f, 0.0f}) {
+            Picture faded{canvas.frame.clone(), 0, 0};
+            multiplyAlpha(faded, k);
+            const std::uint32_t k65536 = static_cast<std::uint32_t>(std::lround(k * 65536));
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 4 * (width + 3); ++x)
+                    ASSERT_EQ(faded.frame.row(y)[x], (canvas.frame.row(y)[x] * k65536 + 32768) >> 16)
+                        << "value " << x << ", row " << y << ", k " << k;
+        }
+    }
+}
+
 TEST(Colour, MatrixInvertAndAlpha) {
     Picture g = solid({0, 0, 2, 1}, {0.5f, 0.5f, 0.5f, 1}, PixelFormat::gray8);
     ColorMatrix sharpen;
