@@ -5456,5 +5456,31 @@ TEST(AskReader, NamesAndJoinsSaidInAHurryReadAsMeant) {
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, context), e.p), r.asks) << r.request;
 }
 
+// Something of a feel wished for right after the music was spoken of is a song for the one
+// under the edit ("the song is boring, I want something more lively"), never the edit's pace;
+// the complaint before it is no ask of its own. Said alone, or of the picture, it is not music.
+TEST(AskReader, SomethingWishedForRightAfterTheMusicIsASong) {
+    Edit e;
+    const MediaAsset pier = e.media("pier-at-dusk.mp4", MediaKind::video, 10, true);
+    const MediaAsset reel = e.media("fiddle-reel.wav", MediaKind::audio, 60);
+    e.media("slow-harp-lullaby.wav", MediaKind::audio, 60);
+    e.media("bouncy-polka-party.wav", MediaKind::audio, 60);
+    e.shot(pier, 0, 10, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = reel.id, .start = 0, .duration = 10});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"the music feels too sad, can we have something more upbeat", "music swap bouncy-polka-party.wav on the music"},
+        {"the song is boring, i want something more lively", "music swap bouncy-polka-party.wav on the music"},
+        {"i dont like this music, something calmer please", "music swap slow-harp-lullaby.wav on the music"},
+        // Not after the music, or of the picture.
+        {"can we have something more upbeat", "pace fast"},
+        {"the music is fine, make the pier something brighter", "exposure +0.5 on pier-at-dusk.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 }  // namespace
 }  // namespace qf

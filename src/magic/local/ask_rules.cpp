@@ -11436,7 +11436,7 @@ bool describesSongWord(const std::string& typed) {
 
 }  // namespace
 
-SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>& files) {
+SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>& files, bool musicBefore) {
     SongWished out;
     // How loud, how fast, where or how long a song plays, a song added beside it, one taken out,
     // a shot or a look: asks of their own, never a song's description.
@@ -11532,7 +11532,8 @@ SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>
     out.describes = true;
     // Said of no song, a time or place ("make it feel like a sunday morning") may be the
     // picture's; what plays a song, its kind, or a party is music's.
-    out.ofMusic = (musicSaid || musicOnly || (occasion && cue && c.w.size() > 1)) && (wish || !out.statement);
+    out.ofMusic = (musicSaid || musicOnly || (occasion && cue && c.w.size() > 1) || (musicBefore && cue)) &&
+                  (wish || !out.statement);
     if (!out.ofMusic) return out;
     if (wished.empty())
         for (const std::string& w : unwished) {
@@ -11705,8 +11706,29 @@ void readClause(Clause& c, Reading& r) {
     const std::vector<Uuid> songsBeforeHere = std::exchange(r.songsSaid, songsHere);
     const auto unreadBeforeHere = std::exchange(r.songsSaidUnread, std::pair(r.out.unread.size(), r.silent.size()));
     if (songUnwanted(c, r, songsBeforeHere, looselyBefore, unreadBeforeHere)) return;
-    if (const SongWished wished = songWished(c, r.context.project, r.files);
-        wished.ofMusic && (wished.style || wished.named) && !r.previousMadeMusic && !afterOut) {
+    // "The music feels too sad, can we have something more upbeat": something of a feel wished for
+    // right after the music was spoken of is a song too, said of nothing in the picture.
+    const bool somethingAfterMusic =
+        r.previousMusic && has(c, {"something", "anything", "one"}, true) &&
+        !has(c, {"look", "looks", "colour*", "color*", "picture", "video", "edit", "shot", "shots", "clip", "clips",
+                 "pace", "pacing", "cut", "cuts"},
+             true) &&
+        std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            const auto t = token(w);
+            return t && t->kind != Token::Kind::text;
+        });
+    if (const SongWished wished = songWished(c, r.context.project, r.files, somethingAfterMusic);
+        wished.ofMusic && (wished.style || wished.named) && !r.previousMadeMusic && (!afterOut || somethingAfterMusic)) {
+        // "The song is boring, I want something more lively", "I don't like this music, something
+        // calmer please": the clause before only said what is wrong with the song; this says what
+        // it is to be instead, which is the one change.
+        if (somethingAfterMusic) {
+            if (!r.out.asks.empty() && r.out.asks.back().music &&
+                (r.out.asks.back().music->op == MusicAsk::Op::swap || r.out.asks.back().music->op == MusicAsk::Op::remove))
+                r.out.asks.pop_back();
+            else if (r.previousUnread && !r.out.unread.empty())
+                r.out.unread.pop_back();
+        }
         Clause swap(wished.named ? QStringLiteral("swap the music for ") + QString::fromStdString(*wished.named)
                                  : QStringLiteral("swap the music for something ") + QString::fromStdString(*wished.style));
         const std::size_t before = r.out.asks.size(), unreadBefore = r.out.unread.size();

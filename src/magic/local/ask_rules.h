@@ -168,7 +168,9 @@ struct SongWished {
     // The word of the library's song named, when one is ("the jazz one"), of `files`.
     std::optional<std::string> named;
 };
-SongWished songWished(const ask_words::Clause& clause, const Project& project, const std::vector<Uuid>& files = {});
+// `musicBefore`: the clause before spoke of the music, so "something more upbeat" is of it.
+SongWished songWished(const ask_words::Clause& clause, const Project& project, const std::vector<Uuid>& files = {},
+                      bool musicBefore = false);
 // Whether a clause speaks of how the picture looks: its colours, light, a look.
 bool pictureWords(const ask_words::Clause& clause);
 // Whether a clause only says how something is or that it is liked ("the beach is such a calm
