@@ -3379,6 +3379,25 @@ TEST(AskReader, AShotToneDownFollowsTheComplaintAndAThingNoShotIsCalledIsAskedBa
         {"it's too dark", "exposure +0.5"},
         {"the video's too dark", "exposure +0.5"},
         {"that's too bright", "exposure -0.5"},
+        // The look, the picture, the colours: words for how the whole edit looks, never a shot's name.
+        {"the look is too warm", "warmth -20"},
+        {"the look is kinda flat", "contrast +15"},
+        {"the whole look is a bit dark", "exposure +0.25 a bit"},
+        {"the footage looks too warm", "warmth -20"},
+        {"the overall look is too dark", "exposure +0.5"},
+        {"the look is too cold, and the music is too loud", "warmth +20; music level -6 on the music"},
+        {"the look of the beach shot is too warm", "warmth -20 on beach.mp4"},
+        // More asked of a shot no name holds, joined on with nothing named of its own, is of
+        // that shot too, never of the whole edit; a next ask of its own is still done.
+        {"make the tractor shot darker and moodier", " | unread: make the tractor shot darker and moodier"},
+        {"make the tractor shot warmer and brighter", " | unread: make the tractor shot warmer and brighter"},
+        {"tractor shot warmer please", " | unread: Nothing in the edit is called \u201ctractor shot\u201d: which shot is it?"},
+        {"the lobby looks too bright and a bit cold",
+         " | unread: Nothing in the edit is called \u201cthe lobby\u201d: which shot is it?"},
+        {"make the tractor shot warmer and the whole thing brighter", "exposure +0.5 | unread: make the tractor shot warmer"},
+        {"make the tractor shot warmer and add a title saying Hello",
+         "title Hello at the start | unread: make the tractor shot warmer"},
+        {"make the city shot warmer and moodier", "warmth +20 on city.mp4; look Bleach bypass on city.mp4"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

@@ -832,6 +832,9 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
         {"speed up the last 2 seconds of the surfing part", " | unread: speed up the last 2 seconds of the surfing part",
          unchanged({"surfing part"})},
         {"make the qwerbly shot warmer", " | unread: make the qwerbly shot warmer", unchanged({"qwerbly shot"})},
+        // More asked of it with nothing else named is of it too: no shot takes the look.
+        {"make the qwerbly shot darker and moodier", " | unread: make the qwerbly shot darker and moodier",
+         unchanged({"qwerbly shot darker and moodier"})},
         // A frame held for some seconds: the city's last frame held that long after it, every
         // shot still there at its own length, the shots after it moved on by the hold.
         {"freeze the final frame of the city for 3 seconds", "freeze last =3 on city",

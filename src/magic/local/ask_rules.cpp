@@ -10509,7 +10509,8 @@ std::optional<std::size_t> ownThing(const Clause& c) {
             continue;
         return i + 1;
     }
-    // "Sky is too dark", "waves sound too quiet": a bare word that a complaint opens with.
+    // "Sky is too dark", "waves sound too quiet": a bare word that a complaint opens with;
+    // "tractor shot warmer please": one said right before the shot it names.
     std::size_t first = 0;
     while (first < c.w.size() && (c.usedAt(first) || oneOf(c.w[first], kPolite))) ++first;
     if (first + 1 < c.w.size()) {
@@ -10518,7 +10519,9 @@ std::optional<std::size_t> ownThing(const Clause& c) {
         if (owns) w.resize(w.size() - 2);
         const std::string_view next = c.w[first + 1];
         if ((owns || oneOf(next, {"is", "are", "was", "were", "looks", "look", "sounds", "sound", "seems", "seem",
-                                  "feels", "feel"})) &&
+                                  "feels", "feel", "shot", "clip", "scene", "footage"})) &&
+            // "The look is too warm": an article or a word that points says which, it names nothing.
+            !oneOf(w, {"the", "a", "an", "my", "our", "your", "their", "every", "any", "some", "no", "one", "each"}) &&
             !token(w) && w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) &&
             !oneOf(w, editWords) &&
             !oneOf(w, {"it", "its", "this", "that", "everything", "all", "they", "there", "which", "what", "who",
@@ -12021,6 +12024,7 @@ void readClause(Clause& c, Reading& r) {
         }
     }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
+    const bool namedNoShot = std::exchange(r.previousNamedNoShot, false);
     usePolite(c);
     if (auto start = laterStart(c, r)) {
         r.previous = objectsOf(c, r);
@@ -12687,6 +12691,20 @@ void readClause(Clause& c, Reading& r) {
     // Its words, taken before what reads the clause marks them read.
     const std::optional<Hit> thingWords = thingAt ? thingPhrase(c, *thingAt) : std::nullopt;
     const bool ofOwnThing = !back && !o.picture() && !o.music && thingAt.has_value() && !has(c, {"it", "them"}, true);
+    // "Make the tractor shot darker and moodier": the clause before asked of a shot no name holds,
+    // and this one, naming nothing and with no verb of its own, goes on asking of that shot, never
+    // of the whole edit. The question already asked covers it; nothing is done.
+    if (namedNoShot && !o.picture() && !o.music && !wholeEdit && !thingAt && !back &&
+        !has(c, {"it", "them", "that", "this", "those", "these"}, true) &&
+        std::none_of(c.w.begin(), c.w.end(), [](const std::string& w) { return isVerb(w); })) {
+        // Named back with the clause before, unless that one was asked as a question.
+        if (!askedWhich && !r.out.unread.empty()) r.out.unread.back() += " and " + r.typed(c);
+        else r.previousAskedWhich = askedWhich;
+        c.use(0, c.w.size());
+        r.previousNamedNoShot = true;
+        r.previousUnread = true;
+        return;
+    }
     if (!o.picture() && (!o.music || back) && !wholeEdit && (own.empty() || pronoun || saidOfShot || back) &&
         !ofOwnThing) {
         const Objects& p = r.previous;
@@ -12854,10 +12872,13 @@ void readClause(Clause& c, Reading& r) {
     }
     // A clip pointed at that nothing names, in a clause that asks for something: the clause
     // is named back, never done to every clip.
+    // What the clauses after it ask with nothing named of their own ("…and moodier") is of that
+    // clip too.
     if (!cutAtTalk && !verb.empty() && unnamedClip(c)) {
         r.out.unread.push_back(fromVerb(c, r));
         c.use(0, c.w.size());
         r.previousUnread = true;
+        r.previousNamedNoShot = true;
         return;
     }
     // A shot or a stretch of one told by what is in it: whatever is asked of it would fall on
@@ -13341,13 +13362,28 @@ void readClause(Clause& c, Reading& r) {
             // "The ultraviolet room is way too dark": a look asked of a thing no shot is called may
             // be a shot by another name as well as a part of one; only a part of a picture ("the
             // sky", "the water") is told why no look is made, anything else is asked which shot.
-            if (const auto thing = thingWords; !level && thing && ((partLook(c) && !pictureParts(c, *thing)) || ofShot)) {
+            // "The tractor shot", "the dog clip": words said as a shot's name name a shot, whatever is asked of it.
+            const bool shotSaid = thingWords && [&] {
+                static const std::initializer_list<std::string_view> shotNouns{"shot", "clip", "scene", "footage",
+                                                                               "video", "bit", "part", "one"};
+                for (std::size_t i = thingWords->begin; i < std::min(c.w.size(), thingWords->end + 1); ++i)
+                    if (i > thingWords->begin && oneOf(c.w[i], shotNouns)) return true;
+                return false;
+            }();
+            if (const auto thing = thingWords;
+                thing && (shotSaid || (!level && ((partLook(c) && !pictureParts(c, *thing)) || ofShot)))) {
                 std::size_t det = thing->begin;
                 if (det > 0 && oneOf(c.w[det - 1], {"the", "this", "that", "those", "these", "my", "our"})) --det;
-                std::string called = r.typed(c, det, thing->end);
+                // The shot's own noun ends what it is called: "the tractor shot".
+                std::size_t end = thing->end;
+                if (shotSaid && end < c.w.size() &&
+                    oneOf(c.w[end], {"shot", "clip", "scene", "footage", "video", "bit", "part", "one"}))
+                    ++end;
+                std::string called = r.typed(c, det, end);
                 if (called.ends_with("'s")) called.resize(called.size() - 2);
                 r.out.unread.push_back("Nothing in the edit is called \u201c" + called + "\u201d: which shot is it?");
                 r.previousAskedWhich = true;
+                r.previousNamedNoShot = true;
             } else {
                 r.out.unread.push_back(whole + (!level && !ofShot && partLook(c) ? kPartLook : ""));
             }

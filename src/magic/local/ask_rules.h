@@ -129,6 +129,9 @@ struct Reading {
     // The clause before asked back which shot a thing it named is ("the ultraviolet room"): "it"
     // in the next one is that shot, which waits on the answer.
     bool previousAskedWhich = false;
+    // The clause before asked something of a shot by words that name none ("the tractor shot"):
+    // what the next one asks with nothing named of its own ("…and moodier") is of that shot too.
+    bool previousNamedNoShot = false;
     // A clause of the request asked for the black bars gone or the frame filled: "get rid of
     // them" after it is those bars, never the shot.
     bool barsSaid = false;
