@@ -4546,6 +4546,10 @@ TEST(AskReader, AShotShownAgainIsASecondPlayOfItNeverAMove) {
         {"add the beach again, and make the city warmer",
          "warmth +20 on city.mp4 | unread: Where should beach show again: at the start, at the end, or after one of the "
          "shots?"},
+        // Where it goes, said of it in the next ask, answers where the copy goes.
+        {"add the beach again and put it at the end", "add count 1 at the end on beach.mp4"},
+        {"show the city once more and put it after the photo", "add count 1 after photo.png on city.mp4"},
+        {"add another copy of the photo, put it first", "add count 1 at the start on photo.png"},
         // Moves.
         {"show the photo at the end", "order end on photo.png"},
         {"move the beach to the end", "order end on beach.mp4"},
@@ -5360,8 +5364,65 @@ TEST(AskReader, AShotAddedBetweenTwoGoesAfterTheFirstOfThem) {
              // Two words of one name ("field", "wildflowers") are one file put in once.
              {"add the field video of the wildflowers between the smoker and the comb",
               "add count 1 between smoker-puffing-smoke.mp4 and frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             // A word made of two ("wildflowers") said by its last part, beside another word of
+             // the name and in another order, names it.
+             {"add the flower field shot after the smoker",
+              "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
+             {"put the flowers field after the girl", "add count 1 after girl-asks-about-honey.mp4 on field-of-wildflowers.mp4"},
+             // The middle of the edit is the cut nearest it; the middle of a shot is inside that shot.
+             {"add the wildflowers in the middle", "add count 1 in the middle, after frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             {"put the flower field halfway through",
+              "add count 1 in the middle, after frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             {"stick the wildflowers in the middle of the video",
+              "add count 1 in the middle, after frames-of-comb.mp4 on field-of-wildflowers.mp4"},
+             {"add the wildflowers in the middle of the comb frames",
+              "add count 1 in the middle of frames-of-comb.mp4 on field-of-wildflowers.mp4"},
          })
         EXPECT_EQ(e.described(r.request), r.asks) << r.request;
+}
+
+// A whole clip told by words said in it ("the clip where somebody tells the riders to keep
+// left") is the one clip whose heard words hold them; words two hold as much are asked back
+// which, words no one was heard saying are named back, and nothing is done. A stretch told so
+// and cut ("cut out where…", "cut the bit where…") is still asked back, never a clip taken out.
+TEST(AskReader, AClipToldByWhatIsSaidInItIsTheOneThatSaysIt) {
+    const Apiary e;
+    AskReader::Context context{e.p, {}, nullptr, {e.keeper.id, e.girl.id, e.tasting.id}};
+    context.heard = {
+        {e.keeper.id, "Welcome to the apiary. This wooden box is the hive, and inside are ten frames of comb. The "
+                      "queen lives in the bottom box."},
+        {e.girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
+        {e.tasting.id, "Try this one first. It is clover honey from June. The dark one is from the heather."}};
+    const auto read = [&](const char* request) { return AskReader::describe(AskReader::read(request, context), e.p); };
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"brighten the part where he talks about the clover honey", "exposure +0.5 on honey-tasting-table.mp4"},
+             {"remove the clip where he talks about the clover honey", "remove on honey-tasting-table.mp4"},
+             {"make the clip where they mention the heather warmer", "warmth +20 on honey-tasting-table.mp4"},
+             {"cut the clip where somebody asks if it hurts when they sting", "remove on girl-asks-about-honey.mp4"},
+             {"cut the clip where she says does it hurt", "remove on girl-asks-about-honey.mp4"},
+             {"move the one where he says the queen lives in the bottom box to the end",
+              "order end on beekeeper-explains-hive.mp4"},
+             {"make the shot where the beekeeper explains the hive brighter", "exposure +0.5 on beekeeper-explains-hive.mp4"},
+             // Who it is, said with what they talk about.
+             {"make the old man talking about the hive louder", "gain +6 on beekeeper-explains-hive.mp4"},
+             {"brighten the young girl asking about honey", "exposure +0.5 on girl-asks-about-honey.mp4"},
+             // Words several say as much, or no one says: asked back, nothing done.
+             {"remove the clip where someone mentions the honey",
+              " | unread: Which one is the clip where someone mentions the honey: @girl-asks-about-honey or "
+              "@honey-tasting-table?"},
+             {"delete the clip where somebody says hello there",
+              " | unread: Local didn't hear those words in any shot: which shot is the clip where somebody says hello "
+              "there?"},
+             // A stretch inside a clip, cut: asked back as before.
+             {"cut the bit where she says does it hurt", " | unread: cut the bit where she says does it hurt"},
+         })
+        EXPECT_EQ(read(r.request), r.asks) << r.request;
+    const std::string stretch = read("cut out where she says does it hurt");
+    EXPECT_EQ(stretch.find("remove on"), std::string::npos) << stretch;
 }
 
 // A picture the edit doesn't hold, said to open or close it ("finish on the wildflowers",

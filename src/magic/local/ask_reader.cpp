@@ -558,6 +558,22 @@ bool compoundStart(const QStringList& nameWords, const QString& w) {
                        [&](const QString& n) { return n.size() >= w.size() + 3 && n.startsWith(w); });
 }
 
+// "The flower field" names field-of-wildflowers: a name's word made of two, said by its last
+// part, one or many, beside another word of the name; the first part long enough to be a word
+// of its own, and no other word of the name (two words written as one, "summersong", are no
+// such word).
+bool compoundEnd(const QStringList& nameWords, const QString& w) {
+    if (w.size() < 4) return false;
+    const QString one = stemOf(w);
+    return std::any_of(nameWords.begin(), nameWords.end(), [&](const QString& n) {
+        for (const QString& said : {w, one, one + u's', one + QStringLiteral("es")})
+            if (said.size() >= 4 && n.size() >= said.size() + 3 && n.endsWith(said) &&
+                !nameWords.contains(n.chopped(said.size())))
+                return true;
+        return false;
+    });
+}
+
 // A word that points at what follows: "the", "this", "that", "my", and "the" as it is
 // mistyped ("teh toast").
 bool pointingWord(const QString& w) {
@@ -928,6 +944,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (x == k && whose(k) && nameWordsOf[a].contains(words[x].text.chopped(1))) ||
                           (noun && (holdsStem(nameWordsOf[a], words[x].text) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
+                          (j < k && compoundEnd(nameWordsOf[a], words[x].text)) ||
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
                           // word said with an ending is the name's word as surely as before a noun.
                           (j < k && holdsStem(nameWordsOf[a], words[x].text)) ||
@@ -1284,6 +1301,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
 struct Topic {
     QStringList words;  // the words that may be heard: no pointing or joining words
     std::vector<qsizetype> ends;  // where each of them ends in the request
+    qsizetype reach = 0;          // where the words read as said end, little words and all
 };
 
 std::optional<Topic> topicAfter(const QString& typed, qsizetype at) {
@@ -1368,6 +1386,150 @@ std::vector<std::size_t> talkersOf(const Topic& topic, const std::vector<std::si
     return out;
 }
 
+// What someone is said to say, right after the word that says so: "tells the riders to keep
+// left", "says the queen lives in the bottom box", "mentions the heather". The words said run to
+// the end of the clause, stopping before a word of what is asked of the clip ("warmer", "and").
+std::optional<Topic> wordsSaidAfter(const QString& typed, qsizetype at) {
+    // "And", "then" or "but" end them before what is asked next ("…and make it louder"), never
+    // inside what is said ("ladies and gentlemen").
+    static const QStringList joins{"and", "then", "but"};
+    static const QStringList ends{
+        "please", "pls", "thanks", "after", "before", "between", "louder", "quieter", "softer", "brighter", "darker",
+        "faster", "slower", "shorter", "longer", "warmer", "cooler", "colder", "clearer", "sharper", "bigger",
+        "smaller", "lower", "higher", "first", "last"};
+    // Little words heard in any talk, which tell no one apart.
+    static const QStringList little{
+        "the", "a", "an", "her", "his", "their", "my", "our", "your", "its", "it's", "this", "that", "these", "those",
+        "some", "how", "what", "why", "when", "you", "they", "them", "we", "us", "he", "she", "him", "and", "are",
+        "was", "were", "is", "be", "for", "with", "to", "of", "in", "on", "at", "it", "if", "there", "here", "have",
+        "has", "had", "just", "all", "out", "get", "got", "about", "whether", "so", "do", "does", "did", "not", "no",
+        "yes", "can", "will", "would", "should", "could", "going", "gonna", "something", "things", "thing", "one"};
+    const QString lower = typed.mid(at).toLower();
+    const std::vector<Word> words = plainWords(lower);
+    Topic out;
+    qsizetype end = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const Word& w = words[i];
+        const QString gap = lower.mid(end, w.from - end);
+        if (std::any_of(gap.begin(), gap.end(), [](QChar ch) { return !ch.isSpace() && ch != u'\'' && ch != u'-'; }))
+            break;
+        if (ends.contains(w.text)) break;
+        // "…to the end", "…at the start", "…to 3 seconds": where it goes or how long, asked of it.
+        if (QStringList{"to", "at", "until", "till", "into", "for"}.contains(w.text) && i + 1 < words.size()) {
+            std::size_t x = i + 1;
+            while (x < words.size() && QStringList{"the", "very", "a"}.contains(words[x].text)) ++x;
+            if (x < words.size() &&
+                (QStringList{"end", "start", "beginning", "front", "back", "middle", "second", "seconds", "half",
+                             "slow", "black"}
+                     .contains(words[x].text) ||
+                 words[x].text.front().isDigit()))
+                break;
+        }
+        if (joins.contains(w.text) &&
+            (i + 1 >= words.size() || verbWord(words[i + 1].text.toStdString()) || ends.contains(words[i + 1].text) ||
+             QStringList{"the", "a", "its", "it", "then", "also", "make", "put"}.contains(words[i + 1].text)))
+            break;
+        if (out.words.size() >= 8) break;
+        if (!little.contains(w.text)) {
+            out.words.push_back(w.text);
+            out.ends.push_back(at + w.to);
+        }
+        end = w.to;
+        out.reach = at + w.to;
+    }
+    if (out.words.isEmpty()) return std::nullopt;
+    return out;
+}
+
+// "The clip where somebody tells the riders to keep left", "the one where she says it hurts",
+// "the shot where they mention the heather": a clip told by words said in it is the one clip
+// whose heard words hold them most. Held by several as much, which is asked back; heard in
+// none, it is named back, and nothing of the request is done. "Cut out where she says…" tells a
+// stretch inside a clip, and "the bit where…" with a cut too, which are left to be asked back.
+void toldBySaying(const QString& typed, std::vector<Span>& spans, Reading& r, const std::vector<std::size_t>& talking,
+                  const QString& people, const QString& nouns) {
+    const Project& p = r.context.project;
+    static const QString saying = QStringLiteral(
+        "(?:says|said|saying|say|tells|told|telling|tell|mentions|mentioned|mentioning|mention|asks|asked|asking|"
+        "explains|explained|describes|described|shouts|yells|announces|announced|goes\\s+on\\s+about)");
+    const QRegularExpression told(QStringLiteral("\\b(?:the|this|that)\\s+(") + nouns +
+                                      "\\s+(?:where|when|in\\s+which)\\s+(?:" + people +
+                                      "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|was\\s+)?" + saying + ")(?![\\w'])",
+                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression stretch(QStringLiteral("^(?:bit|part|section|segment|moment|line)s?\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cutting(
+        QStringLiteral("\\b(?:cut|cuts|remove|delete|take|drop|lose|trim|chop|snip|get\\s+rid|mute|skip)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = told.globalMatch(typed); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const qsizetype from = m.capturedStart(1);
+        qsizetype to = m.capturedEnd(1);
+        // "The shot where the beekeeper explains the hive": who says it named by a name is that
+        // talker, and the words said tell nothing more.
+        std::vector<std::size_t> these = talking;
+        std::vector<std::size_t> named;
+        bool other = false;
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            if (!(from < spans[k].to && spans[k].from < to)) continue;
+            named.push_back(k);
+            const Span& sp = spans[k];
+            const auto it = sp.token.kind == Token::Kind::file && sp.more.empty()
+                                ? std::find_if(talking.begin(), talking.end(),
+                                               [&](std::size_t a) { return p.assets[a].id == r.files[sp.token.index]; })
+                                : talking.end();
+            if (it == talking.end()) other = true;
+            else these = {*it};
+        }
+        if (other) continue;
+        if (stretch.match(m.captured(1)).hasMatch() && cutting.match(typed.left(from)).hasMatch()) continue;
+        const auto said = wordsSaidAfter(typed, to);
+        if (!said) continue;
+        // What is said runs into no name but the talker's own.
+        for (std::size_t k = 0; k < spans.size(); ++k)
+            if (std::find(named.begin(), named.end(), k) == named.end() && to < spans[k].to &&
+                spans[k].from < said->ends.back())
+                other = true;
+        if (other) continue;
+        qsizetype end = to;
+        std::vector<std::size_t> saying = talkersOf(*said, these, r, end);
+        if (these.size() == 1) {
+            saying = these;
+            for (const std::size_t k : named) end = std::max(end, spans[k].to);
+        }
+        // The one talker found: all that was read as said is told by it.
+        if (saying.size() == 1) end = std::max(end, said->ends.back());
+        const QString words = typed.mid(m.capturedStart(), said->reach - m.capturedStart()).trimmed();
+        for (auto k = named.rbegin(); k != named.rend(); ++k) spans.erase(spans.begin() + qsizetype(*k));
+        if (saying.size() == 1) {
+            spans.push_back({from, end, {Token::Kind::file, r.files.size()}});
+            r.files.push_back(p.assets[saying.front()].id);
+            r.fileWords.push_back(typed.mid(from, end - from).toStdString());
+            continue;
+        }
+        if (saying.size() > 1) {
+            std::string names;
+            for (std::size_t k = 0; k < saying.size(); ++k)
+                names += std::string(k == 0 ? "" : k + 1 == saying.size() ? " or " : ", ") + "@" +
+                         request_text::baseName(QString::fromStdString(p.assets[saying[k]].name)).toStdString();
+            r.out.unread.push_back("Which one is " + words.toStdString() + ": " + names + "?");
+        } else {
+            const bool unheard = std::any_of(talking.begin(), talking.end(), [&](std::size_t k) {
+                return !r.context.heard.contains(p.assets[k].id);
+            });
+            r.out.unread.push_back(unheard ? "Which shot is " + words.toStdString() +
+                                                 "? Local hasn't read what is said in every shot yet; name it, or ask "
+                                                 "again in a moment."
+                                           : "Local didn't hear those words in any shot: which shot is " +
+                                                 words.toStdString() + "?");
+        }
+        r.shotsUntold = true;
+        r.untold.emplace_back(words.toStdString(), r.out.unread.back());
+        spans.push_back({from, said->ends.back(), {Token::Kind::text, r.texts.size()}});
+        r.texts.push_back(words.toStdString());
+    }
+}
+
 // A clip described by what is heard in it rather than by its name: "the
 // guy talking", "the talking shot", "the interview", "the one where she
 // speaks". It names the pictures of the edit in whose sound words were
@@ -1392,8 +1554,12 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         QStringLiteral("(?:talking|speaking|talks|speaks|chatting|chats|talk|speak|talkin'?|speakin'?|chattin'?|"
                        "(?:asking|asks|asked|explaining|explains)(?=\\s+(?:about|if|whether)\\b))");
     static const QString nouns = QStringLiteral("(?:clip|shot|bit|part|one|scene|footage|video|section|segment|head)s?");
+    // "The old man talking about the farm", "the young woman speaking": a word or two saying what
+    // kind of person, before the person.
+    static const QString kindOf = QStringLiteral(
+        "(?:(?!(?:and|or|but|with|in|on|at|of|to|then|clip|shot|one|music|song|video|who|that)\\b)[a-z]+\\s+){0,2}");
     static const QRegularExpression described(
-        QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
+        QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + kindOf + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
             talks + "(?:\\s+" + nouns + ")?|talking\\s+" + nouns + "|talking\\s+" + people +
             "|(?:interview|speech|talk|vlog|monologue)\\s+" + nouns + "|interview|speaker|presenter|" + nouns +
             "\\s+(?:where|with|in\\s+which|of)\\s+(?:" + people + "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|are\\s+|'s\\s+)?" +
@@ -1423,6 +1589,7 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     std::vector<QRegularExpressionMatch> found;
     for (const QRegularExpression* re : {&described, &leftOut, &during})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
+    toldBySaying(typed, spans, r, talking, people, nouns);
     for (const QRegularExpressionMatch& m : found) {
         const qsizetype from = m.capturedStart(1);
         qsizetype to = m.capturedEnd(1);
@@ -1514,6 +1681,18 @@ void findFiltered(const QString& typed, std::vector<Span>& spans, Reading& r) {
             const QRegularExpressionMatch m = it.next();
             const qsizetype from = m.capturedStart(), to = m.capturedEnd();
             if (overlaps(spans, from, to)) continue;
+            // "The clip where he talks about the clover honey": what is talked about tells which
+            // talker, read with the shots told by who talks.
+            if (f.kind == Kind::talking)
+                if (const auto topic = topicAfter(typed, to); topic && !overlaps(spans, to, topic->ends.back())) {
+                    std::vector<std::size_t> talking;
+                    for (std::size_t i = 0; i < p.assets.size(); ++i)
+                        if (p.assets[i].kind == MediaKind::video && r.context.talking.contains(p.assets[i].id) &&
+                            std::any_of(shots.begin(), shots.end(), [&](const Clip* c) { return *c->assetID == p.assets[i].id; }))
+                            talking.push_back(i);
+                    qsizetype end = to;
+                    if (talkersOf(*topic, talking, r, end).size() == 1) continue;
+                }
             const bool speech = f.kind == Kind::silent || f.kind == Kind::talking;
             std::vector<Uuid> these;
             bool unknown = false;
@@ -2278,6 +2457,8 @@ Asks read(const std::string& typedText, const Context& context) {
     finish(r);
     // Shots told apart by what is not known of them: the question stands alone.
     if (r.shotsUntold) r.out.asks.clear();
+    for (const auto& [words, question] : r.untold)
+        std::erase_if(r.out.unread, [&](const std::string& u) { return u != question && u.find(words) != std::string::npos; });
     std::erase_if(r.out.unread, [&](const std::string& u) { return saysAgainWhatWasDone(u, r.out, context.project); });
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {

@@ -3198,7 +3198,7 @@ std::vector<Clip> orderedClips(const Project& p);
 // Where a shot seen again is to be: an end of the edit, or next to a shot.
 bool againPlaceSaid(const Clause& c, const std::string& verb) {
     return has(c, {"end", "ending", "start", "beginning", "front", "after", "before", "last", "first", "open", "close",
-                   "finish", "outro", "intro"}, true) ||
+                   "finish", "outro", "intro", "middle", "halfway", "midway", "between"}, true) ||
            oneOf(verb, {"end", "open", "close", "finish", "start", "begin"});
 }
 
@@ -4074,8 +4074,22 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
     };
     const auto placeWordBefore = [&](std::size_t i) {
         for (std::size_t k = i > 3 ? i - 3 : 0; k < i; ++k)
-            if (oneOf(c.w[k], {"after", "before", "front", "ahead", "following", "behind"})) return true;
+            if (oneOf(c.w[k], {"after", "before", "front", "ahead", "following", "behind", "middle", "halfway",
+                               "midway"}))
+                return true;
         return false;
+    };
+    // "In the middle of the comb", "halfway through the beach": inside that shot, at its middle.
+    const auto insideWordBefore = [&](std::size_t i) {
+        for (std::size_t k = i > 4 ? i - 4 : 0; k < i; ++k)
+            if (oneOf(c.w[k], {"middle", "halfway", "midway"})) return true;
+        return false;
+    };
+    const auto inside = [&](const Uuid& id, const std::string& name) -> std::optional<AskPlace> {
+        for (const Clip& k : orderedClips(p))
+            if (k.assetID == id)
+                return AskPlace{AskPlace::Kind::time, k.start + k.duration / 2, {}, "in the middle of " + name};
+        return std::nullopt;
     };
     std::optional<AskPlace> place;
     // "Between the crowd and the interview": two shots of the edit said after "between" are
@@ -4137,6 +4151,10 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                 continue;
             }
             if (place) continue;
+            if (insideWordBefore(i)) {
+                place = inside(id, a->name);
+                if (place) continue;
+            }
             std::vector<Clip> uses;
             for (const Clip& k : p.clips)
                 if (isPicture(k) && k.assetID == id) uses.push_back(k);
@@ -4154,6 +4172,10 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                     break;
                 }
                 if (place) break;
+                if (insideWordBefore(i)) {
+                    place = inside(m.id, a->name);
+                    if (place) break;
+                }
                 std::vector<Clip> uses;
                 for (const Clip& k : p.clips)
                     if (isPicture(k) && k.assetID == m.id) uses.push_back(k);
@@ -4220,6 +4242,21 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                     c.use(i, i + 2);
                     return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
                 }
+    // "Add the beach in the middle", "put the photo halfway through": at the cut nearest the
+    // middle of the edit, never inside a shot; "in the middle of the beach" is inside that one.
+    if (const auto h = find(c, {"in the middle", "the middle", "halfway", "half way", "midway", "mid way"});
+        h && count >= 2 &&
+        (h->end + 1 >= c.w.size() || c.w[h->end] != "of" ||
+         oneOf(c.w[h->end + 1], {"it", "everything", "video", "edit", "film", "movie", "whole"}) ||
+         (c.w[h->end + 1] == "the" && h->end + 2 < c.w.size() &&
+          oneOf(c.w[h->end + 2], {"video", "edit", "film", "movie", "whole", "thing", "timeline"})))) {
+        c.use(h->begin, h->end);
+        const double middle = (ordered.front().start + ordered.back().end()) / 2;
+        std::size_t best = 0;
+        for (std::size_t i = 1; i + 1 < ordered.size(); ++i)
+            if (std::abs(ordered[i].end() - middle) < std::abs(ordered[best].end() - middle)) best = i;
+        return {AskPlace::Kind::after, 0, {ordered[best].id}, "in the middle, after " + clipNameFor(ordered[best], p)};
+    }
     if (has(c, {"playhead", "here", "play head"}, true)) return {AskPlace::Kind::playhead, 0, {}, "at the playhead"};
     const QString text = QString::fromStdString(r.typed(c));
     for (const auto& t : MagicTimes::times(text, p.fps)) {
@@ -4756,6 +4793,9 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 names += std::string(i == 0 ? "" : i + 1 == o.pictures.size() ? " and " : ", ") +
                          request_text::baseName(QString::fromStdString(a->name)).toStdString();
         r.out.unread.push_back("Where should " + names + " show again: at the start, at the end, or after one of the shots?");
+        r.previousAgain = o.pictures;
+        r.previousAgainWords = o.words;
+        r.previousAgainQuestion = r.out.unread.back();
         c.use(0, c.w.size());
         r.previousUnread = true;
         return true;
@@ -4854,7 +4894,8 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (v) {
         static const std::initializer_list<std::string_view> places{
             "over", "on", "onto", "to", "into", "in", "at", "between", "after", "before", "under", "across", "for",
-            "from", "with", "when", "during", "behind", "beside", "near", "where", "while", "as", "so", "that"};
+            "from", "with", "when", "during", "behind", "beside", "near", "where", "while", "as", "so", "that",
+            "halfway", "midway"};
         static const std::initializer_list<std::string_view> clipWords{
             "a", "an", "the", "some", "any", "my", "this", "that", "these", "those", "one", "ones", "another", "more",
             "extra", "other", "new", "few", "couple", "of", "and", "short", "quick", "random", "nice", "good", "little",
@@ -12025,6 +12066,9 @@ void readClause(Clause& c, Reading& r) {
     }
     const bool askedWhich = std::exchange(r.previousAskedWhich, false);
     const bool namedNoShot = std::exchange(r.previousNamedNoShot, false);
+    const std::vector<Uuid> again = std::exchange(r.previousAgain, {});
+    const std::string againWords = std::exchange(r.previousAgainWords, {});
+    const std::string againQuestion = std::exchange(r.previousAgainQuestion, {});
     usePolite(c);
     if (auto start = laterStart(c, r)) {
         r.previous = objectsOf(c, r);
@@ -12691,6 +12735,37 @@ void readClause(Clause& c, Reading& r) {
     // Its words, taken before what reads the clause marks them read.
     const std::optional<Hit> thingWords = thingAt ? thingPhrase(c, *thingAt) : std::nullopt;
     const bool ofOwnThing = !back && !o.picture() && !o.music && thingAt.has_value() && !has(c, {"it", "them"}, true);
+    // "Add the smoker again and put it at the end", "use the comb twice, the second time after the
+    // girl": where the shot asked to be seen again goes, said next of it, is where its copy goes,
+    // and the question asked of it is answered.
+    // Shots the clause names are only where it goes ("…put it after the girl").
+    Clause placed = c;
+    std::vector<Uuid> footage;
+    Objects copy = o;
+    copy.pictures = again;
+    const std::optional<AskPlace> againPlace =
+        !again.empty() && !o.music && !wholeEdit && has(c, {"it", "them", "that", "one", "copy", "time", "second"}, true) &&
+                (own.empty() || oneOf(own, {"put", "place", "stick", "add", "have", "move", "insert", "set", "make",
+                                            "show", "play", "use", "bring"})) &&
+                againPlaceSaid(c, own)
+            ? std::optional<AskPlace>(addPlace(placed, r, copy, footage))
+            : std::nullopt;
+    if (againPlace && footage.empty()) {
+        c = placed;
+        Ask a = make(Ask::What::add, c, r);
+        a.count = 1;
+        a.place = *againPlace;
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = again;
+        a.target.words = againWords;
+        std::erase(r.out.unread, againQuestion);
+        c.use(0, c.w.size());
+        r.out.asks.push_back(std::move(a));
+        copy.named = again;
+        copy.words = againWords;
+        r.previous = copy;
+        return;
+    }
     // "Make the tractor shot darker and moodier": the clause before asked of a shot no name holds,
     // and this one, naming nothing and with no verb of its own, goes on asking of that shot, never
     // of the whole edit. The question already asked covers it; nothing is done.

@@ -98,6 +98,9 @@ struct Reading {
     // Shots the request told apart by what the editor can't tell of them yet, or that no shot
     // is ("the shots without talking" before their words are read): asked back, nothing done.
     bool shotsUntold = false;
+    // The words that told such shots, with the question asked of them: what else names those
+    // words back is left to the question.
+    std::vector<std::pair<std::string, std::string>> untold{};
     // The clause before only said how a shot it named is ("the train clip
     // looks dull"): the next one, naming nothing, mends that shot.
     bool previousSaidOfShot = false;
@@ -132,6 +135,11 @@ struct Reading {
     // The clause before asked something of a shot by words that name none ("the tractor shot"):
     // what the next one asks with nothing named of its own ("…and moodier") is of that shot too.
     bool previousNamedNoShot = false;
+    // The clause before asked where the shots it asked to see again go ("add the smoker again"),
+    // with the question it asked: a place said of them next ("…and put it at the end") answers it.
+    std::vector<Uuid> previousAgain{};
+    std::string previousAgainWords{};
+    std::string previousAgainQuestion{};
     // A clause of the request asked for the black bars gone or the frame filled: "get rid of
     // them" after it is those bars, never the shot.
     bool barsSaid = false;
