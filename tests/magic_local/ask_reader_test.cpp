@@ -1426,7 +1426,14 @@ TEST(AskReader, WordsToShowAskedWithNoTitleWordAreATitle) {
         {"put music over it", "music add on the music"},
         {"put Beach at the end", "order end on beach.mp4"},
         {"add Summer Song at the end", "music add summer-song.wav on the music from 0 to 20"},
-        {"put congratulations over the city", " | unread: put congratulations over the city"},
+        // Words in small letters put over a place may be words to show: asked back, with how to say so.
+        {"put congratulations over the city",
+         " | unread: Should \u201ccongratulations\u201d be shown as words on the picture, as in: put "
+         "\u201ccongratulations\u201d over the city (with the words in quotes)?"},
+        {"put happy retirement on the last shot",
+         " | unread: Should \u201chappy retirement\u201d be shown as words on the picture, as in: put "
+         "\u201chappy retirement\u201d on the last shot (with the words in quotes)?"},
+        {"add 3 seconds of fog at the end", " | unread: add 3 seconds of fog at the end"},
         {"cut the bit where it says Hello", " | unread: cut the bit where it says hello"},
         {"make it say thanks in my voice", " | unread: make it say thanks in my voice"},
         {"put Sunset after the city", "add count 1 after city.mp4 on sunset.png"},

@@ -267,13 +267,24 @@ TEST(LocalCombinedTest, ASongThatEndedWithThePictureStillDoesAfterAShotBeforeItG
     }
 }
 
-// A shot cut shorter and another song put under it: where the song already there plays is told
-// once, as the last step left it, never first as the cut left it and then otherwise.
+// A shot cut shorter or taken out and another song put under it or swapped in: where the song
+// already there plays is told once, as the last step left it, never first as the cut left it
+// and then otherwise; under the whole edit or from a later shot on.
 TEST(LocalCombinedTest, ASongMovedByTwoStepsIsToldWhereItPlaysOnce) {
-    for (const char* request : {"cut the race shot shorter and put the hymn under it",
-                                "make the race clip 6 seconds and put the hymn under it",
-                                "trim the race shot to 5 seconds, and use the hymn under the race"}) {
-        SCOPED_TRACE(request);
+    struct Case {
+        const char* request;
+        double songStart;
+    };
+    const std::vector<Case> cases{
+        {"cut the race shot shorter and put the hymn under it", 6},
+        {"make the race clip 6 seconds and put the hymn under it", 6},
+        {"trim the race shot to 5 seconds, and use the hymn under the race", 6},
+        {"make the storage shot shorter and put the hymn under it", 0},
+        {"trim the race to 5 seconds and put the hymn under it", 0},
+        {"cut the storage shot and use the hymn instead", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
         Edit e;
         const auto kids = e.media("kids.mov", MediaKind::video, 20, true);
         const auto storage = e.media("storage.mov", MediaKind::video, 20, true);
@@ -283,14 +294,13 @@ TEST(LocalCombinedTest, ASongMovedByTwoStepsIsToldWhereItPlaysOnce) {
         e.shot(kids, 0, 6, std::nullopt, 0, e.a1);
         e.shot(storage, 6, 4, std::nullopt, 0, e.a1);
         e.shot(race, 10, 10, std::nullopt, 0, e.a1);
-        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 6, .duration = 14,
-                    .fadeOut = 1.5});
-        const auto o = handled(request, e.p);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = c.songStart,
+                    .duration = 20 - c.songStart, .fadeOut = 1.5});
+        const auto o = handled(c.request, e.p);
         const Project after = applied(o);
         double end = 0;
-        for (const Clip& c : after.clips)
-            if (c.assetID == song.id) end = std::max(end, c.end());
-        ASSERT_GT(end, 0) << o.said;
+        for (const Clip& k : after.clips)
+            if (k.assetID == song.id) end = std::max(end, k.end());
         std::vector<std::string> told;
         std::string rest = o.said;
         for (std::size_t at; (at = rest.find(". ")) != std::string::npos || !rest.empty();) {
@@ -301,6 +311,7 @@ TEST(LocalCombinedTest, ASongMovedByTwoStepsIsToldWhereItPlaysOnce) {
             if (lower.find("ukulele.wav") != std::string::npos) told.push_back(sentence);
         }
         ASSERT_EQ(told.size(), 1u) << o.said;
+        if (end == 0) continue;  // swapped out: told as such
         char at[16];
         std::snprintf(at, sizeof at, "%.1fs", end);
         EXPECT_NE(told[0].find(at), std::string::npos) << "where it now ends: " << o.said;

@@ -149,7 +149,7 @@ QStringList nameWordsJoined(const QString& base);
 // (`m` the verb, `words` what follows it up to where the words end, `before` and `after` the
 // request around them): see `shown` below.
 bool wordsToShow(const QRegularExpressionMatch& m, const QString& words, const QString& before, const QString& after,
-                 const Reading& r) {
+                 Reading& r) {
     const std::vector<Word> plain = plainWords(words.toLower());
     if (plain.empty()) return false;
     // What the words stand for, if not words: a thing, a pronoun, an amount, what is said.
@@ -199,13 +199,26 @@ bool wordsToShow(const QRegularExpressionMatch& m, const QString& words, const Q
     if (plain.front().text == u"the" && !(plain.size() > 1 && upper(0) && upper(1))) return false;
     const bool capital = upper(0);
     const bool exclaimed = words.trimmed().endsWith(u'!');
-    if (!capital && !exclaimed) return false;
     // Where they show, said after them.
     static const QRegularExpression placeAfter(
         QStringLiteral("^\\s*(?:(?:right|just|only)\\s+)?(?:over|on|onto|at|in|across|during|under|before|after|to|for|"
                        "along|near|between)\\b"),
         QRegularExpression::CaseInsensitiveOption);
-    return placeAfter.match(after).hasMatch();
+    if (!placeAfter.match(after).hasMatch()) return false;
+    // In small letters with no mark they may be words or something else: asked back, if
+    // nothing reads the clause.
+    if (!capital && !exclaimed) {
+        // Only plain words, put: "add 3 seconds of fog" adds a thing, and an amount is no words.
+        static const QRegularExpression plainPut(QStringLiteral("^(?:put|stick|place|slap|plaster|display)\\b"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        if (!plainPut.match(m.captured(0)).hasMatch() ||
+            std::any_of(words.begin(), words.end(), [](QChar ch) { return ch.isDigit(); }))
+            return false;
+        r.maybeShown.emplace_back((m.captured(0).simplified() + u' ' + words.simplified()).toLower().toStdString(),
+                                  words.simplified().toStdString());
+        return false;
+    }
+    return true;
 }
 
 void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r) {
@@ -2460,6 +2473,19 @@ Asks read(const std::string& typedText, const Context& context) {
     for (const auto& [words, question] : r.untold)
         std::erase_if(r.out.unread, [&](const std::string& u) { return u != question && u.find(words) != std::string::npos; });
     std::erase_if(r.out.unread, [&](const std::string& u) { return saysAgainWhatWasDone(u, r.out, context.project); });
+    // "Put congratulations over the podium": words in small letters put over a place, which
+    // nothing read, may be words to show; which is asked back, with the way to say so.
+    for (std::string& u : r.out.unread)
+        for (const auto& [phrase, words] : r.maybeShown)
+            if (QString::fromStdString(u).toLower().startsWith(QString::fromStdString(phrase))) {
+                QString asked = QString::fromStdString(u);
+                const QString typedWords = QString::fromStdString(words);
+                const qsizetype at = asked.indexOf(typedWords, 0, Qt::CaseInsensitive);
+                if (at >= 0) asked.replace(at, typedWords.size(), QStringLiteral("\u201c") + typedWords + QStringLiteral("\u201d"));
+                u = "Should \u201c" + words + "\u201d be shown as words on the picture, as in: " + asked.toStdString() +
+                    " (with the words in quotes)?";
+                break;
+            }
     r.out.question = typed.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text, context.project);

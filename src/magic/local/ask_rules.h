@@ -54,6 +54,9 @@ struct Reading {
     std::vector<std::string> texts{};
     // The texts typed inside quotes, by index: written as typed.
     std::set<std::size_t> quotedTexts{};
+    // Words put over a place that may be words to show, typed in small letters with no mark
+    // ("put congratulations over the podium"): the verb and words, lower case, and the words.
+    std::vector<std::pair<std::string, std::string>> maybeShown{};
     // Words of the request that are a word of several files' names ("the dog clip" with
     // dog-park and dog-beach), with those files: which is meant is asked back.
     std::map<std::string, std::vector<Uuid>> shared{};

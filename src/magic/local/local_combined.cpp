@@ -496,10 +496,14 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
         edits.push_back(e);
     }
     for (std::size_t i = 0; i < kept.songs.size(); ++i)
-        if (const auto song = work.asset(kept.songs[i]))
+        if (const auto song = work.asset(kept.songs[i])) {
+            // Where it plays now is told here; a later step that moves it again tells it anew.
+            if (const auto at = songSaidAt.find(kept.songs[i]); at != songSaidAt.end()) said[at->second].clear();
+            songSaidAt[kept.songs[i]] = said.size();
             said.push_back(local_support::format("%s still plays from its own start, unbroken, and fades out where it "
                                                  "now ends, at %.1fs.",
                                                  song->name.c_str(), kept.ends[i]));
+        }
 }
 
 bool LocalCombined::Run::newSoundChange(const std::set<Uuid>& files, const AskAmount& amount) {
