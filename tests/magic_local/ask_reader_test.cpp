@@ -3486,6 +3486,42 @@ TEST(AskReader, ASpeedSaidByHowFarItGoesIsThatFactorOfIt) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A length changed by a share of itself is that share taken off or added, of the whole edit or
+// of the shot named, however the share is written; a share of a stretch or of something else is
+// no length.
+TEST(AskReader, ALengthSaidByAShareOfItIsThatFactorOfIt) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make it a third shorter", "length x0.666667"},
+             {"make it a quarter shorter", "length x0.75"},
+             {"make it 20 % shorter", "length x0.8"},
+             {"make it 20% shorter please", "length x0.8"},
+             {"make it 10 percent longer", "length x1.1"},
+             {"cut a third of it", "length x0.666667"},
+             {"cut it by a quarter", "length x0.75"},
+             {"shorten the video by 25 per cent", "length x0.75"},
+             {"can u trim like a fifth off it", "length x0.8"},
+             {"take a third off the whole thing", "length x0.666667"},
+             {"make the edit two thirds as long", "length x0.666667"},
+             {"make it three quarters of its length", "length x0.75"},
+             {"make it a third as long again", "length x1.33333"},
+             {"make it half as long again", "length x1.5"},
+             {"make the beach a third shorter", "length x0.666667 on beach.mp4"},
+             {"cut a quarter off the city clip", "length x0.75 on city.mp4"},
+             {"make the traffic shot 50% longer", "length x1.5 on street-traffic.mp4"},
+             // No share of the length: a speed, a look, a stretch, a place.
+             {"make it a third faster", "speed =1.33333"},
+             {"make it 20% brighter", "exposure +0.26"},
+             {"make the first half black and white", "look Mono on the range"},
+             {"make it shorter", "length x0.75"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A remark alone on how the whole edit plays says which way, not how far: the small step
 // ("way too long" the plain one); said of the beginning, the end or the middle it is those shots
 // the small step shorter, of a share of the edit's time it asks which shots; of a shot, of the

@@ -7973,6 +7973,114 @@ std::vector<EdgeCut> edgeCuts(const Clause& c) {
     return out;
 }
 
+// A part of a length said as a share of it at word i: "a third", "two thirds", "a quarter",
+// "20 %", "15 percent", "1/3". "Half" alone is read by the callers only where it can be
+// nothing else ("by half", "cut half of it").
+struct LengthShare {
+    double share = 0;
+    Hit words;
+};
+std::optional<LengthShare> lengthShareAt(const Clause& c, std::size_t i) {
+    if (i >= c.w.size() || c.usedAt(i)) return std::nullopt;
+    static const std::vector<std::pair<std::string_view, double>> parts{
+        {"a half", 0.5},         {"one half", 0.5},        {"a third", 1.0 / 3},   {"one third", 1.0 / 3},
+        {"two thirds", 2.0 / 3}, {"a quarter", 0.25},      {"one quarter", 0.25},  {"three quarters", 0.75},
+        {"a fourth", 0.25},      {"one fourth", 0.25},     {"a fifth", 0.2},       {"one fifth", 0.2},
+        {"two fifths", 0.4},     {"three fifths", 0.6},    {"four fifths", 0.8},   {"a tenth", 0.1},
+        {"one tenth", 0.1},      {"half", 0.5},            {"third", 1.0 / 3},     {"quarter", 0.25}};
+    for (const auto& [words, share] : parts)
+        if (const auto h = at(c, i, words)) return LengthShare{share, *h};
+    if (const auto d = decimal(c.w[i]); d && *d > 0 && i + 1 < c.w.size()) {
+        std::size_t end = 0;
+        if (oneOf(c.w[i + 1], {"%", "percent", "pc"})) end = i + 2;
+        else if (c.w[i + 1] == "per" && i + 2 < c.w.size() && c.w[i + 2] == "cent") end = i + 3;
+        if (end) return LengthShare{*d / 100, Hit{i, end}};
+    }
+    static const QRegularExpression fraction(QStringLiteral("^(\\d{1,2})/(\\d{1,2})$"));
+    if (const auto m = fraction.match(QString::fromStdString(c.w[i])); m.hasMatch()) {
+        const double top = m.captured(1).toDouble(), bottom = m.captured(2).toDouble();
+        if (bottom > 0 && top > 0 && top < bottom) return LengthShare{top / bottom, Hit{i, i + 1}};
+    }
+    return std::nullopt;
+}
+
+// A length changed by a share of itself, as the factor it is multiplied by: "a third
+// shorter" 2/3, "20 % longer" 1.2, "shorter by a quarter" and "cut it by 25 %" 0.75, "cut a
+// third of it" and "take a fifth off" what is left, "two thirds as long" and "80 % of its
+// length" the share itself, "a third as long again" 4/3. The words read; none when no share
+// of the length is said ("the first half", "half speed", "a quarter of the way in").
+struct SharedLength {
+    double factor = 1;
+    Hit words;
+};
+std::optional<SharedLength> sharedLength(const Clause& c) {
+    auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
+    const bool shortening = has(c, {"shorter", "shorten*", "cut", "cutting", "trim*", "reduce*", "decrease*", "chop*",
+                                    "shave*", "lose", "tighten*", "condense*", "take", "knock", "remove", "drop", "snip"},
+                                true);
+    const bool lengthening =
+        has(c, {"longer", "lengthen*", "extend*", "stretch*", "increase*", "add", "pad", "expand*"}, true);
+    const auto otherWay = [&](std::size_t from) {
+        // "20 % brighter", "a quarter faster": a share of something else.
+        return oneOf(word(from), {"faster", "slower", "quicker", "louder", "quieter", "brighter", "darker", "bigger",
+                                  "smaller", "warmer", "cooler", "of", "speed", "volume", "zoom", "more", "way",
+                                  "through", "in", "into", "mark", "point"});
+    };
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto s = lengthShareAt(c, i);
+        if (!s) continue;
+        const std::size_t e = s->words.end;
+        const bool half = word(i) == "half" || word(i) == "third" || word(i) == "quarter";
+        const std::string_view before = i > 0 ? word(i - 1) : "";
+        // "A third shorter", "20 % longer"; "half" there is no share ("half longer").
+        if (!half && oneOf(word(e), {"shorter", "longer"})) {
+            const double f = word(e) == "shorter" ? 1 - s->share : 1 + s->share;
+            if (f > 0) return SharedLength{f, Hit{i, e + 1}};
+        }
+        // "Two thirds as long", "a third as long again".
+        if (word(e) == "as" && word(e + 1) == "long") {
+            if (word(e + 2) == "again") return SharedLength{1 + s->share, Hit{i, e + 3}};
+            if (!half || word(i) == "half") return SharedLength{s->share, Hit{i, e + 2}};
+        }
+        // "80 % of its length", "three quarters the length", "two thirds of the time".
+        for (const std::string_view of : {"of the length", "of its length", "the length", "its length",
+                                          "of the duration", "the duration", "of the time", "of the runtime",
+                                          "of the running time", "of what it is", "of the current length"})
+            if (const auto h = at(c, e, of); h && !half) return SharedLength{s->share, Hit{i, h->end}};
+        // "Shorter by a third", "cut it by 20 %", "longer by a quarter".
+        if (before == "by" && shortening != lengthening) {
+            const double f = shortening ? 1 - s->share : 1 + s->share;
+            if (f > 0) return SharedLength{f, Hit{i - 1, e}};
+        }
+        // "Cut it down to two thirds", "shorten it to 80 %".
+        if (before == "to" && shortening && !lengthening && !otherWay(e) && !half)
+            return SharedLength{s->share, Hit{i - 1, e}};
+        // "Cut a third of it", "take a quarter off", "trim off a fifth", "lose 20 % of the video",
+        // "add a third": the verb a few words before, the share then taken or added.
+        if (otherWay(e) && word(e) != "of") continue;
+        if (word(e) == "of" && !oneOf(word(e + 1), {"it", "this", "that", "the", "its", "everything"})) continue;
+        // "Of the first half": a share of a stretch of the edit, no share of the length.
+        if (word(e) == "of" && oneOf(word(e + 2), {"first", "last", "start", "end", "middle", "opening", "ending"}))
+            continue;
+        for (std::size_t k = i; k-- > (i >= 4 ? i - 4 : 0);) {
+            const std::string_view v = word(k);
+            if (oneOf(v, {"off", "out", "down", "about", "around", "roughly", "maybe", "like", "only", "just",
+                          "another", "it", "the", "video", "edit", "up", "approx", "approximately"}))
+                continue;
+            const bool cutting = oneOf(v, {"cut", "trim", "shave", "chop", "lose", "take", "knock", "remove", "drop",
+                                           "snip", "lop", "shorten", "reduce"});
+            const bool adding = oneOf(v, {"add", "extend", "lengthen", "stretch", "pad"});
+            if (!cutting && !adding) break;
+            std::size_t end = e;
+            if (word(end) == "of" || word(end) == "off" || word(end) == "to" || word(end) == "onto") ++end;
+            const double f = cutting ? 1 - s->share : 1 + s->share;
+            if (f <= 0 || (half && word(i) != "half")) break;
+            return SharedLength{f, Hit{k, end}};
+        }
+    }
+    return std::nullopt;
+}
+
 // "Cut the first second off @talk", "make the beach half as long", "keep the
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
@@ -8251,6 +8359,11 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
             std::sort(others.begin(), others.end());
             return push(AskAmount::absolute(others[others.size() / 2]), "", h->begin, h->end);
         }
+    }
+    // "Make the beach a third shorter", "cut 20 % off the city": a share of its length.
+    if (const auto shared = sharedLength(c)) {
+        useWord(c, {"off", "of", "out"});
+        return push(AskAmount::factor(shared->factor), "", shared->words.begin, shared->words.end);
     }
     // "Slower by half", "speed it up by half": a share of its speed, read as the speed.
     const bool ofSpeed = has(c, {"slow", "slower", "slowed", "faster", "quicker", "speed", "sped"}, true);
@@ -9496,6 +9609,11 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
             return push(AskAmount::relative(seconds), i - 1, after);
         if (byWord && has(c, {"shorter", "shorten*", "trim*", "cut", "reduce"}, true))
             return push(AskAmount::relative(-seconds), i - 1, after);
+    }
+    // "A third shorter", "cut it by 20 %", "cut a quarter of it", "two thirds as long".
+    if (const auto shared = sharedLength(c)) {
+        useWord(c, {"off", "of", "out"});
+        return push(AskAmount::factor(shared->factor), shared->words.begin, shared->words.end);
     }
     if (const auto h = find(c, {"twice as long", "double the length", "double the duration", "double its length",
                                 "double it", "double the time", "two times longer", "2 times longer",
