@@ -3522,6 +3522,37 @@ TEST(AskReader, ALengthSaidByAShareOfItIsThatFactorOfIt) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A cut asked with what is said kept whole ("without cutting anyone off", "keep what he
+// says") is that cut keeping every sentence; the words that say so ask nothing else. Said
+// with no cut, or of how the talking is to sound, they are read as ever.
+TEST(AskReader, ACutThatKeepsWhatIsSaidKeepsEverySentence) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make it shorter without cutting anyone off", "length x0.75 keeping the talk"},
+             {"shorten it but keep what he says", "length x0.75 keeping the talk"},
+             {"tighten it up, dont cut the talking", "length x0.75 keeping the talk"},
+             {"can you trim it down a bit but don't cut off the speakers mid sentence", "length x0.85 a bit keeping the talk"},
+             {"make it shorter but keep all the speech", "length x0.75 keeping the talk"},
+             {"cut it down to 12 seconds without cutting off anyone", "length at most =12 keeping the talk"},
+             {"please make it a bit shorter, keep every word", "length x0.85 a bit keeping the talk"},
+             {"make it shorter so nobody gets cut off", "length x0.75 keeping the talk"},
+             {"make it a third shorter without chopping anyone mid-sentence", "length x0.666667 keeping the talk"},
+             {"shorten the talk without cutting her off", "length x0.75 keeping the talk on talk.mp4"},
+             // Not a cut that keeps the talking.
+             {"make it shorter and keep the talking loud", "length x0.75 | unread: keep the talking loud"},
+             {"make it a bit longer without cutting anyone off", "length x1.15 a bit"},
+             {"make it shorter", "length x0.75"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    // Said alone it asks for no cut: nothing is cut for it.
+    for (const char* alone : {"dont cut the talking", "keep what they say"})
+        EXPECT_EQ(lib.read(alone).of(Ask::What::length).size(), 0u) << alone;
+}
+
 // A remark alone on how the whole edit plays says which way, not how far: the small step
 // ("way too long" the plain one); said of the beginning, the end or the middle it is those shots
 // the small step shorter, of a share of the edit's time it asks which shots; of a shot, of the
@@ -3547,6 +3578,14 @@ TEST(AskReader, ARemarkAloneOnThePaceIsTheSmallStepOfWhatItIsSaidOf) {
         {"the beach drags", "length x0.75 on beach.mp4"},
         {"honestly the whole thing is a bit boring", "length x0.9 a bit"},
         {"it's kind of slow in the middle", "length x0.9 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+        // Said with a fix, the fix is what the part named gets, every shot of it.
+        {"the middle bit is too slow, speed it up", "speed =2 on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"the middle drags so speed it up a bit", "speed =1.25 a bit on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"the start drags, tighten it", "length x0.75 on talk.mp4"},
+        {"the ending is too long, trim it", "length x0.75 on photo.png"},
+        {"the end is too long, cut it down a little", "length x0.9 a bit on photo.png"},
+        {"the middle is boring, make them shorter", "length x0.75 on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"the ending is too long", "length x0.9 a bit on photo.png"},
         // A slow thing asked for is that thing, never a remark on the pace.
         {"a slow-motion moment", "ramp moment =0.5"},
         {"a slow zoom on the city", "zoom in slowly on city.mp4"},

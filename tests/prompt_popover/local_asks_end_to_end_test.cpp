@@ -2506,6 +2506,89 @@ TEST_F(HeardShots, ACutWhereTheTalkingStartsOrStopsMovesOnlyThatShot) {
     }
 }
 
+// A cut asked to keep what is said keeps every word of the host, the edit shorter for it by the
+// other shots and the pauses, and nothing but the lengths changes; a talking shot cut shorter by
+// no seconds said ends between two sentences, never inside one.
+TEST_F(HeardShots, ACutOfTalkEndsBetweenSentencesAndKeepsThemWholeWhenAsked) {
+    // An announcer: three sentences with clear pauses between them, in room noise after.
+    MediaFixtures& m = MediaFixtures::shared();
+    const QString said = m.folder() + "/announcer-said.wav";
+    if (!QFileInfo::exists(said)) {
+        QProcess espeak;
+        espeak.start("espeak-ng", {"-m", "-s", "160", "-w", said,
+                                   "<speak>the riders are back. <break time=\"900ms\"/> it was a long day on the "
+                                   "hill. <break time=\"900ms\"/> thank you all for coming.</speak>"});
+        espeak.waitForFinished(60000);
+    }
+    const QString announcer =
+        m.make("announcer.mp4", QStringList{"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=9", "-i", said,
+                                            "-af", "adelay=300:all=1,apad", "-t", "9"} +
+                                    MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    ASSERT_FALSE(announcer.isEmpty());
+    QStringList made = files();
+    made << announcer;
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, made);
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = 0;
+        for (const auto& [name, length] :
+             std::vector<std::pair<const char*, double>>{{"shore.mp4", 4}, {"announcer.mp4", 9}, {"grotto.mp4", 6},
+                                                         {"lantern.png", 3}})
+            at = placeShot(p, asset(model, name), at, length);
+    });
+    const MediaAsset host = asset(model, "announcer.mp4");
+    const auto words = heard(model, host);
+    ASSERT_TRUE(words && words->words.size() > 4) << "the announcer is heard";
+    const auto sentences = words->sentences(0.8);
+    ASSERT_GE(sentences.size(), 2u) << "two sentences";
+    const auto inside = [&](double at) {
+        return std::any_of(sentences.begin(), sentences.end(),
+                           [&](const Transcript::Sentence& s) { return s.start < at - 0.05 && s.end > at + 0.05; });
+    };
+    for (const char* request : {"make it shorter without cutting anyone off", "shorten it but keep what she says",
+                                "tighten it up, dont cut the talking"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        EXPECT_LT(pictureEnd(after), pictureEnd(before) - 1) << note;
+        const auto now = of(after, host.id);
+        ASSERT_EQ(now.size(), 2u) << note;
+        EXPECT_LE(now[0].sourceStart, words->words.front().start) << "the first word stays: " << note;
+        EXPECT_GE(now[0].sourceStart + now[0].duration * now[0].speed, words->words.back().end)
+            << "the last word stays: " << note;
+        EXPECT_TRUE(mentions(note, {"kept whole"})) << note;
+        for (const Clip& c : after.clips) {
+            const Clip* was = clipById(before, c.id);
+            ASSERT_TRUE(was) << "no shot is taken out: " << note;
+            EXPECT_EQ(c.grade, was->grade) << "no look: " << note;
+            EXPECT_EQ(c.gainDB, was->gainDB) << "no level: " << note;
+            EXPECT_EQ(c.speed, was->speed) << note;
+            EXPECT_EQ(c.transitionIn.has_value(), was->transitionIn.has_value()) << note;
+        }
+        model.history().undo();
+        processEvents();
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+    for (const char* request : {"cut the announcer shot shorter", "make the announcer clip shorter please"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        const auto now = of(model.project(), host.id);
+        ASSERT_EQ(now.size(), 2u) << note;
+        EXPECT_LT(now[0].duration, 9 - 0.5) << "shorter: " << note;
+        EXPECT_GE(now[0].duration, 9 * 0.75 - 3) << "near the usual step: " << note;
+        EXPECT_FALSE(inside(now[0].sourceStart + now[0].duration)) << "ends between sentences: " << note;
+        EXPECT_FALSE(mentions(note, {"middle of a sentence"})) << note;
+        model.history().undo();
+        processEvents();
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // Water dripping is no one talking: captions land only over the host and the note counts the
 // captions the project shows; the shot "with someone talking" is the host; and every count a
 // note gives is the count of what the project now holds.

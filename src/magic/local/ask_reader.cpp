@@ -2421,7 +2421,76 @@ bool saysAgainWhatWasDone(const std::string& piece, const Asks& out, const Proje
     return false;
 }
 
+namespace {
+
+// "Without cutting anyone off", "but keep what he says", "don't cut the talking", "keep every
+// word", "so nobody gets cut off mid sentence": what is said is to stay whole while the edit is
+// cut. Those words are taken out of the text; whether any were is returned.
+bool takeTalkKept(QString& text) {
+    static const QString no = QStringLiteral("(?:without|w/o|don['\u2019]?t|do\\s+not|never|not|no|avoid)");
+    static const QString cut = QStringLiteral(
+        "(?:cut(?:ting)?|chop(?:ping)?|clip(?:ping)?|los(?:e|ing)|drop(?:ping)?|trim(?:ming)?|interrupt(?:ing)?|"
+        "lop(?:ping)?|snip(?:ping)?|break(?:ing)?\\s+up)");
+    static const QString someone = QStringLiteral(
+        "(?:any\\s*one|any\\s*body|some\\s*one|some\\s*body|people|(?:the\\s+)?speakers?|him|her|them|"
+        "(?:the|any)\\s+(?:talkers?|interviewees?|presenters?|guests?))");
+    static const QString said = QStringLiteral(
+        "(?:(?:any\\s+of\\s+|all\\s+of\\s+|all\\s+)?(?:the\\s+|their\\s+|his\\s+|her\\s+)?"
+        "(?:talking|talk|speech|speeches|speaking|dialogue|dialog|voices?|words|lines|sentences?|interviews?|"
+        "conversations?)|what\\s+(?:\\S+\\s+){0,2}?(?:says?|said|is\\s+saying|are\\s+saying|talks?\\s+about)|"
+        "what['\u2019]?s\\s+said|what\\s+is\\s+said|every\\s+word|each\\s+word|(?:any|a)\\s+word|"
+        "(?:any\\s*one|any\\s*body|every\\s*one|every\\s*body)['\u2019]?s\\s+(?:words|sentences?|lines))");
+    static const QString midway = QStringLiteral(
+        "(?:\\s+(?:off|short|out|into))?(?:\\s+(?:mid|in\\s+the\\s+middle\\s+of)[\\s-]*"
+        "(?:a\\s+|their\\s+|his\\s+|her\\s+)?(?:sentences?|words?|sentance|speech))?");
+    static const QRegularExpression kept(
+        QStringLiteral("(?:,\\s*)?(?:\\b(?:but|and|while|though)\\s+)?(?:\\b(?:please|pls)\\s+)?(?:") +
+            // "Without cutting anyone off", "don't cut the talking", "don't chop anyone mid sentence".
+            QStringLiteral("\\b") + no + QStringLiteral("\\s+(?:be\\s+)?") + cut +
+            QStringLiteral("(?:\\s+(?:off|into|out|short))?\\s+(?:") + someone + QStringLiteral("|") + said +
+            QStringLiteral("|(?=mid|in\\s+the\\s+middle))") + midway +
+            // "Keep what he says", "keep all the speech", "keeping every word", "leave the talking alone".
+            QStringLiteral("|\\b(?:keep(?:ing)?|leav(?:e|ing)|preserv(?:e|ing)|sav(?:e|ing)|hold(?:ing)?\\s+on\\s+to)"
+                           "\\s+(?:in\\s+)?(?:everything\\s+|all\\s+(?:of\\s+)?)?") +
+            said +
+            QStringLiteral("(?:\\s+(?:whole|intact|in\\s+full|complete|untouched|alone|as\\s+(?:it\\s+is|they\\s+are|is)|"
+                           "in(?=\\s*(?:$|[,.;!]|\\band\\b|\\bbut\\b|\\bplease\\b))))?"
+                           "(?=\\s*(?:$|[,.;!?]|\\band\\b|\\bbut\\b|\\bplease\\b|\\bpls\\b|\\bthough\\b))") +
+            // "So nobody gets cut off", "so no one is cut off mid sentence".
+            QStringLiteral("|\\b(?:so\\s+(?:that\\s+)?)?(?:no\\s*one|nobody|no\\s+speakers?|no\\s+words?|no\\s+sentences?|"
+                           "none\\s+of\\s+the\\s+(?:talking|speech|words))\\s+(?:is|gets|get|are|will\\s+be|ends?\\s+up)\\s+") +
+            cut + QStringLiteral("(?:\\s+(?:off|short|out))?") + midway + QStringLiteral(")"),
+        QRegularExpression::CaseInsensitiveOption);
+    const qsizetype was = text.size();
+    text.replace(kept, QString());
+    return text.size() != was;
+}
+
+// A length ask that makes the edit or a shot shorter.
+bool shortens(const Ask& a) {
+    if (a.what != Ask::What::length) return false;
+    switch (a.amount.kind) {
+        case AskAmount::Kind::relative: return a.amount.value < 0;
+        case AskAmount::Kind::factor: return a.amount.value < 1;
+        case AskAmount::Kind::absolute: return true;
+        case AskAmount::Kind::none: return false;
+    }
+    return false;
+}
+
+Asks readOnce(const std::string& typedText, const Context& context, bool talkWords);
+
+}  // namespace
+
 Asks read(const std::string& typedText, const Context& context) {
+    return readOnce(typedText, context, false);
+}
+
+namespace {
+
+// `talkWords`: words saying the talking is to stay whole are read as they stand, which they
+// are when nothing of the request cuts anything.
+Asks readOnce(const std::string& typedText, const Context& context, bool talkWords) {
     Reading r{context};
     const QString typed = QString::fromStdString(typedText);
     std::vector<Span> spans;
@@ -2434,6 +2503,7 @@ Asks read(const std::string& typedText, const Context& context) {
     // Names and a title's own words are tokens by now, so mending a mistyped
     // word never touches them.
     QString text = mendedWords(tokenised(typed, std::move(spans), r));
+    const bool talkKept = !talkWords && takeTalkKept(text);
     // "To the very beginning", "the very last shot": "very" only leans on the place.
     static const QRegularExpression very(
         QStringLiteral("\\bvery\\s+(?=(?:beginning|start|end|first|last|front|back|top|bottom|middle|next|final|"
@@ -2495,8 +2565,17 @@ Asks read(const std::string& typedText, const Context& context) {
             return c.w.empty() || kept || onlySays(c);
         });
     }
+    if (talkKept) {
+        // What is said stays whole in every cut the request asks; asking no cut, the words
+        // are read as they stand.
+        if (std::none_of(r.out.asks.begin(), r.out.asks.end(), shortens)) return readOnce(typedText, context, true);
+        for (Ask& a : r.out.asks)
+            if (shortens(a)) a.keepTalk = true;
+    }
     return r.out;
 }
+
+}  // namespace
 
 namespace {
 
@@ -2610,6 +2689,7 @@ std::string describe(const Asks& asks, const Project& project) {
         if (a.tempo == Ask::Tempo::slow) out += " slowly";
         if (a.tempo == Ask::Tempo::quick) out += " quickly";
         out += amountText(a.amount);
+        if (a.keepTalk) out += " keeping the talk";
         if (a.lasting > 0) {
             char buffer[32];
             std::snprintf(buffer, sizeof buffer, " for %gs", a.lasting);

@@ -8302,7 +8302,9 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
         for (std::size_t i = 0; i < c.w.size(); ++i) {
             const auto n = numberAt(c.w, i);
             number = number || decimal(c.w[i]) || (n && n->end < c.w.size() && unitWord(c.w[n->end]));
-            if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) {
+            // "The ending is too long, trim it": "it" is the shots of that part.
+            if ((token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) ||
+                (o.part && oneOf(c.w[i], {"it", "them", "that", "this", "those"}))) {
                 shot = true;
                 continue;
             }
@@ -11984,6 +11986,7 @@ void readClause(Clause& c, Reading& r) {
                 those.clips = ids;
                 those.named = ids;
                 those.words = part;
+                those.part = true;
                 r.previous = those;
             } else if (remark->part) {
                 r.out.unread.push_back("Which shots of " + part +
@@ -12917,12 +12920,13 @@ void readClause(Clause& c, Reading& r) {
             o.span = p.span;
             o.except = p.except;
             o.added = p.added;
+            o.part = p.part;
             o.words = p.words;
         }
         // "Put @a after @b and make it shorter": one thing pointed back at, after a clause
         // that named several, is the one that clause moved, else the last one it named; after
         // a swap it could be either, and is asked back.
-        const bool one = pronoun && !p.except && p.named.size() >= 2 &&
+        const bool one = pronoun && !p.except && !p.part && p.named.size() >= 2 &&
                          (has(c, {"it", "that one", "this one", "its sound", "its audio"}, true) || ownedShot(c)) &&
                          !has(c, {"them", "those", "these", "they", "both", "each", "all", "their"}, true);
         const Ask* took = asksAtStart > 0 ? &r.out.asks[asksAtStart - 1] : nullptr;
@@ -13637,7 +13641,10 @@ void readClause(Clause& c, Reading& r) {
             said.target.kind != AskTarget::Kind::edit)
             for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) {
                 const Ask& asked = r.out.asks[i];
-                if (asked.what != Ask::What::length || !asked.amount.given() || asked.target.files != said.target.files ||
+                // "The middle bit is too slow, speed it up": the speed asked of those shots is the
+                // fix, never a trim beside it.
+                const bool fix = asked.what == Ask::What::length || (said.remark && asked.what == Ask::What::speed);
+                if (!fix || !asked.amount.given() || asked.target.files != said.target.files ||
                     asked.target.clips != said.target.clips)
                     continue;
                 std::erase(r.stated, asksAtStart - 1);

@@ -31,6 +31,8 @@ struct Objects {
     bool except = false;  // "everything but @city"
     // The shots named are the copies the clause before put in of them, not the ones there.
     bool added = false;
+    // The shots are a part of the edit said by where it lies ("the middle bit"): "it" is them all.
+    bool part = false;
     std::optional<std::pair<double, double>> span;
     std::optional<double> marker;  // a marker mention's time
     std::optional<ask_words::Hit> edge;  // "off the end": the words of a stretch at an end of the edit

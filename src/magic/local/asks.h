@@ -217,6 +217,12 @@ struct Ask {
     // long"), which says which way but not how far: the small step, the note saying so and how
     // to take more or put it back.
     bool remark = false;
+    // length, shortening: every sentence said stays whole ("without cutting anyone off", "keep
+    // what he says"): the cut takes the pauses and the shots without talking, never a word.
+    bool keepTalk = false;
+    // length: the length a talking clip is given instead of what the amount makes of it, its cut
+    // moved to the pause between sentences nearest that (clip id, seconds).
+    std::vector<std::pair<Uuid, double>> endsInPause;
     // zoom: how quickly it moves. `slow` over the whole shot, by a gentle amount ("a slow
     // zoom in", "gradually"); `quick` in a moment ("punch in", "a fast zoom").
     enum class Tempo { usual, slow, quick };

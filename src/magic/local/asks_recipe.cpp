@@ -103,6 +103,7 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
                     r.seconds = a.amount.value;
                 else if (hasEdit && length > 0)
                     if (const auto s = a.amount.applied(length)) r.seconds = std::clamp(*s, 1.0, 900.0);
+                r.keepTalk = r.keepTalk || a.keepTalk;
                 break;
             case Ask::What::pace:
                 r.pace = LocalRecipe::paceFromRaw(a.value).value_or(LocalRecipe::Pace::unchanged);

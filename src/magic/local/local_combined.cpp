@@ -252,6 +252,58 @@ std::vector<std::string> cutMidSentence(const Project& before, const Project& af
     return out;
 }
 
+// A talking shot cut shorter by no seconds said ("cut the podium shot shorter", "the start
+// drags") ends in the pause between two sentences nearest the length the step gives, when one
+// lies within reach, rather than inside a sentence; asked to keep what is said whole, in the
+// nearest pause however far. Said in seconds, the length is as said.
+std::vector<Ask> cutsInPauses(std::vector<Ask> group, const Project& work, const LocalSpeech::TranscriptOf& speech) {
+    if (!speech) return group;
+    if (std::any_of(group.begin(), group.end(), [](const Ask& k) { return k.what == Ask::What::speed; })) return group;
+    constexpr double kSentenceGap = 0.8, kAtEdge = 0.05, kTail = 0.2;
+    for (Ask& a : group) {
+        if (a.what != Ask::What::length || !a.value.empty() || a.place) continue;
+        const bool stepped = a.amount.kind == AskAmount::Kind::factor && a.amount.value < 1;
+        if (!stepped && !a.keepTalk) continue;
+        if (a.target.kind != AskTarget::Kind::clips && a.target.kind != AskTarget::Kind::files) continue;
+        for (const Clip& c : work.clips) {
+            if (c.kind != ClipKind::video || !c.assetID || !local_support::isPicture(c) || c.speed <= 0) continue;
+            const bool named = std::find(a.target.clips.begin(), a.target.clips.end(), c.id) != a.target.clips.end() ||
+                               std::find(a.target.files.begin(), a.target.files.end(), *c.assetID) != a.target.files.end();
+            if (named == a.target.except) continue;
+            const auto wanted = a.amount.applied(c.duration);
+            if (!wanted || *wanted >= c.duration) continue;
+            const auto heard = speech(*c.assetID);
+            if (!heard) continue;
+            const double from = c.sourceStart, to = c.sourceStart + c.duration * c.speed;
+            const double cut = from + *wanted * c.speed;
+            std::vector<Transcript::Sentence> said;
+            for (const Transcript::Sentence& s : heard->sentences(kSentenceGap))
+                if (s.end > from && s.start < to) said.push_back(s);
+            const bool inside = std::any_of(said.begin(), said.end(), [&](const Transcript::Sentence& s) {
+                return s.start < cut - kAtEdge && s.end > cut + kAtEdge;
+            });
+            if (!inside) continue;
+            // Each pause after a sentence the shot holds whole, a breath after its last word.
+            std::vector<double> pauses;
+            for (std::size_t i = 0; i < said.size(); ++i) {
+                const double next = i + 1 < said.size() ? said[i + 1].start : to;
+                const double at = std::min(said[i].end + kTail, (said[i].end + next) / 2);
+                if (at < to - 0.25) pauses.push_back((at - from) / c.speed);
+            }
+            // Within reach: no further from the step's length than a third of the shot (a second at
+            // least), and a real cut that leaves a second of the shot or more.
+            const double reach = a.keepTalk ? c.duration : std::max(1.0, c.duration / 3);
+            std::optional<double> best;
+            for (const double length : pauses)
+                if (length >= 1.0 && std::abs(length - *wanted) <= reach &&
+                    (!best || std::abs(length - *wanted) < std::abs(*best - *wanted)))
+                    best = length;
+            if (best) a.endsInPause.emplace_back(c.id, *best);
+        }
+    }
+    return group;
+}
+
 }  // namespace
 
 std::vector<std::vector<Ask>> LocalCombined::groups(const std::vector<Ask>& asks) {
@@ -323,7 +375,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
             if (a.place && a.target.kind == AskTarget::Kind::edit)
                 o = LocalPointed::edgeLength(a, work);
             else
-                o = LocalPointed::plan(group, context.levels, context.pointers, work);
+                o = LocalPointed::plan(cutsInPauses(group, work, speech), context.levels, context.pointers, work);
             break;
         case Ask::What::order:
             o = LocalPointed::reorder(a, work);

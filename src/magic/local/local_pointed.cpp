@@ -47,6 +47,8 @@ struct Wanted {
     // A length for each clip: the amount, and "start" (off its start) or "at most".
     std::optional<AskAmount> length;
     std::string lengthHow;
+    // Clips whose cut was moved into a pause between sentences, with the length that gives.
+    std::map<Uuid, double> inPause;
 };
 
 // Whether words give an amount of their own: a number ("6 dB", "by 3", "20%", "six decibels").
@@ -87,6 +89,7 @@ Wanted wanted(const std::vector<Ask>& asks) {
                 if (a.amount.given()) {
                     w.length = a.amount;
                     w.lengthHow = a.value;
+                    for (const auto& [id, length] : a.endsInPause) w.inPause[id] = length;
                 }
                 break;
             case Ask::What::split:
@@ -349,7 +352,7 @@ std::string secondsText(double s) {
 // reaches: a video clip never plays past its file, a photo lasts any length,
 // and no clip goes below one frame.
 std::map<Uuid, double> clipLengths(const std::vector<Clip>& found, const Project& project, const AskAmount& amount,
-                                   const std::string& how) {
+                                   const std::string& how, const std::map<Uuid, double>& inPause) {
     std::map<Uuid, double> out;
     const double frame = project.fps > 0 ? 1 / project.fps : 1.0 / 30;
     for (const Clip& c : found) {
@@ -357,6 +360,7 @@ std::map<Uuid, double> clipLengths(const std::vector<Clip>& found, const Project
         double to = amount.applied(c.duration).value_or(c.duration);
         if (how == "at most") to = std::min(c.duration, amount.value);
         if (how == "start" && amount.kind != AskAmount::Kind::factor) to = c.duration + amount.value;
+        if (const auto it = inPause.find(c.id); it != inPause.end() && how.empty()) to = it->second;
         const double room = how == "start" ? 0 : project.tailRoom(c);
         to = std::clamp(to, frame, c.duration + room);
         to = snapped(to, project.fps);
@@ -457,7 +461,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                                 project.name(c) + ", which lasts only " + secondsText(c.duration));
                 return true;
             });
-        const auto lengths = clipLengths(sped, project, *w.length, w.lengthHow);
+        const auto lengths = clipLengths(sped, project, *w.length, w.lengthHow, w.inPause);
         std::vector<std::string> changed, kept;
         // Whether every clip kept was asked longer than its file runs, rather than already as asked.
         bool beyondFile = true;
@@ -487,7 +491,10 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                                         project.name(c) + ", which now lasts " + secondsText(to->second) + byStep
                                   : "made " + project.name(c) + " " + secondsText(to->second) + " long (it was " +
                                         format("%.1f", c.duration) + ")" +
-                                        (short_ ? ", as far as its file goes: " + secondsText(asked) +
+                                        (w.inPause.contains(c.id) && w.lengthHow.empty()
+                                             ? ", ending in the pause between sentences"
+                                             : std::string()) +
+                                        (short_ && !w.inPause.contains(c.id) ? ", as far as its file goes: " + secondsText(asked) +
                                                       " would need it slowed down"
                                                 : std::string()));
         }

@@ -46,6 +46,9 @@ struct LocalRecipe {
     std::optional<std::string> title;
     bool titleAtEnd = false;
     bool levelAudio = false;
+    // Every sentence said stays whole, though a length is asked: the other shots and the
+    // pauses give up the time.
+    bool keepTalk = false;
     // The request asks for cuts on the beat of the music.
     bool beat = false;
     // The song the request named, to be the one laid; none lets the planner choose.

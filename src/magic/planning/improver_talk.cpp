@@ -53,7 +53,7 @@ void ImproverRun::keepTalk() {
         const auto range = ctx.sourceRange(c);
         const double to = lengthened ? std::max(range.upper, ctx.fileLength(c) * speed) : range.upper;
         const auto cut = talkCut(range.lower, range.upper, range.lower, to, r.spoken.at(*c.assetID),
-                                 ctx.wanted(c) * speed, !r.seconds);
+                                 ctx.wanted(c) * speed, !r.seconds || r.keepTalk);
         if (!cut) continue;
         talk[c.id] = *cut;
         const double length = (cut->end - cut->head) / speed;

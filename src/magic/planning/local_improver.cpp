@@ -345,6 +345,8 @@ std::optional<LocalImprover::Outcome> ImproverRun::result() const {
         parts.push_back(std::to_string(retimedCount) + " shot" + plural(retimedCount) + " " +
                         (lengthened ? "lengthened" : "trimmed"));
     parts.insert(parts.end(), talkParts.begin(), talkParts.end());
+    if (r.keepTalk && !talk.empty() && talkParts.empty())
+        parts.push_back("every sentence said kept whole, the cuts made in the pauses and the shots without talking");
     if (!musicPart.empty()) parts.push_back(musicPart);
     if (addedSong && !songPart.empty())
         parts.push_back(songPart);
