@@ -267,6 +267,47 @@ TEST(LocalCombinedTest, ASongThatEndedWithThePictureStillDoesAfterAShotBeforeItG
     }
 }
 
+// A shot slowed down or made longer: the edit ends later, and the song that ended with the
+// picture plays on to its new end as far as the song goes; where it runs out first, the note
+// says the picture now plays on without it.
+TEST(LocalCombinedTest, ASongThatEndedWithThePictureGoesOnWithItWhenTheEditRunsLonger) {
+    struct Row {
+        const char* request;
+        double songLength;
+        double songEnds;
+        const char* said;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"slow down the beach", 40, 22, "The edit now lasts 22.0s (it was 16.0s); tune.wav plays on to its new end, at 22.0s."},
+             {"play the beach at half speed", 19, 19,
+              "The edit now lasts 22.0s (it was 16.0s); tune.wav ends at 19.0s, where its sound runs out, so the last "
+              "3.0s play without it."},
+             {"make the beach twice as long", 16, 16,
+              "the edit now lasts 22.0 seconds (it was 16.0). Tune.wav ends at 16.0s, where its sound runs out, so "
+              "the last 6.0s play without it."},
+             // Shorter: the song ends with the picture, as ever.
+             {"speed up the city 2x", 40, 11, "tune.wav still plays from its own start"},
+         }) {
+        SCOPED_TRACE(row.request);
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto city = e.media("city.mov", MediaKind::video, 20, true);
+        const auto song = e.media("tune.wav", MediaKind::audio, row.songLength);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(city, 6, 10, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0, .duration = 16,
+                    .fadeOut = 1});
+        const auto o = handled(row.request, e.p);
+        const Project after = applied(o);
+        const auto plays = MusicBed::songs(after);
+        ASSERT_EQ(plays.size(), 1u) << o.said;
+        EXPECT_NEAR(plays[0].start, 0, 1e-9) << o.said;
+        EXPECT_NEAR(plays[0].sourceStart, 0, 1e-9) << o.said;
+        EXPECT_NEAR(plays[0].end(), row.songEnds, 1e-6) << o.said;
+        EXPECT_NE(o.said.find(row.said), std::string::npos) << o.said;
+    }
+}
+
 // A shot cut shorter or taken out and another song put under it or swapped in: where the song
 // already there plays is told once, as the last step left it, never first as the cut left it
 // and then otherwise; under the whole edit or from a later shot on.

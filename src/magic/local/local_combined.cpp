@@ -547,6 +547,29 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
         e.apply(work, 1);
         edits.push_back(e);
     }
+    if (!kept.playedOn.empty()) {
+        double was = 0;
+        for (const Clip& c : before.clips)
+            if (local_support::isPicture(c)) was = std::max(was, c.end());
+        // The new length is said once: a length asked says it already.
+        const bool lengthSaid = std::any_of(said.begin(), said.end(), [](const std::string& s) {
+            return s.find("the edit now lasts") != std::string::npos;
+        });
+        for (const MusicBed::Kept::PlayedOn& on : kept.playedOn) {
+            const auto song = work.asset(on.song);
+            if (!song) continue;
+            const std::string longer =
+                lengthSaid ? std::string() : local_support::format("The edit now lasts %.1fs (it was %.1fs); ", on.pictureEnds, was);
+            const std::string name = lengthSaid ? local_support::capitalised(song->name) : song->name;
+            if (on.ends >= on.pictureEnds - 0.05)
+                said.push_back(longer + local_support::format("%s plays on to its new end, at %.1fs.", name.c_str(),
+                                                              on.pictureEnds));
+            else
+                said.push_back(longer + local_support::format("%s ends at %.1fs, where its sound runs out, so the last "
+                                                              "%.1fs play without it.",
+                                                              name.c_str(), on.ends, on.pictureEnds - on.ends));
+        }
+    }
     for (std::size_t i = 0; i < kept.songs.size(); ++i)
         if (const auto song = work.asset(kept.songs[i])) {
             // Where it plays now is told here; a later step that moves it again tells it anew.

@@ -1,4 +1,5 @@
 #include "magic/local/music_bed.h"
+#include "magic/local/local_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -697,6 +698,31 @@ MusicBed::Kept MusicBed::keepWhole(const Project& before, const Project& after, 
         // A song that ended with the picture, or before it, ends with it still: a shot taken
         // out leaves no music playing on over black.
         const bool withPicture = old.back().end() <= endedAt + half && to > endsAt + half && endsAt > from;
+        // A song that ended with the picture plays on with it where the picture now ends later,
+        // as far as its sound goes; what it can't reach is said.
+        if (same && std::abs(old.back().end() - endedAt) <= half && endsAt > endedAt + half &&
+            std::abs(to - old.back().end()) <= half) {
+            const Clip& last = cut.back();
+            const auto item = work.asset(last.assetID);
+            const double speed = std::max(0.01, last.speed);
+            const double room = item && item->duration > 0 ? (item->duration - last.sourceStart) / speed : last.duration;
+            double length = local_support::snapped(std::min(endsAt - last.start, room), fps);
+            if (length > room) length = std::floor(room * fps) / fps;
+            const bool blocked = std::any_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                return c.trackID == key.first && c.id != last.id && overlaps(c, last.end(), last.start + length);
+            });
+            if (blocked || length <= last.duration + half) length = last.duration;
+            if (length > last.duration + half) {
+                const Uuid id = last.id;
+                MagicEdit edit = MagicEdit::change(id, "Music plays on", [id, length](Project& p) {
+                    p.clips.mutateWhere([&](const Clip& c) { return c.id == id; }, [&](Clip& c) { c.duration = length; });
+                });
+                edit.apply(work, 1);
+                out.edits.push_back(std::move(edit));
+            }
+            out.playedOn.push_back({key.second, last.start + length, endsAt});
+            continue;
+        }
         if (same && !withPicture) continue;
         if (withPicture) to = std::min(to, endsAt);
         const double length = std::min(to - from, old.back().end() - old.front().start);

@@ -203,6 +203,15 @@ struct MusicBed {
         std::vector<MagicEdit> edits;
         std::vector<Uuid> songs;  // the items laid again, in edit order
         std::vector<double> ends; // where each now ends, timeline seconds
+        // The songs that ended with the picture and play on with it now that it ends later (a
+        // shot slowed down or made longer), as far as their sound goes: each item, where it now
+        // ends, and where the picture does.
+        struct PlayedOn {
+            Uuid song;
+            double ends = 0;
+            double pictureEnds = 0;
+        };
+        std::vector<PlayedOn> playedOn;
     };
     // A song whose plays include one of `leave` (clip ids) is left as it is.
     static Kept keepWhole(const Project& before, const Project& after, const std::set<Uuid>& leave = {});
