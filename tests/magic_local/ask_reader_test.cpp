@@ -1909,6 +1909,33 @@ TEST(AskReader, ASongNotWantedIsTakenOutAloneHoweverItIsTold) {
     }
 }
 
+// Two levels asked in one request are both read, the second's verb left out or not, beside
+// other asks; a sound said up or down alone, with nothing before it, is no level of anything.
+TEST(AskReader, TwoLevelsAskedTogetherAreBothRead) {
+    Edit e;
+    const MediaAsset talk = e.media("marshal-briefing.mp4", MediaKind::video, 10, true);
+    const MediaAsset crowd = e.media("crowd-cheering.mp4", MediaKind::video, 10, true);
+    e.shot(talk, 0, 10, std::nullopt, 0, e.a1);
+    e.shot(crowd, 10, 10, std::nullopt, 0, e.a1);
+    const MediaAsset song = e.media("garage-rock-anthem.wav", MediaKind::audio, 30);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0, .duration = 20});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"turn the music down and the talking up", "music level -6 on the music; gain voices +6"},
+        {"can you bring the music down and the voices up", "music level -6 on the music; gain voices +6"},
+        {"music down a bit please and voices up", "music level -3 a bit on the music; gain voices +6"},
+        {"music up a bit and the crowd down", "music level +3 a bit on the music; gain -6 on crowd-cheering.mp4"},
+        {"black and white, music down and the voices up", "look Mono; music level -6 on the music; gain voices +6"},
+        {"voices louder, music softer", "gain voices +6; music level -6 on the music"},
+        {"the talking up", ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // Music that doesn't exist yet is named back whole, what it should be like with it; never
 // read as a song of the library laid or as the edit's pace. A video made with a song, or a
 // song added, is no such thing.

@@ -2202,6 +2202,25 @@ bool bareLookWish(const Clause& c) {
     return true;
 }
 
+// "The talking up", "the crowd down a bit", "voices up too": a sound, then up or down, and no
+// verb of its own.
+bool turnedWithVerbLeftOut(const Clause& c) {
+    std::size_t end = c.w.size();
+    while (end > 0 && oneOf(c.w[end - 1], {"please", "pls", "plz", "too", "bit", "little", "slightly", "a", "more",
+                                           "touch", "notch", "as", "well", "also"}))
+        --end;
+    if (end < 2 || !oneOf(c.w[end - 1], {"up", "down"})) return false;
+    for (std::size_t i = 0; i + 1 < end; ++i) {
+        const std::string& w = c.w[i];
+        if (const auto t = token(w); t && t->kind != Token::Kind::text) continue;
+        if (!oneOf(w, {"the", "his", "her", "their", "its", "my", "and", "qfandqf", "also", "music", "song", "voices",
+                       "voice", "talking", "talk", "speech", "dialogue", "people", "speaking", "narration", "sound",
+                       "audio", "crowd", "background", "noise", "interview", "interviews", "vocals"}))
+            return false;
+    }
+    return true;
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
@@ -2241,6 +2260,12 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
                 out.back() = Clause(out.back().text + QStringLiteral(" except ") + kept.join(u' '));
                 continue;
             }
+        }
+        // "Turn the music down and the talking up", "music down and the voices up": a sound said
+        // up or down with the verb left out is turned so, as the one before it was.
+        if (!out.empty() && turnedWithVerbLeftOut(c)) {
+            out.emplace_back(QStringLiteral("turn ") + piece);
+            continue;
         }
         // "Something calmer and more church-like for the music": a song's description said in
         // pieces, one of them of the music, is one description.
