@@ -1936,6 +1936,41 @@ TEST(AskReader, TwoLevelsAskedTogetherAreBothRead) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// The song laid asked to play twice plays two of its lengths from where it starts, held inside
+// the edit; asked to run to the last shot or last the whole video, on to the edit's end. A song
+// added "too" or "after the first" plays after the one laid, never in its place.
+TEST(AskReader, TheSongLaidPlaysAgainOrOnAndOneAddedBesideItPlaysAfterIt) {
+    Edit e;
+    const char* shots[] = {"marshal-briefing.mp4", "start-line.mp4", "the-climb.mp4", "podium.mp4"};
+    for (int i = 0; i < 4; ++i) e.shot(e.media(shots[i], MediaKind::video, 10, true), i * 10, 10, std::nullopt, 0, e.a1);
+    const MediaAsset rock = e.media("garage-rock-anthem.wav", MediaKind::audio, 12);
+    e.media("marimba-sunshine.wav", MediaKind::audio, 30);
+    e.media("accordion-musette.wav", MediaKind::audio, 30);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = rock.id, .start = 0, .duration = 12});
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"play the song twice", "music add garage-rock-anthem.wav on the music from 0 to 24"},
+        {"play the music three times", "music add garage-rock-anthem.wav on the music from 0 to 36"},
+        {"let the song run to the last shot", "music add garage-rock-anthem.wav on the music from 0 to 40"},
+        {"the music should last the whole video", "music add garage-rock-anthem.wav on the music from 0 to 40"},
+        {"keep the music going until the end", "music add garage-rock-anthem.wav on the music from 0 to 40"},
+        {"add the marimba song too", "music add marimba-sunshine.wav on the music from 12 to 40"},
+        {"put a second song after the first", "music add marimba-sunshine.wav on the music from 12 to 40"},
+        {"add another song after this one, the accordion", "music add accordion-musette.wav on the music from 12 to 40"},
+        {"can you add the accordion one as well", "music add accordion-musette.wav on the music from 12 to 40"},
+        // Named with no word of adding it beside: the route swaps it in.
+        {"add the marimba song", "music add marimba-sunshine.wav on the music"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+    const Asks twice = AskReader::read("play the song twice", {e.p, {}});
+    ASSERT_TRUE(twice.first(Ask::What::music));
+    EXPECT_EQ(twice.first(Ask::What::music)->music->loop, std::optional<bool>(true));
+}
+
 // Music that doesn't exist yet is named back whole, what it should be like with it; never
 // read as a song of the library laid or as the edit's pace. A video made with a song, or a
 // song added, is no such thing.

@@ -5361,6 +5361,58 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         r.out.asks.push_back(std::move(a));
         return true;
     };
+    // "Add the marimba song too", "put a second song after the first", "add another song after
+    // this one, the accordion": a song added beside the one laid, no place said, plays after it
+    // to the edit's end, never in its place; the song laid playing to the edit's end leaves it
+    // no room, which is named back.
+    if (songUnderEdit(r.context.project) && !o.picture() &&
+        has(c, {"too", "also", "as well", "another", "second", "extra", "after the first", "after this one",
+                "after that one", "after it", "after the first one", "after the other"},
+            true) &&
+        has(c, {"add", "put", "use", "play", "lay", "include", "throw in", "bring in", "stick"}, true) &&
+        !has(c, {"under", "over", "during", "behind", "beneath", "for the", "at the", "from", "before", "start",
+                 "end", "ending", "beginning", "instead", "swap", "replace", "switch", "change", "again", "twice",
+                 "loop*", "repeat*", "second half", "first half", "seconds"},
+             true)) {
+        std::optional<Uuid> adding;
+        if (songToken) {
+            const auto t = token(c.w[*songToken]);
+            adding = t->kind == Token::Kind::file ? r.files[t->index] : r.mentions[t->index].mention.id;
+        }
+        double laidEnd = 0;
+        std::vector<Uuid> laid;
+        for (const Clip& k : MusicBed::songs(r.context.project)) {
+            laidEnd = std::max(laidEnd, k.end());
+            if (k.assetID) laid.push_back(*k.assetID);
+        }
+        // None named: the library's first song that plays nowhere in the edit.
+        if (!adding)
+            for (const MediaAsset& a : r.context.project.assets)
+                if (a.kind == MediaKind::audio && a.duration >= MusicBed::kShortestSong &&
+                    std::find(laid.begin(), laid.end(), a.id) == laid.end()) {
+                    adding = a.id;
+                    break;
+                }
+        if (adding && std::find(laid.begin(), laid.end(), *adding) == laid.end()) {
+            const auto [first, last] = editEnds();
+            if (laidEnd >= last - 3) {
+                r.out.unread.push_back(r.typed(c) +
+                                       " (the song there plays to the end of the edit: say which shots the other goes under)");
+                c.use(0, c.w.size());
+                return true;
+            }
+            Ask a = make(Ask::What::music, c, r);
+            a.target = musicTarget(o);
+            a.target.span = std::pair(laidEnd, last);
+            MusicAsk m;
+            m.op = MusicAsk::Op::add;
+            m.song = *adding;
+            a.music = m;
+            c.use(0, c.w.size());
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
+    }
     // "End the music 2 seconds earlier", "make the song 3 s shorter", "let the music run a
     // second longer": the song playing keeps its start, and its end moves by that much, held
     // inside the edit and never before the song has played a second.
@@ -5386,15 +5438,52 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 return songTo(*now, to);
             }
     }
+    // "Play the song twice", "repeat the music two times": the song playing, from where it
+    // starts, for that many plays of it, held inside the edit.
+    if (const auto times = has(c, {"twice", "two times", "2 times", "2x"}, true)     ? 2
+                           : has(c, {"three times", "3 times", "thrice"}, true) ? 3
+                                                                                 : 0;
+        times && has(c, {"play", "plays", "played", "repeat", "repeated", "loop", "looped", "run", "have", "hear"}, true) &&
+        !has(c, {"fade*", "stop*", "from", "faster", "slower", "speed", "louder", "quieter", "as loud", "as long"},
+             true) &&
+        !o.picture())
+        if (const auto now = playingNow()) {
+            const auto [first, last] = editEnds();
+            const auto song = r.context.project.asset(now->song);
+            const double once = song ? song->duration : now->to - now->from;
+            const double to = std::min(last, now->from + times * once);
+            if (to <= now->to + 0.5) {
+                r.out.unread.push_back(r.typed(c) + " (the edit ends before the song could play again)");
+                c.use(0, c.w.size());
+                return true;
+            }
+            songTo(*now, to);
+            r.out.asks.back().music->loop = true;
+            return true;
+        }
     // "Let the music play till the end", "keep the song going to the end", "the music should
-    // run right to the end": the song playing, from where it starts, on to the edit's end.
+    // run right to the end", "let the song run to the last shot", "the music should last the
+    // whole video": the song playing, from where it starts, on to the edit's end.
+    const bool toLastShot = has(c, {"to the last shot", "till the last shot", "until the last shot",
+                                    "to the final shot", "till the final shot", "until the final shot",
+                                    "to the last clip", "until the last clip", "to the end of the last shot",
+                                    "into the last shot", "through the last shot"},
+                                true);
     if (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
-                "right to the end", "to the very end", "til the end", "till the finish", "to the finish"},
+                "right to the end", "to the very end", "til the end", "till the finish", "to the finish",
+                "the whole video", "the whole way", "the whole thing", "the whole edit", "the entire video",
+                "the entire thing", "the full video", "all the way through", "right through", "to the last shot",
+                "till the last shot", "until the last shot", "to the final shot", "till the final shot",
+                "until the final shot", "to the last clip", "until the last clip", "to the end of the last shot",
+                "into the last shot", "through the last shot"},
             true) &&
         has(c, {"play", "plays", "playing", "run", "runs", "keep", "keeps", "carry", "carries", "continue", "continues",
                 "last", "lasts", "go", "goes", "going", "extend", "stretch", "let"},
             true) &&
-        !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once"}, true) && !o.picture())
+        !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once", "under", "over", "behind",
+                 "during"},
+             true) &&
+        (!o.picture() || toLastShot))
         if (const auto now = playingNow()) {
             const auto [first, last] = editEnds();
             if (now->to >= last - 0.05) {
