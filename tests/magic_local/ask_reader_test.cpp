@@ -2733,6 +2733,12 @@ TEST(AskReader, TheSongAlreadyThereIsTheOneAskedOf) {
         {"turn the music down during the beach shot", "music level -6 on the music from 8 to 16"},
         {"lower the music while they talk", "music level talking -6 on the music"},
         {"keep the music under the voices", "music level talking -6 on the music"},
+        // One person told by their shot: the time that shot's person talks.
+        {"the music is too loud while the talk is talking", "music level talking -6 on the music from 0 to 8"},
+        {"turn the music down when the talk speaks", "music level talking -6 on the music from 0 to 8"},
+        {"can you lower the song whenever the talk is speaking?", "music level talking -6 on the music from 0 to 8"},
+        {"music quieter as the talk tells his story", "music level talking -6 on the music from 0 to 8"},
+        {"turn the music down while talk speaks", "music level talking -6 on the music from 0 to 8"},
     };
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(read(r.request), e.p), r.asks) << r.request;
     for (const char* request : {"fade the music out gently", "fade the song out over the last 5 seconds"}) {
@@ -5707,4 +5713,5 @@ TEST(AskReader, SomethingWishedForRightAfterTheMusicIsASong) {
 }
 
 }  // namespace
+
 }  // namespace qf

@@ -168,6 +168,57 @@ TEST(LocalMusicParts, ALevelWhileSomeoneTalksLowersASongThatDucksUnderNoOneWhere
     }
 }
 
+// Someone who talks in several sentences with short pauses: "while they talk" lowers the song
+// under each sentence, and "while the talk is talking" (the talker told by their shot) under
+// all of that one's talking, from their first word to their last, pauses included; another
+// shot's talking keeps the song as it was.
+TEST(LocalMusicParts, ALevelWhileANamedShotTalksCoversAllOfItsTalkingPausesIncluded) {
+    struct Row {
+        std::optional<std::pair<double, double>> span;
+        std::vector<std::pair<double, double>> plays;  // (length, gain) in time order
+        const char* whose;
+    };
+    const std::vector<Row> rows{
+        // Anyone talking: each sentence of the talk (7–9, 10–12, 13.5–15) and the chat's (17–19).
+        {std::nullopt, {{7, -4}, {2, -10}, {1, -4}, {2, -10}, {1.5, -4}, {1.5, -10}, {2, -4}, {2, -10}, {3, -4}},
+         "while someone talks;"},
+        // The talk's shot: its first word to its last, 7–15; the chat as it was.
+        {std::pair(6.0, 16.0), {{7, -4}, {8, -10}, {7, -4}}, "while talk.mov talks (7.0s to 15.0s);"},
+        // The chat's shot: 17–19 only.
+        {std::pair(16.0, 22.0), {{17, -4}, {2, -10}, {3, -4}}, "while chat.mov talks (17.0s to 19.0s);"},
+    };
+    for (const Row& row : rows) {
+        Edit e;
+        const auto beach = e.media("beach.mov", MediaKind::video, 20, true);
+        const auto talk = e.media("talk.mov", MediaKind::video, 20, true);
+        const auto chat = e.media("chat.mov", MediaKind::video, 20, true);
+        const auto song = e.media("tune.wav", MediaKind::audio, 40);
+        e.shot(beach, 0, 6, std::nullopt, 0, e.a1);
+        e.shot(talk, 6, 10, std::nullopt, 0, e.a1);
+        e.shot(chat, 16, 6, std::nullopt, 0, e.a1);
+        e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = 0, .duration = 22,
+                    .gainDB = -4});
+        Ask a = musicAsk(MusicAsk::Op::level, AskAmount::relative(-6));
+        a.value = "talking";
+        a.target.span = row.span;
+        const auto o = LocalMusic::plan(a, e.p, {{talk.id, {{1, 3}, {4, 6}, {7.5, 9}}}, {chat.id, {{1, 3}}}});
+        ASSERT_TRUE(o.plan) << o.said;
+        const Project after = local_test::applied(o);
+        auto plays = MusicBed::songs(after);
+        std::sort(plays.begin(), plays.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        ASSERT_EQ(plays.size(), row.plays.size()) << o.said;
+        double at = 0;
+        for (std::size_t i = 0; i < plays.size(); ++i) {
+            EXPECT_NEAR(plays[i].start, at, 1e-6) << o.said;
+            EXPECT_NEAR(plays[i].duration, row.plays[i].first, 1e-6) << o.said;
+            EXPECT_NEAR(plays[i].gainDB, row.plays[i].second, 1e-9) << o.said;
+            at = plays[i].end();
+        }
+        othersAsTheyWere(e.p, after);
+        EXPECT_NE(o.said.find(row.whose), std::string::npos) << o.said;
+    }
+}
+
 // Down while people talk, where the voices are heard under no song (they talk before it comes
 // in, or in a shot named that has none under it): nothing changes, and the note says no voice
 // is heard under the music, over the stretch asked of.

@@ -1140,6 +1140,65 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhilePeopleTalkChangesOnlyWhereAVoice
     }
 }
 
+// The music lowered while one person talks, told by their shot, goes down under all of that
+// person's talking, from their first word to their last with the short pauses between their
+// sentences, and nowhere else: not under the other shot where someone talks. The note says
+// whose talking it is.
+TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhileOnePersonTalksCoversAllTheirTalking) {
+    const QString said = MediaFixtures::shared().folder() + "/grandad-said.wav";
+    if (!QFileInfo::exists(said)) {
+        QProcess espeak;
+        espeak.start("espeak-ng", {"-m", "-s", "160", "-w", said,
+                                   "<speak>first you loop the line twice. <break time=\"700ms\"/> then pull it "
+                                   "through. <break time=\"800ms\"/> hold it tight. <break time=\"700ms\"/> "
+                                   "and that is the knot my father taught me.</speak>"});
+        ASSERT_TRUE(espeak.waitForFinished(60000));
+    }
+    const QString grandad = MediaFixtures::shared().make(
+        "grandad-ties-a-knot.mp4", QStringList{"-f", "lavfi", "-i", "testsrc2=size=320x180:rate=30:duration=10",
+                                               "-i", said, "-af", "apad"} +
+                                       MediaFixtures::h264Video() + MediaFixtures::aacSound());
+    const QString drone = madeSong("long-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 20);
+    ASSERT_FALSE(grandad.isEmpty() || drone.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{grandad, drone});
+    const MediaAsset& talk = asset(model, "talk.mp4");
+    const MediaAsset& knot = asset(model, "grandad-ties-a-knot.mp4");
+    const Uuid droneID = asset(model, "long-drone.wav").id;
+    ASSERT_TRUE(heard(model, talk));
+    const auto words = heard(model, knot);
+    ASSERT_TRUE(words && words->words.size() > 8) << "grandad's words are known";
+    const double first = 5 + words->words.front().start, last = 5 + words->words.back().end;
+    ASSERT_GT(last - first, 5) << "he talks through several sentences";
+    // talk 0–5, grandad 5–15, beach 15–19; the drone under all of it.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, talk, 0, 5);
+        at = placeShot(p, knot, at, 10);
+        placeShot(p, asset(model, "beach.mp4"), at, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = droneID,
+                               .start = 0, .duration = 19});
+    });
+    const Project start = model.project();
+    const auto levelAt = [&](const Project& p, double t) {
+        for (const Clip& c : MusicBed::songs(p))
+            if (c.start <= t && t < c.end()) return c.gainDB;
+        return -99.0;
+    };
+    for (const char* request :
+         {"the music is too loud while grandad is talking", "turn the music down when grandad talks",
+          "can you lower the song while grandad speaks?"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        for (double t = first + 0.05; t < last - 0.05; t += 0.1)
+            EXPECT_LT(levelAt(after, t), -0.5) << "under grandad at " << t << ": " << note;
+        for (const double t : {1.0, 2.5, 4.0, 16.0, 18.0})
+            EXPECT_NEAR(levelAt(after, t), 0, 1e-6) << "as it was at " << t << ": " << note;
+        EXPECT_NE(note.find("while grandad-ties-a-knot"), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+}
+
 // A kind of music no song in the library is called for ("japanese", "with violins", "some
 // bagpipes") lays nothing and changes no level: every song there is named back to choose
 // from. A kind one song's name says (the vibes for jazz or a lounge, the pan flute for a

@@ -848,11 +848,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         return false;
     };
     // "Festival is too loud", "balcony looks too dark", "ferry too loud": a name said bare as
-    // what a complaint is about names its file as surely as "the festival" does.
+    // what a complaint is about names its file as surely as "the festival" does; so does one
+    // said to talk ("while grandad talks", "when mira speaks").
     const auto saidOf = [&](std::size_t k) {
         return k + 1 < words.size() &&
                QStringList{"is", "s", "are", "was", "were", "looks", "look", "looked", "sounds", "sound", "sounded",
-                           "seems", "feels", "needs", "too", "way"}
+                           "seems", "feels", "needs", "too", "way", "talks", "speaks", "says", "chats", "explains"}
                    .contains(words[k + 1].text) &&
                (k + 1 < words.size() && words[k + 1].text == u"s" ? lower[words[k].to] == u'\'' ||
                                                                          lower[words[k].to] == QChar(0x2019)

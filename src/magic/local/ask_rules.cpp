@@ -4462,6 +4462,15 @@ std::optional<bool> songAtAnEnd(Clause& c) {
     return said;
 }
 
+// A word of talking follows the word at `i` closely: "grandad talks", "she is speaking".
+bool talksAfter(const Clause& c, std::size_t i) {
+    for (std::size_t k = i + 1; k < c.w.size() && k <= i + 3; ++k)
+        if (oneOf(c.w[k], {"talk", "talks", "talking", "speak", "speaks", "speaking", "chats", "chatting", "says",
+                           "explains", "explaining", "tells", "telling"}))
+            return true;
+    return false;
+}
+
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
                                                    bool ofSong = false, std::string* cannot = nullptr,
                                                    bool removal = false) {
@@ -4516,6 +4525,9 @@ std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Readin
         } else if (oneOf(c.w[k], {"under", "over", "behind", "beneath", "underneath", "during", "across", "below", "while",
                            "throughout", "for", "only", "just", "on", "onto", "to", "with", "except", "excluding",
                            "besides"}) ||
+                   // "When grandad talks", "whenever the guide speaks", "as she's talking": the
+                   // time that shot's person talks.
+                   (oneOf(c.w[k], {"when", "whenever", "whilst", "as"}) && talksAfter(c, i)) ||
                    (removal && (oneOf(c.w[k], {"off", "in", "from"}) ||
                                 (c.w[k] == "of" && k > 0 && c.w[k - 1] == "out")))) {
             first = i;

@@ -48,19 +48,42 @@ Span pictureSpan(const Project& p) {
 }
 
 // Where a voice is heard in the edit, by the words known of each shot's own sound: the
-// stretches of the timeline, those less than half a second apart joined.
-std::vector<std::pair<double, double>> voiceStretches(const Project& project, const MusicBed::Spoken& spoken) {
+// stretches of the timeline, those less than half a second apart joined. Within [from, to]
+// when `within` is given, each shot's talking there is one stretch from its first word to
+// its last: a person asked of talks on through their pauses. `who` gets the files heard.
+std::vector<std::pair<double, double>> voiceStretches(const Project& project, const MusicBed::Spoken& spoken,
+                                                      std::optional<std::pair<double, double>> within = std::nullopt,
+                                                      std::vector<std::string>* who = nullptr) {
     std::vector<std::pair<double, double>> said;
     for (const Clip& c : project.clips) {
         if (c.kind != ClipKind::audio || !c.linkID || !c.assetID || c.speed <= 0) continue;
         const auto words = spoken.find(*c.assetID);
         if (words == spoken.end()) continue;
+        std::vector<std::pair<double, double>> here;
         for (const auto& [a, b] : words->second) {
             const double from = std::max(a, c.sourceStart);
             const double to = std::min(b, c.sourceStart + c.sourceLength());
-            if (to - from > 0.05)
-                said.emplace_back(c.start + (from - c.sourceStart) / c.speed, c.start + (to - c.sourceStart) / c.speed);
+            if (to - from <= 0.05) continue;
+            double at = c.start + (from - c.sourceStart) / c.speed, until = c.start + (to - c.sourceStart) / c.speed;
+            if (within) {
+                at = std::max(at, within->first);
+                until = std::min(until, within->second);
+                if (until - at < 0.05) continue;
+            }
+            here.emplace_back(at, until);
         }
+        if (here.empty()) continue;
+        if (within) {
+            std::sort(here.begin(), here.end());
+            double last = here.front().second;
+            for (const auto& h : here) last = std::max(last, h.second);
+            here = {{here.front().first, last}};
+        }
+        said.insert(said.end(), here.begin(), here.end());
+        if (who)
+            if (const auto a = project.asset(*c.assetID);
+                a && std::find(who->begin(), who->end(), a->name) == who->end())
+                who->push_back(a->name);
     }
     std::sort(said.begin(), said.end());
     std::vector<std::pair<double, double>> joinedSaid;
@@ -354,24 +377,21 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             if (ask.value == "talking") {
                 const auto edits = ask.target.span ? std::vector<MagicEdit>{} : MusicBed::duckBy(project, dB);
                 if (edits.empty()) {
-                    Project work = project;
-                    std::vector<MagicEdit> lowered;
-                    for (auto [from, to] : voiceStretches(project, spoken)) {
-                        if (ask.target.span) {
-                            from = std::max(from, ask.target.span->first);
-                            to = std::min(to, ask.target.span->second);
-                            if (to - from < 0.05) continue;
-                        }
-                        for (const MagicEdit& e : MusicBed::levelOver(work, dB, from, to)) {
-                            e.apply(work, 1);
-                            lowered.push_back(e);
-                        }
-                    }
+                    std::vector<std::string> who;
+                    const auto stretches = voiceStretches(project, spoken, ask.target.span, &who);
+                    const auto lowered = MusicBed::levelOverEach(project, dB, stretches);
+                    // Asked of some shots, the note says whose talking it is and when.
+                    std::string whom = "someone talks";
+                    if (ask.target.span && !who.empty())
+                        whom = joined(who) + (who.size() > 1 ? " talk" : " talks") +
+                               (stretches.size() == 1
+                                    ? format(" (%.1fs to %.1fs)", stretches.front().first, stretches.front().second)
+                                    : std::string());
                     if (!lowered.empty())
                         return planned(project, lowered,
-                                       format("Turned the music (%s) %s %g dB while someone talks; elsewhere it is as "
-                                              "it was.",
-                                              joined(names).c_str(), dB < 0 ? "down" : "up", std::abs(dB)));
+                                       format("Turned the music (%s) %s %g dB while %s; elsewhere it is as it was.",
+                                              joined(names).c_str(), dB < 0 ? "down" : "up", std::abs(dB),
+                                              whom.c_str()));
                     std::string where;
                     if (ask.target.span)
                         where = format(" from %.1fs to %.1fs", ask.target.span->first, ask.target.span->second);

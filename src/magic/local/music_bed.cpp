@@ -513,6 +513,36 @@ std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, do
     return edits;
 }
 
+std::vector<MagicEdit> MusicBed::levelOverEach(const Project& project, double dB,
+                                               const std::vector<std::pair<double, double>>& stretches) {
+    // Each stretch is read against the songs of the moment it is laid, since splitting one
+    // makes new pieces the next is laid on.
+    std::optional<Uuid> first;
+    for (const auto& [from, to] : stretches)
+        if (const SongsOver over = songsOver(project, from, to); over.first) {
+            first = over.first;
+            break;
+        }
+    if (!first) return {};
+    std::vector<MagicEdit> edits;
+    edits.push_back(MagicEdit::change(first, dB < 0 ? "Music down" : "Music up", [stretches, dB](Project& p) {
+        for (const auto& [start, end] : stretches) {
+            const SongsOver over = songsOver(p, start, end);
+            if (over.ids.empty()) continue;
+            const double from = over.from, to = over.to;
+            const std::set<Uuid> pieces = splitAround(p, over.ids, from, to);
+            p.clips.mutateWhere(
+                [&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - 1e-6 && c.end() <= to + 1e-6; },
+                [&](Clip& c) { c.gainDB = std::clamp(c.gainDB + dB, kLowest, kLoudest); });
+        }
+    }));
+    if (dB > 0) {
+        const auto deeper = duckBy(project, -dB);
+        edits.insert(edits.end(), deeper.begin(), deeper.end());
+    }
+    return edits;
+}
+
 std::vector<MagicEdit> MusicBed::clearOver(const Project& project, double from, double to) {
     const SongsOver over = songsOver(project, from, to);
     if (over.ids.empty()) return {};

@@ -170,6 +170,10 @@ struct MusicBed {
     // starts and ends (the halves play on as one) and the plays inside it change.
     // Nothing where no song plays in the span.
     static std::vector<MagicEdit> levelOver(const Project& project, double dB, double from, double to);
+    // The same over each of several stretches at once, in one change: each is split and
+    // changed on the songs as they are when it is applied. Nothing where no song plays in any.
+    static std::vector<MagicEdit> levelOverEach(const Project& project, double dB,
+                                                const std::vector<std::pair<double, double>>& stretches);
     // The songs ducked `dB` further (down, below 0) or less under the voices, within the
     // bounds of the worked-out depth; nothing for a song that ducks under nothing.
     static std::vector<MagicEdit> duckBy(const Project& project, double dB);
