@@ -2657,6 +2657,10 @@ TEST(AskReader, AWordOfOneNameNamesItsClipAndAWordOfTwoIsAskedBack) {
         {"make the dog park clip black and white", "look Mono on dog-park.mp4"},
         {"make the dog clip black and white", " | unread: Which one is the dog clip: @dog-park or @dog-walk?"},
         {"the dog is too dark", " | unread: Which one is the dog: @dog-park or @dog-walk?"},
+        // What the look is compared with is no shot asked about.
+        {"make it warmer, like the dog days of summer", "warmth +20"},
+        {"make it look warmer like the dog in the sun", "warmth +20"},
+        {"brighter, as bright as the dog on a sunny day", "exposure +0.5"},
         {"make the second shot black and white", "look Mono on surveyor-vertical.mp4"},
         {"remove the last clip", "remove on dog-walk.mp4"},
     };

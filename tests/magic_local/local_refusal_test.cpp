@@ -75,6 +75,29 @@ TEST(LocalRefusalTest, AnotherLanguageIsToldThatLocalReadsEnglish) {
         EXPECT_TRUE(LocalMagic::readsAsEnglish(request)) << request;
 }
 
+// A request put as a question that asks for a change is an ask; one that asks for an answer
+// is a question.
+TEST(LocalRefusalTest, AQuestionThatAsksForAChangeIsAnAsk) {
+    const std::vector<std::pair<const char*, bool>> rows{
+        {"could you make this feel a bit more dramatic?", true},
+        {"can you make it moodier?", true},
+        {"would it be possible to add a title at the start?", true},
+        {"Could u pls put the beach first?", true},
+        {"can we have something more upbeat?", true},
+        {"would you mind cutting the intro?", true},
+        {"any chance you could make it shorter?", true},
+        {"is it possible to make the photo black and white?", true},
+        {"hi! could you possibly make it warmer?", true},
+        {"could you tell me how long it is?", false},
+        {"can you explain what a look is?", false},
+        {"what song is this?", false},
+        {"how long is the video?", false},
+        {"can you see the dog in the second shot?", false},
+        {"why is it so dark?", false},
+    };
+    for (const auto& [request, change] : rows) EXPECT_EQ(LocalMagic::asksForAChange(request), change) << request;
+}
+
 TEST(LocalRefusalTest, ALongRequestIsNamedShort) {
     std::string request = "make it feel like";
     while (request.size() < 2000) request += " a long summer dream";

@@ -4462,6 +4462,22 @@ std::optional<bool> songAtAnEnd(Clause& c) {
     return said;
 }
 
+// The word at `i` is what something is compared with: "like the stage lights", "as warm as a
+// summer day", "similar to the old photos".
+bool comparedWith(const Clause& c, std::size_t i) {
+    std::size_t k = i;
+    for (std::size_t back = 0; k > 0 && back < 4; ++back) {
+        --k;
+        if (oneOf(c.w[k], {"like", "resembling", "unlike"})) return true;
+        if (c.w[k] == "as" && k > 0 && !oneOf(c.w[k - 1], {"such", "same", "so"})) return true;
+        if (c.w[k] == "to" && k > 0 && oneOf(c.w[k - 1], {"similar", "close", "closer", "comparable"})) return true;
+        if (!oneOf(c.w[k], {"the", "a", "an", "some", "those", "these", "that", "this", "my", "our", "in", "on", "at",
+                            "under", "of", "old", "real", "proper", "warm", "bright", "golden", "soft"}))
+            return false;
+    }
+    return false;
+}
+
 // A word of talking follows the word at `i` closely: "grandad talks", "she is speaking".
 bool talksAfter(const Clause& c, std::size_t i) {
     for (std::size_t k = i + 1; k < c.w.size() && k <= i + 3; ++k)
@@ -13147,6 +13163,9 @@ void readClause(Clause& c, Reading& r) {
                                                                        "footage", "scene", "one", "bit", "part",
                                                                        "photo", "picture", "image", "take"});
             if (!pointed && !noun) continue;
+            // "Warmer, like the stage lights", "as bright as the beach": what it is compared
+            // with says how it should look, and is no shot to ask about.
+            if (!noun && comparedWith(c, i)) continue;
             std::string names;
             for (std::size_t k = 0; k < both->second.size(); ++k)
                 if (const auto a = r.context.project.asset(both->second[k]))

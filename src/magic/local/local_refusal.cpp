@@ -178,6 +178,31 @@ QString oneAsk(QString piece) {
 
 bool readsAsAsk(const std::string& piece) { return startsWithVerb(QString::fromStdString(piece).simplified()); }
 
+bool asksForAChange(const std::string& request) {
+    const QString lower = QString::fromStdString(request).toLower();
+    // The verb after the polite opening: "could you (please) make", "can we have", "would
+    // it be possible to add", "any chance you could", "would you mind cutting".
+    static const QString soft = QStringLiteral("(?:(?:please|pls|plz|maybe|possibly|just|kindly|perhaps|also|"
+                                               "quickly|somehow|actually)\\s+)*");
+    static const QRegularExpression opening(
+        QStringLiteral("\\b(?:(?:could|can|would|will|cud|cn|wud|cld|couldn't|can't|won't)\\s+(?:you|u|ya|we|i)|"
+                       "(?:is|would)\\s+it\\s+(?:be\\s+)?(?:possible|ok|okay)\\s+to|"
+                       "(?:any\\s+chance|is\\s+there\\s+(?:a|any)\\s+way)\\s+(?:(?:you|we)\\s+(?:could|can)|to|of)|"
+                       "(?:would|do)\\s+you\\s+mind|(?:how\\s+about|what\\s+about)|mind\\s+if\\s+(?:we|i|you))\\s+") +
+        soft + QStringLiteral("([a-z']+)"));
+    // Verbs that ask for an answer, not for the video to change.
+    static const QStringList answering{
+        "tell",  "explain", "say",     "describe", "know",   "answer", "recommend", "suggest", "guess",
+        "see",   "hear",    "understand", "think", "remember", "help", "summarize", "summarise", "list",
+        "count", "identify", "recognise", "recognize", "read", "confirm", "check", "find", "search", "look",
+        "watch", "give",    "write",   "translate", "be",    "do",     "please"};
+    for (auto it = opening.globalMatch(lower); it.hasNext();) {
+        const QString verb = it.next().captured(1);
+        if (!answering.contains(verb)) return true;
+    }
+    return false;
+}
+
 bool readsAsEnglish(const std::string& request) {
     const QString lower = QString::fromStdString(request).toLower();
     int letters = 0, otherScript = 0;

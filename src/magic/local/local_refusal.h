@@ -23,6 +23,11 @@ bool readsAsAsk(const std::string& piece);
 // Whether the request reads as English; requests without letters do too.
 bool readsAsEnglish(const std::string& request);
 
+// Whether a request put as a question asks for a change ("could you make it warmer?",
+// "would it be possible to add a title?") rather than for an answer ("could you tell me how
+// long it is?", "what song is this?").
+bool asksForAChange(const std::string& request);
+
 // "add sound effects, slow motion" → "add sound effects or do “slow motion”":
 // pieces that start with a verb stand as they are, others are quoted.
 QString undoneAsks(const std::string& cannotDo);

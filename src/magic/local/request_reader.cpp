@@ -168,6 +168,30 @@ public:
         setting(Field::look, "Bleach bypass", 2,
                 {"gritty", "grittier", "grit", "desaturat*", "less saturat*", "muted colo*", "moody", "moodier",
                  "harsh", "edgy", "edgier", "war movie", "bleak"});
+        // A feel of the whole edit that strong contrast gives: "more dramatic", "intense".
+        setting(Field::look, "Bleach bypass", 2,
+                {"dramatic", "more drama", "brooding", "ominous", "stark", "starker", "sombre",
+                 "somber", "powerful look", "hard hitting", "darker mood", "dark mood", "suspenseful", "thriller"});
+        mask(Field::look, {"dramatic zoom*", "dramatic pause*", "dramatic music", "dramatic song*", "dramatic tune*",
+                           "dramatic soundtrack", "dramatic slow*", "dramatic entrance", "dramatic ending",
+                           "dramatic title*", "dramatic fade*", "dramatic transition*", "dramatic cut*",
+                           "intense music", "intense song*", "intense workout", "thriller music", "suspenseful music",
+                           "ominous music", "ominous song*", "drama music", "stark contrast between"});
+        // Eerie, spooky: cold and dark.
+        setting(Field::look, "Cool night", 2,
+                {"spooky", "spookier", "eerie", "eerier", "creepy", "creepier", "haunting", "haunted", "sinister",
+                 "scary", "scarier", "ghostly", "halloween look", "horror look", "like a horror film",
+                 "like a horror movie"});
+        mask(Field::look, {"spooky music", "spooky song*", "creepy music", "eerie music", "haunting music",
+                           "haunting melody", "haunting song*", "scary music", "halloween music"});
+        // Grand, sweeping: the movie look.
+        setting(Field::look, "Teal and orange", 2, {"epic", "more epic", "epicer", "grand look", "sweeping look"});
+        mask(Field::look, {"epic music", "epic song*", "epic soundtrack", "epic tune*", "epic fail*", "epic title*",
+                           "epic moment*", "epic shot*", "epic zoom*", "epic intro", "epic ending"});
+        // Soft, floating: the pastel look.
+        setting(Field::look, "Pastel", 2,
+                {"ethereal", "whimsical", "fairytale", "fairy tale", "magical look", "dreamlike", "dream like",
+                 "romantic look", "heavenly"});
         setting(Field::look, "Film print", 2,
                 {"filmic", "film like", "like film", "on film", "old film", "shot on film", "film grain", "grain",
                  "grainy", "film stock", "film emulation", "celluloid", "analog*", "35 mm", "16 mm", "8 mm",

@@ -273,7 +273,8 @@ void refuse(const RunPtr& run, const Asks& asks) {
                           : QString::fromStdString(cannotDo.substr(0, cannotDo.size() - 1))
                                 .replace(QChar(kPieceBreak), QStringLiteral(", "));
     const bool question =
-        run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request);
+        run->request.find('?') != std::string::npos && cannotDo.empty() && readsAsEnglish(run->request) &&
+        !asksForAChange(run->request);
     const QString text = question                         ? QString::fromLatin1(kQuestion)
                          : asks.said && cannotDo.empty()   ? saidNote(run->request)
                                                            : refusalNote(run->request, cannotDo);
