@@ -5429,16 +5429,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 c.use(0, c.w.size());
                 return true;
             }
-            Ask a = make(Ask::What::music, c, r);
-            a.target = musicTarget(o);
-            a.target.span = std::pair(laidEnd, last);
-            MusicAsk m;
-            m.op = MusicAsk::Op::add;
-            m.song = *adding;
-            a.music = m;
-            c.use(0, c.w.size());
-            r.out.asks.push_back(std::move(a));
-            return true;
+            return songTo(Playing{*adding, laidEnd, last}, last);
         }
     }
     // "End the music 2 seconds earlier", "make the song 3 s shorter", "let the music run a
@@ -5568,16 +5559,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             const double from = std::clamp(s0 + shift, first, std::max(first, last - 0.5));
             const double to = std::min(last, from + (e0 - s0));
             c = probe;
-            Ask a = make(Ask::What::music, c, r);
-            a.target = musicTarget(o);
-            a.target.span = std::pair(from, to);
-            MusicAsk m;
-            m.op = MusicAsk::Op::add;
-            m.song = *playing;
-            a.music = m;
-            c.use(0, c.w.size());
-            r.out.asks.push_back(std::move(a));
-            return true;
+            return songTo(Playing{*playing, from, to}, to);
         }
     }
     // "The pop song", "some rock music": a kind of song, no ask of its own ("pop" is no "make it pop").

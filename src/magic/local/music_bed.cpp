@@ -492,25 +492,7 @@ std::set<Uuid> splitAround(Project& p, const std::set<Uuid>& ids, double from, d
 }  // namespace
 
 std::vector<MagicEdit> MusicBed::levelOver(const Project& project, double dB, double from, double to) {
-    const SongsOver over = songsOver(project, from, to);
-    if (over.ids.empty()) return {};
-    const std::set<Uuid>& ids = over.ids;
-    const std::optional<Uuid>& first = over.first;
-    from = over.from;
-    to = over.to;
-    std::vector<MagicEdit> edits;
-    edits.push_back(MagicEdit::change(first, dB < 0 ? "Music down" : "Music up", [ids, from, to, dB](Project& p) {
-        // The halves of a split play on as one: only the level inside the span changes.
-        const std::set<Uuid> pieces = splitAround(p, ids, from, to);
-        p.clips.mutateWhere(
-            [&](const Clip& c) { return pieces.contains(c.id) && c.start >= from - 1e-6 && c.end() <= to + 1e-6; },
-            [&](Clip& c) { c.gainDB = std::clamp(c.gainDB + dB, kLowest, kLoudest); });
-    }));
-    if (dB > 0) {
-        const auto deeper = duckBy(project, -dB);
-        edits.insert(edits.end(), deeper.begin(), deeper.end());
-    }
-    return edits;
+    return levelOverEach(project, dB, {{from, to}});
 }
 
 std::vector<MagicEdit> MusicBed::levelOverEach(const Project& project, double dB,
