@@ -49,10 +49,6 @@ bool hasAvx2() {
     return avx2;
 }
 
-// One row of 8-bit premultiplied source-over, eight pixels at a time, to the
-// same values as the pixel loop below it: each channel s + (d × (255 − α)
-// divided by 255, rounded), limited to 255, and a pixel of α 0 left as it
-// was. Returns how many of the row's `count` pixels it did (a multiple of eight).
 // Four pixels as 16-bit channels: the top's, plus the under's times (255 −
 // the top's alpha) divided by 255, rounded.
 __attribute__((target("avx2"))) inline __m256i overWords(__m256i t, __m256i u) {
@@ -64,6 +60,10 @@ __attribute__((target("avx2"))) inline __m256i overWords(__m256i t, __m256i u) {
     return _mm256_add_epi16(t, divided);
 }
 
+// One row of 8-bit premultiplied source-over, eight pixels at a time, to the
+// same values as the pixel loop in overInto: each channel s + (d × (255 − α)
+// divided by 255, rounded), limited to 255, and a pixel of α 0 left as it
+// was. Returns how many of the row's `count` pixels it did (a multiple of eight).
 __attribute__((target("avx2"))) int overRowAvx2(std::uint8_t* d, const std::uint8_t* s, int count) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -80,14 +80,14 @@ __attribute__((target("avx2"))) int overRowAvx2(std::uint8_t* d, const std::uint
     return x;
 }
 
-// `count` 8-bit values each times k65536 / 65536, rounded (k65536 below
-// 65536), sixteen at a time; returns how many were done.
 // (w × k + 32768) >> 16 of each 16-bit value: the high half of the product,
 // plus one where its low half reaches 32768.
 __attribute__((target("avx2"))) inline __m256i scaledWords(__m256i w, __m256i k) {
     return _mm256_add_epi16(_mm256_mulhi_epu16(w, k), _mm256_srli_epi16(_mm256_mullo_epi16(w, k), 15));
 }
 
+// `count` 8-bit values each times k65536 / 65536, rounded (k65536 below
+// 65536), thirty-two at a time; returns how many were done.
 __attribute__((target("avx2"))) int scaleBytesAvx2(std::uint8_t* r, int count, std::uint32_t k65536) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i k = _mm256_set1_epi16(static_cast<short>(static_cast<std::uint16_t>(k65536)));
