@@ -5353,6 +5353,13 @@ TEST(AskReader, AShotToldByItsShapeFillsTheFrameAndTheFrameStays) {
         {"make this a vertical video", "frame vertical"},
         {"turn it into a portrait video for my phone", "frame vertical"},
         {"the workbench is fine, make the edit vertical", "frame vertical"},
+        // A shape between "the" and the shot it describes tells which shot, whatever the ask.
+        {"get rid of the upright clip", "remove on girl-riding-away.mp4"},
+        {"move that vertical video to the start", "order start on girl-riding-away.mp4"},
+        {"the portrait one is too dark", "exposure +0.5 on girl-riding-away.mp4"},
+        {"get rid of the upright girl clip", "remove on girl-riding-away.mp4"},
+        {"remove the workbench and make it vertical", "remove on workbench.mp4; frame vertical"},
+        {"make it a vertical video", "frame vertical"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;

@@ -9998,6 +9998,40 @@ std::string withoutWarmthWords(const std::string& words) {
     return out;
 }
 
+// "Get rid of the upright phone clip", "move that vertical video to the end", "the portrait
+// one is too dark": a shape said between "the" (or "that", "this", "my") and the shot it
+// describes, a word or two apart, tells which shot and asks for no frame. Every shape word of
+// the clause must be so placed: "remove the upright clip, vertical for my story" still asks.
+// "Make this a vertical video" ("a" stands between) and "make the video vertical" are frames.
+bool shapeOnlyDescribesAShot(const Clause& c) {
+    static const std::initializer_list<std::string_view> shapes{"vertical", "portrait", "upright", "horizontal",
+                                                                "landscape", "widescreen", "square", "tall"};
+    static const std::initializer_list<std::string_view> shotWords{
+        "clip", "clips", "shot", "shots", "video", "videos", "footage", "one", "ones", "bit", "bits", "scene",
+        "scenes", "take", "takes", "photo", "photos", "picture", "pictures", "image", "pic", "recording"};
+    bool described = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], shapes)) continue;
+        bool before = false;
+        for (std::size_t back = 1; back <= 3 && back <= i && !before; ++back) {
+            if (oneOf(c.w[i - back], {"the", "that", "this", "those", "these", "my", "our", "your"})) before = true;
+            else if (oneOf(c.w[i - back], shotWords) || oneOf(c.w[i - back], shapes) ||
+                     oneOf(c.w[i - back], {"a", "an", "into", "to", "as", "is", "it"}))
+                break;
+        }
+        bool after = false;
+        for (std::size_t on = i + 1; on <= i + 3 && on < c.w.size() && !after; ++on) {
+            if (oneOf(c.w[on], shotWords)) after = true;
+            else if (oneOf(c.w[on], {"and", "or", "for", "to", "in", "into", "please", "pls", "format", "frame",
+                                     "version", "edit", "cut", "mode", "ratio"}))
+                break;
+        }
+        if (!before || !after) return false;
+        described = true;
+    }
+    return described;
+}
+
 void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart) {
     // "Tone down the glare on the poster hall", "knock back the volcano": how it is too much,
     // said in the clause or the next ("it's so bright it hurts", "the colours are garish"),
@@ -10185,7 +10219,7 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (out.frame != "unchanged" && !otherRatio) {
         std::string whole;
         for (const std::string& w : c.w) whole += (whole.empty() ? "" : " ") + w;
-        if (RequestReader::read(whole).frame == "unchanged") {
+        if (RequestReader::read(whole).frame == "unchanged" || shapeOnlyDescribesAShot(c)) {
             out.frame = "unchanged";
             for (std::size_t i = 0; i < c.w.size(); ++i)
                 if (oneOf(c.w[i], {"vertical", "portrait", "upright", "horizontal", "landscape", "widescreen", "square"}))
