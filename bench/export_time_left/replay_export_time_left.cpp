@@ -7,7 +7,7 @@
 // recorded, quiet and loaded, rather than against the next run of a machine
 // whose other work comes and goes.
 //
-//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--series] TRACE.csv…
+//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -18,6 +18,11 @@
 // whole cost the measure counted (as the queue did before it gave that);
 // --series lists every figure judged, with the work left as read beside the
 // processor seconds then still spent.
+//
+// The costs are read as the queue reads them (ExportCost::likelyShareUpTo);
+// --believe A reads each stretch's cost A of the way from the timeline's
+// mean to what was measured instead (1: as measured; with --true-costs, 1
+// unless given).
 //
 // --true-costs replaces the measured cost of each stretch with the processor
 // seconds the export took to write it (the seconds on the clock where they
@@ -145,6 +150,7 @@ struct Judged {
 // their shares alone (without the whole cost); every figure listed.
 struct Options {
     bool clock = false, sharesOnly = false, series = false;
+    std::optional<double> believed;  // as the queue reads them, unless given
 };
 
 Judged replay(const Trace& t, const Options& o) {
@@ -158,7 +164,10 @@ Judged replay(const Trace& t, const Options& o) {
     for (const Row& r : t.rows) {
         if (t.costsAt && !given && r.at >= *t.costsAt) {
             given = true;
-            estimate.setCosts([cost](double p) { return cost->shareUpTo(p * cost->duration); },
+            qf::TimeLeftEstimate::Share share = [cost](double p) { return cost->likelyShareUpTo(p * cost->duration); };
+            if (const auto a = o.believed)
+                share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
+            estimate.setCosts(share,
                               o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
         }
         estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor);
@@ -201,6 +210,7 @@ void summarize(const char* what, std::vector<double> v) {
 
 int main(int argc, char** argv) {
     bool trueCost = false, sharesOnly = false;
+    std::optional<double> believed;
     Options options;
     std::vector<Trace> traces;
     for (int i = 1; i < argc; ++i) {
@@ -217,6 +227,10 @@ int main(int argc, char** argv) {
             sharesOnly = true;
             continue;
         }
+        if (arg == "--believe" && i + 1 < argc) {
+            believed = std::stod(argv[++i]);
+            continue;
+        }
         if (arg == "--series") {
             options.series = true;
             continue;
@@ -228,7 +242,8 @@ int main(int argc, char** argv) {
         }
     }
     if (traces.empty()) {
-        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--series] TRACE.csv...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--series] TRACE.csv...\n",
+                     argv[0]);
         return 2;
     }
     std::vector<double> firsts, worsts, medians;
@@ -237,6 +252,7 @@ int main(int argc, char** argv) {
         if (trueCost && !t.cost.parts.empty()) trueCosts(t);
         const bool byClock = trueCost && !std::all_of(t.rows.begin(), t.rows.end(), [](const Row& r) { return r.processor.has_value(); });
         options.sharesOnly = sharesOnly || byClock;
+        options.believed = believed ? believed : trueCost ? std::optional<double>(1) : std::nullopt;
         const Judged j = replay(t, options);
         std::printf("REPLAY %-28s export %5.1f s, costs at %5.1f s: first %.2f at %4.1f s, worst %.2f at %5.1f s, median %.2f",
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,

@@ -283,6 +283,12 @@ double ExportCost::shareUpTo(double seconds) const {
     return std::clamp(upTo(seconds) / whole, 0.0, 1.0);
 }
 
+double ExportCost::likelyShareUpTo(double seconds) const {
+    if (!(duration > 0)) return 0;
+    const double even = std::clamp(seconds / duration, 0.0, 1.0);
+    return kBelieved * shareUpTo(seconds) + (1 - kBelieved) * even;
+}
+
 std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::VideoEncoding encoding,
                                               const std::atomic<bool>* cancelled) {
     using Clock = std::chrono::steady_clock;

@@ -50,6 +50,20 @@ struct ExportCost {
     double total() const { return upTo(duration); }
     // The share of the whole cost that lies before `seconds`, 0 to 1.
     double shareUpTo(double seconds) const;
+    // How far from the timeline's mean cost each stretch is taken to cost,
+    // as a share of how far from it the stretch was measured to. A few
+    // pictures of a stretch, coded on their own beside other work, read it
+    // a sixth off either way (the same stretch measured in different
+    // exports, and set beside what writing it took), while the stretches of
+    // an edit differ in cost by twice and more: taken at their word, the
+    // dearest stretches measured are read too dear and the cheapest too
+    // cheap. Recorded exports of shots of different cost fit what writing
+    // them took best at 0.7 to 0.9 of the difference measured.
+    static constexpr double kBelieved = 0.8;
+    // The share of the whole cost before `seconds` as the export is likely
+    // to spend it: kBelieved of the share measured, the rest spread evenly
+    // over the timeline.
+    double likelyShareUpTo(double seconds) const;
 
     // Runs of pictures taken in each part, spread evenly over it (and as
     // many more at most for the stretches of other layers they miss: a

@@ -206,7 +206,7 @@ void ExportQueue::measureCosts(const Item& item) {
                 return;
             }
             auto shared = std::make_shared<const ExportCost>(std::move(*cost));
-            timeLeft_.setCosts([shared](double progress) { return shared->shareUpTo(progress * shared->duration); },
+            timeLeft_.setCosts([shared](double progress) { return shared->likelyShareUpTo(progress * shared->duration); },
                                shared->total());
             publish();
         });

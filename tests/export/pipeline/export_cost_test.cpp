@@ -36,10 +36,22 @@ TEST(ExportCost, CostsUpToAPointOfTheTimeline) {
     for (const Case& c : std::vector<Case>{{-1, 0}, {0, 0}, {1, 1}, {2, 2}, {3, 5}, {6, 14}, {7, 15}, {8, 16}, {9, 16}}) {
         EXPECT_DOUBLE_EQ(cost.upTo(c.seconds), c.upTo) << c.seconds;
         EXPECT_DOUBLE_EQ(cost.shareUpTo(c.seconds), c.upTo / 16) << c.seconds;
+        // As the export is likely to spend it: each part's cost taken kBelieved
+        // of the way from the mean (2) to what was measured, all of it in all.
+        const double even = std::clamp(c.seconds / 8, 0.0, 1.0);
+        EXPECT_DOUBLE_EQ(cost.likelyShareUpTo(c.seconds),
+                         ExportCost::kBelieved * c.upTo / 16 + (1 - ExportCost::kBelieved) * even)
+            << c.seconds;
     }
+    // The dear middle parts read nearer the mean, never past it.
+    EXPECT_GT(cost.likelyShareUpTo(2), cost.shareUpTo(2));
+    EXPECT_LT(cost.likelyShareUpTo(2), 0.25);
+    EXPECT_DOUBLE_EQ(cost.likelyShareUpTo(4), 0.5);
     // Nothing measured: every second counts the same.
     const ExportCost none{.duration = 8, .parts = {}};
     EXPECT_DOUBLE_EQ(none.shareUpTo(2), 0.25);
+    EXPECT_DOUBLE_EQ(none.likelyShareUpTo(2), 0.25);
+    EXPECT_DOUBLE_EQ(ExportCost{}.likelyShareUpTo(2), 0);
     EXPECT_EQ(ExportCost::partsFor(0), 0);
     EXPECT_EQ(ExportCost::partsFor(2), ExportCost::kFewestParts);
     EXPECT_EQ(ExportCost::partsFor(80), 10);
@@ -554,7 +566,7 @@ TEST(ExportTimeLeft, ARecordedExportCountedInProcessorSecondsReadsMostFiguresWit
     constexpr double kDone = 351.25, kCostsAt = 77.491;
     const ExportCost measured{.duration = 100,
                               .parts = {6.798, 5.100, 5.957, 2.213, 2.162, 2.277, 3.831, 2.758, 3.395, 4.943, 3.802, 4.182}};
-    const auto share = [measured](double progress) { return measured.shareUpTo(progress * measured.duration); };
+    const auto share = [measured](double progress) { return measured.likelyShareUpTo(progress * measured.duration); };
     struct Case {
         const char* name;
         bool processor;
@@ -651,7 +663,7 @@ TEST(ExportTimeLeft, ARecordedExportWhoseMeasureTookOverAMinuteReadsItsFirstFigu
     for (const auto& [at, progress] : reported) {
         if (!given && at >= kCostsAt) {
             given = true;
-            estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); });
+            estimate.setCosts([measured](double p) { return measured.likelyShareUpTo(p * measured.duration); });
         }
         estimate.sample(at, progress);
         if (const auto left = estimate.reading(at)) {
@@ -725,7 +737,7 @@ TEST(ExportTimeLeft, ARecordedExportOfShotsOfDifferentCostReadsWithinAFifthFromI
     constexpr double kDone = 130.34, kCostsAt = 25.1;
     ExportCost measured{.duration = 100,
                         .parts = {4.966, 8.877, 7.348, 1.213, 1.761, 1.170, 2.125, 2.108, 1.159, 4.950, 3.214, 4.174}};
-    const auto share = [measured](double progress) { return measured.shareUpTo(progress * measured.duration); };
+    const auto share = [measured](double progress) { return measured.likelyShareUpTo(progress * measured.duration); };
     struct Case {
         const char* name;
         bool costs;
@@ -902,7 +914,7 @@ TEST(ExportTimeLeft, RecordedExportsOnABusyMachineReadWithinAFifthFromTheFirstFi
     };
     for (const Recorded& r : exports) {
         const ExportCost measured{.duration = r.duration, .parts = r.parts};
-        const auto share = [measured](double progress) { return measured.shareUpTo(progress * measured.duration); };
+        const auto share = [measured](double progress) { return measured.likelyShareUpTo(progress * measured.duration); };
         for (const bool costs : {true, false}) {
             SCOPED_TRACE(::testing::Message() << r.name << (costs ? ", with the costs" : ", by seconds alone"));
             TimeLeftEstimate estimate;
@@ -1106,7 +1118,7 @@ TEST(ExportTimeLeft, RecordedExportsReadEveryFigureWithinWhatTheirMeasureAllowed
         for (const auto& [at, progress] : r.reported) {
             if (!given && at >= r.costsAt) {
                 given = true;
-                estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); });
+                estimate.setCosts([measured](double p) { return measured.likelyShareUpTo(p * measured.duration); });
             }
             estimate.sample(at, progress);
             const auto left = estimate.reading(at);
@@ -1304,7 +1316,7 @@ TEST(ExportTimeLeft, ARecordedExportReadsWithinAFifthWithItsStretchesCostedAsIts
     for (const auto& [at, progress] : reported) {
         if (!given && at >= kCostsAt) {
             given = true;
-            estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); });
+            estimate.setCosts([measured](double p) { return measured.likelyShareUpTo(p * measured.duration); });
         }
         estimate.sample(at, progress);
         if (const auto left = estimate.reading(at); left && kDone - at >= kJudgedFrom) ratios.emplace_back(at, *left / (kDone - at));
@@ -1517,8 +1529,13 @@ TEST(ExportTimeLeft, RecordedExportsReadTheProcessorSecondsLeftByTheCostFromTheF
             for (const Report& s : r.reported) {
                 if (!given && s.at >= r.costsAt) {
                     given = true;
-                    estimate.setCosts([measured](double p) { return measured.shareUpTo(p * measured.duration); },
-                                      whole ? std::optional<double>(measured.total()) : std::nullopt);
+                    // With the whole cost, as the queue hands them over; the shares alone as measured.
+                    estimate.setCosts(
+                        [measured, whole](double p) {
+                            return whole ? measured.likelyShareUpTo(p * measured.duration)
+                                         : measured.shareUpTo(p * measured.duration);
+                        },
+                        whole ? std::optional<double>(measured.total()) : std::nullopt);
                 }
                 estimate.sample(s.at, s.progress, s.processor);
                 if (const auto left = estimate.workLeft(); left && !first) first = *left / (spent - s.processor);
