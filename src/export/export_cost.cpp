@@ -236,7 +236,13 @@ Stretches runPlaces(double duration, int count, const std::vector<double>& chang
             const double middle = part * (i + (r + 0.5) / ExportCost::kRuns);
             const int k = stretchOf(middle);
             read[static_cast<std::size_t>(k)] = true;
-            out.places.push_back({i, k, std::clamp(middle - burst / 2, 0.0, lastFrom)});
+            // Its pictures all within the stretch it is counted for, where
+            // that is long enough: a run across a change reads the change
+            // (the pictures of a dissolve ending, a cut), not the stretch.
+            const double a = edges[static_cast<std::size_t>(k)], b = edges[static_cast<std::size_t>(k) + 1];
+            double start = middle - burst / 2;
+            if (b - a >= burst) start = std::clamp(start, a, b - burst);
+            out.places.push_back({i, k, std::clamp(start, 0.0, lastFrom)});
         }
         std::vector<int> unread;
         for (std::size_t k = 0; k < lengths.size(); ++k)
@@ -258,6 +264,14 @@ Stretches runPlaces(double duration, int count, const std::vector<double>& chang
 }
 
 }  // namespace
+
+std::vector<ExportCost::Run> ExportCost::runsFor(double duration, int count, std::vector<double> changes,
+                                                 double frameSeconds) {
+    std::sort(changes.begin(), changes.end());
+    std::vector<Run> out;
+    for (const Place& p : runPlaces(duration, count, changes, frameSeconds).places) out.push_back({p.part, p.from});
+    return out;
+}
 
 int ExportCost::partsFor(double duration) {
     if (!(duration > 0)) return 0;

@@ -102,6 +102,16 @@ struct ExportCost {
     static constexpr int kMostParts = 12;
     static int partsFor(double duration);
 
+    // Where the runs of a timeline of `duration` seconds cut in `count`
+    // parts are taken, in the order the export meets them: the part each is
+    // counted for and the time of its first picture (the others follow a
+    // frame apart). `changes`: where a layer comes in or goes.
+    struct Run {
+        int part = 0;
+        double from = 0;
+    };
+    static std::vector<Run> runsFor(double duration, int count, std::vector<double> changes, double frameSeconds);
+
     // The processor seconds spent so far by the other threads of this
     // process named as the calling thread is (the threads it started).
     static double helperSeconds();

@@ -1652,6 +1652,50 @@ TEST(ExportCost, AShortStretchOfOtherLayersBetweenTheRunsIsReadForItsLength) {
     EXPECT_GT(encoder(2), 1.5 * beside) << "the second with the grain " << encoder(2) << ", those beside it " << beside;
 }
 
+// A run of pictures measured for a stretch lies within it: a run across a
+// cut or the end of a dissolve reads the change, and counted for the long
+// stretch after it, read that a half to two thirds dearer than writing it
+// cost (a dissolve ending exactly where a part's first run falls: 70 s of
+// four shots cut in nine parts). Every run's pictures lie on one side of
+// every change, and within the part they are counted for.
+TEST(ExportCost, EachRunsPicturesLieWithinTheStretchItIsCountedFor) {
+    constexpr double kFrame = 1.0 / 30;
+    struct Case {
+        const char* name;
+        double duration;
+        std::vector<double> changes;
+    };
+    // Four shots, dissolves of 1, 1 and 1.5 s into the second, third and
+    // fourth, a title over the start and one over the third shot.
+    const auto shots = [](double length) {
+        const double each = length / 4;
+        return std::vector<double>{1, 7, each - 1, each, 2 * each - 1, 2 * each, 2 * each + 3, 2 * each + 8,
+                                   3 * each - 1.5, 3 * each};
+    };
+    const std::vector<Case> cases = {
+        {"four shots, 70 s", 70, shots(70)},
+        {"four shots, 100 s", 100, shots(100)},
+        {"four shots, 35 s", 35, shots(35)},
+        {"cuts at a part's first and second run", 12, {0.5, 1.5, 4.5}},
+        {"a cut a frame past a run's middle", 12, {0.5 + kFrame, 2.5 - kFrame}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int parts = ExportCost::partsFor(c.duration);
+        const double part = c.duration / parts;
+        const auto runs = ExportCost::runsFor(c.duration, parts, c.changes, kFrame);
+        ASSERT_GE(runs.size(), static_cast<std::size_t>(parts * ExportCost::kRuns));
+        for (const ExportCost::Run& run : runs) {
+            const double last = run.from + (ExportCost::kBurst - 1) * kFrame;
+            EXPECT_GE(run.from, run.part * part - 1e-9) << "a run from " << run.from;
+            EXPECT_LE(last, (run.part + 1) * part + 1e-9) << "a run from " << run.from;
+            for (double change : c.changes)
+                EXPECT_FALSE(run.from < change - 1e-9 && change <= last + 1e-9)
+                    << "a run from " << run.from << " across the change at " << change;
+        }
+    }
+}
+
 // Three seconds of grain alone.
 struct GrainOnly {
     test::OpenedMedia media;
