@@ -1465,6 +1465,33 @@ TEST(AskReader, WordsGivenForACaptionAreATitleLowOnThePicture) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// "That says" before a title's words joins them to what is said of the title, and names no
+// file whose name holds "says": the place said stays where the title goes.
+TEST(AskReader, ThatSaysBeforeTheWordsNamesNoFileWithSaysInItsName) {
+    Edit e;
+    const MediaAsset street = e.media("street-outside-at-dawn.mp4", MediaKind::video, 6, false);
+    const MediaAsset customer = e.media("customer-says-thank-you.mp4", MediaKind::video, 8, true);
+    const MediaAsset window = e.media("shop-window-shows-bread.mp4", MediaKind::video, 5, false);
+    e.shot(street, 0, 6, std::nullopt, 0, e.a1);
+    e.shot(customer, 6, 8, std::nullopt, 0, e.a1);
+    e.shot(window, 14, 5, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"add a title at the start that says \"Fresh Every Morning\"", "title Fresh Every Morning at the start"},
+        {"put text at the beginning that says open daily", "title open daily at the start"},
+        {"add a caption at the end that reads see you tomorrow", "title caption see you tomorrow at the end"},
+        {"put a title that reads Opening Soon over the window", "title Opening Soon at 0:14"},
+        // The shot named by its own words is still the place.
+        {"add a title over the customer that says \"Regular since 1999\"", "title Regular since 1999 at 0:06"},
+        {"make the customer says thank you clip brighter", "exposure +0.5 on customer-says-thank-you.mp4"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
 // Someone named on the picture, by a verb of naming or whose name it is, with the name after a
 // colon, after "as" or in quotes: a name strap low over their shot. A title or the video named
 // keeps its lettering; with no shot to tell who it is, it is named back.

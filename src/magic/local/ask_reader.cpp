@@ -826,7 +826,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
 
     // Followed by a kind noun ("the traffic shot", "short groove as the
     // song"), or pointed at ("the traffic"), or what someone talks about ("talking about chess").
+    // "A title at the start that says Fresh": "that" before a verb of saying or showing joins
+    // what is said of the thing before it, and points at no file ("says" of customer-says-hi).
+    static const QStringList relativeVerbs{"says", "said", "reads", "read", "shows", "spells", "goes", "is", "was",
+                                           "has", "had", "plays", "sounds", "looks"};
     const auto pointedAt = [&](std::size_t first) {
+        if (first > 0 && words[first - 1].text == u"that" && relativeVerbs.contains(words[first].text)) return false;
         return first > 0 && (pointingWord(words[first - 1].text) ||
                              (words[first - 1].text == u"about" && first > 1 &&
                               QStringList{"talking", "talks", "speaking", "chatting", "talk"}.contains(words[first - 2].text)));
