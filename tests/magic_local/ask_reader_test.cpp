@@ -2561,6 +2561,10 @@ TEST(AskReader, LooseNamesComplaintsMoodsAndLevelsSaidAfterReadAsTheyMean) {
         {"the snow walk drags, speed it up", "speed =2 on snowy-hike.mp4"},
         {"speed up the snowy hike, it drags", "speed =2 on snowy-hike.mp4"},
         {"get rid of the photo of the hut", "remove on mountain-hut.jpg"},
+        // The one photo told by what it shows, in words no name holds; asked for when brought in.
+        {"slowly zoom in on the cabin photo", "zoom in slowly on mountain-hut.jpg"},
+        {"remove the photo of the old cabin", "remove on mountain-hut.jpg"},
+        {"add the cabin photo at the end", " | unread: add the cabin photo at the end"},
         {"put some spooky music under it", "music add haunted-house.wav on the music"},
         {"something sad for the music please", "music add on the music"},
         {"add the rainy song, fairly quiet so we can still hear the voices",

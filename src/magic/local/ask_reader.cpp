@@ -640,6 +640,13 @@ std::vector<Word> wordsJoinedAsNamed(const QString& lower, std::vector<Word> wor
     return out;
 }
 
+// Two words with nothing but a blank or a dash between them.
+bool sideBySideWords(const QString& lower, const Word& a, const Word& b) {
+    const QString gap = lower.mid(a.to, b.from - a.to);
+    return !gap.isEmpty() && gap.size() <= 2 &&
+           std::all_of(gap.begin(), gap.end(), [](QChar c) { return c.isSpace() || c == u'-'; });
+}
+
 void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const auto& assets = r.context.project.assets;
     const QString lower = typed.toLower();
@@ -696,11 +703,17 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
             addFile(spans, r, at, at + f.text.size(), f.asset, typed);
         }
 
+    static const QRegularExpression bringing(
+        QStringLiteral("\\b(?:add|adding|insert|include|bring|use|using|append|swap|replace|instead|another|again|"
+                       "copy|twice|duplicate)\\b"));
+    const bool bringsIn = bringing.match(lower).hasMatch();
+
     // "Remove the photo", "the rosette and the still": the one still of the edit, said by its
     // kind, names it as its name would, so a list of shots reads as one list. "The picture"
     // and "the image" are the still only as an item of a list ("the rosette and the picture"),
     // since alone they are as often the whole picture ("the picture is too dark"). More words
-    // saying which ("the photo of the dog", "the still frame"), or two stills, name none.
+    // saying which ("the still frame"), or two stills, name none; words of what the one still
+    // shows ("the photo of the dog") name it below.
     {
         const Project& p = r.context.project;
         std::optional<std::size_t> still;
@@ -717,6 +730,32 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         static const QStringList kinds{"photo", "photograph", "pic", "still", "snapshot"};
         static const QStringList listed{"picture", "image"};
         bool asked = false;
+        // "Zoom in on the bread photo", "remove the photo of the loaf": the one still of the edit
+        // told by what it shows, in words no file's name holds, is that still, unless the request
+        // brings files in ("add the bread photo" asks for another).
+        const auto describes = [&](const QString& d) {
+            static const QStringList notWhat{"other", "another", "next", "second", "third", "new", "same", "first",
+                                             "last", "whole", "and", "then", "but", "with", "for", "from", "into",
+                                             "onto", "over", "under", "at", "in", "on", "to", "too", "is", "was"};
+            return d.size() >= 3 && std::all_of(d.begin(), d.end(), [](QChar ch) { return ch.isLetter(); }) &&
+                   !kindNoun(d) && !notWhat.contains(d) && !pointingWord(d) &&
+                   std::none_of(nameWordsOf.begin(), nameWordsOf.end(), [&](const QStringList& n) { return n.contains(d); });
+        };
+        for (std::size_t i = 2; stills == 1 && !bringsIn && i < words.size(); ++i) {
+            if (!kinds.contains(words[i].text) || !pointingWord(words[i - 2].text) || !describes(words[i - 1].text) ||
+                !sideBySideWords(lower, words[i - 1], words[i]))
+                continue;
+            addFile(spans, r, words[i - 1].from, words[i].to, *still, typed);
+        }
+        for (std::size_t i = 1; stills == 1 && !bringsIn && i + 1 < words.size(); ++i) {
+            if (!kinds.contains(words[i].text) || !pointingWord(words[i - 1].text) || words[i + 1].text != u"of") continue;
+            std::size_t k = i + 2;
+            while (k < words.size() && QStringList{"the", "a", "an", "my", "our", "his", "her", "their"}.contains(words[k].text)) ++k;
+            std::size_t end = k;
+            while (end < words.size() && describes(words[end].text) && sideBySideWords(lower, words[end - 1], words[end])) ++end;
+            if (end == k) continue;
+            addFile(spans, r, words[i].from, words[end - 1].to, *still, typed);
+        }
         for (std::size_t i = 1; stills >= 1 && i < words.size(); ++i) {
             const QString& w = words[i].text;
             if (!kinds.contains(w) && !listed.contains(w)) continue;
@@ -932,10 +971,6 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
                         [&](const Clip& c) { return c.assetID == assets[a].id; }))
             inEdit.insert(a);
-    static const QRegularExpression bringing(
-        QStringLiteral("\\b(?:add|adding|insert|include|bring|use|using|append|swap|replace|instead|another|again|"
-                       "copy|twice|duplicate)\\b"));
-    const bool bringsIn = bringing.match(lower).hasMatch();
     for (std::size_t k = 0; k < words.size(); ++k) {
         if (spoken[k]) continue;
         const bool noun = kindAfter(k);
