@@ -104,6 +104,96 @@ __attribute__((target("avx"))) inline void lookupPair(const float* cube, int n, 
     out1 = _mm256_extractf128_ps(c, 1);
 }
 
+// The lattice cells and weights of one channel of eight pixels (bytes in
+// 32-bit lanes), by exactly the steps of axis() for a byte over 255.
+__attribute__((target("avx2"))) inline void axesOfEight(__m256i bytes, int n, __m256i& lo, __m256& t) {
+    const __m256 f = _mm256_mul_ps(_mm256_div_ps(_mm256_cvtepi32_ps(bytes), _mm256_set1_ps(255.0f)),
+                                   _mm256_set1_ps(static_cast<float>(n - 1)));
+    lo = _mm256_min_epi32(_mm256_cvttps_epi32(f), _mm256_set1_epi32(n - 2));
+    t = _mm256_sub_ps(f, _mm256_cvtepi32_ps(lo));
+}
+
+// The entries at red lo and red lo + 1 of one corner of two cells (`p` and
+// `q`), each pair as the two halves of a wide register.
+__attribute__((target("avx2"))) inline void cornerPair(const float* p, const float* q, std::size_t offset, __m256& lo,
+                                                      __m256& hi) {
+    const __m256 a = _mm256_loadu_ps(p + offset), b = _mm256_loadu_ps(q + offset);
+    lo = _mm256_permute2f128_ps(a, b, 0x20);
+    hi = _mm256_permute2f128_ps(a, b, 0x31);
+}
+
+// Eight opaque pixels looked up together, two in each wide register: each
+// half goes through exactly the operations of lookup(), in the same order, so
+// each pixel comes out as lookup() and packBGRA() give it alone. Each cell's
+// two entries along red lie side by side, so one wide load takes both.
+__attribute__((target("avx2"))) void lookupEight(const float* table, int n, const std::uint8_t* s, std::uint32_t* d) {
+    const std::size_t sg = static_cast<std::size_t>(n) * 4, sb = sg * static_cast<std::size_t>(n);
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    __m256i loB, loG, loR;
+    __m256 tb8, tg8, tr8;
+    axesOfEight(_mm256_and_si256(pixels, byte), n, loB, tb8);
+    axesOfEight(_mm256_and_si256(_mm256_srli_epi32(pixels, 8), byte), n, loG, tg8);
+    axesOfEight(_mm256_and_si256(_mm256_srli_epi32(pixels, 16), byte), n, loR, tr8);
+    // Each pixel's first entry, in floats from the table's start.
+    alignas(32) std::int32_t first[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(first),
+                       _mm256_add_epi32(_mm256_slli_epi32(loR, 2),
+                                        _mm256_add_epi32(_mm256_mullo_epi32(loG, _mm256_set1_epi32(static_cast<int>(sg))),
+                                                         _mm256_mullo_epi32(loB, _mm256_set1_epi32(static_cast<int>(sb))))));
+    const __m256 k255 = _mm256_set1_ps(255.0f);
+    __m256i words[4];
+    for (int k = 0; k < 4; ++k) {
+        const float* p = table + first[2 * k];
+        const float* q = table + first[2 * k + 1];
+        // The weights of pixel 2k in the low half, of pixel 2k + 1 in the high one.
+        const __m256i pick = _mm256_setr_epi32(2 * k, 2 * k, 2 * k, 2 * k, 2 * k + 1, 2 * k + 1, 2 * k + 1, 2 * k + 1);
+        const __m256 tr = _mm256_permutevar8x32_ps(tr8, pick), tg = _mm256_permutevar8x32_ps(tg8, pick),
+                     tb = _mm256_permutevar8x32_ps(tb8, pick);
+        __m256 e000, e100, e010, e110, e001, e101, e011, e111;
+        cornerPair(p, q, 0, e000, e100);
+        cornerPair(p, q, sg, e010, e110);
+        cornerPair(p, q, sb, e001, e101);
+        cornerPair(p, q, sb + sg, e011, e111);
+        const __m256 c0 = lerp(lerp(e000, e100, tr), lerp(e010, e110, tr), tg);
+        const __m256 c1 = lerp(lerp(e001, e101, tr), lerp(e011, e111, tr), tg);
+        const __m256 c = _mm256_mul_ps(lerp(c0, c1, tb), k255);
+        words[k] = _mm256_cvtps_epi32(_mm256_permute_ps(c, _MM_SHUFFLE(3, 0, 1, 2)));  // B, G, R, A; rounded
+    }
+    // Saturated to 16 bits, then to bytes, as packBGRA() does: pixels 0 2 4 6
+    // land in the low half, 1 3 5 7 in the high one, and are put in order.
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(words[0], words[1]), _mm256_packs_epi32(words[2], words[3]));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_permutevar8x32_epi32(bytes, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+}
+
+// Whether axesOfEight() gives every byte the cell and weight of `byByte`
+// (the same steps, so always; checked, as the eight-pixel path relies on it).
+__attribute__((target("avx2"))) bool eightAgrees(const Axis* byByte, int n) {
+    for (int v = 0; v < 256; v += 8) {
+        alignas(32) std::int32_t lo[8];
+        alignas(32) float t[8];
+        __m256i l;
+        __m256 w;
+        axesOfEight(_mm256_add_epi32(_mm256_set1_epi32(v), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)), n, l, w);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lo), l);
+        _mm256_store_ps(t, w);
+        for (int i = 0; i < 8; ++i)
+            if (lo[i] != byByte[v + i].lo || std::memcmp(&t[i], &byByte[v + i].t, sizeof(float)) != 0) return false;
+    }
+    return true;
+}
+
+// Whether the eight pixels at `s` are all opaque.
+inline bool eightOpaque(const std::uint8_t* s) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i opaque = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(a, alpha), alpha),
+                                         _mm_cmpeq_epi32(_mm_and_si128(b, alpha), alpha));
+    return _mm_movemask_epi8(opaque) == 0xFFFF;
+}
+
 // Writes `answer` for each of the next pixels (at most `left`) that are the
 // word `word`, four at a time, and says how many there were.
 inline int fillRun(const std::uint8_t* s, std::uint32_t* d, int left, std::uint32_t word, std::uint32_t answer) {
@@ -130,14 +220,17 @@ inline int fillRun(const std::uint8_t* s, std::uint32_t* d, int left, std::uint3
 }
 
 // One row stretch of 8-bit BGRA through the table. With `pairs`, two
-// neighbouring opaque pixels that both need a lookup take it together.
-template <bool pairs>
+// neighbouring opaque pixels that both need a lookup take it together; with
+// `eight`, eight opaque pixels in a row take it together (lookupEight).
+template <bool pairs, bool eight = false>
 inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
     const int n = cube.size;
     const float* table = cube.data();
     // Opaque pixels take their cell and weight from a per-byte table.
     Axis byByte[256];
     for (int v = 0; v < 256; ++v) byByte[v] = axis(static_cast<float>(v) / 255.0f, n);
+    bool eights = false;
+    if constexpr (eight) eights = eightAgrees(byByte, n);
     const __m128 k255 = _mm_set1_ps(255.0f);
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* s = src.row(y);
@@ -148,6 +241,22 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
         std::uint32_t lastIn = 0;  // never an opaque pixel
         std::uint32_t lastOut = 0;
         for (int x = 0; x < w; ++x, s += 4) {
+            if constexpr (eight) {
+                // A run going on or starting is filled below, four pixels at a time.
+                std::uint32_t first, second;
+                if (x + 8 <= w) {
+                    std::memcpy(&first, s, sizeof first);
+                    std::memcpy(&second, s + 4, sizeof second);
+                }
+                if (eights && x + 8 <= w && first != lastIn && second != first && eightOpaque(s)) {
+                    lookupEight(table, n, s, d + x);
+                    std::memcpy(&lastIn, s + 28, sizeof lastIn);
+                    lastOut = d[x + 7];
+                    x += 7;
+                    s += 28;
+                    continue;
+                }
+            }
             const std::uint8_t a = s[3];
             if (a == 255) {
                 std::uint32_t in;
@@ -197,7 +306,10 @@ __attribute__((target("avx"))) void cubeRowsBGRA8Avx(const Frame& src, Frame& ds
 
 void cubeRowsBGRA8(const Frame& src, Frame& dst, const ColorCube& cube, int y0, int y1) {
     static const bool avx = __builtin_cpu_supports("avx");
-    if (avx)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        cubeRowsBGRA8With<true, true>(src, dst, cube, y0, y1);
+    else if (avx)
         cubeRowsBGRA8Avx(src, dst, cube, y0, y1);
     else
         cubeRowsBGRA8With<false>(src, dst, cube, y0, y1);

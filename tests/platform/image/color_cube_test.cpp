@@ -177,3 +177,39 @@ TEST(ColorCube, NeighboursGradedTogetherGradeLikeSinglePixels) {
         EXPECT_TRUE(gradedAsAlone(f, out, look));
     }
 }
+
+TEST(ColorCube, OpaqueStretchesGradeLikeSinglePixels) {
+    // Opaque pixels of every colour side by side, as in footage, are looked
+    // up several at a time; each comes out exactly as alone, at every offset
+    // in a row and with rows ending anywhere, through tables whose entries
+    // leave 0…1 (clipped on the way out) and carry alpha, at several sizes.
+    const ColorCube tables[] = {
+        tableOf(2, [](float r, float g, float b) { return std::array<float, 4>{1.4f * r - 0.2f, g, 1 - b, 1}; }),
+        tableOf(17, [](float r, float g, float b) {
+            return std::array<float, 4>{std::sqrt(g) * 1.3f - 0.1f, r * b, 1 - 0.5f * r, 0.5f + 0.5f * g};
+        }),
+        tableOf(32, [](float r, float g, float b) {
+            return std::array<float, 4>{r * r + 0.3f * b, 0.9f * g + 0.1f * r, b * 0.7f + 0.05f, 1};
+        }),
+    };
+    for (const ColorCube& cube : tables)
+        for (int width : {8, 9, 15, 16, 17, 64, 301}) {
+            Frame f = Frame::make(width, 4, PixelFormat::bgra8);
+            std::uint32_t seed = 777u + static_cast<std::uint32_t>(width * cube.size);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < width; ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    std::uint8_t* p = f.row(y) + 4 * x;
+                    for (int c = 0; c < 3; ++c) p[c] = static_cast<std::uint8_t>(seed >> (8 * c + 8));
+                    p[3] = 255;
+                    // Now and then a repeat, so that stretches start at every offset.
+                    if (seed % 13 == 0 && x > 0) std::memcpy(p, p - 4, 4);
+                }
+            // The extremes of every channel.
+            std::memcpy(f.row(0), std::array<std::uint8_t, 4>{0, 0, 0, 255}.data(), 4);
+            std::memcpy(f.row(1), std::array<std::uint8_t, 4>{255, 255, 255, 255}.data(), 4);
+            Frame out;
+            applyCube(f, out, cube);
+            EXPECT_TRUE(gradedAsAlone(f, out, cube)) << "table of " << cube.size;
+        }
+}
