@@ -1098,8 +1098,8 @@ TEST(AskReader, TheMiddleShotIsTheOneInTheMiddleOrNamedBack) {
 }
 
 // A name made of two words run together ("skatepark") is named by its first part before a
-// kind noun; a part too short, the name's last part, or no kind noun names no shot, and
-// the request is named back.
+// kind noun, and by its last part, the thing it is a kind of ("the park clip"); a part too
+// short, or the first part with no kind noun, names no shot, and the request is named back.
 TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
     Edit e;
     const MediaAsset skate = e.media("skatepark.mp4", MediaKind::video, 6, true);
@@ -1116,7 +1116,7 @@ TEST(AskReader, AShotIsNamedByTheFirstPartOfANameMadeOfTwo) {
         {"slow the skate clip down to half speed", "speed =0.5 on skatepark.mp4"},
         {"make the water shot black and white", "look Mono on waterfall.mp4"},
         {"make the sunflower photo warmer", "warmth +20 on sunflower.png"},
-        {"make the park clip black and white", " | unread: make the park clip black and white"},
+        {"make the park clip black and white", "look Mono on skatepark.mp4"},
         {"make the sun shot warmer", " | unread: make the sun shot warmer"},
         {"make the water warmer", " | unread: make the water warmer"},
     };
@@ -5561,6 +5561,12 @@ TEST(AskReader, AShotAddedBetweenTwoGoesAfterTheFirstOfThem) {
              {"add the flower field shot after the smoker",
               "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
              {"put the flowers field after the girl", "add count 1 after girl-asks-about-honey.mp4 on field-of-wildflowers.mp4"},
+             // Said by that last part alone, or after the other words of the name ("field of").
+             {"add the flowers after the smoker", "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
+             {"add the field of flowers after the girl",
+              "add count 1 after girl-asks-about-honey.mp4 on field-of-wildflowers.mp4"},
+             {"put the flowers shot in after the smoker",
+              "add count 1 after smoker-puffing-smoke.mp4 on field-of-wildflowers.mp4"},
              // The middle of the edit is the cut nearest it; the middle of a shot is inside that shot.
              {"add the wildflowers in the middle", "add count 1 in the middle, after frames-of-comb.mp4 on field-of-wildflowers.mp4"},
              {"put the flower field halfway through",
@@ -5658,6 +5664,41 @@ TEST(AskReader, ANameStartingWithTheIsNamedByItsFirstWords) {
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
     const std::string onThe = AskReader::describe(AskReader::read("make the dog on the beach warmer", {e.p, {}}), e.p);
     EXPECT_EQ(onThe.find("girl-on-the-swing"), std::string::npos) << onThe;
+}
+
+// The little words inside names ("catch-of-the-day", "boat-on-the-water") are the request's
+// own where it says them: "get rid of the boat" names the boat, never a word "of the" of
+// another name; a shot said with the kind of picture it is and "of" before its words ("the
+// photo of the whole family") is the file those words name.
+TEST(AskReader, LittleWordsOfANameAreTheRequestsOwnBeforeWhatItPointsAt) {
+    Edit e;
+    const MediaAsset dock = e.media("dock-at-dawn.mp4", MediaKind::video, 8, true);
+    const MediaAsset boat = e.media("boat-on-the-water.mp4", MediaKind::video, 8, true);
+    const MediaAsset catchPhoto = e.media("catch-of-the-day.png", MediaKind::image, 0);
+    const MediaAsset fire = e.media("campfire-marshmallows.mp4", MediaKind::video, 8, true);
+    e.media("whole-family-on-the-dock.png", MediaKind::image, 0);
+    e.shot(dock, 0, 6, std::nullopt, 0, e.a1);
+    e.shot(boat, 6, 7, std::nullopt, 0, e.a1);
+    e.shot(catchPhoto, 13, 4);
+    e.shot(fire, 17, 9, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"get rid of the photo of the catch", "remove on catch-of-the-day.png"},
+             {"get rid of the catch", "remove on catch-of-the-day.png"},
+             {"take out the picture of the catch", "remove on catch-of-the-day.png"},
+             {"please get rid of the boat", "remove on boat-on-the-water.mp4"},
+             {"remove the shot of the boat", "remove on boat-on-the-water.mp4"},
+             {"get rid of the campfire", "remove on campfire-marshmallows.mp4"},
+             {"add the photo of the whole family at the end", "add count 1 at the end on whole-family-on-the-dock.png"},
+             {"put the picture of the family after the campfire",
+              "add count 1 after campfire-marshmallows.mp4 on whole-family-on-the-dock.png"},
+             // The dock in the edit, never the library's family on the dock.
+             {"get rid of the dock", "remove on dock-at-dawn.mp4"},
+         })
+        EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
 // What Local can't do is named back in the words typed: two shots named apart inside it

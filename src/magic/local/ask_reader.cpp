@@ -571,10 +571,10 @@ bool compoundStart(const QStringList& nameWords, const QString& w) {
                        [&](const QString& n) { return n.size() >= w.size() + 3 && n.startsWith(w); });
 }
 
-// "The flower field" names field-of-wildflowers: a name's word made of two, said by its last
-// part, one or many, beside another word of the name; the first part long enough to be a word
-// of its own, and no other word of the name (two words written as one, "summersong", are no
-// such word).
+// "The flower field", "the flowers" name field-of-wildflowers: a name's word made of two, said
+// by its last part, one or many (the word it is a kind of: wildflowers are flowers, a
+// skatepark is a park); the first part long enough to be a word of its own, and no other word
+// of the name (two words written as one, "summersong", are no such word).
 bool compoundEnd(const QStringList& nameWords, const QString& w) {
     if (w.size() < 4) return false;
     const QString one = stemOf(w);
@@ -603,8 +603,14 @@ QStringList nameWordsJoined(const QString& base) {
     // the-climb-up-mill-hill): inside a name, "the dock" of whole-family-on-the-dock is two
     // words, and "dock" alone may be another file's.
     static const QStringList articles{"the", "a", "an"};
+    // Two little words of a name are never one word: "of the" of catch-of-the-day is no
+    // "ofthe", which "get rid of the boat" would be read as.
+    static const QStringList little{"of", "on", "in", "at", "and", "to", "with", "by", "for", "from", "my", "our",
+                                    "your", "his", "her", "its", "or"};
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         if (i > 0 && articles.contains(parts[i].text)) continue;
+        if (little.contains(parts[i].text) || little.contains(parts[i + 1].text) || articles.contains(parts[i + 1].text))
+            continue;
         const QString joined = parts[i].text + parts[i + 1].text;
         if (joined.size() >= 5 && std::all_of(joined.begin(), joined.end(), [](QChar c) { return c.isLetter(); }) &&
             !out.contains(joined))
@@ -979,6 +985,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         std::size_t first = k + 1;
         std::vector<std::size_t> every;  // every file a plural names
         qsizetype everyFrom = 0;
+        // Word k names a file only inside a longer run of its name's words.
+        bool lastByPart = false;
+        static const QStringList joiningWords{"the", "a", "an", "of", "on", "in", "at", "and", "to", "with", "by"};
         for (std::size_t j = k + 1; j-- > 0;) {
             if (j < k && !sideBySide(j)) break;
             std::vector<std::size_t> holders;
@@ -986,6 +995,8 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 bool all = true;
                 for (std::size_t x = j; x <= k && all; ++x)
                     all = nameWordsOf[a].contains(words[x].text) ||
+                          // "Of" in "the field of flowers", before the last part of a name's word.
+                          (lastByPart && x < k && joiningWords.contains(words[x].text)) ||
                           // "The snow walk" names snowy-hike: a name word said without its "-y".
                           // Never a word for a shot or a stretch of one: "the part" names no party.
                           (words[x].text.size() >= 4 && !kindNoun(words[x].text) &&
@@ -998,7 +1009,9 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (x == k && whose(k) && nameWordsOf[a].contains(words[x].text.chopped(1))) ||
                           (noun && (holdsStem(nameWordsOf[a], words[x].text) ||
                                     compoundStart(nameWordsOf[a], words[x].text))) ||
-                          (j < k && compoundEnd(nameWordsOf[a], words[x].text)) ||
+                          // "Add the flowers" names field-of-wildflowers: said alone, pointed at
+                          // or before a kind noun, as a word of one meaning is.
+                          ((j < k || noun || pointedAt(j)) && compoundEnd(nameWordsOf[a], words[x].text)) ||
                           // "The buzzing robot" names robot-buzz: in a run of two of its words, a
                           // word said with an ending is the name's word as surely as before a noun.
                           (j < k && holdsStem(nameWordsOf[a], words[x].text)) ||
@@ -1059,12 +1072,22 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 std::any_of(nameWordsOf.begin(), nameWordsOf.end(),
                             [&](const QStringList& n) { return holdsStem(n, words[k].text); }))
                 continue;
+            // "The field of flowers" names field-of-wildflowers: the last part of a name's word
+            // made of two, said last, names it with the other words of the name before it.
+            if (holders.empty() && j == k && k > 0 && sideBySide(k - 1) &&
+                std::any_of(nameWordsOf.begin(), nameWordsOf.end(),
+                            [&](const QStringList& n) { return compoundEnd(n, words[k].text); })) {
+                lastByPart = true;
+                continue;
+            }
             if (holders.size() != 1) break;
             // "The dock" with dock-at-dawn and whole-family-on-the-dock: an article or a word
-            // that joins a name's words tells no two names apart.
-            if (j < k && !owner &&
-                QStringList{"the", "a", "an", "of", "on", "in", "at", "and", "to", "with", "by"}.contains(words[j].text))
+            // that joins a name's words tells no two names apart; after a word only a longer run
+            // names ("of" in "the field of flowers") the words before it may still.
+            if (j < k && !owner && joiningWords.contains(words[j].text)) {
+                if (lastByPart) continue;
                 break;
+            }
             owner = holders.front();
             first = j;
         }
@@ -1134,6 +1157,13 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                 if (QStringLiteral(".!?").contains(typed[at])) return false;
             return true;
         };
+        // "Get rid of the catch" with catch-of-the-day: little words of the name the run took in
+        // front of what is pointed at ("of the") are the request's own.
+        if (owner && first < k && !pointedAt(first)) {
+            std::size_t lead = first;
+            while (lead < k && joiningWords.contains(words[lead].text)) ++lead;
+            if (lead != first && pointedAt(lead)) first = lead;
+        }
         if (!owner ||
             !(noun || pointedAt(first) || saidOf(k) || whose(k) || described < first || opens(first, k) ||
               (first == k && personCalled(k)) ||
@@ -1174,7 +1204,17 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         const qsizetype to = noun && k + 1 < words.size() && stretches.contains(words[k + 1].text) && sideBySide(k)
                                  ? words[k + 1].to
                                  : words[k].to;
-        if (long4 || ofPicture) addFile(spans, r, words[std::min(first, described)].from, to, *owner, typed);
+        if (long4 || ofPicture) {
+            const qsizetype from = words[std::min(first, described)].from;
+            // "The field of flowers": the run said whole takes the place of the word of it
+            // ("field") read as the same file before.
+            if (lastByPart)
+                std::erase_if(spans, [&](const Span& s) {
+                    return s.token.kind == Token::Kind::file && s.more.empty() && from <= s.from && s.to <= to &&
+                           r.files[s.token.index] == assets[*owner].id;
+                });
+            addFile(spans, r, from, to, *owner, typed);
+        }
     }
 
     // A name typed a letter or two off ("interveiw", "skatepakr"), in a word that is
@@ -1326,7 +1366,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                     plainWords(request_text::baseName(QString::fromStdString(assets[asset].name)).toLower());
                 int n = 0;
                 for (const QString& w : wordsIn(from, to))
-                    n += w.size() >= 4 && std::any_of(own.begin(), own.end(), [&](const Word& x) { return x.text == w; }) ? 1 : 0;
+                    n += w.size() >= 3 && !places.contains(w) &&
+                                 std::any_of(own.begin(), own.end(), [&](const Word& x) { return x.text == w; })
+                             ? 1
+                             : 0;
                 return n;
             };
             if (located && onlyPlace && exact(*owner, spans[*ownerSpan].from, spans[*ownerSpan].to) == 0 &&
