@@ -1465,6 +1465,28 @@ TEST(AskReader, WordsGivenForACaptionAreATitleLowOnThePicture) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// What something does to how the picture looks, said with what does it in front ("the street
+// lights make everything look so cold"), says how it looks now: the mending of that, never an
+// ask to make it look so, and what does it names no shot ("street" of street-traffic).
+TEST(AskReader, WhatMakesThePictureLookSoIsHowItLooksNow) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make it look warmer, the street lights make everything look so cold", "warmth +20"},
+        {"the street lights make everything look so cold", "warmth +20"},
+        {"brighten it please, the clouds made everything look too dark", "exposure +0.5"},
+        {"make the beach brighter, the haze makes it look dark", "exposure +0.5 on beach.mp4"},
+        {"warm it up because the street lights are making everyone look cold", "warmth +20"},
+        // Asks, as typed: "make" with nobody in front, or after one thing.
+        {"make everything look warmer", "warmth +20"},
+        {"make the city look darker", "exposure -0.5 on city.mp4"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // "That says" before a title's words joins them to what is said of the title, and names no
 // file whose name holds "says": the place said stays where the title goes.
 TEST(AskReader, ThatSaysBeforeTheWordsNamesNoFileWithSaysInItsName) {

@@ -173,10 +173,39 @@ QString shorthandWrittenOut(const QString& text) {
     return out + text.mid(at);
 }
 
+// "The gym lights make everything look so cold", "the table makes it look grey", "because the
+// haze made them seem flat": what something does to how the picture looks, said with what does
+// it in front, is a statement of how it looks ("everything looks so cold"), not an ask to make
+// it look so. Only where the verb can't be an ask: "made", "makes" after who does it, or "make"
+// after a plural ("the lights make"); "the robot shot make it brighter" stays as typed.
+QString causeSaidAsHowItLooks(const QString& text) {
+    static const QRegularExpression said(
+        QStringLiteral("(^|[,;:.!?]\\s*|\\b(?:because|cause|cuz|coz|since|as)\\s+)"
+                       "((?:all\\s+)?(?:the|these|those|this|that|our|my|your|their|his|her)\\s+(?:[a-z']+\\s+){0,3}?)"
+                       "(makes|make|made|making)\\s+(everything|everyone|everybody|it|them|us|him|her|the\\s+[a-z]+)\\s+"
+                       "(?:look|looks|seem|seems|feel|feels|appear|appears)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype at = 0;
+    for (auto it = said.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const QString verb = m.captured(3).toLower();
+        const QStringList who = m.captured(2).simplified().split(u' ');
+        const bool plural = who.size() >= 2 && who.back().toLower().endsWith(u's') && !who.back().toLower().endsWith(u"ss");
+        if (verb == u"make" && !plural) continue;
+        const QString object = m.captured(4);
+        const bool many = QStringList{"them", "us"}.contains(object.toLower());
+        out += text.mid(at, m.capturedStart() - at) + m.captured(1) + object + (many ? QStringLiteral(" look")
+                                                                                     : QStringLiteral(" looks"));
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
 }  // namespace
 
 QString mendedWords(const QString& given) {
-    const QString text = shorthandWrittenOut(given);
+    const QString text = causeSaidAsHowItLooks(shorthandWrittenOut(given));
     static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
     static const QRegularExpression before(QStringLiteral("([A-Za-z]+)\\W*$"));
     static const QRegularExpression after(QStringLiteral("^\\W*([A-Za-z]+)"));
