@@ -604,7 +604,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     f.write(text);
     // The measured costs beside it: when the queue had them, the timeline's
     // length, then each part's cost; on a second line the decoders' share, on
-    // a third what measuring took (replay_export_time_left reads these).
+    // a third what measuring took (replay_export_time_left reads these), and
+    // for H.264 and HEVC on a fourth the rate factor the runs came to and the
+    // bytes a picture they were coded in.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -616,6 +618,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     // What measuring took beside the export: seconds on the clock, processor seconds.
     line += "\nmeasured," + QByteArray::number(o.cost->measuredIn, 'f', 3) + "," +
             QByteArray::number(o.cost->processorSeconds, 'f', 3);
+    if (o.cost->rateFactor && o.cost->codedBytes)
+        line += "\ncoded," + QByteArray::number(*o.cost->rateFactor, 'f', 2) + "," +
+                QByteArray::number(*o.cost->codedBytes, 'f', 0);
     costs.write(line + "\n");
 }
 

@@ -31,7 +31,10 @@
 // costs lies what the measure misjudges.
 //
 // Per trace: the first figure's ratio to the truth and when it came, the
-// one farthest from 1, and the middle one of all; then over all traces the
+// one farthest from 1, and the middle one of all (and, where the trace has
+// them, the rate factor the measure's runs came to and their bytes a
+// picture: the further below the bit rate, the more the export spends per
+// processor second measured); then over all traces the
 // median and the farthest of each, and the share of all figures within a
 // fifth.
 
@@ -64,6 +67,9 @@ struct Trace {
     double length = 0;              // seconds from the button to done
     std::optional<double> costsAt;  // when the queue had the costs
     qf::ExportCost cost;
+    // The rate factor the measure's runs came to and the bytes a picture they
+    // were coded in, where the trace has them.
+    std::optional<std::pair<double, double>> coded;
 };
 
 std::vector<std::string> fields(const std::string& line) {
@@ -97,6 +103,10 @@ std::optional<Trace> read(const std::string& path) {
             t.cost.duration = std::stod(f[1]);
             for (std::size_t i = 2; i < f.size(); ++i) t.cost.parts.push_back(std::stod(f[i]));
         }
+    }
+    while (std::getline(costs, line)) {
+        const auto f = fields(line);
+        if (f.size() >= 3 && f[0] == "coded") t.coded = {std::stod(f[1]), std::stod(f[2])};
     }
     return t;
 }
@@ -258,6 +268,7 @@ int main(int argc, char** argv) {
                     t.name.c_str(), t.length, t.costsAt.value_or(-1), j.first.value_or(0), j.firstAt.value_or(-1), j.worst,
                     j.worstAt, j.median);
         if (j.workOff) std::printf(" (work left %.2f, clock per processor second %.2f)", *j.workOff, *j.shareOff);
+        if (t.coded) std::printf(" [rate factor %.1f, %.0f bytes a picture]", t.coded->first, t.coded->second);
         std::printf("\n");
         if (j.first) firsts.push_back(*j.first);
         worsts.push_back(j.worst);
