@@ -743,7 +743,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"keep the city and lose the rest", "keep on city.mp4"},
         {"make it black and white but keep the city", "look Mono except city.mp4"},
         // A shot of the edit put somewhere is moved, never copied; asked again, it is added again.
-        {"put the city in the middle", " | unread: put the city in the middle"},
+        {"put the city in the middle", "order after on city.mp4"},
         {"add the city again at the end", "add count 1 at the end on city.mp4"},
         // Seconds of black or silence are a pause put in, and seconds of something Local doesn't
         // make are no length; a level halved is 6 dB, never a length; the middle of an even count
@@ -5637,12 +5637,108 @@ TEST(AskReader, AClipToldByWhatIsSaidInItIsTheOneThatSaysIt) {
              {"delete the clip where somebody says hello there",
               " | unread: Local didn't hear those words in any shot: which shot is the clip where somebody says hello "
               "there?"},
-             // A stretch inside a clip, cut: asked back as before.
-             {"cut the bit where she says does it hurt", " | unread: cut the bit where she says does it hurt"},
+             // A stretch inside a clip, cut, is cut out of that clip alone, never the clip taken out.
+             {"cut the bit where she says does it hurt", "saying hurt on girl-asks-about-honey.mp4"},
          })
         EXPECT_EQ(read(r.request), r.asks) << r.request;
     const std::string stretch = read("cut out where she says does it hurt");
     EXPECT_EQ(stretch.find("remove on"), std::string::npos) << stretch;
+}
+
+// A stretch inside a talking shot told by what is said in it, to be cut ("remove the part where
+// she talks about…", "lose the sentence about…", "take out where he mentions…"), is cut out of
+// the one shot whose heard words fit the telling words said, loosely (another ending, a letter
+// off, one word of several missing), who says it telling which shots to look in. Several shots
+// fitting as well, none fitting, or a shot named where no one talks: asked back, nothing done.
+TEST(AskReader, AStretchToldByWhatIsSaidIsCutFromTheShotThatSaysIt) {
+    const Apiary e;
+    AskReader::Context context{e.p, {}, nullptr, {e.keeper.id, e.girl.id, e.tasting.id}};
+    context.heard = {
+        {e.keeper.id, "Welcome to the apiary. This wooden box is the hive, and inside are ten frames of comb. The "
+                      "queen lives in the bottom box."},
+        {e.girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
+        {e.tasting.id, "Try this one first. It is clover honey from June. The dark one is from the heather."}};
+    const auto read = [&](const char* request) { return AskReader::describe(AskReader::read(request, context), e.p); };
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"remove the part where he talks about the clover honey", "saying clover honey on honey-tasting-table.mp4"},
+             {"lose the sentence about the heather", "saying heather on honey-tasting-table.mp4"},
+             {"take out where the beekeeper mentions the queen", "saying queen on beekeeper-explains-hive.mp4"},
+             {"cut out the bit where she says does it hurt please", "saying hurt on girl-asks-about-honey.mp4"},
+             {"can you get rid of the moment when she asks if the bees sting",
+              "saying bees sting on girl-asks-about-honey.mp4"},
+             {"delete the line where the keeper says the queen lives in the bottom box",
+              "saying queen lives bottom box on beekeeper-explains-hive.mp4"},
+             // Heard another way: an ending, a letter off, one word of several not heard.
+             {"snip the bit where he mentions the frame of comb", "saying frame comb on beekeeper-explains-hive.mp4"},
+             {"cut the part where he talks about the heathr", "saying heathr on honey-tasting-table.mp4"},
+             {"cut the part where he says the queen lives in the top box",
+              "saying queen lives top box on beekeeper-explains-hive.mp4"},
+             // Beside another ask, which is read as ever.
+             {"remove the bit where he talks about the heather and make it warmer",
+              "warmth +20; saying heather on honey-tasting-table.mp4"},
+             // Who says it tells which shot, where the words alone would fit two.
+             {"cut the part where the girl mentions the honey", "saying honey on girl-asks-about-honey.mp4"},
+             // Words two shots say as much, words no one says, a shot where no one talks.
+             {"cut the part where someone mentions the honey",
+              " | unread: Which shot is the part where someone mentions the honey in: @girl-asks-about-honey or "
+              "@honey-tasting-table?"},
+             {"remove the bit where she talks about the weather",
+              " | unread: Local didn't hear the bit where she talks about the weather in any shot: which shot is it "
+              "in, and where (in seconds)?"},
+             {"remove the bit where she talks about the weather and make it warmer",
+              " | unread: Local didn't hear the bit where she talks about the weather in any shot: which shot is it "
+              "in, and where (in seconds)?"},
+             {"cut the part of the smoker where he says hello",
+              " | unread: No one is heard talking in @smoker-puffing-smoke, so Local can't find the part of the smoker "
+              "where he says hello there: which shot is it in?"},
+         })
+        EXPECT_EQ(read(r.request), r.asks) << r.request;
+    // Not what is said: the music, a whole clip told by what is said in it.
+    for (const char* request : {"cut the part where the music gets loud", "remove the bit where the smoke gets thick",
+                                "remove the clip where she says does it hurt"}) {
+        const std::string asks = read(request);
+        EXPECT_EQ(asks.find("saying"), std::string::npos) << request << ": " << asks;
+    }
+    EXPECT_EQ(read("remove the clip where she says does it hurt"), "remove on girl-asks-about-honey.mp4");
+    // Before what is said in the shots is heard: asked back.
+    const std::string early = e.described("cut the bit where she says does it hurt");
+    EXPECT_EQ(early.find("saying"), std::string::npos) << early;
+    EXPECT_NE(early.find("unread:"), std::string::npos) << early;
+}
+
+// A library shot told by what is said in it ("add the bit where someone calls places at the
+// very beginning", "put the part where the judge says the winner at the end") is the one whose
+// heard words hold them, put in where the request says; a shot of the edit told so is moved.
+TEST(AskReader, ALibraryShotToldByWhatIsSaidInItIsPutInWhereSaid) {
+    Apiary e;
+    const MediaAsset ranger = e.media("ranger-at-the-gate.mp4", MediaKind::video, 8, true);
+    AskReader::Context context{e.p, {}, nullptr, {e.keeper.id, e.girl.id, e.tasting.id, ranger.id}};
+    context.heard = {
+        {e.keeper.id, "Welcome to the apiary. This wooden box is the hive. The queen lives in the bottom box."},
+        {e.girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
+        {e.tasting.id, "Try this one first. It is clover honey from June."},
+        {ranger.id, "Places everyone. Stay on the path and never feed the bears."}};
+    const auto read = [&](const char* request) { return AskReader::describe(AskReader::read(request, context), e.p); };
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"could you add the bit where someone calls places at the very beginning",
+              "add count 1 at the start on ranger-at-the-gate.mp4"},
+             {"put the part where somebody says never feed the bears at the end",
+              "add count 1 at the end on ranger-at-the-gate.mp4"},
+             {"add the clip where they tell everyone to stay on the path after the smoker",
+              "add count 1 after smoker-puffing-smoke.mp4 on ranger-at-the-gate.mp4"},
+             {"start with the clip where she shouts does it hurt", "order start on girl-asks-about-honey.mp4"},
+         })
+        EXPECT_EQ(read(r.request), r.asks) << r.request;
+    const std::string none = read("add the bit where someone talks about dragons at the end");
+    EXPECT_EQ(none.find("add count"), std::string::npos) << none;
 }
 
 // A picture the edit doesn't hold, said to open or close it ("finish on the wildflowers",

@@ -1,5 +1,7 @@
 // Speed ramps, cutting pauses, zooms and captions, on small hand-built edits.
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 #include "local_fixtures.h"
@@ -138,6 +140,80 @@ TEST(LocalSpeechTest, ShortestSilenceThatIsCutAndTheRefusals) {
     EXPECT_EQ(LocalSpeech::plan(e.p, std::nullopt, empty).said, "Nobody talks in the edit, so there were no pauses to cut.");
     EXPECT_EQ(LocalSpeech::plan(e.p, std::set<Uuid>{}, empty).said,
               "Nobody talks in those clips, so there were no pauses to cut.");
+}
+
+// Words with their times, a sentence's last word marked with a full stop.
+Transcript sentences(std::initializer_list<std::tuple<double, double, const char*>> said) {
+    Transcript t;
+    for (const auto& [a, b, text] : said) t.words.push_back({a, b, text});
+    return t;
+}
+
+// The sentences that hold the words asked go, from the middle of the pause before them to the
+// middle of the pause after (an end of the shot mirroring the pause on its other side), the
+// shot's sound with them and the clips after closing up; words said nowhere change nothing.
+TEST(LocalSpeechTest, CutsTheSentenceThatHoldsTheWordsAtThePausesAroundIt) {
+    Edit e;
+    const auto talk = e.media("talk.mov", MediaKind::video, 12, true);
+    const auto beach = e.media("beach.mov", MediaKind::video, 12, true);
+    e.shot(talk, 0, 10, std::nullopt, 0, e.a1);
+    e.shot(beach, 10, 4, std::nullopt, 0, e.a1);
+    // Three sentences: 1–3, 4–6 and 7–8.5 seconds into the file.
+    const Transcript heard = sentences({{1, 1.5, "we"}, {1.6, 3, "sailed."}, {4, 5, "the net"}, {5.1, 6, "broke"},
+                                        {7, 7.8, "pass the"}, {7.9, 8.5, "bucket"}});
+    const auto of = [&](const Uuid& id) { return std::optional(id == talk.id ? heard : Transcript{}); };
+    struct Case {
+        const char* words;
+        std::vector<std::pair<double, double>> kept;  // the talk's pieces left, in the file's seconds
+    };
+    for (const Case& c : std::vector<Case>{
+             {"nets broke", {{0, 3.5}, {6.5, 10}}},
+             {"sailed", {{0, 0.5}, {3.5, 10}}},
+             {"pass bucket", {{0, 6.5}, {9, 10}}},
+             // Words of two sentences: both, one run.
+             {"net bucket", {{0, 3.5}, {9, 10}}},
+         }) {
+        SCOPED_TRACE(c.words);
+        Ask a;
+        a.what = Ask::What::saying;
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = {talk.id};
+        a.value = c.words;
+        const auto o = LocalSpeech::cutSaying(a, e.p, of);
+        ASSERT_TRUE(o.plan) << o.said;
+        const Project after = applied(o);
+        std::vector<std::pair<double, double>> kept;
+        double end = 0;
+        for (const Clip& k : onTrack(after, e.v1))
+            if (k.assetID == talk.id) {
+                kept.emplace_back(k.sourceStart, k.sourceStart + k.duration);
+                EXPECT_NEAR(k.start, end, 1e-6) << "the pieces left play one after the other";
+                end = k.end();
+            }
+        ASSERT_EQ(kept.size(), c.kept.size()) << o.said;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_NEAR(kept[i].first, c.kept[i].first, 1e-6);
+            EXPECT_NEAR(kept[i].second, c.kept[i].second, 1e-6);
+        }
+        double sound = 0;
+        for (const Clip& k : onTrack(after, e.a1))
+            if (k.assetID == talk.id) sound += k.duration;
+        EXPECT_NEAR(sound, end, 1e-6) << "its sound goes with it";
+        for (const Clip& k : onTrack(after, e.v1)) {
+            if (k.assetID == beach.id) {
+                EXPECT_NEAR(k.start, end, 1e-6) << "the clip after closes up";
+            }
+        }
+    }
+    Ask a;
+    a.what = Ask::What::saying;
+    a.target.kind = AskTarget::Kind::files;
+    a.target.files = {talk.id};
+    a.value = "mountains";
+    a.words = "the bit about the mountains";
+    const auto o = LocalSpeech::cutSaying(a, e.p, of);
+    EXPECT_FALSE(o.plan);
+    EXPECT_NE(o.said.find("didn't hear the bit about the mountains"), std::string::npos) << o.said;
 }
 
 TEST(LocalZoomTest, TheFactorIsReadFromTheRequest) {

@@ -351,6 +351,61 @@ TEST(ShotsMeant, AShotToldByWhoOrWhatHappensInOtherWordsIsTheOneWhoseNameSaysSo)
     }
 }
 
+// A person named loosely: by their name's person word with its "'s" ("the baker's shot", "the
+// director's notes"), or by a plain kin of it ("the kid" of the girl's shot, "grandad" and "the
+// old man" of each other). Kin two shots hold as well is asked back.
+TEST(ShotsMeant, APersonNamedLooselyIsTheShotWhoseNameHoldsThemOrKin) {
+    Edit e;
+    const MediaAsset girl = e.media("girl-finds-a-crab.mp4", MediaKind::video, 11, true);
+    const MediaAsset harbour = e.media("harbour-at-dusk.mp4", MediaKind::video, 6, true);
+    const MediaAsset baker = e.media("baker-shapes-the-loaves.mp4", MediaKind::video, 12, true);
+    const MediaAsset notes = e.media("director-giving-notes.mp4", MediaKind::video, 12, true);
+    const MediaAsset fence = e.media("old-man-mends-the-fence.mp4", MediaKind::video, 12, true);
+    Edit two;
+    const MediaAsset knot = two.media("grandad-ties-a-knot.mp4", MediaKind::video, 12, true);
+    double at = 0;
+    for (const MediaAsset* a : {&girl, &harbour, &baker, &notes, &fence}) {
+        e.shot(*a, at, 4, std::nullopt, 0, e.a1);
+        at += 4;
+    }
+    const MediaAsset boy = two.media("boy-on-a-bike.mp4", MediaKind::video, 8, true);
+    two.p.assets.push_back(girl);
+    two.p.assets.push_back(harbour);
+    at = 0;
+    for (const MediaAsset* a : {&girl, &harbour, &knot, &boy}) {
+        two.shot(*a, at, 4, std::nullopt, 0, two.a1);
+        at += 4;
+    }
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& row : std::vector<Row>{
+             {"make the kid black and white", "look Mono on girl-finds-a-crab.mp4"},
+             {"the child is too quiet, turn her up", "gain +6 on girl-finds-a-crab.mp4"},
+             {"move the little girl to the end", "order end on girl-finds-a-crab.mp4"},
+             {"the baker's shot is too dark", "exposure +0.5 on baker-shapes-the-loaves.mp4"},
+             {"make the director's notes louder", "gain +6 on director-giving-notes.mp4"},
+             {"make the old man warmer", "warmth +20 on old-man-mends-the-fence.mp4"},
+             {"put the old man at the start", "order start on old-man-mends-the-fence.mp4"},
+             {"make grandad louder", "gain +6 on old-man-mends-the-fence.mp4"},
+             {"move the girl to the middle", "order after on girl-finds-a-crab.mp4"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {e.p, {}}), e.p), row.asks);
+    }
+    for (const Row& row : std::vector<Row>{
+             {"brighten the old man", "exposure +0.5 on grandad-ties-a-knot.mp4"},
+             {"cut grandad's knot bit shorter", "length x0.75 on grandad-ties-a-knot.mp4"},
+             {"make the girl louder", "gain +6 on girl-finds-a-crab.mp4"},
+             // Two shots of young people: which is asked back.
+             {"make the kid louder", " | unread: Which one is the kid: @boy-on-a-bike or @girl-finds-a-crab?"},
+         }) {
+        SCOPED_TRACE(row.request);
+        EXPECT_EQ(AskReader::describe(AskReader::read(row.request, {two.p, {}}), two.p), row.asks);
+    }
+}
+
 TEST(ShotsMeant, AShotPutAtAPlaceByItsNumberOrAskedTwiceIsPutThereOrAskedWhere) {
     const Harbour e;
     struct Row {

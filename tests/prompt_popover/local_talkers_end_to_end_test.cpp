@@ -4,6 +4,8 @@
 // words hold it, and nothing of the other changes; one person said of the two with nothing
 // that tells which is asked back, and nothing changes.
 
+#include <tuple>
+
 #include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -23,6 +25,30 @@ protected:
         LocalMagic::setRoutesForTesting(std::nullopt);
         Defaults::shared().set("speechLanguage", "en_US");
         transcripts.languageChanged();
+    }
+
+    // A girl saying three sentences with pauses between them, and a man saying where they drove,
+    // each under a test pattern.
+    static QStringList sayers() {
+        MediaFixtures& m = MediaFixtures::shared();
+        QStringList out;
+        for (const auto& [name, words, seconds] :
+             std::vector<std::tuple<QString, QString, QString>>{
+                 {"girl-finds-a-crab", "look what i found on the rock. <break time=\"700ms\"/> it is a tiny green crab "
+                                       "with big claws. <break time=\"700ms\"/> can we keep it in a bucket please.", "11"},
+                 {"man-in-a-cap", "we drove the old car to the show this morning. <break time=\"1200ms\"/> the car won "
+                                  "the first prize.", "7"}}) {
+            const QString said = m.folder() + "/" + name + ".wav";
+            if (!QFileInfo::exists(said)) {
+                QProcess espeak;
+                espeak.start("espeak-ng", {"-m", "-s", "150", "-w", said, "<speak>" + words + "</speak>"});
+                espeak.waitForFinished(60000);
+            }
+            out << m.make(name + ".mp4", QStringList{"-f", "lavfi", "-i", "rgbtestsrc=size=320x180:rate=30:duration=" + seconds,
+                                                     "-i", said, "-af", "apad"} +
+                                             MediaFixtures::h264Video() + MediaFixtures::aacSound());
+        }
+        return out;
     }
 
     // The made media and someone talking about their car under a colour pattern.
@@ -195,6 +221,110 @@ TEST_F(LocalTalkersEndToEnd, ANameStrapForOneTalkerGoesOverThemOrIsAskedBack) {
         EXPECT_EQ(model.project().clips, before.clips) << note;
         EXPECT_TRUE(mentions(note, {"which one"})) << note;
         EXPECT_TRUE(mentions(note, {"talk"}) && mentions(note, {"owner"})) << note;
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+// The times of the first heard word that is `word`.
+std::optional<std::pair<double, double>> timeOf(const Transcript& t, const std::string& word) {
+    for (const Transcript::Word& w : t.words)
+        if (lowered(w.text).find(word) == 0) return std::pair(w.start, w.end);
+    return std::nullopt;
+}
+
+// Whether some clip of the file on the picture track plays that moment of the file.
+bool plays(const Project& p, const Uuid& file, double at) {
+    for (const Clip& c : p.clips)
+        if (c.assetID == file && c.kind == ClipKind::video && c.sourceStart <= at &&
+            at <= c.sourceStart + c.duration * c.speed)
+            return true;
+    return false;
+}
+
+// A stretch of a talking shot told by what is said in it is cut out of that shot at the pauses
+// around its sentence, the rest of the shot and every other shot kept, the clips after closing
+// up, in one undo step, the note naming the words cut. Said nowhere, or of no talk at all: asked
+// back, nothing changed.
+TEST_F(LocalTalkersEndToEnd, AStretchToldByWhatIsSaidIsCutFromItsShotAtThePauses) {
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    const QStringList made = files(), said = sayers();
+    importAndOpen(model, {made[0], made[1], said[0], said[1]});
+    const Uuid girl = asset(model, "girl-finds-a-crab.mp4").id, talk = asset(model, "talk.mp4").id;
+    // talk 0–5, girl 5–16, beach 16–20; the man in the cap only in the library.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
+        at = placeShot(p, asset(model, "girl-finds-a-crab.mp4"), at, 11);
+        placeShot(p, asset(model, "beach.mp4"), at, 4);
+    });
+    const auto heardGirl = heard(model, asset(model, "girl-finds-a-crab.mp4"));
+    const auto heardCap = heard(model, asset(model, "man-in-a-cap.mp4"));
+    ASSERT_TRUE(heardGirl && heard(model, asset(model, "talk.mp4")) && heardCap) << "all are heard";
+    ASSERT_NE(textOf(*heardCap).find(" show"), std::string::npos) << textOf(*heardCap);
+    const auto bucket = timeOf(*heardGirl, "bucket"), rock = timeOf(*heardGirl, "rock"), keep = timeOf(*heardGirl, "keep");
+    ASSERT_TRUE(bucket && rock && keep) << textOf(*heardGirl);
+    const Project base = model.project();
+    const auto length = [&](const Project& p, const Uuid& file) {
+        double out = 0;
+        for (const Clip& c : of(p, file, ClipKind::video)) out += c.duration;
+        return out;
+    };
+    struct Row {
+        const char* request;
+        std::pair<double, double> gone;  // the words cut, in the girl's file
+        std::pair<double, double> kept;  // words of another of her sentences, which stay
+    };
+    for (const Row& row : std::vector<Row>{
+             {"cut out the bit where she says can we keep it", *bucket, *rock},
+             {"remove the part where she asks to keep it in a bucket", *keep, *rock},
+             {"lose the sentence about the bucket please", *bucket, *rock},
+             {"take out where she mentions the rock", *rock, *bucket},
+         }) {
+        SCOPED_TRACE(row.request);
+        model.mutate([&](Project& p) { p.clips = base.clips; });
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        EXPECT_FALSE(plays(after, girl, (row.gone.first + row.gone.second) / 2)) << note;
+        EXPECT_TRUE(plays(after, girl, (row.kept.first + row.kept.second) / 2)) << note;
+        // One sentence and the pauses' halves around it, no more.
+        const double cut = length(before, girl) - length(after, girl);
+        EXPECT_GT(cut, 1.0) << note;
+        EXPECT_LT(cut, 4.5) << note;
+        EXPECT_EQ(of(after, talk), of(before, talk)) << "the other talker stays: " << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - cut, 0.05) << "the clips after close up: " << note;
+        EXPECT_TRUE(mentions(note, {"girl-finds-a-crab"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+    for (const char* request : {"cut the bit where she talks about the mountains", "cut the part where the music gets loud",
+                                "remove the bit where he says the weather was awful"}) {
+        SCOPED_TRACE(request);
+        model.mutate([&](Project& p) { p.clips = base.clips; });
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, base.clips) << note;
+    }
+
+    // A library shot told by what is said in it is put in where the request says.
+    for (const auto& [request, first] : std::vector<std::pair<const char*, bool>>{
+             {"could you add the bit where someone talks about the car show at the very beginning", true},
+             {"put the clip where somebody says they drove to the show after the beach", false}}) {
+        SCOPED_TRACE(request);
+        model.mutate([&](Project& p) { p.clips = base.clips; });
+        const std::string note = ask(model, request);
+        const std::vector<Clip> shown = pictures(model.project());
+        const Uuid cap = asset(model, "man-in-a-cap.mp4").id;
+        ASSERT_EQ(of(model.project(), cap, ClipKind::video).size(), 1u) << note;
+        const Clip added = of(model.project(), cap, ClipKind::video).front();
+        EXPECT_NEAR(added.start, first ? 0 : 20, 0.05) << note;
+        EXPECT_EQ(shown.size(), 4u) << note;
     }
 }
 

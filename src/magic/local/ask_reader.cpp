@@ -27,6 +27,8 @@
 #include "magic/local/ask_rules.h"
 #include "magic/local/ask_words.h"
 #include "magic/local/local_brain.h"
+#include "magic/local/local_speech.h"
+#include "magic/local/local_support.h"
 #include "magic/local/request_reader.h"
 #include "magic/local/request_text.h"
 #include "model/project.h"
@@ -959,8 +961,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
     std::vector<bool> spoken(words.size(), false);
     {
         static const QStringList saying{"says", "said", "mentions", "mentioned", "explains", "explained", "tells",
-                                        "told", "announces", "announced"};
-        static const QStringList ends{"and", "then", "but", "also", "plus"};
+                                        "told", "announces", "announced", "shouts", "shouted", "calls", "called",
+                                        "yells", "yelled", "whispers", "warns"};
+        // "…says keep your heads up after the harbour": where the shot goes ends what is said.
+        static const QStringList ends{"and", "then", "but", "also", "plus", "after", "before", "between"};
         for (std::size_t i = 1; i + 1 < words.size(); ++i) {
             if (!saying.contains(words[i].text)) continue;
             for (std::size_t x = i + 1; x < words.size(); ++x) {
@@ -977,6 +981,32 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         if (std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
                         [&](const Clip& c) { return c.assetID == assets[a].id; }))
             inEdit.insert(a);
+    // "The old man", "the old lady": grandad's shot, or grandma's, where no name says "old man".
+    {
+        static const QRegularExpression elder(
+            QStringLiteral("\\b(?:old|elderly|older)\\s+(?<who>man|guy|fella|feller|gent|gentleman|chap|bloke|lady|"
+                           "woman|dear)\\b"));
+        static const QStringList grandads{"grandad", "granddad", "grandpa", "grandfather", "gramps", "grampa", "granpa"};
+        static const QStringList grandmas{"grandma", "granny", "grandmother", "nana", "nan", "gran", "granma"};
+        for (auto it = elder.globalMatch(lower); it.hasNext();) {
+            const auto m = it.next();
+            const QString who = m.captured(QStringLiteral("who"));
+            const bool woman = QStringList{"lady", "woman", "dear"}.contains(who);
+            bool literal = false;
+            std::vector<std::size_t> kin;
+            for (std::size_t a = 0; a < assets.size(); ++a) {
+                const QStringList& own = nameWordsOf[a];
+                if (own.contains(QStringLiteral("old")) && own.contains(who)) literal = true;
+                if (std::any_of(own.begin(), own.end(), [&](const QString& n) { return (woman ? grandmas : grandads).contains(n); }))
+                    kin.push_back(a);
+            }
+            if (literal || kin.size() > 1) continue;
+            const bool said = std::any_of(words.begin(), words.end(), [&](const Word& w) {
+                return w.from == m.capturedStart() && spoken[std::size_t(&w - words.data())];
+            });
+            if (kin.size() == 1 && !said) addFile(spans, r, m.capturedStart(), m.capturedEnd(), kin.front(), typed);
+        }
+    }
     for (std::size_t k = 0; k < words.size(); ++k) {
         if (spoken[k]) continue;
         const bool noun = kindAfter(k);
@@ -1021,6 +1051,12 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (j == k && (noun || pointedAt(j)) && sameMeaning(nameWordsOf[a], words[x].text));
                 if (all) holders.push_back(a);
             }
+            // "The kid" of girl-finds-a-crab: kin said more plainly, where no name holds the word.
+            if (holders.empty() && j == k &&
+                (noun || pointedAt(j) ||
+                 QStringList{"grandad", "granddad", "grandpa", "grandma", "granny", "gran", "nana"}.contains(words[k].text)))
+                for (std::size_t a = 0; a < assets.size(); ++a)
+                    if (plainKin(nameWordsOf[a], words[k].text)) holders.push_back(a);
             // Two files share the words ("robot-team" and "robot-race"): the kind said after
             // them tells which ("the robot photo", "the robot noise"), when it fits only one.
             if (holders.size() > 1 && k + 1 < words.size()) {
@@ -1193,7 +1229,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         const bool long4 = std::any_of(words.begin() + qsizetype(first), words.begin() + qsizetype(k) + 1,
                                        [](const Word& w) { return w.text.size() >= 4; }) ||
                            (first == k && words[k].text.size() == 3 &&
-                            std::all_of(words[k].text.begin(), words[k].text.end(), [](QChar ch) { return ch.isLetter(); }));
+                            std::all_of(words[k].text.begin(), words[k].text.end(), [](QChar ch) { return ch.isLetter(); })) ||
+                           // "The old man" of old-man-mends-the-fence: two short words of the name
+                           // side by side, pointed at, name it as a long one does.
+                           (first < k && (noun || pointedAt(first)));
         // "The photo of the hut": a short name word pointed at after a picture word names it too.
         const bool ofPicture = first >= 3 && pointedAt(first) && words[first - 2].text == u"of" &&
                                kindNoun(words[first - 3].text);
@@ -1548,10 +1587,14 @@ void toldBySaying(const QString& typed, std::vector<Span>& spans, Reading& r, co
     const Project& p = r.context.project;
     static const QString saying = QStringLiteral(
         "(?:says|said|saying|say|tells|told|telling|tell|mentions|mentioned|mentioning|mention|asks|asked|asking|"
-        "explains|explained|describes|described|shouts|yells|announces|announced|goes\\s+on\\s+about)");
+        "explains|explained|describes|described|shouts|shouted|shouting|yells|yelled|announces|announced|calls|called|"
+        "calling|names|thanks|thank|thanking|welcomes|welcome|introduces|whispers|cries|screams|answers|replies|warns|"
+        "warn|reminds|"
+        "goes\\s+on\\s+about)");
     const QRegularExpression told(QStringLiteral("\\b(?:the|this|that)\\s+(") + nouns +
                                       "\\s+(?:where|when|in\\s+which)\\s+(?:" + people +
-                                      "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|was\\s+)?" + saying + ")(?![\\w'])",
+                                      "|(?:the|a|an|my|our)\\s+(?:\\w+\\s+)?\\w+|\\w+)\\s+(?:is\\s+|was\\s+)?" + saying +
+                                      ")(?![\\w'])",
                                   QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression stretch(QStringLiteral("^(?:bit|part|section|segment|moment|line)s?\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
@@ -1582,12 +1625,26 @@ void toldBySaying(const QString& typed, std::vector<Span>& spans, Reading& r, co
         if (stretch.match(m.captured(1)).hasMatch() && cutting.match(typed.left(from)).hasMatch()) continue;
         const auto said = wordsSaidAfter(typed, to);
         if (!said) continue;
-        // What is said runs into no name but the talker's own.
-        for (std::size_t k = 0; k < spans.size(); ++k)
-            if (std::find(named.begin(), named.end(), k) == named.end() && to < spans[k].to &&
-                spans[k].from < said->ends.back())
+        // What is said runs into no name but the talker's own ("the clip where she shouts she
+        // caught one" of she-caught-one: what is said is the name too).
+        for (std::size_t k = 0; k < spans.size(); ++k) {
+            if (std::find(named.begin(), named.end(), k) != named.end() || !(to < spans[k].to &&
+                spans[k].from < said->ends.back()))
+                continue;
+            const Span& sp = spans[k];
+            const auto own = sp.token.kind == Token::Kind::file && sp.more.empty()
+                                 ? std::find_if(these.begin(), these.end(),
+                                                [&](std::size_t a) { return p.assets[a].id == r.files[sp.token.index]; })
+                                 : these.end();
+            if (own == these.end()) {
                 other = true;
+                continue;
+            }
+            these = {*own};
+            named.push_back(k);
+        }
         if (other) continue;
+        std::sort(named.begin(), named.end());
         qsizetype end = to;
         std::vector<std::size_t> saying = talkersOf(*said, these, r, end);
         if (these.size() == 1) {
@@ -1627,21 +1684,204 @@ void toldBySaying(const QString& typed, std::vector<Span>& spans, Reading& r, co
     }
 }
 
+// "Remove the part where she talks about her costume", "cut out the bit where she says get the
+// net", "lose the sentence about the budget", "take out where he mentions the rain": a stretch
+// inside a talking shot, told by what is said in it, is cut out of that shot. The shot is the
+// one of the edit whose heard words fit what the user said (who says it, when named, telling
+// which shots to look in); the sentences are found in it by the words' times when it is cut.
+// Heard in none, or as well in shots of two files, it is asked back and nothing changes. The
+// words of each such cut are taken out of the text, the rest of the request read as usual.
+void takeCutsBySaying(QString& text, Reading& r, std::vector<Ask>& cuts) {
+    const Project& p = r.context.project;
+    static const QString cutVerb = QStringLiteral(
+        "(?:cut(?:\\s+out)?|remove|delete|take(?:\\s+out|\\s+away)?|get\\s+rid\\s+of|lose|drop|trim(?:\\s+out)?|"
+        "chop(?:\\s+out)?|snip(?:\\s+out)?|edit\\s+out|skip|ditch|scrap|axe|bin|leave\\s+out|throw\\s+out)");
+    // A stretch of a shot; "the clip where she says…" is the whole shot, read elsewhere.
+    static const QString stretch = QStringLiteral(
+        "(?:bit|part|section|segment|moment|line|sentence|piece|stretch|place|point|words|quote|comment|remark)s?");
+    static const QString sayVerb = QStringLiteral(
+        "(?:says|said|saying|say|tells|told|telling|tell|mentions|mentioned|mentioning|mention|asks|asked|asking|ask|"
+        "explains|explained|explaining|describes|described|describing|shouts|shouted|shouting|shout|yells|yelled|"
+        "yelling|calls|called|calling|announces|announced|announcing|whispers|whispered|whispering|cries|cried|"
+        "screams|screamed|names|thanks|thank|thanked|thanking|welcomes|welcome|welcomed|introduces|introduced|reads|answers|answered|"
+        "replies|replied|promises|promised|warns|warned|reminds|reminded|goes(?!\\s+on\\b))");
+    static const QString talkVerb = QStringLiteral(
+        "(?:talks|talked|talking|talk|speaks|spoke|speaking|chats|chatted|chatting|rambles|rambling|goes\\s+on|"
+        "going\\s+on|went\\s+on|complains|complaining|jokes|joking|moans|moaning|asks|asking|asked|is\\s+on)");
+    static const QRegularExpression where(
+        QStringLiteral("\\b(?<verb>") + cutVerb + "\\s+(?:out\\s+)?)(?<what>(?:(?:the|that|this)\\s+(?:" + stretch +
+            "\\s+(?:of\\s+(?<of>(?:the\\s+|her\\s+|his\\s+|@)?[\\w'-]+(?:\\s+[\\w'-]+)?)\\s+)?)?)?(?:where|when|in\\s+which|as)\\s+(?<who>(?:[\\w'@-]+\\s+){0,3}?)(?:is\\s+|was\\s+|'s\\s+|are\\s+)?"
+            "(?:(?<talk>" + talkVerb + ")(?=\\s+(?:about|if|whether)\\b)|(?<say>" + sayVerb + ")\\b))",
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression about(
+        QStringLiteral("\\b(?<verb>") + cutVerb + "\\s+(?:out\\s+)?)(?<what>(?:the|that|this)\\s+" + stretch +
+            "\\s+(?:about|on|mentioning|saying|that\\s+says|where\\s+(?:it's|it\\s+is)\\s+about)\\b)",
+        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList notWho{"he", "she", "they", "someone", "somebody", "anyone", "anybody", "the", "a",
+                                    "an", "my", "our", "his", "her", "their", "guy", "person", "one", "it", "you",
+                                    "we", "i", "s", "that", "this", "people", "speaker", "someones"};
+    // The talking shots of the edit, and the shots in which nobody talks.
+    std::vector<std::size_t> talking, quiet;
+    for (std::size_t i = 0; i < p.assets.size(); ++i) {
+        const MediaAsset& a = p.assets[i];
+        if (!std::any_of(p.clips.begin(), p.clips.end(),
+                         [&](const Clip& c) { return local_support::isPicture(c) && c.assetID == a.id; }))
+            continue;
+        (a.kind == MediaKind::video && r.context.talking.contains(a.id) ? talking : quiet).push_back(i);
+    }
+    const auto named = [&](std::size_t a, const QString& w) {
+        const QStringList own = nameWordsJoined(request_text::baseName(QString::fromStdString(p.assets[a].name)).toLower());
+        return own.contains(w) || own.contains(stemOf(w)) || sameMeaning(own, w) || plainKin(own, w);
+    };
+    for (;;) {
+        QRegularExpressionMatch m = where.match(text);
+        const QRegularExpressionMatch a = about.match(text);
+        if (!m.hasMatch() || (a.hasMatch() && a.capturedStart() < m.capturedStart())) m = a;
+        if (!m.hasMatch()) return;
+        std::optional<Topic> said = m.capturedStart(QStringLiteral("talk")) >= 0
+                                        ? topicAfter(text, m.capturedEnd(QStringLiteral("talk")))
+                                        : wordsSaidAfter(text, m.capturedEnd());
+        if (said && said->reach == 0) said->reach = said->ends.back();
+        if (!said) return;
+        // "…from the kid's clip", "…in the baker shot": the shot it is said in, not what is said.
+        QStringList saying, shotWords;
+        static const QStringList shotNouns{"clip", "shot", "video", "footage", "interview", "scene"};
+        qsizetype stop = said->words.size();
+        for (qsizetype i = 0; i < said->words.size(); ++i) {
+            const QString& w = said->words[i];
+            if (w == u"from") {
+                for (qsizetype k = i + 1; k < said->words.size(); ++k)
+                    if (!shotNouns.contains(said->words[k]) && said->words[k] != u"s") shotWords << said->words[k];
+                stop = i;
+                break;
+            }
+            if (shotNouns.contains(w) && i > 0) {
+                qsizetype k = i - 1;
+                if (said->words[k] == u"s" && k > 0) --k;
+                shotWords << said->words[k];
+                stop = k;
+                break;
+            }
+        }
+        for (qsizetype i = 0; i < stop; ++i)
+            if (said->words[i] != u"s") saying << said->words[i];
+        const std::vector<std::string> telling = LocalSpeech::tellingWords(saying.join(u' ').toStdString());
+        const qsizetype from = m.capturedStart(QStringLiteral("verb")), to = said->reach;
+        const qsizetype whatFrom = m.capturedStart(QStringLiteral("what"));
+        const qsizetype saidTo = stop > 0 ? said->ends[std::size_t(stop - 1)] : m.capturedEnd();
+        const QString words = text.mid(whatFrom, saidTo - whatFrom).trimmed();
+        const QString pieceAsTyped = text.mid(from, to - from);
+        text.replace(from, to - from, QString(to - from, u' '));
+        if (telling.empty()) {
+            r.out.unread.push_back("What is said in " + words.toStdString() + "? Local needs a few of its words.");
+            r.shotsUntold = true;
+            continue;
+        }
+        // Who says it, or the shot named, tells which shots to look in.
+        for (const Word& w : plainWords((m.captured(QStringLiteral("who")) + u' ' + m.captured(QStringLiteral("of"))).toLower()))
+            if (!notWho.contains(w.text) && w.text.size() >= 3) shotWords << w.text;
+        std::vector<std::size_t> these = talking;
+        if (!shotWords.isEmpty()) {
+            std::vector<std::size_t> told, silent;
+            for (const QString& w : shotWords) {
+                for (const std::size_t k : talking)
+                    if (named(k, w) && std::find(told.begin(), told.end(), k) == told.end()) told.push_back(k);
+                for (const std::size_t k : quiet)
+                    if (named(k, w) && std::find(silent.begin(), silent.end(), k) == silent.end()) silent.push_back(k);
+            }
+            if (!told.empty()) these = told;
+            else if (!silent.empty()) {
+                r.out.unread.push_back(
+                    "No one is heard talking in @" +
+                    request_text::baseName(QString::fromStdString(p.assets[silent.front()].name)).toStdString() +
+                    ", so Local can't find " + words.toStdString() + " there: which shot is it in?");
+                r.shotsUntold = true;
+                continue;
+            }
+        }
+        if (these.empty()) {
+            // No one heard talking: what the words are is left to the rest of the reading ("cut the
+            // bit where it says Hello" may be of a title), unless what is said isn't heard yet.
+            if (std::none_of(quiet.begin(), quiet.end(),
+                             [&](std::size_t k) { return r.context.unheard.contains(p.assets[k].id); })) {
+                text.replace(from, to - from, pieceAsTyped);
+                return;
+            }
+            r.out.unread.push_back("Local hasn't heard what is said in every shot yet, so it can't find " +
+                                   words.toStdString() + "; ask again in a moment.");
+            r.shotsUntold = true;
+            continue;
+        }
+        std::vector<std::size_t> best;
+        int held = 0;
+        bool unheard = false;
+        for (const std::size_t k : these) {
+            const auto heard = r.context.heard.find(p.assets[k].id);
+            if (heard == r.context.heard.end()) {
+                unheard = true;
+                continue;
+            }
+            const int n = LocalSpeech::heardOf(telling, Transcript::tokens(heard->second));
+            if (n == 0 || n < held) continue;
+            if (n > held) best.clear();
+            held = n;
+            best.push_back(k);
+        }
+        if (best.empty() || !LocalSpeech::fits(held, telling.size())) {
+            r.out.unread.push_back(unheard ? "Which shot is " + words.toStdString() +
+                                                 " in? Local hasn't read what is said in every shot yet; name it, or "
+                                                 "ask again in a moment."
+                                           : "Local didn't hear " + words.toStdString() +
+                                                 " in any shot: which shot is it in, and where (in seconds)?");
+            r.shotsUntold = true;
+            continue;
+        }
+        if (best.size() > 1) {
+            std::string names;
+            for (std::size_t k = 0; k < best.size(); ++k)
+                names += std::string(k == 0 ? "" : k + 1 == best.size() ? " or " : ", ") + "@" +
+                         request_text::baseName(QString::fromStdString(p.assets[best[k]].name)).toStdString();
+            r.out.unread.push_back("Which shot is " + words.toStdString() + " in: " + names + "?");
+            r.shotsUntold = true;
+            continue;
+        }
+        Ask cut;
+        cut.what = Ask::What::saying;
+        cut.target.kind = AskTarget::Kind::files;
+        cut.target.files = {p.assets[best.front()].id};
+        cut.target.named = cut.target.files;
+        cut.target.words = request_text::baseName(QString::fromStdString(p.assets[best.front()].name)).toStdString();
+        std::string value;
+        for (const std::string& w : telling) value += (value.empty() ? "" : " ") + w;
+        cut.value = value;
+        cut.words = words.toStdString();
+        cuts.push_back(std::move(cut));
+    }
+}
+
 // A clip described by what is heard in it rather than by its name: "the
 // guy talking", "the talking shot", "the interview", "the one where she
 // speaks". It names the pictures of the edit in whose sound words were
 // heard, as their names would.
 void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const Project& p = r.context.project;
-    std::vector<std::size_t> talking;
+    // The talking shots of the edit; and, when the request brings shots in, of the library too
+    // ("add the bit where someone calls places at the start").
+    std::vector<std::size_t> talking, anyTalking;
     for (std::size_t i = 0; i < p.assets.size(); ++i) {
         const MediaAsset& a = p.assets[i];
         if (a.kind != MediaKind::video || !r.context.talking.contains(a.id)) continue;
+        anyTalking.push_back(i);
         if (std::any_of(p.clips.begin(), p.clips.end(),
                         [&](const Clip& c) { return c.kind == ClipKind::video && c.assetID == a.id; }))
             talking.push_back(i);
     }
-    if (talking.empty()) return;
+    static const QRegularExpression bringing(
+        QStringLiteral("\\b(?:add|adding|insert|include|bring|use|using|append|put|stick|place|start\\s+with|"
+                       "open\\s+with|begin\\s+with|end\\s+with|finish\\s+with|close\\s+with)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool bringsIn = bringing.match(typed).hasMatch();
+    if (talking.empty() && !(bringsIn && !anyTalking.empty())) return;
     static const QString people = QStringLiteral(
         "(?:guy|man|woman|lady|girl|boy|kid|person|people|someone|somebody|presenter|speaker|host|dude|bloke|fella|"
         "him|her|he|she|they|them|one)");
@@ -1686,7 +1926,7 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     std::vector<QRegularExpressionMatch> found;
     for (const QRegularExpression* re : {&described, &leftOut, &during})
         for (auto it = re->globalMatch(typed); it.hasNext();) found.push_back(it.next());
-    toldBySaying(typed, spans, r, talking, people, nouns);
+    toldBySaying(typed, spans, r, bringsIn ? anyTalking : talking, people, nouns);
     for (const QRegularExpressionMatch& m : found) {
         const qsizetype from = m.capturedStart(1);
         qsizetype to = m.capturedEnd(1);
@@ -1695,9 +1935,21 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // talk about tells the talkers apart by the words heard in them.
         std::vector<std::size_t> these = talking;
         if (const auto topic = topicAfter(typed, to); topic && !overlaps(spans, to, topic->ends.back())) {
-            const std::vector<std::size_t> saying = talkersOf(*topic, these, r, to);
+            qsizetype end = to;
+            const std::vector<std::size_t> saying = talkersOf(*topic, these, r, end);
             if (!saying.empty()) these = saying;
+            // "Add the bit where someone talks about the car show": brought in, the one talker of
+            // the library or the edit whose words hold it most.
+            if (bringsIn) {
+                qsizetype wide = to;
+                if (const std::vector<std::size_t> all = talkersOf(*topic, anyTalking, r, wide); all.size() == 1) {
+                    these = all;
+                    end = wide;
+                }
+            }
+            to = end;
         }
+        if (these.empty()) continue;
         // "The woman asking if bees sting", "the kid who asks about the hive": of the talkers
         // still left, the one whose file is named for a question is the one asking it.
         static const QRegularExpression asking(QStringLiteral("\\b(?:asking|asks|asked)\\b"),
@@ -2601,7 +2853,10 @@ namespace {
 // are when nothing of the request cuts anything.
 Asks readOnce(const std::string& typedText, const Context& context, bool talkWords) {
     Reading r{context};
-    const QString typed = QString::fromStdString(typedText);
+    const QString asTyped = QString::fromStdString(typedText);
+    QString typed = asTyped;
+    std::vector<Ask> cutsBySaying;
+    takeCutsBySaying(typed, r, cutsBySaying);
     std::vector<Span> spans;
     findMentions(typed, spans, r);
     findQuotes(typed, spans, r);
@@ -2647,6 +2902,7 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
     } else
         for (std::size_t i = 0; i < clauses.size(); ++i) readClause(clauses[i], r);
     finish(r);
+    r.out.asks.insert(r.out.asks.end(), cutsBySaying.begin(), cutsBySaying.end());
     // Shots told apart by what is not known of them: the question stands alone.
     if (r.shotsUntold) r.out.asks.clear();
     for (const auto& [words, question] : r.untold)
@@ -2665,7 +2921,7 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
                     " (with the words in quotes)?";
                 break;
             }
-    r.out.question = typed.contains(u'?') && r.out.asks.empty();
+    r.out.question = asTyped.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text, context.project);
         bool kept = false;
@@ -2719,6 +2975,7 @@ std::string whatText(Ask::What w) {
         case Ask::What::captions: return "captions";
         case Ask::What::pauses: return "pauses";
         case Ask::What::speechEdge: return "speech edge";
+        case Ask::What::saying: return "saying";
         case Ask::What::zoom: return "zoom";
         case Ask::What::ramp: return "ramp";
         case Ask::What::order: return "order";

@@ -69,6 +69,29 @@ bool sameMeaning(const QStringList& nameWords, const QString& w) {
     return false;
 }
 
+bool plainKin(const QStringList& nameWords, const QString& w) {
+    // Kin said more plainly than the name says them: "the kid" of girl-finds-a-crab or
+    // daughter-on-the-swing, "the girl" of the kid's shot or the daughter's, "the boy" of the son's.
+    static const QStringList young{"kid", "kids", "child", "children", "youngster", "youngsters", "kiddo", "kiddos",
+                                   "toddler", "toddlers"};
+    static const QStringList girls{"girl", "girls", "lass", "lassie", "daughter", "daughters", "granddaughter"};
+    static const QStringList boys{"boy", "boys", "lad", "lads", "son", "sons", "grandson"};
+    const auto names = [&](const QStringList& kin) {
+        return std::any_of(nameWords.begin(), nameWords.end(), [&](const QString& n) { return n != w && kin.contains(n); });
+    };
+    // "Grandad" of old-man-mends-the-fence, "grandma" of old-lady-knitting.
+    static const QStringList grandads{"grandpa", "grandad", "granddad", "grandfather", "gramps", "grampa", "granpa"};
+    static const QStringList grandmas{"grandma", "granny", "grandmother", "nana", "nan", "gran", "granma"};
+    if (grandads.contains(w) || grandmas.contains(w))
+        return nameWords.contains(QStringLiteral("old")) &&
+               names(grandads.contains(w) ? QStringList{"man", "guy", "gent", "gentleman", "fella", "chap", "bloke"}
+                                          : QStringList{"lady", "woman"});
+    if (young.contains(w)) return names(girls) || names(boys);
+    if (girls.contains(w)) return names(young) || names(girls);
+    if (boys.contains(w)) return names(young) || names(boys);
+    return false;
+}
+
 
 std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) const {
     std::string out;
@@ -3894,6 +3917,50 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             static const std::map<std::string, int> places{{"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5},
                                                            {"2nd", 2},    {"3rd", 3},   {"4th", 4},    {"5th", 5}};
             nth = places.at(c.w[at]);
+        }
+        // "Move the girl to the middle", "put the beach halfway through": right after the shot
+        // whose end, the others played in their order, lies nearest the middle of them.
+        const auto middle = find(c, {"to the middle", "in the middle", "into the middle", "the middle", "halfway",
+                                     "half way", "midway", "mid way", "halfway through"});
+        if (!nth && middle && o.named.size() == 1 &&
+            (middle->end >= c.w.size() || c.w[middle->end] != "of" ||
+             (middle->end + 1 < c.w.size() &&
+              oneOf(c.w[middle->end + 1], {"it", "everything", "video", "edit", "film", "movie", "whole", "the"}) &&
+              (c.w[middle->end + 1] != "the" ||
+               (middle->end + 2 < c.w.size() && oneOf(c.w[middle->end + 2], {"video", "edit", "film", "movie", "whole", "timeline"})))))) {
+            std::vector<std::pair<Uuid, double>> others;
+            for (const Clip& k : orderedClips(p)) {
+                const Uuid id = k.assetID.value_or(k.id);
+                if (id == o.named.front()) continue;
+                if (!others.empty() && others.back().first == id) others.back().second += k.duration;
+                else others.emplace_back(id, k.duration);
+            }
+            double total = 0;
+            for (const auto& [id, length] : others) total += length;
+            std::optional<std::size_t> best;
+            double end = 0, nearest = 0;
+            for (std::size_t i = 0; i + 1 < others.size(); ++i) {
+                end += others[i].second;
+                if (!best || std::abs(end - total / 2) < nearest) {
+                    best = i;
+                    nearest = std::abs(end - total / 2);
+                }
+            }
+            if (best && inEdit(o.named.front(), p)) {
+                Ask a = make(Ask::What::order, c, r);
+                a.value = "after";
+                a.target = pictureTarget(o, r);
+                a.target.named = {o.named.front(), others[*best].first};
+                c.use(middle->begin, middle->end);
+                if (middle->end + 1 < c.w.size() && c.w[middle->end] == "of") c.use(middle->end, c.w.size());
+                for (std::size_t i = 0; i < c.w.size(); ++i)
+                    if (token(c.w[i])) c.use(i, i + 1);
+                useWord(c, {"move", "put", "place", "have", "make", "the", "and", "be", "go", "come", "should",
+                            "in", "to", "into", "place", "position", "spot", "somewhere", "around"});
+                useLittle(c);
+                r.out.asks.push_back(std::move(a));
+                return true;
+            }
         }
         if (nth && o.named.size() >= 1) {
             std::vector<Uuid> shots;

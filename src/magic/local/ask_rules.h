@@ -220,5 +220,9 @@ void finish(Reading& reading);
 // Whether a word says what one of a name's words says, in other words: who someone is
 // ("children" of kids), an animal ("puppy" of dog), or what happens ("jumping" of leap).
 bool sameMeaning(const QStringList& nameWords, const QString& word);
+// Whether a word for a young person names someone the name says more plainly: "the kid" of a
+// girl's or a son's shot, "the girl" of the kid's or the daughter's. Weaker than the words of
+// one meaning: read only where no name holds the word so.
+bool plainKin(const QStringList& nameWords, const QString& word);
 
 }  // namespace qf::ask_rules

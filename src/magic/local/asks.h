@@ -181,6 +181,8 @@ struct Ask {
         title,         // `value`: the title's text ("" when none given); `place` where it goes; `remove` takes titles off
         captions,      // add captions to the target, or `remove` them
         pauses,        // cut the pauses between spoken passages of the target
+        saying,        // cut out of the target's talking shot the sentences in which `value`'s words are said
+                       // (its telling words, blank-separated), at the pauses around them, closing up after
         speechEdge,    // cut the target shot's head before its first words (`value` "start") or its tail after its
                        // last ("end"); the edit's first or last shot when none is named
         zoom,          // `value`: "in", "out", "inOut"; `remove` takes zooms off; amount: a scale; `steady`

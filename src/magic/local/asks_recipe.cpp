@@ -68,6 +68,7 @@ bool forShow(const Ask& a, bool hasEdit) {
         case W::captions:
         case W::pauses:
         case W::speechEdge:
+        case W::saying:
         case W::zoom:
         case W::ramp:
         case W::order:

@@ -24,7 +24,8 @@ namespace {
 // "at the end" is put at the end of the edit the other asks leave.
 int rank(const Ask& a) {
     switch (a.what) {
-        case Ask::What::pauses: return 0;
+        case Ask::What::pauses:
+        case Ask::What::saying: return 0;
         case Ask::What::endHere:
         case Ask::What::startHere:
         case Ask::What::speechEdge:
@@ -371,6 +372,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
             break;
         }
         case Ask::What::speechEdge: o = LocalSpeech::edge(a, work, speech); break;
+        case Ask::What::saying: o = LocalSpeech::cutSaying(a, work, speech); break;
         case Ask::What::length:
             if (a.place && a.target.kind == AskTarget::Kind::edit)
                 o = LocalPointed::edgeLength(a, work);

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
+#include <set>
 
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
@@ -196,6 +198,214 @@ Outcome LocalSpeech::edge(const Ask& ask, const Project& project, const Transcri
     return planned(project,
                    {MagicEdit::change(shots.front().id, head ? "Start at the talking" : "End at the talking",
                                       [lengths, head](Project& p) { LocalPointed::Steps::clipLength(p, lengths, head); })},
+                   note);
+}
+
+namespace {
+
+// Words heard in any talk, which tell no one stretch of it from another.
+bool littleWord(const std::string& w) {
+    static const std::set<std::string> little{
+        "the", "a", "an", "her", "his", "their", "my", "our", "your", "its", "it's", "this", "that", "these", "those",
+        "some", "how", "what", "why", "when", "where", "who", "you", "they", "them", "we", "us", "he", "she", "him",
+        "i", "me", "and", "or", "but", "are", "was", "were", "is", "be", "been", "am", "for", "with", "to", "of", "in",
+        "on", "at", "by", "it", "if", "there", "here", "have", "has", "had", "just", "all", "out", "up", "get", "got",
+        "about", "whether", "so", "do", "does", "did", "not", "no", "yes", "can", "will", "would", "should", "could",
+        "going", "gonna", "something", "things", "thing", "one", "very", "really", "too", "then", "than", "as",
+        "from", "into", "over", "like", "oh", "ok", "okay", "well", "now", "s", "t", "let's", "lets", "i'm", "im",
+        "we're", "you're", "they're", "don't", "dont", "isn't", "it'll", "we'll", "that's", "thats"};
+    return little.contains(w);
+}
+
+// "Costumes" and "costume", "calling" and "calls": one word with its ending taken off.
+std::string_view rootOf(std::string_view w) {
+    for (const std::string_view end : {"ing", "ed", "es", "s", "e", "y"})
+        if (w.size() >= end.size() + 3 && w.ends_with(end)) return w.substr(0, w.size() - end.size());
+    return w;
+}
+
+bool oneLetterOff(const std::string& a, const std::string& b) {
+    if (a.size() < 5 || b.size() < 5) return false;
+    // A letter swapped for another makes another word as often as not ("weather", "heather"):
+    // only two letters the wrong way round, one left out or one too many are the word.
+    if (a.size() == b.size()) {
+        for (std::size_t i = 0; i + 1 < a.size(); ++i)
+            if (a[i] != b[i])
+                return a[i] == b[i + 1] && a[i + 1] == b[i] && std::string_view(a).substr(i + 2) == std::string_view(b).substr(i + 2);
+        return false;
+    }
+    const std::string_view longer = a.size() > b.size() ? a : b;
+    const std::string_view shorter = a.size() > b.size() ? b : a;
+    if (longer.size() != shorter.size() + 1) return false;
+    // One letter too many: the words agree up to it and after it.
+    std::size_t i = 0;
+    while (i < shorter.size() && longer[i] == shorter[i]) ++i;
+    return longer.substr(i + 1) == shorter.substr(i);
+}
+
+bool sameWord(const std::string& asked, const std::string& heard) {
+    if (asked == heard) return true;
+    if (asked.size() >= 3 && heard.size() >= 3 && rootOf(asked) == rootOf(heard)) return true;
+    return oneLetterOff(asked, heard);
+}
+
+// One sentence of a shot, told apart from the next by a pause or a sentence's end mark.
+struct Said {
+    double start = 0, end = 0;
+    std::string text;
+    std::vector<std::string> words;
+};
+
+// Words this much apart or more lie in two sentences; words closer run on in one.
+constexpr double kSentencePause = LocalSpeech::kSpeechGap;
+
+std::vector<Said> saidIn(const Transcript& heard, double from, double to) {
+    std::vector<Said> out;
+    bool ended = true;
+    for (const Transcript::Word& w : heard.words) {
+        if (w.start < from - kTolerance || w.end > to + kTolerance) continue;
+        const std::vector<std::string> tokens = Transcript::tokens(w.text);
+        if (out.empty() || ended || w.start - out.back().end >= kSentencePause)
+            out.push_back({w.start, w.end, w.text, tokens});
+        else {
+            out.back().end = w.end;
+            out.back().text += ' ' + w.text;
+            out.back().words.insert(out.back().words.end(), tokens.begin(), tokens.end());
+        }
+        ended = !w.text.empty() && std::string_view(".?!").find(w.text.back()) != std::string_view::npos;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> LocalSpeech::tellingWords(const std::string& said) {
+    std::vector<std::string> out;
+    for (const std::string& w : Transcript::tokens(said))
+        if (!littleWord(w) && std::find(out.begin(), out.end(), w) == out.end()) out.push_back(w);
+    return out;
+}
+
+int LocalSpeech::heardOf(const std::vector<std::string>& asked, const std::vector<std::string>& heard) {
+    int held = 0;
+    for (const std::string& a : asked)
+        if (std::any_of(heard.begin(), heard.end(), [&](const std::string& h) { return sameWord(a, h); })) ++held;
+    return held;
+}
+
+bool LocalSpeech::fits(int held, std::size_t asked) {
+    if (asked == 0 || held <= 0) return false;
+    const std::size_t missing = asked <= 1 ? 0 : asked <= 4 ? 1 : asked / 3;
+    return std::size_t(held) + missing >= asked;
+}
+
+std::vector<Clip> LocalSpeech::sayingShots(const Ask& ask, const Project& project) {
+    const auto main = mainVideoTrack(project, [](const Clip& c) { return c.kind == ClipKind::video; });
+    if (!main) return {};
+    std::vector<Clip> out;
+    for (const Clip& c : project.clips) {
+        if (c.trackID != *main || c.kind != ClipKind::video || !c.assetID) continue;
+        const bool file = std::find(ask.target.files.begin(), ask.target.files.end(), *c.assetID) != ask.target.files.end();
+        const bool clip = std::find(ask.target.clips.begin(), ask.target.clips.end(), c.id) != ask.target.clips.end();
+        if (file || clip || ask.target.kind == AskTarget::Kind::edit) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+    return out;
+}
+
+Outcome LocalSpeech::cutSaying(const Ask& ask, const Project& project, const TranscriptOf& transcript) {
+    const std::vector<std::string> asked = tellingWords(ask.value);
+    const std::string told = ask.words.empty() ? "\u201c" + ask.value + "\u201d" : ask.words;
+    const std::vector<Clip> shots = sayingShots(ask, project);
+    if (shots.empty() || asked.empty())
+        return Outcome::saying("Local couldn't find the shot of " + told + ", so nothing was cut.");
+    struct Found {
+        const Clip* shot;
+        double from, to;  // in the file's seconds
+        std::string words;
+    };
+    std::vector<Found> best;
+    int bestHeld = 0;
+    std::size_t bestRun = 0;
+    std::vector<std::string> unheard;
+    for (const Clip& shot : shots) {
+        if (project.isLocked(shot.trackID) || shot.speed <= 0 || shot.reversed.value_or(false) || shot.reversedFrom ||
+            shot.freeze.value_or(false))
+            continue;
+        const auto heard = transcript(*shot.assetID);
+        if (!heard) {
+            unheard.push_back(project.name(shot));
+            continue;
+        }
+        const double s = shot.sourceStart, e = s + shot.duration * shot.speed;
+        const std::vector<Said> said = saidIn(*heard, s, e);
+        for (std::size_t run = 1; run <= 3; ++run)
+            for (std::size_t i = 0; i + run <= said.size(); ++i) {
+                std::vector<std::string> words;
+                std::string text;
+                for (std::size_t k = i; k < i + run; ++k) {
+                    words.insert(words.end(), said[k].words.begin(), said[k].words.end());
+                    text += (text.empty() ? "" : " ") + said[k].text;
+                }
+                const int held = heardOf(asked, words);
+                if (held < bestHeld || held == 0 || (held == bestHeld && run > bestRun)) continue;
+                if (held > bestHeld || run < bestRun) best.clear();
+                bestHeld = held;
+                bestRun = run;
+                // From the middle of the pause before to the middle of the pause after, so the
+                // sentences either side meet across a pause as long as the two were on average.
+                // With no words before it in the shot, the cut takes as much after it as it takes
+                // before it where words follow, and the other way round; alone, the whole shot.
+                const double first = said[i].start, last = said[i + run - 1].end;
+                const std::optional<double> lead =
+                    i == 0 ? std::nullopt : std::optional((first - said[i - 1].end) / 2);
+                const std::optional<double> tail =
+                    i + run == said.size() ? std::nullopt : std::optional((said[i + run].start - last) / 2);
+                const double from = lead ? first - *lead : tail ? std::max(s, first - *tail) : s;
+                const double to = tail ? last + *tail : lead ? std::min(e, last + *lead) : e;
+                if (!best.empty() && best.back().shot == &shot && from < best.back().to) continue;
+                best.push_back({&shot, from, to, text});
+            }
+    }
+    if (best.empty() || !fits(bestHeld, asked.size())) {
+        if (!unheard.empty())
+            return Outcome::saying("Local hasn't heard what is said in " + joined(unheard, " and ") +
+                                   " yet, so nothing was cut; ask again in a moment.");
+        return Outcome::saying("Local didn't hear " + told + " in " + project.name(shots.front()) +
+                               (shots.size() > 1 ? " or the other talking shots" : "") +
+                               ", so nothing was cut: which part should go, in seconds?");
+    }
+    std::vector<Cut> cuts;
+    std::vector<std::string> words;
+    double total = 0;
+    for (const Found& f : best) {
+        const Clip& shot = *f.shot;
+        const auto timeline = [&](double t) { return shot.start + (t - shot.sourceStart) / shot.speed; };
+        cuts.push_back({timeline(f.from), timeline(f.to)});
+        total += (f.to - f.from) / shot.speed;
+        words.push_back("\u201c" + f.words + "\u201d");
+    }
+    std::stable_sort(cuts.begin(), cuts.end(), [](const Cut& a, const Cut& b) { return a.start > b.start; });
+    const Clip& shot = *best.front().shot;
+    std::set<Uuid> tracks{shot.trackID};
+    for (const Clip& c : project.clips)
+        if (c.linkID && shot.linkID && *c.linkID == *shot.linkID && !project.isLocked(c.trackID)) tracks.insert(c.trackID);
+    // Every clip after the cut on those tracks moves up with it, whosever it is.
+    const double wasEnd = shot.end();
+    bool after = false;
+    for (const Clip& c : project.clips)
+        if (tracks.contains(c.trackID) && c.start >= wasEnd - kTolerance) after = true;
+    const std::string name = project.name(shot);
+    const bool whole = cuts.size() == 1 && cuts.front().start <= shot.start + kTolerance &&
+                       cuts.front().end >= wasEnd - kTolerance;
+    std::string note = whole ? format("%s is all %s, so the whole shot was taken out (%.1f seconds)",
+                                      name.c_str(), joined(words, " and ").c_str(), total)
+                             : format("Cut %s out of %s at the pauses around it (%.1f seconds)",
+                                      joined(words, " and ").c_str(), name.c_str(), total);
+    note += after ? "; the clips after it moved up." : ".";
+    return planned(project,
+                   {MagicEdit::change(shot.id, "Cut what is said",
+                                      [cuts, tracks](Project& p) { cutPauses(p, cuts, tracks); })},
                    note);
 }
 

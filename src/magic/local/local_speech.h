@@ -38,6 +38,29 @@ struct LocalSpeech {
     static LocalPointed::Outcome edge(const Ask& ask, const Project& project, const TranscriptOf& transcript);
     // The shots `edge` trims, for what it must hear first.
     static std::vector<Clip> edgeShots(const Ask& ask, const Project& project);
+
+    // Cuts out of the talking shot the ask names the sentences in which its words are said
+    // (`value`: the telling words of what the user said, blank-separated): the run of one to
+    // three sentences, told apart by the pauses between them, that holds most of those words,
+    // from the middle of the pause before it to the middle of the pause after (the shot's own
+    // edge where no words lie beyond), its sound with it, the clips after closing up. Every
+    // such run holding them as well goes too. Said nowhere in the part of the shot the edit
+    // plays, nothing changes and the note says so.
+    static LocalPointed::Outcome cutSaying(const Ask& ask, const Project& project, const TranscriptOf& transcript);
+    // The shots `cutSaying` looks in, for what it must hear first.
+    static std::vector<Clip> sayingShots(const Ask& ask, const Project& project);
+
+    // The words of what someone is said to say ("get the net", "about her costume") that tell
+    // it apart from other talk: the little words heard in any talk left out.
+    static std::vector<std::string> tellingWords(const std::string& said);
+    // How many of the telling words `asked` are among the lower-cased words `heard`. The
+    // recogniser hears loosely and people type fast: a word with another ending ("costumes",
+    // "calling"), or of five letters or more with a letter left out, one too many or two the
+    // wrong way round, is the word.
+    static int heardOf(const std::vector<std::string>& asked, const std::vector<std::string>& heard);
+    // Whether `held` of `asked` telling words fit what was said: every one of a single word,
+    // all but one of two to four, all but a third of more.
+    static bool fits(int held, std::size_t asked);
 };
 
 }  // namespace qf

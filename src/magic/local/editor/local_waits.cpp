@@ -77,9 +77,11 @@ std::vector<std::string> soundsFor(const Ask& a, const LocalCombined::Run& run, 
                                    EditorModel& model, Transcripts& store) {
     if (a.what == Ask::What::captions && !a.remove)
         return pendingSounds(run.work, LocalCaptions::targets(run.work, pointers.selected), model, store);
-    if (a.what == Ask::What::speechEdge) {
+    if (a.what == Ask::What::speechEdge || a.what == Ask::What::saying) {
         std::set<Uuid> clips;
-        for (const Clip& c : LocalSpeech::edgeShots(a, run.work)) clips.insert(c.id);
+        for (const Clip& c : a.what == Ask::What::saying ? LocalSpeech::sayingShots(a, run.work)
+                                                          : LocalSpeech::edgeShots(a, run.work))
+            clips.insert(c.id);
         return pendingSounds(run.work, run.work.linked(clips), model, store);
     }
     if (a.what != Ask::What::pauses) return {};
