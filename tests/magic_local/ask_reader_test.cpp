@@ -2810,6 +2810,58 @@ TEST(AskReader, TheSongAlreadyThereIsTheOneAskedOf) {
     EXPECT_EQ(read("fade the song out over the last 5 seconds").asks.front().amount, AskAmount::absolute(5));
 }
 
+// The music lowered under one person, however it is put, is lowered while that person talks:
+// their shot named by who they are ("grandad", "the baker", a word for family of the one in
+// the name, their voice), never the whole of it, and never a shot told by what it shows. One
+// person no name says, or one of several who talk, is asked back with the talking shots; the
+// music goes down under everyone only when everyone is said.
+TEST(AskReader, TheMusicLoweredUnderOnePersonIsLoweredWhileTheyTalk) {
+    Edit e;
+    const MediaAsset grandad = e.media("grandad-ties-a-knot.mp4", MediaKind::video, 12, true);
+    const MediaAsset boat = e.media("boat-on-the-water.mp4", MediaKind::video, 10, true);
+    const MediaAsset she = e.media("she-caught-one.mp4", MediaKind::video, 8, true);
+    const MediaAsset baker = e.media("baker-shapes-the-loaves.mp4", MediaKind::video, 12, true);
+    const MediaAsset banjo = e.media("banjo-tune.wav", MediaKind::audio, 60);
+    e.shot(grandad, 0, 10, std::nullopt, 0, e.a1);
+    e.shot(boat, 10, 5, std::nullopt, 0, e.a1);
+    e.shot(she, 15, 7, std::nullopt, 0, e.a1);
+    e.shot(baker, 22, 8, std::nullopt, 0, e.a1);
+    e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = banjo.id, .start = 0, .duration = 30});
+    AskReader::Context heard{e.p, {}, nullptr, {grandad.id, she.id, baker.id}};
+    heard.heard = {{grandad.id, "This is how you tie a bowline. Loop it round and back down the hole."},
+                   {she.id, "I caught one! Get the net!"},
+                   {baker.id, "First you knead the dough, then you let it rest."}};
+    const auto which = [](const std::string& who) {
+        return " | unread: Which one is " + who + ": @grandad-ties-a-knot, @she-caught-one or @baker-shapes-the-loaves?";
+    };
+    struct Row {
+        const char* request;
+        std::string asks;
+    };
+    const std::vector<Row> rows{
+        {"can you lower the song whenever grandad speaks?", "music level talking -6 on the music from 0 to 10"},
+        {"music quieter under grandad pls", "music level talking -6 on the music from 0 to 10"},
+        {"duck the music when the baker talks", "music level talking -6 on the music from 22 to 30"},
+        {"music down under the baker please", "music level talking -6 on the music from 22 to 30"},
+        {"lower the music whenever grandpa is talking", "music level talking -6 on the music from 0 to 10"},
+        {"make the music softer when my granddad is speaking", "music level talking -6 on the music from 0 to 10"},
+        {"duck the song under grandads voice", "music level talking -6 on the music from 0 to 10"},
+        {"drop the music under the bakers voice", "music level talking -6 on the music from 22 to 30"},
+        {"keep the music low whenever grandad talks", "music level talking -6 on the music from 0 to 10"},
+        {"can the music dip while grandad explains the knot", "music level talking -6 on the music from 0 to 10"},
+        {"turn the music down while mum is talking", which("mum")},
+        {"duck the music when Sarah speaks", which("Sarah")},
+        {"turn the music down while the kid is talking", which("the kid")},
+        {"the song is too loud when the girl speaks", which("the girl")},
+        // Everyone talking, and shots told by what they show, stay as they are read.
+        {"make the music quieter while they talk", "music level talking -6 on the music"},
+        {"lower the music under the boat", "music level -6 on the music from 10 to 15"},
+        {"duck the music under the boat shot", "music level -6 on the music from 10 to 15"},
+        {"drop the music under the boat", "music remove on the music from 10 to 15"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, heard), e.p), r.asks) << r.request;
+}
+
 // A fade said of the song under the edit is that song's, at its end or its start, for as long
 // as is said; a song said to stop too suddenly fades out; "instead" beside a fade is instead
 // of stopping, no other song. A song asked to begin at a shot or a time is the one there, moved

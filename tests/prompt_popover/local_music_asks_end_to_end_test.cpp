@@ -1186,7 +1186,9 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhileOnePersonTalksCoversAllTheirTalk
     };
     for (const char* request :
          {"the music is too loud while grandad is talking", "turn the music down when grandad talks",
-          "can you lower the song while grandad speaks?"}) {
+          "can you lower the song while grandad speaks?", "music quieter under grandad pls",
+          "lower the music whenever grandpa is talking", "duck the song under grandads voice",
+          "keep the music low whenever grandad talks", "drop the music under grandad's voice"}) {
         SCOPED_TRACE(request);
         const std::string note = ask(model, request);
         const Project after = model.project();
@@ -1196,6 +1198,15 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhileOnePersonTalksCoversAllTheirTalk
             EXPECT_NEAR(levelAt(after, t), 0, 1e-6) << "as it was at " << t << ": " << note;
         EXPECT_NE(note.find("while grandad-ties-a-knot"), std::string::npos) << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    // Someone no shot is named for: whose talking is asked back, the talking shots named,
+    // and the music goes down under no one.
+    for (const char* request : {"turn the music down while mum is talking", "duck the music when Sarah speaks"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, start.clips) << note;
+        for (const char* name : {"Which one is", "@talk", "@grandad-ties-a-knot"})
+            EXPECT_NE(note.find(name), std::string::npos) << note;
     }
 }
 

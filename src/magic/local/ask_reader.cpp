@@ -591,6 +591,14 @@ bool compoundEnd(const QStringList& nameWords, const QString& w) {
 
 // A word that points at what follows: "the", "this", "that", "my", and "the" as it is
 // mistyped ("teh toast").
+// A word for family said as a name ("grandad", "mum"): who a person is to the one asking.
+bool kinWord(const QString& w) {
+    static const QStringList kin{"grandad", "granddad", "grandpa", "grampa", "granpa", "gramps", "grandma",
+                                 "granny", "gran", "nana", "nanna", "mum", "mom", "mummy", "mommy", "dad",
+                                 "daddy", "papa", "mama", "grandmother", "grandfather"};
+    return kin.contains(w);
+}
+
 bool pointingWord(const QString& w) {
     static const QStringList words{"the", "this", "that", "my", "teh", "hte", "tge", "thw", "rhe", "yhe", "tje", "tha"};
     return words.contains(w);
@@ -1048,7 +1056,10 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           (assets[a].kind == MediaKind::audio && someOf(j) && holdsStem(nameWordsOf[a], words[x].text)) ||
                           // "The children" names kids-party, "the puppy" dog-park: a word of one
                           // meaning with a name's word, said alone and pointed at or before a kind noun.
-                          (j == k && (noun || pointedAt(j)) && sameMeaning(nameWordsOf[a], words[x].text));
+                          // "While grandpa talks" names grandad-ties-a-knot: a word for family said
+                          // bare as a name, as the name's own word is.
+                          (j == k && (noun || pointedAt(j) || kinWord(words[x].text)) &&
+                           sameMeaning(nameWordsOf[a], words[x].text));
                 if (all) holders.push_back(a);
             }
             // "The kid" of girl-finds-a-crab: kin said more plainly, where no name holds the word.
@@ -1184,10 +1195,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // called (a word for family said as a name, or a word typed with a capital inside the
         // sentence) names its file said bare, as a person is named.
         const auto personCalled = [&](std::size_t x) {
-            static const QStringList kin{"grandad", "granddad", "grandpa", "grandma", "granny", "gran", "nana",
-                                         "nanna", "mum", "mom", "mummy", "mommy", "dad", "daddy", "papa", "mama",
-                                         "grandmother", "grandfather"};
-            if (kin.contains(words[x].text)) return true;
+            if (kinWord(words[x].text)) return true;
             if (x == 0 || !typed[words[x].from].isUpper() || words[x].text.size() < 3) return false;
             for (qsizetype at = words[x - 1].to; at < words[x].from; ++at)
                 if (QStringLiteral(".!?").contains(typed[at])) return false;

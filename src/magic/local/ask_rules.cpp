@@ -4545,6 +4545,145 @@ bool comparedWith(const Clause& c, std::size_t i) {
     return false;
 }
 
+// A word for someone: their role or who they are to the one asking ("the baker", "grandad",
+// "my mum", "the girl"), said with its "'s" or without ("grandads voice").
+bool personWord(std::string w) {
+    if (w.ends_with("'s")) w.resize(w.size() - 2);
+    static const std::initializer_list<std::string_view> kin{
+        "grandad", "granddad", "grandpa", "gramps", "grampa", "granpa", "grandma", "granny", "nana", "nan", "gran",
+        "granma", "mum", "mom", "mummy", "mommy", "mama", "mam", "dad", "daddy", "papa", "mother", "father"};
+    if (roleWord(w) || oneOf(w, kin)) return true;
+    return w.size() > 3 && w.ends_with('s') && !w.ends_with("ss") && personWord(w.substr(0, w.size() - 1));
+}
+
+// The shots a level of the music is asked under are told by the person in them or by their
+// voice ("quieter under grandad", "duck the song under the baker's voice", "dip it under
+// her"), and someone is heard talking in each: what is asked is that person's talking, not
+// the whole shot. A shot told by what it shows ("under the boat shot") stays the shot.
+bool talkerShotsNamed(const Clause& c, const Reading& r, const Objects& o) {
+    if (o.pictures.empty() || !o.clips.empty() || r.context.talking.empty()) return false;
+    for (const Uuid& id : o.pictures)
+        if (!r.context.talking.contains(id)) return false;
+    if (has(c, {"voice", "voices", "talking", "speaking", "speech", "words", "duck", "ducks", "ducked", "ducking"},
+            true))
+        return true;
+    bool person = false;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (!t || t->kind != Token::Kind::file || t->index >= r.fileWords.size()) continue;
+        if (std::find(o.pictures.begin(), o.pictures.end(), r.files[t->index]) == o.pictures.end()) continue;
+        // "Under the kid shot": a shot said as a shot is all of it.
+        if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"shot", "shots", "clip", "clips", "scene", "scenes", "video",
+                                                     "footage", "bit", "part", "section"}))
+            return false;
+        const Clause named(QString::fromStdString(r.fileWords[t->index]).toLower());
+        if (std::none_of(named.w.begin(), named.w.end(), [](const std::string& w) { return personWord(w); }))
+            return false;
+        person = true;
+    }
+    return person;
+}
+
+std::vector<Uuid> talkingShots(const Reading& r);
+
+// One person said to talk ("while mum is talking", "when the girl speaks", "under her
+// voice"): the words that say who, as typed ("mum", "the girl"), and whether they say only
+// that it is someone ("the girl", "she") rather than who (a name, "mum", "the baker"). The
+// words may have been read as files (`named`: the clause's token there). None where no
+// one person is said: "while they talk", "when people speak", "whenever someone talks".
+struct TalkerSaid {
+    std::string words;
+    bool anyone = false;
+    std::optional<Token> named;
+};
+std::optional<TalkerSaid> oneTalkerSaid(const Clause& c, const Reading& r) {
+    static const std::initializer_list<std::string_view> talk{
+        "talk", "talks", "talking", "speak", "speaks", "speaking", "says", "chats", "chatting", "explains",
+        "explaining", "tells", "telling", "voice", "narrates", "narrating", "interviewed", "answers"};
+    static const std::initializer_list<std::string_view> many{
+        "they", "them", "their", "people", "people's", "everyone", "everybody", "anyone", "anybody", "someone",
+        "somebody", "folks", "guys", "kids", "both", "all", "each", "voices", "others", "we", "you", "i"};
+    static const std::initializer_list<std::string_view> things{
+        "it", "this", "that", "music", "song", "tune", "video", "edit", "shot", "clip", "one", "nobody", "no",
+        "thing", "there", "what", "who", "which", "actually", "just", "not", "never", "still", "also", "then",
+        "the", "a", "an", "is", "are", "was", "while", "when", "whenever", "as", "during", "under", "over"};
+    static const std::initializer_list<std::string_view> anyone{"he", "she", "him", "her", "his", "he's", "she's",
+                                                                "man", "woman", "guy", "lady", "girl", "boy",
+                                                                "kid", "child", "person", "dude", "bloke", "lad"};
+    // "The kid is talking" read whole as the shots someone talks in.
+    for (const std::string& w : c.w) {
+        const auto t = token(w);
+        if (!t || t->kind != Token::Kind::file || t->index >= r.fileWords.size()) continue;
+        const Clause said(QString::fromStdString(r.fileWords[t->index]).toLower());
+        if (std::none_of(said.w.begin(), said.w.end(), [](const std::string& x) { return oneOf(x, talk); }) ||
+            std::any_of(said.w.begin(), said.w.end(), [](const std::string& x) { return oneOf(x, many); }))
+            continue;
+        // Who, without the talking: "the kid".
+        std::string who;
+        bool one = false, person = false;
+        for (const std::string& x : said.w) {
+            if (oneOf(x, talk) || oneOf(x, {"is", "are", "was", "s"})) break;
+            who += (who.empty() ? "" : " ") + x;
+            one = one || oneOf(x, anyone);
+            person = person || one || personWord(x);
+        }
+        if (person) return TalkerSaid{said.w.empty() || oneOf(said.w.front(), {"the", "my", "our", "that", "this"}) ||
+                                              !oneOf(said.w.front(), anyone) || oneOf(said.w.front(), {"he", "she", "him", "her", "his"})
+                                          ? who
+                                          : "the " + who,
+                                      one, t};
+    }
+    for (std::size_t v = 1; v < c.w.size(); ++v) {
+        if (!oneOf(c.w[v], talk)) continue;
+        std::size_t p = v - 1;
+        while (p > 0 && oneOf(c.w[p], {"is", "are", "was", "s", "starts", "keeps", "be", "being", "actually",
+                                       "just", "always"}))
+            --p;
+        if (c.w[v] == "voice" && p == v - 1 && !c.w[p].ends_with("'s") && !oneOf(c.w[p], {"his", "her"}) &&
+            !token(c.w[p]))
+            continue;
+        std::string who = c.w[p];
+        if (who.ends_with("'s")) who.resize(who.size() - 2);
+        if (oneOf(who, many)) return std::nullopt;
+        TalkerSaid out;
+        if (const auto t = token(c.w[p])) {
+            if (t->kind != Token::Kind::file || t->index >= r.fileWords.size()) return std::nullopt;
+            out.named = t;
+            out.words = r.fileWords[t->index];
+            const Clause said(QString::fromStdString(out.words).toLower());
+            out.anyone = std::any_of(said.w.begin(), said.w.end(), [](const std::string& w) {
+                return oneOf(w, anyone);
+            });
+            return out;
+        }
+        if (oneOf(who, things) || who.size() < 2 ||
+            !std::all_of(who.begin(), who.end(), [](char ch) { return std::isalpha((unsigned char)ch); }))
+            continue;
+        out.anyone = oneOf(who, anyone);
+        out.words = who;
+        // "When sarah talks": a name, as a name is written.
+        if (!out.anyone && !personWord(who)) out.words[0] = char(std::toupper((unsigned char)out.words[0]));
+        if (p > 0 && oneOf(c.w[p - 1], {"the", "my", "our", "your", "that", "this"}))
+            out.words = c.w[p - 1] + " " + out.words;
+        return out;
+    }
+    return std::nullopt;
+}
+
+// The question back when one person said to talk is none the request names: the talking
+// shots, to name the one meant.
+std::string whichTalker(const Reading& r, const std::string& who, const std::vector<Uuid>& among) {
+    if (among.empty())
+        return "Local hasn't heard " + who +
+               " talking in any shot, so the music was left as it was. Which shot is it? Name it and ask again.";
+    std::string names;
+    for (std::size_t i = 0; i < among.size(); ++i)
+        if (const auto a = r.context.project.asset(among[i]))
+            names += std::string(i == 0 ? "" : i + 1 == among.size() ? " or " : ", ") + "@" +
+                     request_text::baseName(QString::fromStdString(a->name)).toStdString();
+    return "Which one is " + who + ": " + names + "?";
+}
+
 // A word of talking follows the word at `i` closely: "grandad talks", "she is speaking".
 bool talksAfter(const Clause& c, std::size_t i) {
     for (std::size_t k = i + 1; k < c.w.size() && k <= i + 3; ++k)
@@ -5847,6 +5986,32 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         }
         if (fromStart) useWord(c, {"right", "just"});
     }
+    // "Turn the music down while the kid is talking", read as every talking shot: one person
+    // said is one of them, asked back.
+    if (!span && !cannot.empty() && o.pictures.size() > 1 && std::all_of(o.pictures.begin(), o.pictures.end(), [&](const Uuid& id) {
+            return r.context.talking.contains(id);
+        }))
+        if (const auto who = oneTalkerSaid(c, r); who && who->named && who->anyone) {
+            r.out.unread.push_back(whichTalker(r, who->words, o.pictures));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return true;
+        }
+    // "While they talk", read as every talking shot: the talking itself, wherever it is.
+    if (!span && !cannot.empty() && !o.pictures.empty() &&
+        std::set<Uuid>(o.pictures.begin(), o.pictures.end()) ==
+            [&] {
+                const auto t = talkingShots(r);
+                return std::set<Uuid>(t.begin(), t.end());
+            }() &&
+        !oneTalkerSaid(c, r) &&
+        std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
+            const auto t = token(w);
+            if (!t || t->kind != Token::Kind::file || t->index >= r.fileWords.size()) return false;
+            const Clause said(QString::fromStdString(r.fileWords[t->index]).toLower());
+            return has(said, {"talk", "talks", "talking", "speak", "speaks", "speaking", "chat", "chatting"}, true);
+        }))
+        cannot.clear();
     if (!span && !cannot.empty()) {
         r.out.unread.push_back(r.typed(c) + " (" + cannot + ")");
         c.use(0, c.w.size());
@@ -6137,8 +6302,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool offAfter = !fading && !coversAVoice(c) && (oneOf(word(end), {"off", "out", "muted", "removed", "gone"}) ||
                                       (oneOf(word(end + 1), {"off", "out"}) && !oneOf(word(end), {"of", "from", "for"})) ||
                                       toGo);
-    const auto offVerb = before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete", "silence",
-                                 "strip", "ditch", "stop", "minus", "rid", "removing", "muting", "dropping"});
+    // "Drop the music under the baker's voice", "drop the song while grandad talks": dropped
+    // under someone talking, the music goes down there, never out.
+    const bool underTalk =
+        has(c, {"voice", "voices", "talk", "talks", "talking", "speak", "speaks", "speaking", "speech"}, true);
+    const auto offVerb = underTalk ? before({"no", "without", "remove", "mute", "kill", "lose", "delete", "silence",
+                                             "strip", "ditch", "stop", "minus", "rid", "removing", "muting"})
+                                   : before({"no", "without", "remove", "mute", "drop", "kill", "lose", "delete",
+                                             "silence", "strip", "ditch", "stop", "minus", "rid", "removing",
+                                             "muting", "dropping"});
     const bool takeOut = has(c, {"take out", "turn off", "switch off", "cut out", "take the music out",
                                  "take away", "get rid of"});
     const bool carriedOff = carried && !offVerb && oneOf(verb, {"mute", "remove", "drop", "kill", "lose", "delete",
@@ -6656,8 +6828,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     auto down = find(c, {"lower", "quieter", "softer", "down", "turn down", "bring down", "reduce", "less loud",
                                "too loud", "duck", "less", "decrease", "so loud", "gentler", "lower the volume",
                                "quieten", "quiet down", "tone down", "under the voice*", "under the talk*",
-                               "behind the voice*", "under the speech"},
+                               "behind the voice*", "under the speech", "dip", "dips", "drop", "drops"},
                            0);
+    // "Keep the music low whenever grandad talks", "the song should sit low under her": low
+    // where someone talks is the song lowered there.
+    if (!down && has(c, {"voice", "voices", "talk", "talks", "talking", "speak", "speaks", "speaking", "speech"}, true))
+        if (const auto low = find(c, {"low", "quiet", "soft"}, 0);
+            low && low->begin > 0 &&
+            oneOf(c.w[low->begin - 1], {"keep", "keeps", "stay", "stays", "sit", "sits", "be", "go", "goes", "it",
+                                        "music", "song", "tune", "them"}))
+            down = low;
     auto up = find(c, {"louder", "up", "turn up", "raise", "boost", "too quiet", "too soft", "increase",
                        "pump up", "crank", "more", "higher"});
     // "Once the city shows up", "when the guide pops up": someone or something appearing.
@@ -6707,6 +6887,31 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         const QString said = QString::fromStdString(r.typed(c));
         if (down && said.contains(whileTalking) && !said.contains(moment)) a.value = "talking";
         if (covering && down && !a.target.span) a.value = "talking";
+        if (down && a.target.span && talkerShotsNamed(c, r, o)) a.value = "talking";
+        // "While mum is talking" where no shot's name says mum, "when the girl speaks" among
+        // several talking shots: whose talking is meant is asked back, the talking shots
+        // named; the music goes down under no one else's talk.
+        if (a.value == "talking" && !a.target.span)
+            if (const auto who = oneTalkerSaid(c, r); who && who->named && who->anyone && o.pictures.size() > 1) {
+                r.out.unread.push_back(whichTalker(r, who->words, o.pictures));
+                c.use(0, c.w.size());
+                r.previousUnread = true;
+                return true;
+            }
+        if (a.value == "talking" && !a.target.span)
+            if (const auto who = oneTalkerSaid(c, r); who && !who->named) {
+                const std::vector<Uuid> talkers = talkingShots(r);
+                if (who->anyone && talkers.size() == 1) {
+                    Objects one;
+                    one.pictures = talkers;
+                    a.target.span = shotsSpan(r, one);
+                } else {
+                    r.out.unread.push_back(whichTalker(r, who->words, talkers));
+                    c.use(0, c.w.size());
+                    r.previousUnread = true;
+                    return true;
+                }
+            }
         c.use(h->begin, h->end);
         if (than && against) c.use(than->begin, than->end);
         a.amount = levelStep(c, (down ? -1 : 1) * (against ? -1 : 1));
