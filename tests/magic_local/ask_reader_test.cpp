@@ -2796,6 +2796,15 @@ TEST(AskReader, TheSongAlreadyThereIsTheOneAskedOf) {
         {"can you lower the song whenever the talk is speaking?", "music level talking -6 on the music from 0 to 8"},
         {"music quieter as the talk tells his story", "music level talking -6 on the music from 0 to 8"},
         {"turn the music down while talk speaks", "music level talking -6 on the music from 0 to 8"},
+        // A feel complained of asks another song (here the only other one); said of the song as
+        // it is, nothing.
+        {"the music is too romantic", "music swap marimba-groove.wav on the music"},
+        {"the song is a bit much", "music swap marimba-groove.wav on the music"},
+        {"the music is kinda boring", "music swap marimba-groove.wav on the music"},
+        {"the music is dull, swap it", "music swap marimba-groove.wav on the music"},
+        {"the music is romantic", ""},
+        {"this song is so cheerful", ""},
+        {"the music's really calm", ""},
     };
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(read(r.request), e.p), r.asks) << r.request;
     for (const char* request : {"fade the music out gently", "fade the song out over the last 5 seconds"}) {

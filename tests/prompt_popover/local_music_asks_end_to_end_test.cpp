@@ -1863,6 +1863,10 @@ TEST_F(LocalMusicAsksEndToEnd, AFeelSaidOfTheSongThereSwapsItForASongOfThatFeel)
         {"something with drums instead", true, false, false},
         {"the drums one please", true, false, false},
         {"make the music quieter", false, false, true},
+        // Complained of, too much or too little going on in it.
+        {"the music is a bit much", false, true, false},
+        {"the music is boring", true, false, false},
+        {"the music is a bit dull, swap it", true, false, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
@@ -1890,6 +1894,17 @@ TEST_F(LocalMusicAsksEndToEnd, AFeelSaidOfTheSongThereSwapsItForASongOfThatFeel)
             if (c.kind == ClipKind::audio && c.linkID) {
                 EXPECT_EQ(*start.clip(c.id), c) << "the shots' own sound as it was: " << note;
             }
+    }
+    // Said of the song as it is, with no word asking a change, the feel swaps nothing; the
+    // note says what Local can do to the music.
+    for (const char* request : {"the music is romantic", "this music is so cheerful", "the music feels calm",
+                                "the music is jazz"}) {
+        SCOPED_TRACE(request);
+        const Project start = model.project();
+        const std::string note = ask(model, request);
+        EXPECT_EQ(model.project().clips, start.clips) << note;
+        EXPECT_NE(note.find("how the music is"), std::string::npos) << note;
+        EXPECT_NE(note.find("swap the song"), std::string::npos) << note;
     }
 }
 

@@ -6746,15 +6746,23 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             if (c.usedAt(i) || token(c.w[i]) || oneOf(c.w[i], levelOrSpeed)) continue;
             // "Busy", "hectic", "chaotic": too much going on in it, which only a calmer song mends.
             const bool busy = oneOf(c.w[i], {"busy", "hectic", "chaotic", "frantic", "manic", "overwhelming", "much"});
-            const Feel f = busy ? Feel::lively : SongByFeel::feelOf(SongByFeel::plain(c.w[i]));
+            // "Boring", "dull", "flat": too little going on in it, which a livelier song mends.
+            const bool dull = oneOf(c.w[i], {"boring", "dull", "bland", "lifeless", "dreary", "flat", "lacklustre",
+                                             "lackluster", "uninspiring", "meh"});
+            const Feel f = busy ? Feel::lively : dull ? Feel::calm : SongByFeel::feelOf(SongByFeel::plain(c.w[i]));
             if (f == Feel::none) continue;
             const auto before = [&](std::size_t back) -> std::string_view {
                 return i >= back ? std::string_view(c.w[i - back]) : std::string_view();
             };
-            tooMuch = oneOf(before(1), {"too", "less", "so", "overly"}) ||
+            // "So cheerful" says how it is, as "very cheerful" does; "so" is too much only beside
+            // a word that makes it so ("way so much", "so very").
+            tooMuch = dull || oneOf(before(1), {"too", "less", "overly"}) ||
                       (oneOf(before(1), {"bit", "little"}) && oneOf(before(2), {"too", "less"})) ||
-                      (oneOf(before(1), {"way", "far", "much", "really"}) && oneOf(before(2), {"too", "so"})) ||
-                      (oneOf(before(2), {"too", "less"}) && oneOf(before(1), {"way", "far", "much", "really", "a"}));
+                      (oneOf(before(1), {"way", "far", "much", "really"}) && oneOf(before(2), {"too"})) ||
+                      (oneOf(before(2), {"too", "less"}) && oneOf(before(1), {"way", "far", "much", "really", "a"})) ||
+                      // "A bit much", "a little much": too much, said gently.
+                      (c.w[i] == "much" && oneOf(before(1), {"bit", "little", "tad", "touch"}) && before(2) == "a") ||
+                      (c.w[i] == "much" && oneOf(before(1), {"so", "way", "very"}));
             // "Much" alone is no feel: "too much" is.
             if (c.w[i] == "much" && !tooMuch) continue;
             at = i;
@@ -6774,6 +6782,28 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             useWord(c, {"more", "want", "need", "prefer", "rather", "i", "we", "would", "like", "i'd", "id"});
             Ask a = musicAsk(MusicAsk::Op::swap);
             return finishMusic(std::move(a));
+        }
+        // "The music is romantic", "this song is so cheerful", "the music's very country": a feel
+        // said of the song as it is, with no word asking it changed, is no ask to swap it.
+        const auto saysHowItIs = [&](std::size_t i) {
+            if (tooMuch) return false;
+            if (has(c, {"make", "making", "should", "could", "can", "would", "want", "need", "needs", "needed",
+                        "more", "less", "try", "change", "swap", "switch", "replace", "prefer", "rather", "like",
+                        "wish", "instead", "please", "pls", "give", "get", "go", "use", "put", "be", "not", "isn't",
+                        "isnt", "enough", "lacks", "missing"},
+                    true))
+                return false;
+            std::size_t k = i;
+            while (k > 0 && oneOf(c.w[k - 1], {"very", "really", "quite", "so", "pretty", "rather", "kinda", "kind",
+                                               "of", "sort", "super", "lovely", "nice", "and", "bit", "a", "little",
+                                               "nicely", "properly", "rather", "fairly", "totally", "beautifully"}))
+                --k;
+            return k > 0 && (oneOf(c.w[k - 1], {"is", "it's", "its", "sounds", "feels", "seems", "was", "are"}) ||
+                             (c.w[k - 1].size() > 2 && c.w[k - 1].ends_with("'s")));
+        };
+        if (at && !negated(c.w, *at) && saysHowItIs(*at)) {
+            c.use(0, c.w.size());
+            return true;
         }
         if (at && !negated(c.w, *at)) {
             const auto wordFor = [](Feel f) -> std::string {
@@ -14720,6 +14750,12 @@ void finish(Reading& r) {
                     continue;
                 }
             }
+            // "The music is dull, swap it": the swap the complaint asked, said again, is one swap.
+            if (lays && laid && a.music->op == MusicAsk::Op::swap && !a.music->song && a.music->style.empty() &&
+                !a.target.span && std::any_of(kept.begin(), kept.end(), [](const Ask& b) {
+                    return b.music && b.music->op == MusicAsk::Op::swap && !b.target.span;
+                }))
+                continue;
             if (lays && laid) {
                 r.out.unread.push_back(a.words + " (one song lies under the edit at a time)");
                 continue;

@@ -303,6 +303,15 @@ QString saidNote(const std::string& request) {
                QStringLiteral(": it says how your video is to stay, so Local left it as it was. To change how it "
                               "feels, say what to do, for example \u201Cmake it calmer\u201D or \u201Cmake it "
                               "warmer\u201D.");
+    // "The music is romantic", "this song is jazz": said of the music, what it can do to the music.
+    static const QRegularExpression music(QStringLiteral("\\b(?:music|song|songs|tune|soundtrack|track)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (QString::fromStdString(request).contains(music))
+        return QStringLiteral("Local read no change asked in ") + quotedRequest(request) +
+               QStringLiteral(": it says how the music is, not what to change, so Local left your video as it was. "
+                              "Local can swap the song for another, by name or by how it should feel, turn it up "
+                              "or down, fade it or take it out: say what to do, for example \u201Cswap the song "
+                              "for a calmer one\u201D or \u201Cturn the music down\u201D.");
     return QStringLiteral("Local read no change asked in ") + quotedRequest(request) +
            QStringLiteral(": it says how your video is, not what to change, so Local left your video as it was. To "
                           "change something, say what to do, for example \u201Cmake the beach brighter\u201D or "
