@@ -2831,6 +2831,7 @@ TEST(AskReader, TheMusicLoweredUnderOnePersonIsLoweredWhileTheyTalk) {
     const MediaAsset she = e.media("she-caught-one.mp4", MediaKind::video, 8, true);
     const MediaAsset baker = e.media("baker-shapes-the-loaves.mp4", MediaKind::video, 12, true);
     const MediaAsset banjo = e.media("banjo-tune.wav", MediaKind::audio, 60);
+    e.media("midnight-tango.wav", MediaKind::audio, 60);
     e.shot(grandad, 0, 10, std::nullopt, 0, e.a1);
     e.shot(boat, 10, 5, std::nullopt, 0, e.a1);
     e.shot(she, 15, 7, std::nullopt, 0, e.a1);
@@ -2867,6 +2868,14 @@ TEST(AskReader, TheMusicLoweredUnderOnePersonIsLoweredWhileTheyTalk) {
         {"lower the music under the boat", "music level -6 on the music from 10 to 15"},
         {"duck the music under the boat shot", "music level -6 on the music from 10 to 15"},
         {"drop the music under the boat", "music remove on the music from 10 to 15"},
+        // Beside another ask: each is read, "it" after the music said to look brighter or warmer
+        // is the picture, and a song swapped in comes in before the level asked of the music.
+        {"lower the music under grandad and make it brighter",
+         "music level talking -6 on the music from 0 to 10; exposure +0.5"},
+        {"turn the music down and make it warmer", "music level -6 on the music; warmth +20"},
+        {"duck the music under the baker and swap it for the tango",
+         "music swap midnight-tango.wav on the music; music level talking -6 on the music from 22 to 30"},
+        {"make the music brighter", "music swap midnight-tango.wav on the music"},
     };
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, heard), e.p), r.asks) << r.request;
 }

@@ -1159,8 +1159,9 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhileOnePersonTalksCoversAllTheirTalk
                                                "-i", said, "-af", "apad"} +
                                        MediaFixtures::h264Video() + MediaFixtures::aacSound());
     const QString drone = madeSong("long-drone.wav", "0.3*sin(2*PI*110*t)+0.2*sin(2*PI*165*t)", 20);
-    ASSERT_FALSE(grandad.isEmpty() || drone.isEmpty());
-    EditorModel& model = openWith(madeMedia() + QStringList{grandad, drone});
+    const QString tango = madeSong("midnight-tango.wav", "0.3*sin(2*PI*196*t)*exp(-4*mod(t\\,0.5))", 24);
+    ASSERT_FALSE(grandad.isEmpty() || drone.isEmpty() || tango.isEmpty());
+    EditorModel& model = openWith(madeMedia() + QStringList{grandad, drone, tango});
     const MediaAsset& talk = asset(model, "talk.mp4");
     const MediaAsset& knot = asset(model, "grandad-ties-a-knot.mp4");
     const Uuid droneID = asset(model, "long-drone.wav").id;
@@ -1198,6 +1199,25 @@ TEST_F(LocalMusicAsksEndToEnd, TheMusicDownWhileOnePersonTalksCoversAllTheirTalk
             EXPECT_NEAR(levelAt(after, t), 0, 1e-6) << "as it was at " << t << ": " << note;
         EXPECT_NE(note.find("while grandad-ties-a-knot"), std::string::npos) << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    // Asked beside a swap, the song that comes in is the one lowered under him; a fade asked
+    // with it is done and said.
+    {
+        const std::string note = ask(model, "duck the music under grandad and swap it for the tango");
+        const Project after = model.project();
+        for (const Clip& c : MusicBed::songs(after)) EXPECT_EQ(c.assetID, asset(model, "midnight-tango.wav").id) << note;
+        for (double t = first + 0.05; t < last - 0.05; t += 0.1)
+            EXPECT_LT(levelAt(after, t), -0.5) << "under grandad at " << t << ": " << note;
+        for (const double t : {1.0, 4.0, 16.0}) EXPECT_NEAR(levelAt(after, t), 0, 1e-6) << t << ": " << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    {
+        const std::string note = ask(model, "swap to the tango and fade it out at the end");
+        const std::vector<Clip> songs = MusicBed::songs(model.project());
+        ASSERT_FALSE(songs.empty()) << note;
+        EXPECT_GT(songs.back().fadeOut, 0) << note;
+        EXPECT_NE(note.find("fading out at the end"), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, model.project(), note, "every picture as it was");
     }
     // Someone no shot is named for: whose talking is asked back, the talking shots named,
     // and the music goes down under no one.

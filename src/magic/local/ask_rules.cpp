@@ -6742,8 +6742,15 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         std::optional<std::size_t> at;
         Feel feel = Feel::none;
         bool tooMuch = false;
+        // "Lower the music under grandad and make it brighter": "it" after the music, said to
+        // look brighter, darker or warmer, is the picture, whose look those words ask.
+        const bool pronoun = noun && oneOf(c.w[noun->begin], {"it", "them"});
         for (std::size_t i = 0; i < c.w.size() && !at; ++i) {
             if (c.usedAt(i) || token(c.w[i]) || oneOf(c.w[i], levelOrSpeed)) continue;
+            if (pronoun && oneOf(c.w[i], {"bright", "brighter", "brightest", "dark", "darker", "darkest", "moody",
+                                          "moodier", "warm", "warmer", "cool", "cooler", "cold", "colder", "vivid",
+                                          "punchy", "punchier", "sunny", "sunnier", "gloomy", "grim"}))
+                continue;
             // "Busy", "hectic", "chaotic": too much going on in it, which only a calmer song mends.
             const bool busy = oneOf(c.w[i], {"busy", "hectic", "chaotic", "frantic", "manic", "overwhelming", "much"});
             // "Boring", "dull", "flat": too little going on in it, which a livelier song mends.
@@ -14729,6 +14736,24 @@ void finish(Reading& r) {
                                    " went on and " + words + (said.size() == 1 ? " was" : " were") + " left out");
         }
         r.out.asks = std::move(kept);
+    }
+    // "Duck the music under the baker and swap it for the tango": the song comes in first and
+    // what is asked of the music's level or fades is then asked of the song there, so a level
+    // over a stretch is not lost with the song it was set on.
+    {
+        const auto ofLevel = [](const Ask& a) {
+            return a.what == Ask::What::music && a.music &&
+                   (a.music->op == MusicAsk::Op::level || a.music->op == MusicAsk::Op::fade);
+        };
+        for (std::size_t i = 1; i < r.out.asks.size(); ++i) {
+            const Ask& a = r.out.asks[i];
+            if (a.what != Ask::What::music || !a.music || a.music->op != MusicAsk::Op::swap || a.target.span) continue;
+            std::size_t to = i;
+            while (to > 0 && ofLevel(r.out.asks[to - 1])) --to;
+            if (to == i) continue;
+            std::rotate(r.out.asks.begin() + qsizetype(to), r.out.asks.begin() + qsizetype(i),
+                        r.out.asks.begin() + qsizetype(i) + 1);
+        }
     }
     // One song laid: a second song asked for in another clause is named back, never laid over
     // the first ("the groove from the start and the summer song from the photo").

@@ -906,6 +906,7 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (laid.talking > 0) said += ", the voices kept above it";
                 std::vector<MagicEdit> edits = laid.edits();
                 said += fadedIn(project, edits, m, song->id);
+                if (m.fadeOut) said += ", fading out at the end";
                 return planned(project, edits, said + "." + (chosen.empty() ? "" : " " + chosen));
             }
             // The songs that give way to it are taken out first, their shots' sound brought back
