@@ -2648,7 +2648,8 @@ TEST(AskReader, ADegreeWordMovesTheAmountTheSameWayEverywhere) {
 
 // How someone in a shot looks is no look of the picture: it is named back and nothing
 // changes. An age said of the picture ("make it look older") is a look still, and a name of
-// the library that is a person's role is that person, not the shot.
+// the library that is a person's role is that person, not the shot, unless what they are to
+// look like is a kind of picture ("like an old film").
 TEST(AskReader, HowSomeoneInAShotLooksIsNamedBackNeverAGrade) {
     Edit e;
     const MediaAsset trainee = e.media("trainee-intro.mp4", MediaKind::video, 6, true);
@@ -2679,6 +2680,9 @@ TEST(AskReader, HowSomeoneInAShotLooksIsNamedBackNeverAGrade) {
         {"make the beach look older", "look Faded on beach.mp4"},
         {"make the trainee clip look older", "look Faded on trainee-intro.mp4"},
         {"make the trainee black and white", "look Mono on trainee-intro.mp4"},
+        // A likeness to a kind of picture is the shot's look, whoever is named.
+        {"make the trainee look like an old film from the seventies", "look Film print on trainee-intro.mp4"},
+        {"make the trainee look like an old polaroid", "look Faded on trainee-intro.mp4"},
     };
     for (const Row& r : rows)
         EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;

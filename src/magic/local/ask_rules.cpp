@@ -2552,6 +2552,19 @@ bool personLook(Clause& c, Reading& r) {
                !oneOf(c.w[k], kAges) && !oneOf(c.w[k], kPersonOnly))
             ++k;
         if (k >= c.w.size()) continue;
+        // "Make the baker look like an old film", "grandma looks like a polaroid": a likeness to
+        // a kind of picture is how the shot looks, whoever is named.
+        bool likePicture = false;
+        for (std::size_t x = l + 1; x < std::min(c.w.size(), l + 7) && !likePicture; ++x)
+            likePicture = x > l + 1 && oneOf(c.w[l + 1], {"like", "as"}) &&
+                          oneOf(c.w[x], {"film", "films", "movie", "movies", "photo", "photograph", "polaroid",
+                                         "postcard", "painting", "cartoon", "comic", "footage", "tape", "vhs",
+                                         "video", "tv", "television", "newsreel", "western", "noir", "picture"}) &&
+                          // "Like a movie star": someone of the pictures, as a person looks.
+                          !(x + 1 < c.w.size() && oneOf(c.w[x + 1], {"star", "stars", "actor", "actress", "character",
+                                                                     "hero", "heroine", "villain", "icon", "legend",
+                                                                     "model", "director", "extra"}));
+        if (likePicture) continue;
         // Who looks so: the word right before the verb.
         const std::string& who = c.w[l - 1];
         // "Make his face look less shiny", "her skin look smoother": any way a part of someone looks.
