@@ -230,7 +230,8 @@ inline void cubeRowsBGRA8With(const Frame& src, Frame& dst, const ColorCube& cub
     Axis byByte[256];
     for (int v = 0; v < 256; ++v) byByte[v] = axis(static_cast<float>(v) / 255.0f, n);
     bool eights = false;
-    if constexpr (eight) eights = eightAgrees(byByte, n);
+    // Entry offsets are 32-bit there: tables up to 812 points a side.
+    if constexpr (eight) eights = cube.entryCount() * 4 <= std::size_t{INT32_MAX} && eightAgrees(byByte, n);
     const __m128 k255 = _mm_set1_ps(255.0f);
     for (int y = y0; y < y1; ++y) {
         const std::uint8_t* s = src.row(y);
