@@ -5811,6 +5811,16 @@ TEST(AskReader, ALibraryShotToldByWhatIsSaidInItIsPutInWhereSaid) {
              {"start with the clip where she shouts does it hurt", "order start on girl-asks-about-honey.mp4"},
          })
         EXPECT_EQ(read(r.request), r.asks) << r.request;
+    // The word for the bit names no shot, though a name holds it ("part" of actor-plays-her-part).
+    Apiary stage;
+    const MediaAsset actor = stage.media("actor-plays-her-part.mp4", MediaKind::video, 8, true);
+    const MediaAsset manager = stage.media("stage-manager-on-the-mic.mp4", MediaKind::video, 8, true);
+    stage.shot(actor, 37, 8, std::nullopt, 0, stage.a1);
+    AskReader::Context backstage{stage.p, {}, nullptr, {actor.id, manager.id}};
+    backstage.heard = {{actor.id, "I love this dress, the costume took weeks."}, {manager.id, "Places please, everyone."}};
+    EXPECT_EQ(AskReader::describe(
+                  AskReader::read("put the part where the stage manager calls places at the end", backstage), stage.p),
+              "add count 1 at the end on stage-manager-on-the-mic.mp4");
     const std::string none = read("add the bit where someone talks about dragons at the end");
     EXPECT_EQ(none.find("add count"), std::string::npos) << none;
 }

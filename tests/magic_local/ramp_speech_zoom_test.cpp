@@ -205,6 +205,24 @@ TEST(LocalSpeechTest, CutsTheSentenceThatHoldsTheWordsAtThePausesAroundIt) {
             }
         }
     }
+    // Two sentences holding the words: the one that says them closest together.
+    {
+        const Transcript loose = sentences({{1, 1.4, "see"}, {1.5, 1.9, "the"}, {2, 2.4, "dry"}, {2.5, 3, "tomorrow."},
+                                            {4, 4.4, "see"}, {4.5, 4.9, "you"}, {5, 6, "tomorrow."}});
+        Ask a;
+        a.what = Ask::What::saying;
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files = {talk.id};
+        a.value = "see tomorrow";
+        const auto o = LocalSpeech::cutSaying(a, e.p, [&](const Uuid&) { return std::optional(loose); });
+        ASSERT_TRUE(o.plan) << o.said;
+        std::vector<std::pair<double, double>> kept;
+        for (const Clip& k : onTrack(applied(o), e.v1))
+            if (k.assetID == talk.id) kept.emplace_back(k.sourceStart, k.sourceStart + k.duration);
+        ASSERT_EQ(kept.size(), 2u) << o.said;
+        EXPECT_NEAR(kept[0].second, 3.5, 1e-6) << o.said;
+        EXPECT_NEAR(kept[1].first, 6.5, 1e-6) << o.said;
+    }
     Ask a;
     a.what = Ask::What::saying;
     a.target.kind = AskTarget::Kind::files;

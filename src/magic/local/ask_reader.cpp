@@ -1618,10 +1618,15 @@ void toldBySaying(const QString& typed, std::vector<Span>& spans, Reading& r, co
         std::vector<std::size_t> these = talking;
         std::vector<std::size_t> named;
         bool other = false;
+        // The word for the clip or the bit of it ("the part" of actor-talks-about-her-part) names
+        // no one: the words after it say which.
+        static const QRegularExpression noun(QStringLiteral("^\\w+"));
+        const qsizetype nounEnd = from + noun.match(m.captured(1)).capturedLength();
         for (std::size_t k = 0; k < spans.size(); ++k) {
             if (!(from < spans[k].to && spans[k].from < to)) continue;
             named.push_back(k);
             const Span& sp = spans[k];
+            if (sp.to <= nounEnd) continue;
             const auto it = sp.token.kind == Token::Kind::file && sp.more.empty()
                                 ? std::find_if(talking.begin(), talking.end(),
                                                [&](std::size_t a) { return p.assets[a].id == r.files[sp.token.index]; })

@@ -326,7 +326,7 @@ Outcome LocalSpeech::cutSaying(const Ask& ask, const Project& project, const Tra
     };
     std::vector<Found> best;
     int bestHeld = 0;
-    std::size_t bestRun = 0;
+    std::size_t bestRun = 0, bestSpread = 0;
     std::vector<std::string> unheard;
     for (const Clip& shot : shots) {
         if (project.isLocked(shot.trackID) || shot.speed <= 0 || shot.reversed.value_or(false) || shot.reversedFrom ||
@@ -348,10 +348,25 @@ Outcome LocalSpeech::cutSaying(const Ask& ask, const Project& project, const Tra
                     text += (text.empty() ? "" : " ") + said[k].text;
                 }
                 const int held = heardOf(asked, words);
-                if (held < bestHeld || held == 0 || (held == bestHeld && run > bestRun)) continue;
-                if (held > bestHeld || run < bestRun) best.clear();
+                // Held as much, the words said closest together: "see you tomorrow" before "see the
+                // dry and tomorrow".
+                std::size_t spread = 0;
+                {
+                    std::optional<std::size_t> lo, hi;
+                    for (std::size_t k = 0; k < words.size(); ++k)
+                        if (heardOf(asked, {words[k]}) > 0) {
+                            if (!lo) lo = k;
+                            hi = k;
+                        }
+                    if (lo) spread = *hi - *lo;
+                }
+                if (held < bestHeld || held == 0 || (held == bestHeld && run > bestRun) ||
+                    (held == bestHeld && run == bestRun && spread > bestSpread))
+                    continue;
+                if (held > bestHeld || run < bestRun || spread < bestSpread) best.clear();
                 bestHeld = held;
                 bestRun = run;
+                bestSpread = spread;
                 // From the middle of the pause before to the middle of the pause after, so the
                 // sentences either side meet across a pause as long as the two were on average.
                 // With no words before it in the shot, the cut takes as much after it as it takes
