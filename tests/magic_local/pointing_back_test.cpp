@@ -100,6 +100,43 @@ TEST(PointingBackTest, ItAfterTwoNamedClipsIsTheOneMovedOrTheLastNamed) {
     }
 }
 
+// After shots are taken out, "it", "everything" and "the rest" are the edit they leave: the
+// shots go and the change lands on every shot left. "Them" still points at the shots named.
+TEST(PointingBackTest, ItAfterShotsTakenOutIsTheEditLeft) {
+    struct Case {
+        const char* request;
+        std::vector<const char*> gone;
+    };
+    const std::vector<Case> cases{
+        {"take out the city and make it warmer", {"city.mov"}},
+        {"cut the beach and the city and make it brighter", {"beach.mov", "city.mov"}},
+        {"delete the traffic, then make everything brighter", {"traffic.mov"}},
+        {"remove the city clip and make the rest warmer", {"city.mov"}},
+        {"get rid of the beach and brighten it", {"beach.mov"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.request);
+        Shots s;
+        const auto o = handled(k.request, s.e.p);
+        const Project after = applied(o);
+        for (const MediaAsset* a : {&s.talk, &s.beach, &s.city, &s.traffic, &s.photo}) {
+            const bool gone = std::find_if(k.gone.begin(), k.gone.end(), [&](const char* n) { return a->name == n; }) !=
+                              k.gone.end();
+            const auto now = shotOf(after, *a);
+            EXPECT_EQ(now.has_value(), !gone) << a->name << ": " << o.said;
+            if (now) {
+                EXPECT_TRUE(now->grade.has_value()) << a->name << " left unchanged: " << o.said;
+            }
+        }
+    }
+    // "Them" after shots taken out is the shots named: they stay, changed, as the note says.
+    Shots s;
+    const auto o = handled("remove the beach and the city and make them warmer", s.e.p);
+    const Project after = applied(o);
+    ASSERT_TRUE(shotOf(after, s.beach) && shotOf(after, s.city)) << o.said;
+    EXPECT_FALSE(shotOf(after, s.talk)->grade.has_value()) << o.said;
+}
+
 TEST(PointingBackTest, ALengthInSecondsBesideAComplaintIsThatLengthToTheFrame) {
     for (const char* request : {"the talk goes on too long, cut his clip to 3 seconds",
                                 "the talk drags, make her clip 3 seconds long",

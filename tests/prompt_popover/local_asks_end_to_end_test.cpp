@@ -2032,6 +2032,29 @@ TEST_F(LocalAsksEndToEnd, EveryShotALengthTakesOutIsNamedInTheNote) {
     }
 }
 
+// A shot taken out beside a length of the whole edit goes with the cut that gives the length:
+// the edit left is that long, never that long and then a shot shorter; the note names the shot.
+TEST_F(LocalAsksEndToEnd, AShotTakenOutBesideALengthLeavesAnEditOfThatLength) {
+    const QStringList files = editFiles();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    EditorModel& model = openEdit(files);
+    const Uuid city = asset(model, "city.mp4").id;
+    for (const char* request : {"take out the city and make it 12 seconds", "cut the city clip and make it 12 seconds long"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::size_t undo = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        for (const Clip& c : pictures(after)) EXPECT_NE(*c.assetID, city) << note;
+        EXPECT_NEAR(pictureEnd(after), 12, 0.1) << note;
+        EXPECT_TRUE(mentions(note, {"city"})) << note;
+        EXPECT_EQ(model.history().undoStack().size(), undo + 1) << note;
+        model.history().undo();
+        processEvents();
+        EXPECT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+}
+
 // A shot said to stay, an opinion of a shot, and shots left out of a change by their place:
 // every shot is still in the edit afterwards, and a change asked of the rest leaves the shot
 // left out as it was.

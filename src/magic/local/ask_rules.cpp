@@ -13356,8 +13356,15 @@ void readClause(Clause& c, Reading& r) {
         r.previousUnread = true;
         return;
     }
+    // "Cut the climb and the crowd and make it black and white", "take out the crowd shot and
+    // make it warmer": after shots were taken out, "it" is the edit they leave, never the shots
+    // gone.
+    // What is said of a shot as it is ("lose the beach, it is too loud") is still of the shot:
+    // why it goes.
+    const bool leftAfterOut = takenOut && !back && !saidOfShot && !own.empty() && !oneOf(own, {"is", "are", "was", "looks", "sounds", "seems", "feels"}) && r.previous.picture() &&
+                              !has(c, {"them", "those", "these", "they", "both", "each", "their"}, true);
     if (!o.picture() && (!o.music || back) && !wholeEdit && (own.empty() || pronoun || saidOfShot || back) &&
-        !ofOwnThing) {
+        !ofOwnThing && !leftAfterOut) {
         const Objects& p = r.previous;
         if (back && p.picture()) o.back = back;
         if (const auto question = itOrTheEdit(c, r, asksAtStart, saidOfShot)) {

@@ -151,6 +151,13 @@ void settle(const RunPtr& run, Reading reading) {
     const bool beatCut = std::any_of(asks.asks.begin(), asks.asks.end(), [](const Ask& a) {
         return a.what == Ask::What::improve && a.value == "beat";
     });
+    // A length or pace the show gives the whole edit, or its cut to the beat, is of the edit the
+    // request leaves: files the same request takes out go with the show's cut ("take out the
+    // climb and make it 30 seconds" is 30 seconds without the climb), never after it.
+    const bool showRetimes = std::any_of(asks.asks.begin(), asks.asks.end(), [hasEdit](const Ask& a) {
+        using W = Ask::What;
+        return AsksRecipe::forShow(a, hasEdit) && (a.what == W::length || a.what == W::pace || a.what == W::improve);
+    });
     for (const Ask& a : asks.asks) {
         // A frame the project already has, and a length relative to an edit
         // that isn't there, are said rather than handed on.
@@ -204,7 +211,9 @@ void settle(const RunPtr& run, Reading reading) {
         const bool withCut = (newCut && ((a.what == Ask::What::title && !a.retitle) || a.what == Ask::What::music)) ||
                              (beatCut && a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::add &&
                               !a.target.span);
-        (AsksRecipe::forShow(a, hasEdit) || withCut ? forShow.asks : rest).push_back(a);
+        const bool outWithCut = showRetimes && !newCut && a.what == Ask::What::remove &&
+                                a.target.kind == AskTarget::Kind::files && !a.target.except && !a.target.files.empty();
+        (AsksRecipe::forShow(a, hasEdit) || withCut || outWithCut ? forShow.asks : rest).push_back(a);
     }
     if (forShow.empty()) return detail::handlerAsks(run, rest, asks.unread, std::move(notes));
 
