@@ -1430,9 +1430,10 @@ TEST(AskReader, WordsToShowAskedWithNoTitleWordAreATitle) {
         {"put congratulations over the city",
          " | unread: Should \u201ccongratulations\u201d be shown as words on the picture, as in: put "
          "\u201ccongratulations\u201d over the city (with the words in quotes)?"},
-        {"put happy retirement on the last shot",
-         " | unread: Should \u201chappy retirement\u201d be shown as words on the picture, as in: put "
-         "\u201chappy retirement\u201d on the last shot (with the words in quotes)?"},
+        // Two words or more in small letters that nothing else reads and no name holds: words to show.
+        {"put happy retirement on the last shot", "title happy retirement at 0:17"},
+        {"add see you next year at the end", "title see you next year at the end"},
+        {"put thanks for watching on the end", "title thanks for watching at the end"},
         {"add 3 seconds of fog at the end", " | unread: add 3 seconds of fog at the end"},
         {"cut the bit where it says Hello", " | unread: cut the bit where it says hello"},
         {"make it say thanks in my voice", " | unread: make it say thanks in my voice"},

@@ -211,7 +211,7 @@ bool wordsToShow(const QRegularExpressionMatch& m, const QString& words, const Q
     // nothing reads the clause.
     if (!capital && !exclaimed) {
         // Only plain words, put: "add 3 seconds of fog" adds a thing, and an amount is no words.
-        static const QRegularExpression plainPut(QStringLiteral("^(?:put|stick|place|slap|plaster|display)\\b"),
+        static const QRegularExpression plainPut(QStringLiteral("^(?:put|stick|place|slap|plaster|display|add|pop|throw)\\b"),
                                                  QRegularExpression::CaseInsensitiveOption);
         if (!plainPut.match(m.captured(0)).hasMatch() ||
             std::any_of(words.begin(), words.end(), [](QChar ch) { return ch.isDigit(); }))
@@ -2852,7 +2852,7 @@ bool shortens(const Ask& a) {
     return false;
 }
 
-Asks readOnce(const std::string& typedText, const Context& context, bool talkWords);
+Asks readOnce(const std::string& typedText, const Context& context, bool talkWords, bool requoted = false);
 
 }  // namespace
 
@@ -2864,8 +2864,9 @@ namespace {
 
 // `talkWords`: words saying the talking is to stay whole are read as they stand, which they
 // are when nothing of the request cuts anything.
-Asks readOnce(const std::string& typedText, const Context& context, bool talkWords) {
+Asks readOnce(const std::string& typedText, const Context& context, bool talkWords, bool requoted) {
     Reading r{context};
+    r.requoted = requoted;
     const QString asTyped = QString::fromStdString(typedText);
     QString typed = asTyped;
     std::vector<Ask> cutsBySaying;
@@ -2921,6 +2922,41 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
     for (const auto& [words, question] : r.untold)
         std::erase_if(r.out.unread, [&](const std::string& u) { return u != question && u.find(words) != std::string::npos; });
     std::erase_if(r.out.unread, [&](const std::string& u) { return saysAgainWhatWasDone(u, r.out, context.project); });
+    // "Stick happy retirement on the last shot", "put good luck sam at the end": words in small
+    // letters put on a place, which nothing read, of two words or more and none a word of a
+    // file's name or of what the library's shots show, are words to show there: the request is
+    // read again with them as a title's words. One word alone could be a shot's name
+    // ("put fireworks at the end"), and is asked back below.
+    if (!r.requoted) {
+        QString again = typed;
+        bool any = false;
+        for (const auto& [phrase, words] : r.maybeShown) {
+            const bool unreadHere = std::any_of(r.out.unread.begin(), r.out.unread.end(), [&](const std::string& u) {
+                return QString::fromStdString(u).toLower().startsWith(QString::fromStdString(phrase));
+            });
+            if (!unreadHere) continue;
+            const QString shown = QString::fromStdString(words);
+            const std::vector<Word> plain = plainWords(shown.toLower());
+            if (plain.size() < 2) continue;
+            const bool named = std::any_of(plain.begin(), plain.end(), [&](const Word& w) {
+                if (w.text.size() < 3) return false;
+                for (const MediaAsset& a : context.project.assets) {
+                    const QStringList own = nameWordsJoined(request_text::baseName(QString::fromStdString(a.name)).toLower());
+                    if (own.contains(w.text) || own.contains(stemOf(w.text))) return true;
+                }
+                return context.library && !context.library->showing({w.text.toStdString()}).empty();
+            });
+            if (named) continue;
+            const qsizetype at = again.indexOf(shown, 0, Qt::CaseInsensitive);
+            if (at < 0) continue;
+            again.replace(at, shown.size(), u'"' + again.mid(at, shown.size()) + u'"');
+            any = true;
+        }
+        if (any) {
+            Asks read = readOnce(again.toStdString(), context, talkWords, true);
+            if (read.first(Ask::What::title)) return read;
+        }
+    }
     // "Put congratulations over the podium": words in small letters put over a place, which
     // nothing read, may be words to show; which is asked back, with the way to say so.
     for (std::string& u : r.out.unread)

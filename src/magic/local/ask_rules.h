@@ -59,6 +59,8 @@ struct Reading {
     // Words put over a place that may be words to show, typed in small letters with no mark
     // ("put congratulations over the podium"): the verb and words, lower case, and the words.
     std::vector<std::pair<std::string, std::string>> maybeShown{};
+    // The request is read again with words to show put in quotes: they are not looked for again.
+    bool requoted = false;
     // Words of the request that are a word of several files' names ("the dog clip" with
     // dog-park and dog-beach), with those files: which is meant is asked back.
     std::map<std::string, std::vector<Uuid>> shared{};
