@@ -3742,6 +3742,17 @@ TEST(AskReader, ACutThatKeepsWhatIsSaidKeepsEverySentence) {
              {"make it shorter so nobody gets cut off", "length x0.75 keeping the talk"},
              {"make it a third shorter without chopping anyone mid-sentence", "length x0.666667 keeping the talk"},
              {"shorten the talk without cutting her off", "length x0.75 keeping the talk on talk.mp4"},
+             // Someone let finish, every sentence whole, a cut that ends in a pause.
+             {"shorten the talk but let her finish", "length x0.75 keeping the talk on talk.mp4"},
+             {"make it shorter but let everyone finish their sentences", "length x0.75 keeping the talk"},
+             {"trim the talk a bit, make sure she gets to finish what shes saying",
+              "length x0.9 a bit keeping the talk on talk.mp4"},
+             {"cut the talk down so she can finish her sentence", "length x0.75 keeping the talk on talk.mp4"},
+             {"tighten it up, keep every sentence whole", "length x0.75 keeping the talk"},
+             {"make it 12 seconds but dont chop anyone off", "length =12 keeping the talk"},
+             {"trim the talk so it ends at a pause", "length x0.75 keeping the talk on talk.mp4"},
+             {"shorten it, cut only between sentences", "length x0.75 keeping the talk"},
+             {"make it shorter but never mid word", "length x0.75 keeping the talk"},
              // Not a cut that keeps the talking.
              {"make it shorter and keep the talking loud", "length x0.75 | unread: keep the talking loud"},
              {"make it a bit longer without cutting anyone off", "length x1.15 a bit"},
@@ -3751,6 +3762,47 @@ TEST(AskReader, ACutThatKeepsWhatIsSaidKeepsEverySentence) {
     // Said alone it asks for no cut: nothing is cut for it.
     for (const char* alone : {"dont cut the talking", "keep what they say"})
         EXPECT_EQ(lib.read(alone).of(Ask::What::length).size(), 0u) << alone;
+    // What only says what not to do, or that someone is to finish, is never named back as an ask.
+    for (const char* alone : {"dont cut him off mid sentence", "let her finish", "please don't cut anyone off"}) {
+        const Asks asks = lib.read(alone);
+        EXPECT_TRUE(asks.asks.empty() && asks.unread.empty()) << alone << ": " << AskReader::describe(asks, lib.p);
+    }
+}
+
+// What a request says not to do is no ask of its own: the other asks leave out the shots it
+// names ("but don't brighten the photo", "not the beach bit", "don't touch the city clip"), an
+// ask that is the very thing ruled out is named back and not done, and what it rules out of no
+// other ask ("don't add any titles") changes nothing. A part of the edit said by where it lies
+// is where the music is taken out.
+TEST(AskReader, WhatIsSaidNotToBeDoneIsLeftOutOfTheOtherAsks) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"make it brighter but dont brighten the photo", "exposure +0.5 except photo.png"},
+             {"make everything warmer but don't warm up the beach", "warmth +20 except beach.mp4"},
+             {"make it shorter, dont trim the city", "length x0.75 except city.mp4"},
+             {"shorten it but dont touch the beach clip", "length x0.75 except beach.mp4"},
+             {"make it shorter but not the beach bit", "length x0.75 except beach.mp4"},
+             {"shorten everything except the city clip", "length x0.75 except city.mp4"},
+             {"make it a bit shorter but not the beach or the city", "length x0.85 a bit except beach.mp4 city.mp4"},
+             {"speed up the beach and the city but dont speed up the city", "speed =2 on beach.mp4"},
+             {"dont add any titles, just make it 12 seconds", "length =12"},
+             {"don't make the beach warmer", ""},
+             {"make the city black and white, dont make it too dark", "look Mono on city.mp4"},
+             // Ruled out of the whole edit and asked of it too: named back, nothing done.
+             {"speed the beach up but never speed anything up",
+              " | unread: \u201cspeed the beach up\u201d (the request also says \u201cnever speed anything up\u201d)"},
+             // Kept as it is, or where a title goes, read as before.
+             {"dont change the colours, just make it shorter", "length x0.75"},
+             // Music taken out of a part of the edit said by where it lies.
+             {"no music on the intro", "music remove on the music from 0 to 5"},
+             {"take the music off the end", "music remove on the music from 17 to 20"},
+             {"no music", "music remove on the music"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 // A remark alone on how the whole edit plays says which way, not how far: the small step

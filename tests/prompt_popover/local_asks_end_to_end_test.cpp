@@ -2596,7 +2596,11 @@ TEST_F(HeardShots, ACutOfTalkEndsBetweenSentencesAndKeepsThemWholeWhenAsked) {
         processEvents();
         ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back";
     }
-    for (const char* request : {"cut the announcer shot shorter", "make the announcer clip shorter please"}) {
+    // What is said of the talking ("but dont cut her off mid sentence", "let her finish") is how
+    // the trim is made, never an ask named back.
+    for (const char* request : {"cut the announcer shot shorter", "make the announcer clip shorter please",
+                                "trim the announcer a bit but dont cut her off mid sentence",
+                                "shorten the announcer but let her finish"}) {
         SCOPED_TRACE(request);
         const Project before = model.project();
         const std::string note = ask(model, request);
@@ -2605,7 +2609,25 @@ TEST_F(HeardShots, ACutOfTalkEndsBetweenSentencesAndKeepsThemWholeWhenAsked) {
         EXPECT_LT(now[0].duration, 9 - 0.5) << "shorter: " << note;
         EXPECT_GE(now[0].duration, 9 * 0.75 - 3) << "near the usual step: " << note;
         EXPECT_FALSE(inside(now[0].sourceStart + now[0].duration)) << "ends between sentences: " << note;
-        EXPECT_FALSE(mentions(note, {"middle of a sentence"})) << note;
+        EXPECT_FALSE(mentions(note, {"middle of a sentence", "can't", "cut her off", "let her finish"})) << note;
+        model.history().undo();
+        processEvents();
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back";
+    }
+    // The shot said not to be cut stays as it is; the others are cut shorter.
+    for (const char* request : {"make it shorter but not the announcer", "make it shorter, dont trim the announcer"}) {
+        SCOPED_TRACE(request);
+        const Project before = model.project();
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        const auto kept = of(after, host.id), was = of(before, host.id);
+        ASSERT_EQ(kept.size(), was.size()) << note;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            EXPECT_EQ(kept[i].duration, was[i].duration) << note;
+            EXPECT_EQ(kept[i].sourceStart, was[i].sourceStart) << note;
+        }
+        EXPECT_LT(of(after, asset(model, "grotto.mp4").id).at(0).duration, 6 - 0.5) << note;
+        EXPECT_FALSE(mentions(note, {"can't"})) << note;
         model.history().undo();
         processEvents();
         ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back";

@@ -1911,14 +1911,14 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
     static const QRegularExpression described(
         QStringLiteral("\\b(?:the|this|that|those|these)\\s+(") + kindOf + people + "\\s+(?:who(?:'s|\\s+is|\\s+are)?\\s+|that(?:'s|\\s+is)?\\s+)?" +
             talks + "(?:\\s+" + nouns + ")?|talking\\s+" + nouns + "|talking\\s+" + people +
-            "|(?:interview|speech|talk|vlog|monologue)\\s+" + nouns + "|interview|speaker|presenter|" + nouns +
+            "|(?:interview|speech|talk|vlog|monologue)\\s+" + nouns + "|interviews?|speakers?|presenters?|" + nouns +
             "\\s+(?:where|with|in\\s+which|of)\\s+(?:" + people + "|the\\s+\\w+|a\\s+\\w+)\\s+(?:is\\s+|are\\s+|'s\\s+)?" +
             talks + ")\\b",
         QRegularExpression::CaseInsensitiveOption);
-    // What is left out of a change: "mute everything except the talking" leaves
-    // out the clips that talk.
+    // What is left out of a change: "mute everything except the talking", "make it shorter but
+    // not the talking" leave out the clips that talk.
     static const QRegularExpression leftOut(
-        QStringLiteral("\\b(?:except|but|besides|excluding|apart\\s+from|other\\s+than)\\s+(?:for\\s+)?(?:the\\s+|his\\s+|her\\s+|their\\s+)"
+        QStringLiteral("\\b(?:except|but(?:\\s+not)?|not|besides|excluding|apart\\s+from|other\\s+than)\\s+(?:for\\s+)?(?:the\\s+|his\\s+|her\\s+|their\\s+)"
                        "(talking|speech|voices?|dialogue|dialog|talk)\\b(?!\\s+(?:clip|shot|bit|part|one|scene|footage|video)s?\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     // When it is said: "while he's talking", "when she speaks".
@@ -2589,8 +2589,13 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
                 if (t && t->kind != Token::Kind::text) named = true;
                 else if (oneOf(c.w[k], {"first", "last", "final", "opening", "closing", "intro", "outro", "ending"}))
                     named = true;
+                // "…, but not the talking bits": the shots somebody talks in.
+                else if (oneOf(c.w[k], {"talking", "talk", "speaking", "speech", "interview", "interviews",
+                                        "dialogue", "dialog"}))
+                    named = true;
                 else if (!oneOf(c.w[k], {"the", "a", "my", "this", "that", "one", "ones", "shot", "shots", "clip", "clips",
-                                         "and", "qfandqf", "please", "though", "tho", "photo", "video"}))
+                                         "and", "qfandqf", "or", "nor", "please", "though", "tho", "photo", "video",
+                                         "bit", "bits", "part", "parts", "section", "sections", "scene", "scenes"}))
                     other = true;
             }
             // "…at the city, not the talk" puts one shot for another: only a change of every shot
@@ -2798,45 +2803,86 @@ bool saysAgainWhatWasDone(const std::string& piece, const Asks& out, const Proje
 namespace {
 
 // "Without cutting anyone off", "but keep what he says", "don't cut the talking", "keep every
-// word", "so nobody gets cut off mid sentence": what is said is to stay whole while the edit is
-// cut. Those words are taken out of the text; whether any were is returned.
-bool takeTalkKept(QString& text) {
+// word", "so nobody gets cut off mid sentence", "let him finish", "so it ends at a pause": what is
+// said is to stay whole while the edit is cut. Those words are taken out of the text; whether any
+// were is returned. `sparedOnly`: only the words that say what not to do, or that someone is to
+// finish, which ask for nothing whatever else the request says; words to keep what is said, or
+// where a cut is to end, can be an ask of their own when nothing is cut.
+bool takeTalkKept(QString& text, bool sparedOnly) {
     static const QString no = QStringLiteral("(?:without|w/o|don['\u2019]?t|do\\s+not|never|not|no|avoid)");
     static const QString cut = QStringLiteral(
         "(?:cut(?:ting)?|chop(?:ping)?|clip(?:ping)?|los(?:e|ing)|drop(?:ping)?|trim(?:ming)?|interrupt(?:ing)?|"
-        "lop(?:ping)?|snip(?:ping)?|break(?:ing)?\\s+up)");
+        "lop(?:ping)?|snip(?:ping)?|stop(?:ping)?|break(?:ing)?\\s+up)");
+    // Who talks: a word for a person, or a name of the library ("grandad", "the director").
+    static const QString named = QStringLiteral("(?:the\\s+)?qfk[mf][a-z]+(?:['\u2019]?s)?");
     static const QString someone = QStringLiteral(
-        "(?:any\\s*one|any\\s*body|some\\s*one|some\\s*body|people|(?:the\\s+)?speakers?|him|her|them|"
-        "(?:the|any)\\s+(?:talkers?|interviewees?|presenters?|guests?))");
+        "(?:any\\s*one|any\\s*body|some\\s*one|some\\s*body|every\\s*one|every\\s*body|people|him|her|them|he|she|they|"
+        "(?:(?:the|any|a|each|every|our|my)\\s+)?(?:talkers?|interviewees?|presenters?|guests?|speakers?|host|"
+        "narrator|guy|man|woman|lady|girl|boy|kid|person)|") + named + QStringLiteral(")");
+    static const QString unnamed = QStringLiteral(
+        "(?:any\\s*one|any\\s*body|some\\s*one|some\\s*body|every\\s*one|every\\s*body|people|him|her|them|"
+        "(?:(?:the|any|a|each|every|our|my)\\s+)?(?:talkers?|interviewees?|presenters?|guests?|speakers?|host|"
+        "narrator|guy|man|woman|lady|girl|boy|kid|person))");
+    // A shot named after "don't cut" is kept from the cut ("don't trim grandad"); only cut off,
+    // cut short or cut mid-sentence, or its words, is it the talking kept whole.
+    static const QString namedTalker = named + QStringLiteral(
+        "(?:(?=\\s+(?:off|short|mid|in\\s+the\\s+middle))|\\s+(?:words|sentences?|lines|talking|speech))");
     static const QString said = QStringLiteral(
         "(?:(?:any\\s+of\\s+|all\\s+of\\s+|all\\s+)?(?:the\\s+|their\\s+|his\\s+|her\\s+)?"
         "(?:talking|talk|speech|speeches|speaking|dialogue|dialog|voices?|words|lines|sentences?|interviews?|"
-        "conversations?)|what\\s+(?:\\S+\\s+){0,2}?(?:says?|said|is\\s+saying|are\\s+saying|talks?\\s+about)|"
-        "what['\u2019]?s\\s+said|what\\s+is\\s+said|every\\s+word|each\\s+word|(?:any|a)\\s+word|"
+        "conversations?)|what\\s+(?:\\S+\\s+){0,2}?(?:says?|said|saying|talks?\\s+about)|"
+        "what['\u2019]?s\\s+said|what\\s+is\\s+said|(?:every|each|any|a)\\s+(?:word|sentence|line)|"
         "(?:any\\s*one|any\\s*body|every\\s*one|every\\s*body)['\u2019]?s\\s+(?:words|sentences?|lines))");
     static const QString midway = QStringLiteral(
         "(?:\\s+(?:off|short|out|into))?(?:\\s+(?:mid|in\\s+the\\s+middle\\s+of)[\\s-]*"
         "(?:a\\s+|their\\s+|his\\s+|her\\s+)?(?:sentences?|words?|sentance|speech))?");
-    static const QRegularExpression kept(
+    // What someone is to finish: "finish talking", "finish his sentence", "finish what he's saying".
+    static const QString finished = QStringLiteral(
+        "(?:finish(?:es|ed)?|complete[sd]?)(?:\\s+(?:talking|speaking|(?:(?:his|her|their|the|each|every|a)\\s+)?"
+        "(?:sentences?|words?|thoughts?|points?|lines?)|what\\s+(?:\\S+\\s+){0,2}?(?:says?|said|saying)))?");
+    static const QString ahead = QStringLiteral("(?=\\s*(?:$|[,.;!?]|\\band\\b|\\bbut\\b|\\bplease\\b|\\bpls\\b|\\bthough\\b))");
+    static const QRegularExpression spared(
         QStringLiteral("(?:,\\s*)?(?:\\b(?:but|and|while|though)\\s+)?(?:\\b(?:please|pls)\\s+)?(?:") +
             // "Without cutting anyone off", "don't cut the talking", "don't chop anyone mid sentence".
             QStringLiteral("\\b") + no + QStringLiteral("\\s+(?:be\\s+)?") + cut +
-            QStringLiteral("(?:\\s+(?:off|into|out|short))?\\s+(?:") + someone + QStringLiteral("|") + said +
-            QStringLiteral("|(?=mid|in\\s+the\\s+middle))") + midway +
+            QStringLiteral("(?:\\s+(?:off|into|out|short))?\\s+(?:") + namedTalker + QStringLiteral("|") + unnamed +
+            QStringLiteral("|") + said + QStringLiteral("|(?=mid|in\\s+the\\s+middle))") + midway +
+            // "So nobody gets cut off", "make sure no one is cut off mid sentence", "so nothing he says is cut".
+            QStringLiteral("|\\b(?:(?:make\\s+sure|ensure|so)\\s+(?:that\\s+)?)?(?:no\\s*one|nobody|no\\s+speakers?|"
+                           "no\\s+words?|no\\s+sentences?|none\\s+of\\s+the\\s+(?:talking|speech|words)|"
+                           "nothing\\s+(?:\\S+\\s+){0,2}?(?:says?|said))\\s+"
+                           "(?:is|gets|get|are|will\\s+be|ends?\\s+up|should\\s+be|should\\s+get)\\s+") +
+            cut + QStringLiteral("(?:\\s+(?:off|short|out))?") + midway +
+            // "Let him finish", "make sure she gets to finish her sentence", "so grandad can finish".
+            QStringLiteral("|\\blet(?:ting)?\\s+") + someone + QStringLiteral("\\s+") + finished +
+            QStringLiteral("|\\b(?:make\\s+sure|ensure|so(?:\\s+that)?)\\s+") + someone +
+            QStringLiteral("\\s+(?:(?:gets?|got)\\s+to\\s+|can\\s+|could\\s+|is\\s+able\\s+to\\s+|will\\s+|still\\s+)?") +
+            finished +
+            // "But never mid word", "not in the middle of a sentence".
+            QStringLiteral("|\\b(?:not|never|no\\s+cuts?)\\s+(?:mid|in\\s+the\\s+middle\\s+of)[\\s-]*"
+                           "(?:a\\s+|their\\s+|his\\s+|her\\s+)?(?:sentences?|words?|sentance|speech)") +
+            QStringLiteral(")(?![\\w'\u2019])"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kept(
+        QStringLiteral("(?:,\\s*)?(?:\\b(?:but|and|while|though)\\s+)?(?:\\b(?:please|pls)\\s+)?(?:") +
             // "Keep what he says", "keep all the speech", "keeping every word", "leave the talking alone".
-            QStringLiteral("|\\b(?:keep(?:ing)?|leav(?:e|ing)|preserv(?:e|ing)|sav(?:e|ing)|hold(?:ing)?\\s+on\\s+to)"
+            QStringLiteral("\\b(?:keep(?:ing)?|leav(?:e|ing)|preserv(?:e|ing)|sav(?:e|ing)|hold(?:ing)?\\s+on\\s+to)"
                            "\\s+(?:in\\s+)?(?:everything\\s+|all\\s+(?:of\\s+)?)?") +
             said +
             QStringLiteral("(?:\\s+(?:whole|intact|in\\s+full|complete|untouched|alone|as\\s+(?:it\\s+is|they\\s+are|is)|"
-                           "in(?=\\s*(?:$|[,.;!]|\\band\\b|\\bbut\\b|\\bplease\\b))))?"
-                           "(?=\\s*(?:$|[,.;!?]|\\band\\b|\\bbut\\b|\\bplease\\b|\\bpls\\b|\\bthough\\b))") +
-            // "So nobody gets cut off", "so no one is cut off mid sentence".
-            QStringLiteral("|\\b(?:so\\s+(?:that\\s+)?)?(?:no\\s*one|nobody|no\\s+speakers?|no\\s+words?|no\\s+sentences?|"
-                           "none\\s+of\\s+the\\s+(?:talking|speech|words))\\s+(?:is|gets|get|are|will\\s+be|ends?\\s+up)\\s+") +
-            cut + QStringLiteral("(?:\\s+(?:off|short|out))?") + midway + QStringLiteral(")"),
+                           "in(?=\\s*(?:$|[,.;!]|\\band\\b|\\bbut\\b|\\bplease\\b))))?") +
+            // "So it ends at a pause", "cut only between sentences", "ending on a breath".
+            QStringLiteral("|\\b(?:so\\s+(?:that\\s+)?(?:it|they|the\\s+cuts?|each\\s+cut|every\\s+cut|he|she)\\s+)?"
+                           "(?:ends?|ending|stops?|finish(?:es)?|cuts?|cutting|trim(?:med|ming)?)\\s+"
+                           "(?:(?:only|always)\\s+)?(?:on|at|in|during|with|into)\\s+(?:a|the|an)\\s+"
+                           "(?:natural\\s+|good\\s+|clean\\s+|proper\\s+)?(?:pause|silence|breath|end\\s+of\\s+(?:a|the)\\s+sentence)s?"
+                           "|\\b(?:(?:cut(?:ting)?|end(?:ing)?|trim(?:ming)?)\\s+)?(?:only\\s+)?between\\s+(?:the\\s+)?"
+                           "(?:sentences|words|lines)") +
+            QStringLiteral(")") + ahead,
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype was = text.size();
-    text.replace(kept, QString());
+    text.replace(spared, QString());
+    if (!sparedOnly) text.replace(kept, QString());
     return text.size() != was;
 }
 
@@ -2881,7 +2927,9 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
     // Names and a title's own words are tokens by now, so mending a mistyped
     // word never touches them.
     QString text = mendedWords(tokenised(typed, std::move(spans), r));
-    const bool talkKept = !talkWords && takeTalkKept(text);
+    // Words that only say what not to do to the talking, or that someone is to finish, ask for
+    // nothing of their own: read again, they are still taken out.
+    const bool talkKept = takeTalkKept(text, talkWords) && !talkWords;
     // "To the very beginning", "the very last shot": "very" only leans on the place.
     static const QRegularExpression very(
         QStringLiteral("\\bvery\\s+(?=(?:beginning|start|end|first|last|front|back|top|bottom|middle|next|final|"

@@ -4706,6 +4706,14 @@ bool talksAfter(const Clause& c, std::size_t i) {
     return false;
 }
 
+// The stretch of the edit a part said by where it lies plays in ("the intro", "the end"), with the
+// words that said it; none when the clause says none.
+struct PartPlayed {
+    std::pair<double, double> span;
+    std::vector<Hit> words;
+};
+std::optional<PartPlayed> partPlayed(const Clause& c, const Project& p);
+
 std::optional<std::pair<double, double>> musicSpan(const Clause& c, const Reading& r, const Objects& o,
                                                    bool ofSong = false, std::string* cannot = nullptr,
                                                    bool removal = false) {
@@ -6584,7 +6592,21 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // talk", "remove the music from the beach"): out there only, the rest playing on. "From the
     // beach" is that shot alone; "from the beach on" runs to the end.
     const auto outThere = [&] {
-        if (const auto off = musicSpan(c, r, o, moodThing, nullptr, true)) {
+        // "No music on the intro", "take the music off the end": under the shots of that part.
+        const auto off = musicSpan(c, r, o, moodThing, nullptr, true);
+        const auto part = off ? std::nullopt : partPlayed(c, r.context.project);
+        if (part) {
+            span = part->span;
+            spanShots.clear();
+            for (const Clip& k : orderedClips(r.context.project))
+                if (k.start >= span->first - 1e-6 && k.end() <= span->second + 1e-6) spanShots.push_back(k.id);
+            for (const Hit& h : part->words) {
+                c.use(h.begin, h.end);
+                if (h.begin > 0 && oneOf(c.w[h.begin - 1], {"on", "at", "off", "from", "in", "over", "during", "for",
+                                                            "under"}))
+                    c.use(h.begin - 1, h.begin);
+            }
+        } else if (off) {
             span = off;
             spanShots.clear();
             for (const Clip& k : orderedClips(r.context.project))
@@ -9977,17 +9999,28 @@ std::optional<EndPart> endPartGivenLength(const Clause& c) {
 }
 
 bool relativeLength(Clause& c, Reading& r, const Objects& o) {
-    if (o.picture() && !o.range) return false;
+    // "Make it shorter but not the talking bits", "tighten everything except the interview": the
+    // edit shorter by a share, the shots left out kept as they are, is each other shot shorter
+    // by that share. Seconds or a length said of the edit are no share of each shot.
+    const bool leftOut = o.except && !o.pictures.empty() && o.clips.empty() && !o.selection && !o.range &&
+                         !o.playhead && o.songs.empty();
+    if (o.picture() && !o.range && !leftOut) return false;
     auto word = [&](std::size_t k) -> std::string_view { return k < c.w.size() ? std::string_view(c.w[k]) : ""; };
     // "A second off each end", "2 seconds off both ends": the seconds said come off each end.
     const bool perEnd = cutVerb(c) && find(c, {"each end", "either end", "both ends", "each side", "either side",
                                                "both sides", "both the ends"}, 0, true);
     auto push = [&](AskAmount amount, std::size_t from, std::size_t to) {
+        if (leftOut && amount.kind != AskAmount::Kind::factor) return false;
         Ask a = make(Ask::What::length, c, r);
         if (perEnd && amount.kind == AskAmount::Kind::relative) amount.value *= 2;
         a.amount = amount;
         c.use(from, to);
-        a.place = lengthEdge(c);
+        if (leftOut) {
+            a.target = pictureTarget(o, r);
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) c.use(i, i + 1);
+        }
+        a.place = leftOut ? std::nullopt : lengthEdge(c);
         useWord(c, {"make", "it", "the", "video", "edit", "cut", "whole", "thing", "overall", "total", "by",
                     "about", "around", "roughly", "than", "now", "is", "a", "bit", "little"});
         useLittle(c);
@@ -10094,8 +10127,10 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
             if (down) ++k;
             // "Trim" and "cut" alone say where as much as how much ("trim the clips"); with "down" they shorten.
             if (oneOf(c.w[i], {"trim", "cut"}) && !down) continue;
-            if (k < c.w.size() && !oneOf(c.w[k], {"a", "bit", "little", "please", "pls", "some", "more", "slightly",
-                                                   "and", "qfandqf", "now", "too", "for"}))
+            // "Shorten everything except the grandad clip": what follows is the shots left out.
+            if (k < c.w.size() && !leftOut &&
+                !oneOf(c.w[k], {"a", "bit", "little", "please", "pls", "some", "more", "slightly", "and", "qfandqf",
+                                "now", "too", "for"}))
                 continue;
             end = k;
         } else if (c.w[i] == "long" && i > 0 && oneOf(c.w[i - 1], {"too", "overly"})) {
@@ -11905,6 +11940,28 @@ std::vector<Uuid> shotsOfPart(const std::vector<Clip>& shots, EditPart::Kind kin
     return ids;
 }
 
+std::optional<PartPlayed> partPlayed(const Clause& c, const Project& p) {
+    bool whole = false;
+    // Read afresh: the words of the part may have been read as the place of the ask.
+    Clause fresh = c;
+    fresh.used.assign(fresh.w.size(), false);
+    const std::vector<EditPart> parts = editParts(fresh, whole);
+    const std::vector<Clip> shots = mainShots(p);
+    if (parts.empty() || whole || shots.size() < 2) return std::nullopt;
+    PartPlayed out{{std::numeric_limits<double>::infinity(), 0}, {}};
+    for (const EditPart& part : parts) {
+        if (part.kind == EditPart::Kind::middle && shots.size() < 3) return std::nullopt;
+        for (const Uuid& id : shotsOfPart(shots, part.kind))
+            if (const auto k = p.clip(id)) {
+                out.span.first = std::min(out.span.first, k->start);
+                out.span.second = std::max(out.span.second, k->end());
+            }
+        out.words.push_back(part.words);
+    }
+    if (!(out.span.first < out.span.second)) return std::nullopt;
+    return out;
+}
+
 // The question asked back when the middle of the edit has no shot of its own.
 std::string noMiddle(const std::vector<Clip>& shots, const std::string& said) {
     return "Which shot is " + said + "? The edit has " + (shots.size() == 1 ? "one shot" : "two shots") +
@@ -12300,7 +12357,173 @@ bool songUnwanted(Clause& c, Reading& r, const std::vector<Uuid>& saidBefore, bo
     return true;
 }
 
+namespace {
+
+// "…but don't speed up grandad", "dont touch the director clip", "don't add any titles, just…":
+// a clause that says what not to do asks nothing of its own. What it rules out is read from its
+// words with the "don't" taken off: the kinds of change its verb and that reading name, on the
+// shots it names (none: the whole edit). Music, loops and wishes ("don't loop it", "I don't want
+// the photo") are read by their own rules.
+bool readNotToDo(Clause& c, Reading& r) {
+    using W = Ask::What;
+    std::size_t i = 0;
+    while (i < c.w.size() && (oneOf(c.w[i], {"but", "and", "qfandqf", "just", "so", "though", "also", "then", "ok",
+                                             "okay", "oh", "however"}) ||
+                              oneOf(c.w[i], kPolite)))
+        ++i;
+    const auto turned = phraseAt(c, i, {"don't", "dont", "do not", "never", "no need to", "don't you", "dont you"});
+    if (!turned || *turned >= c.w.size()) return false;
+    const std::size_t v = *turned;
+    struct Verbs {
+        std::vector<std::string_view> words;
+        std::vector<W> kinds;
+        bool every = false;
+    };
+    static const std::vector<Verbs> verbs{
+        {{"touch", "change", "alter", "edit", "modify", "adjust", "mess", "fiddle", "tamper"}, {}, true},
+        {{"trim", "cut", "shorten", "tighten", "chop", "shave", "snip", "crop"},
+         {W::length, W::pace, W::pauses, W::speechEdge, W::remove}},
+        {{"speed", "slow", "rush", "hurry", "accelerate", "quicken"}, {W::speed, W::ramp}},
+        {{"brighten", "darken", "lighten", "dim"}, {W::exposure}},
+        {{"warm", "cool"}, {W::warmth}},
+        {{"saturate", "desaturate"}, {W::saturation}},
+        {{"remove", "delete", "drop", "lose", "ditch", "take", "get", "throw"}, {W::remove}},
+        {{"move", "reorder", "rearrange", "shuffle"}, {W::order}},
+        {{"mute", "silence"}, {W::gain}},
+        {{"zoom"}, {W::zoom}},
+        {{"reverse"}, {W::reverse}},
+        {{"freeze"}, {W::freeze}},
+        {{"make", "turn", "give", "apply", "add", "put", "include", "insert", "stick", "use", "colour", "color",
+          "grade", "filter"},
+         {}},
+    };
+    const Verbs* verb = nullptr;
+    for (const Verbs& group : verbs)
+        if (std::find(group.words.begin(), group.words.end(), c.w[v]) != group.words.end()) verb = &group;
+    if (!verb) return false;
+    // Where a title goes ("don't put the title over the coach: Big Day") is read with the title;
+    // "don't add any titles" asks for none.
+    const bool adds = oneOf(c.w[v], {"add", "include", "insert", "use"});
+    if (has(c, {"music", "song", "songs", "tune", "tunes", "soundtrack", "track", "beat", "beats", "loop", "audio",
+                "sound", "volume"},
+            true) ||
+        (!adds && has(c, {"title", "titles", "text", "caption", "captions", "subtitle", "subtitles", "words",
+                          "lower third", "writing"},
+                      true)) ||
+        std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            const auto t = token(w);
+            return t && t->kind == Token::Kind::text;
+        }))
+        return false;
+    for (std::size_t k = v; k < c.w.size(); ++k)
+        if (const auto t = token(c.w[k]); t && t->kind != Token::Kind::text)
+            if (const auto a = r.context.project.asset(t->kind == Token::Kind::file ? r.files[t->index]
+                                                                                   : r.mentions[t->index].mention.id);
+                a && a->kind == MediaKind::audio)
+                return false;
+    Reading::NotToDo no;
+    no.words = r.typed(c);
+    no.kinds = verb->kinds;
+    const Asks said = AskReader::read(r.typed(c, v), r.context);
+    if (std::any_of(said.asks.begin(), said.asks.end(), [](const Ask& a) { return a.music.has_value(); })) return false;
+    for (const Ask& a : said.asks) {
+        if (std::find(no.kinds.begin(), no.kinds.end(), a.what) == no.kinds.end()) no.kinds.push_back(a.what);
+        if (a.target.kind == AskTarget::Kind::files && !a.target.except)
+            for (const Uuid& id : a.target.files) addUnique(no.shots, id);
+    }
+    const Objects o = objectsOf(c, r);
+    for (const Uuid& id : o.pictures) addUnique(no.shots, id);
+    // "Don't speed up the talking": the shots somebody talks in.
+    if (no.shots.empty() && has(c, {"talking", "talk", "speech", "dialogue", "dialog", "interview", "interviews",
+                                    "speakers", "speaking", "voices"},
+                                true))
+        no.shots = talkingShots(r);
+    // "Don't change the colours", "don't touch the length": a part of the whole edit kept as it
+    // is, which is read as such.
+    if (verb->every && no.shots.empty()) return false;
+    if (verb->every) no.kinds.clear();
+    else if (no.kinds.empty()) {
+        // Nothing read of what is not to be done ("don't make it cheesy"): nothing is done for it.
+        c.use(0, c.w.size());
+        return true;
+    }
+    no.tempers = has(c, {"too", "overly", "so", "much", "overdo", "over the top"}, true);
+    r.notToDo.push_back(std::move(no));
+    c.use(0, c.w.size());
+    return true;
+}
+
+// What the request said not to do, against what else it asks: a change of the whole edit
+// leaves the shots out, one of those shots alone is taken off them, and one that can't leave
+// them out, or that is the very thing ruled out, is named back and not done.
+void keepWhatIsNotToBeDone(Reading& r) {
+    using W = Ask::What;
+    for (const Reading::NotToDo& no : r.notToDo) {
+        if (no.tempers) continue;
+        for (std::size_t i = 0; i < r.out.asks.size();) {
+            Ask& a = r.out.asks[i];
+            const auto rules = [&](W w) { return std::find(no.kinds.begin(), no.kinds.end(), w) != no.kinds.end(); };
+            // A warmth is read as a warm or cool look until the reading is done.
+            const bool ruledOut = !a.music && (no.kinds.empty() || rules(a.what) ||
+                                               (a.what == W::look && (a.value == "Warm film" || a.value == "Cool night") &&
+                                                rules(W::warmth)));
+            if (!ruledOut) {
+                ++i;
+                continue;
+            }
+            bool drop = no.shots.empty();
+            if (!drop) {
+                AskTarget& t = a.target;
+                const auto isSpared = [&](const Uuid& id) {
+                    return std::find(no.shots.begin(), no.shots.end(), id) != no.shots.end();
+                };
+                const auto clipSpared = [&](const Uuid& id) {
+                    const auto k = r.context.project.clip(id);
+                    return k && k->assetID && isSpared(*k->assetID);
+                };
+                const bool leavesOut = a.what == W::look || a.what == W::exposure || a.what == W::saturation ||
+                                       a.what == W::contrast || a.what == W::warmth || a.what == W::speed ||
+                                       a.what == W::gain || a.what == W::reverse || a.what == W::zoom ||
+                                       (a.what == W::length && a.amount.kind == AskAmount::Kind::factor &&
+                                        !a.place && a.value.empty());
+                if (t.kind == AskTarget::Kind::edit && leavesOut) {
+                    t.kind = AskTarget::Kind::files;
+                    t.files = no.shots;
+                    t.named = no.shots;
+                    t.except = true;
+                } else if (t.kind == AskTarget::Kind::files && t.except) {
+                    for (const Uuid& id : no.shots) addUnique(t.files, id);
+                } else if (t.kind == AskTarget::Kind::files) {
+                    std::erase_if(t.files, isSpared);
+                    std::erase_if(t.named, isSpared);
+                    drop = t.files.empty();
+                } else if (t.kind == AskTarget::Kind::clips) {
+                    std::erase_if(t.clips, clipSpared);
+                    std::erase_if(t.named, clipSpared);
+                    drop = t.clips.empty();
+                } else {
+                    drop = true;
+                }
+            }
+            if (!drop) {
+                ++i;
+                continue;
+            }
+            const std::string named = "\u201c" + a.words + "\u201d (the request also says \u201c" + no.words + "\u201d)";
+            if (std::find(r.out.unread.begin(), r.out.unread.end(), named) == r.out.unread.end())
+                r.out.unread.push_back(named);
+            r.out.asks.erase(r.out.asks.begin() + qsizetype(i));
+            std::erase(r.stated, i);
+            for (std::size_t& k : r.stated)
+                if (k > i) --k;
+        }
+    }
+}
+
+}  // namespace
+
 void readClause(Clause& c, Reading& r) {
+    if (readNotToDo(c, r)) return;
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
     // more chill": what the song is to be like, said of the song under the edit, is a swap for
@@ -14288,6 +14511,7 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    keepWhatIsNotToBeDone(r);
     // A part of the edit asked to stay as it is that another ask of the request changes: the
     // two can't both be, so the one to stay is named back, and the change is made as asked.
     for (const auto& [changedBy, words] : r.keptAsItIs)

@@ -136,6 +136,18 @@ struct Reading {
     // fine"), with the asks that would change it and the words it was said in: nothing to do,
     // unless another ask of the request changes it, when it is named back.
     std::vector<std::pair<std::vector<Ask::What>, std::string>> keptAsItIs{};
+    // What a clause said not to do ("don't speed up grandad", "dont touch the director clip",
+    // "don't add any titles"): the kinds of change it rules out (none: every kind), the shots
+    // it rules them out on (none: the whole edit) and its words. Nothing to do of its own: the
+    // other asks leave those shots out, and one that can't is named back.
+    struct NotToDo {
+        std::vector<Ask::What> kinds;
+        std::vector<Uuid> shots;
+        std::string words;
+        // Said of how far ("don't make it too bright"): it only tempers what is asked.
+        bool tempers = false;
+    };
+    std::vector<NotToDo> notToDo{};
     // The clause before asked back which shot a thing it named is ("the ultraviolet room"): "it"
     // in the next one is that shot, which waits on the answer.
     bool previousAskedWhich = false;
