@@ -3753,6 +3753,7 @@ TEST(AskReader, ACutThatKeepsWhatIsSaidKeepsEverySentence) {
              {"trim the talk so it ends at a pause", "length x0.75 keeping the talk on talk.mp4"},
              {"shorten it, cut only between sentences", "length x0.75 keeping the talk"},
              {"make it shorter but never mid word", "length x0.75 keeping the talk"},
+             {"shorten the talk but keep everything she says", "length x0.75 keeping the talk on talk.mp4"},
              // Not a cut that keeps the talking.
              {"make it shorter and keep the talking loud", "length x0.75 | unread: keep the talking loud"},
              {"make it a bit longer without cutting anyone off", "length x1.15 a bit"},
@@ -3801,6 +3802,9 @@ TEST(AskReader, WhatIsSaidNotToBeDoneIsLeftOutOfTheOtherAsks) {
              {"no music on the intro", "music remove on the music from 0 to 5"},
              {"take the music off the end", "music remove on the music from 17 to 20"},
              {"no music", "music remove on the music"},
+             // A shape said of a shot tells which shot, never the frame.
+             {"get rid of the vertical beach clip", "remove on beach.mp4"},
+             {"make the upright city shot black and white", "look Mono on city.mp4"},
          })
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }

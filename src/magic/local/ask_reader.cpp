@@ -2832,6 +2832,7 @@ bool takeTalkKept(QString& text, bool sparedOnly) {
         "(?:talking|talk|speech|speeches|speaking|dialogue|dialog|voices?|words|lines|sentences?|interviews?|"
         "conversations?)|what\\s+(?:\\S+\\s+){0,2}?(?:says?|said|saying|talks?\\s+about)|"
         "what['\u2019]?s\\s+said|what\\s+is\\s+said|(?:every|each|any|a)\\s+(?:word|sentence|line)|"
+        "(?:every\\s*thing|anything|all)\\s+(?:\\S+\\s+){0,2}?(?:says?|said|saying)|"
         "(?:any\\s*one|any\\s*body|every\\s*one|every\\s*body)['\u2019]?s\\s+(?:words|sentences?|lines))");
     static const QString midway = QStringLiteral(
         "(?:\\s+(?:off|short|out|into))?(?:\\s+(?:mid|in\\s+the\\s+middle\\s+of)[\\s-]*"

@@ -10443,6 +10443,24 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     if (o.except)
         useAll(c, {"except for", "except", "apart from", "other than", "but not", "besides", "save for", "excluding",
                    "not including", "everything but", "all but"});
+    // "Get rid of the upright phone clip", "the vertical one of the girls": a shape said of a shot
+    // tells which shot it is, never the frame the edit is to have.
+    if (o.picture())
+        for (std::size_t i = 1; i + 1 < c.w.size(); ++i) {
+            if (c.usedAt(i) || !oneOf(c.w[i], {"upright", "vertical", "portrait", "horizontal", "landscape", "square",
+                                               "widescreen", "tall", "wide"}) ||
+                !oneOf(c.w[i - 1], {"the", "that", "this", "my", "those", "these", "our"}))
+                continue;
+            std::size_t k = i + 1;
+            while (k < c.w.size() && k <= i + 2 && !token(c.w[k]) &&
+                   !oneOf(c.w[k], {"clip", "clips", "shot", "shots", "video", "videos", "one", "ones", "footage", "bit",
+                                   "photo", "picture", "image", "take"}))
+                ++k;
+            if (k < c.w.size() && (token(c.w[k]) || oneOf(c.w[k], {"clip", "clips", "shot", "shots", "video", "videos",
+                                                                  "one", "ones", "footage", "bit", "photo", "picture",
+                                                                  "image", "take"})))
+                c.use(i, i + 1);
+        }
     const std::string left = c.left();
     if (left.empty()) return;
     // "The beach is such a calm moment", "I love the sunset shot": said as it is or liked, it
