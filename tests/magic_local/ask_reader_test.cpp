@@ -1432,6 +1432,10 @@ TEST(AskReader, WordsToShowAskedWithNoTitleWordAreATitle) {
          "\u201ccongratulations\u201d over the city (with the words in quotes)?"},
         // Two words or more in small letters that nothing else reads and no name holds: words to show.
         {"put happy retirement on the last shot", "title happy retirement at 0:17"},
+        // A wish or a greeting is words to show, never a wish for a better edit.
+        {"put good luck sam at the end", "title good luck sam at the end"},
+        {"add great job everyone at the start", "title great job everyone at the start"},
+        {"make it look good", "improve"},
         {"add see you next year at the end", "title see you next year at the end"},
         {"put thanks for watching on the end", "title thanks for watching at the end"},
         {"add 3 seconds of fog at the end", " | unread: add 3 seconds of fog at the end"},

@@ -34,7 +34,8 @@ namespace {
 
 using Words = ask_words::Words;
 
-enum class Field { pace, look, music, frame, count };
+// `improve` only masks: words of a wish written on the picture ("good luck", "well done").
+enum class Field { pace, look, music, frame, improve, count };
 
 enum class Kind {
     setting,  // a value of a field
@@ -286,6 +287,12 @@ public:
                  "boring", "dull", "worst", "highlight*", "moment*", "recap", "montage", "from scratch",
                  "start over", "new video", "new cut", "new edit", "first cut", "rough cut", "tighten*", "pop",
                  "engaging", "interesting", "flow", "more fun", "make it fun", "funner", "livelier", "liven*"});
+        // "Put good luck sam at the end", "add great job everyone": a wish or a greeting is words
+        // to show, no wish for a better edit.
+        mask(Field::improve, {"good luck", "good morning", "good night", "good evening", "good afternoon", "good bye",
+                              "good job", "good work", "good times", "good game", "great job", "great work",
+                              "great game", "best wishes", "best of luck", "all the best", "good on you",
+                              "good for you", "well done", "nice one", "nice work", "nice job"});
         phrases(Kind::longer, {"longer", "lengthen*", "make it long", "extend it", "extend the video",
                                "extend the edit", "extend the cut", "stretch it out"});
         handled({"library", "folder*", "every", "all",
@@ -980,7 +987,7 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 break;
             }
             case Kind::general:
-                if (inAsk[m.begin]) break;
+                if (inAsk[m.begin] || masked[m.begin][static_cast<std::size_t>(Field::improve)]) break;
                 general = true;
                 improve = improve || (!negated(w, m.begin) && !unwanted[m.begin]);
                 break;
