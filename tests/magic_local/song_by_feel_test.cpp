@@ -98,8 +98,8 @@ TEST(SongByFeel, WhatPlaysItIsToldByTheSongsName) {
     const std::vector<std::pair<const char*, const char*>> rows{
         {"calm piano", "soft-piano.wav (its name says so)"},
         {"upbeat piano", "piano-march.wav (the liveliest song of those whose names say piano)"},
-        // Two names say calm ("soft" does too): the calmer of them.
-        {"calm", "calm-lake.wav (the calmest song of those whose names say calm)"},
+        // Two names say calm ("soft" does too): the one saying the word itself.
+        {"calm", "calm-lake.wav (its name says so)"},
         {"jazz", "cool-jazz.wav (its name says so)"},
         {"jazzy upbeat", "cool-jazz.wav (its name says jazzy)"},
         {"piano", "ask like piano: soft-piano.wav piano-march.wav"},
@@ -132,6 +132,30 @@ TEST(SongByFeel, TheWordsOfASongsNameSayWhatItIs) {
         {"more organ", "church-organ.wav (its name says so)"},
         {"funkier", "ask funky: xylophone-tune.wav church-organ.wav jazzy-sax.wav folk-fiddle.wav tropical-steel-drums.wav"},
         {"spacey", "ask spacey: xylophone-tune.wav church-organ.wav jazzy-sax.wav folk-fiddle.wav tropical-steel-drums.wav"},
+    };
+    for (const auto& [words, song] : rows) {
+        EXPECT_EQ(chosen(songs, words), song) << words;
+        EXPECT_EQ(chosen(songs, words, false), song) << words << ", unmeasured";
+    }
+}
+
+// A word of the request that a song's name holds as it is said names that song before any
+// guess by what plays it or how it feels: "a dramatic tango" is the tango, not the dramatic
+// accordion one, and "the lullaby" the lullaby, not the calm piano. A word only pointing at
+// what plays two songs asks back between them.
+TEST(SongByFeel, AWordOfOneSongsNameWinsOverGuesses) {
+    const std::vector<Song> songs{{"midnight-tango.wav", 0.6, -1},
+                                  {"dramatic-accordion-waltz.wav", 0.6, -1},
+                                  {"harp-lullaby.wav", 0.2, 1},
+                                  {"soft-calm-piano.wav", 0.3, 1}};
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"tango", "midnight-tango.wav (its name says so)"},
+        {"a dramatic tango", "midnight-tango.wav (its name says tango)"},
+        {"accordion", "dramatic-accordion-waltz.wav (its name says so)"},
+        {"lullaby", "harp-lullaby.wav (its name says so)"},
+        {"a gentle lullaby", "harp-lullaby.wav (its name says so)"},
+        {"calm piano", "soft-calm-piano.wav (its name says so)"},
+        {"musette", "ask like musette: midnight-tango.wav dramatic-accordion-waltz.wav"},
     };
     for (const auto& [words, song] : rows) {
         EXPECT_EQ(chosen(songs, words), song) << words;

@@ -251,6 +251,8 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     // What the words ask, each once, in the order said.
     std::vector<Feel> feels;
     std::vector<std::string> feltWords, sounds;
+    // Every word of a feel said, those of a feel said already too ("a gentle lullaby").
+    std::vector<std::string> everyFelt;
     // What a sound word said also goes by ("oompah": tuba, brass, polka).
     std::map<std::string, std::vector<std::string_view>> alsoBy;
     for (std::string w : wordsOf(QString::fromStdString(text))) {
@@ -271,6 +273,7 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
             continue;
         }
         if (const Feel f = feelOf(w); f != Feel::none) {
+            everyFelt.push_back(w);
             if (std::find(feels.begin(), feels.end(), f) == feels.end()) {
                 feels.push_back(f);
                 feltWords.push_back(w);
@@ -322,19 +325,25 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
     // relaxing piano, "sad-rain" for melancholy. The name saying the most of it counts.
     // What plays it, said ("like an organ", "with a piano"), is what the name must say first:
     // a song whose name says the instrument is the one, before any whose name says only a feel.
-    // Among names saying as much, one saying the word itself ("cool-jazz" for jazz) comes
-    // before one saying only what plays it ("soft-piano").
+    // A word said that a name holds as it is said ("the tango" of midnight-tango, "the lullaby"
+    // of harp-lullaby) names that song before any guess by what plays it or how it feels
+    // ("a dramatic tango" is midnight-tango, not dramatic-accordion); among names saying as
+    // many of what plays it themselves, then of its feel, the one saying what plays it, then the
+    // one saying the most.
     std::vector<std::string> saidBy;
-    std::size_t best = 0, bestSounds = 0, bestDirect = 0;
+    std::size_t best = 0, bestSounds = 0, bestDirect = 0, bestDirectFeels = 0;
     std::vector<const MediaAsset*> named;
     for (const MediaAsset* a : songs) {
         const auto name = nameWords(*a);
         std::vector<std::string> says;
+        std::size_t direct = 0, directFeels = 0;
         for (std::size_t i = 0; i < feels.size(); ++i)
             if (std::any_of(name.begin(), name.end(),
                             [&](const std::string& w) { return feelOf(w) == feels[i] || kindFeel(w) == feels[i]; }))
                 says.push_back(feltWords[i]);
-        std::size_t direct = 0;
+        for (const std::string& f : everyFelt)
+            if (std::any_of(name.begin(), name.end(), [&](const std::string& w) { return sameSound(w, f); }))
+                ++directFeels;
         for (const std::string& s : sounds)
             if (saysSound(name, s, false)) {
                 says.push_back(s);
@@ -343,14 +352,15 @@ std::optional<SongByFeel::Felt> SongByFeel::choose(const std::string& text, cons
         const std::size_t soundsSaid = static_cast<std::size_t>(
             std::count_if(says.begin(), says.end(),
                           [&](const std::string& w) { return std::find(sounds.begin(), sounds.end(), w) != sounds.end(); }));
-        const auto rank = std::tuple(soundsSaid, says.size(), direct);
-        const auto bestRank = std::tuple(bestSounds, best, bestDirect);
+        const auto rank = std::tuple(direct, directFeels, soundsSaid, says.size());
+        const auto bestRank = std::tuple(bestDirect, bestDirectFeels, bestSounds, best);
         if (says.empty() || rank < bestRank) continue;
         if (rank > bestRank) {
             named.clear();
             best = says.size();
             bestSounds = soundsSaid;
             bestDirect = direct;
+            bestDirectFeels = directFeels;
             saidBy = says;
         }
         named.push_back(a);
