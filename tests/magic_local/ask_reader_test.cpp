@@ -5614,6 +5614,16 @@ struct Apiary : Edit {
         if (heard) context.talking = {keeper.id, girl.id, tasting.id};
         return AskReader::describe(AskReader::read(request, context), p);
     }
+    // The three talking shots with the words heard in them.
+    AskReader::Context heardContext() const {
+        AskReader::Context context{p, {}, nullptr, {keeper.id, girl.id, tasting.id}};
+        context.heard = {
+            {keeper.id, "Welcome to the apiary. This wooden box is the hive, and inside are ten frames of comb. The "
+                        "queen lives in the bottom box."},
+            {girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
+            {tasting.id, "Try this one first. It is clover honey from June. The dark one is from the heather."}};
+        return context;
+    }
 };
 
 // A stretch of a shot told by what is said in it is never the whole shot taken out, and what
@@ -5739,15 +5749,11 @@ TEST(AskReader, AShotAddedBetweenTwoGoesAfterTheFirstOfThem) {
 // A whole clip told by words said in it ("the clip where somebody tells the riders to keep
 // left") is the one clip whose heard words hold them; words two hold as much are asked back
 // which, words no one was heard saying are named back, and nothing is done. A stretch told so
-// and cut ("cut out where…", "cut the bit where…") is still asked back, never a clip taken out.
+// and cut ("cut out where…", "cut the bit where…") is cut out of that clip, never the clip
+// taken out.
 TEST(AskReader, AClipToldByWhatIsSaidInItIsTheOneThatSaysIt) {
     const Apiary e;
-    AskReader::Context context{e.p, {}, nullptr, {e.keeper.id, e.girl.id, e.tasting.id}};
-    context.heard = {
-        {e.keeper.id, "Welcome to the apiary. This wooden box is the hive, and inside are ten frames of comb. The "
-                      "queen lives in the bottom box."},
-        {e.girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
-        {e.tasting.id, "Try this one first. It is clover honey from June. The dark one is from the heather."}};
+    const AskReader::Context context = e.heardContext();
     const auto read = [&](const char* request) { return AskReader::describe(AskReader::read(request, context), e.p); };
     struct Row {
         const char* request;
@@ -5787,12 +5793,7 @@ TEST(AskReader, AClipToldByWhatIsSaidInItIsTheOneThatSaysIt) {
 // fitting as well, none fitting, or a shot named where no one talks: asked back, nothing done.
 TEST(AskReader, AStretchToldByWhatIsSaidIsCutFromTheShotThatSaysIt) {
     const Apiary e;
-    AskReader::Context context{e.p, {}, nullptr, {e.keeper.id, e.girl.id, e.tasting.id}};
-    context.heard = {
-        {e.keeper.id, "Welcome to the apiary. This wooden box is the hive, and inside are ten frames of comb. The "
-                      "queen lives in the bottom box."},
-        {e.girl.id, "How do the bees make honey? Does it hurt when they sting you?"},
-        {e.tasting.id, "Try this one first. It is clover honey from June. The dark one is from the heather."}};
+    const AskReader::Context context = e.heardContext();
     const auto read = [&](const char* request) { return AskReader::describe(AskReader::read(request, context), e.p); };
     struct Row {
         const char* request;
