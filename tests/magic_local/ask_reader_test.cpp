@@ -2877,6 +2877,10 @@ TEST(AskReader, TheMusicLoweredUnderOnePersonIsLoweredWhileTheyTalk) {
         {"lower the music under the boat", "music level -6 on the music from 10 to 15"},
         {"duck the music under the boat shot", "music level -6 on the music from 10 to 15"},
         {"drop the music under the boat", "music remove on the music from 10 to 15"},
+        // A shot no name holds is asked back, never the whole song turned down.
+        {"duck the music under the puppy shot",
+         " | unread: Nothing in the edit is called \u201cpuppy\u201d: which shot is the puppy?"},
+        {"turn the music down during the tractor clip", " | unread: turn the music down during the tractor clip"},
         // Beside another ask: each is read, "it" after the music said to look brighter or warmer
         // is the picture, and a song swapped in comes in before the level asked of the music.
         {"lower the music under grandad and make it brighter",

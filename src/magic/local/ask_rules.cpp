@@ -6937,6 +6937,20 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if ((down || up) && !(down && up)) {
         const auto& h = down ? down : up;
         if (negated(c.w, h->begin)) return false;
+        // "Duck the music under the puppy shot" where no shot is the puppy: the stretch asked
+        // is asked back, never the whole song turned down.
+        for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+            if (c.usedAt(i) || !oneOf(c.w[i], {"under", "during", "over", "behind", "beneath", "below"})) continue;
+            const auto unknown = shotNoNameHolds(c, i + 1);
+            if (!unknown || unknown->end >= c.w.size() ||
+                !oneOf(c.w[unknown->end], {"shot", "shots", "clip", "clips", "scene", "scenes"}))
+                continue;
+            r.out.unread.push_back(whichShotIsIt(c, r, *unknown));
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            r.previousAskedWhich = true;
+            return true;
+        }
         // "Make the talk louder than the music": the music is what the talk is measured
         // against, so it is the music that goes the other way.
         const auto than = find(c, {"than", "over"}, 0, true);
