@@ -47,8 +47,8 @@ const std::unordered_set<std::string>& language() {
     return words;
 }
 
-// How `typed` comes from `word` by one letter: 0 one left out, 1 two
-// swapped, 2 one wrong, 3 one too many; none when it takes more.
+}  // namespace
+
 std::optional<int> oneLetterFrom(std::string_view word, std::string_view typed) {
     const std::size_t n = word.size(), m = typed.size();
     std::size_t head = 0;
@@ -61,6 +61,8 @@ std::optional<int> oneLetterFrom(std::string_view word, std::string_view typed) 
         return 1;
     return word.substr(head + 1) == typed.substr(head + 1) ? std::optional(2) : std::nullopt;
 }
+
+namespace {
 
 // Two words the rules write side by side ("black and", "and white").
 const std::unordered_set<std::string_view>& pairs() {

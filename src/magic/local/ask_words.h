@@ -54,6 +54,9 @@ bool knownWord(std::string_view word);
 bool ruleWord(std::string_view word);
 // How many letters `typed` is off `word` (one left out, one too many, one
 // wrong, two swapped: each one), when it is at most `most`.
+// How `typed` comes from `word` by one letter: 0 one left out, 1 two
+// swapped, 2 one wrong, 3 one too many; none when it takes more.
+std::optional<int> oneLetterFrom(std::string_view word, std::string_view typed);
 std::optional<int> lettersOff(std::string_view word, std::string_view typed, int most);
 // Every word of the text mended, the rest of it as it was.
 QString mendedWords(const QString& text);

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "magic/local/ask_words.h"
 #include "magic/local/local_support.h"
 #include "magic/local/request_text.h"
 
@@ -224,23 +225,12 @@ std::string_view rootOf(std::string_view w) {
     return w;
 }
 
+// A letter swapped for another makes another word as often as not ("weather", "heather"):
+// only two letters the wrong way round, one left out or one too many are the word.
 bool oneLetterOff(const std::string& a, const std::string& b) {
     if (a.size() < 5 || b.size() < 5) return false;
-    // A letter swapped for another makes another word as often as not ("weather", "heather"):
-    // only two letters the wrong way round, one left out or one too many are the word.
-    if (a.size() == b.size()) {
-        for (std::size_t i = 0; i + 1 < a.size(); ++i)
-            if (a[i] != b[i])
-                return a[i] == b[i + 1] && a[i + 1] == b[i] && std::string_view(a).substr(i + 2) == std::string_view(b).substr(i + 2);
-        return false;
-    }
-    const std::string_view longer = a.size() > b.size() ? a : b;
-    const std::string_view shorter = a.size() > b.size() ? b : a;
-    if (longer.size() != shorter.size() + 1) return false;
-    // One letter too many: the words agree up to it and after it.
-    std::size_t i = 0;
-    while (i < shorter.size() && longer[i] == shorter[i]) ++i;
-    return longer.substr(i + 1) == shorter.substr(i);
+    const auto how = ask_words::oneLetterFrom(a, b);
+    return how && *how != 2;
 }
 
 bool sameWord(const std::string& asked, const std::string& heard) {
@@ -260,20 +250,12 @@ struct Said {
 constexpr double kSentencePause = LocalSpeech::kSpeechGap;
 
 std::vector<Said> saidIn(const Transcript& heard, double from, double to) {
+    Transcript within;
+    for (const Transcript::Word& w : heard.words)
+        if (w.start >= from - kTolerance && w.end <= to + kTolerance) within.words.push_back(w);
     std::vector<Said> out;
-    bool ended = true;
-    for (const Transcript::Word& w : heard.words) {
-        if (w.start < from - kTolerance || w.end > to + kTolerance) continue;
-        const std::vector<std::string> tokens = Transcript::tokens(w.text);
-        if (out.empty() || ended || w.start - out.back().end >= kSentencePause)
-            out.push_back({w.start, w.end, w.text, tokens});
-        else {
-            out.back().end = w.end;
-            out.back().text += ' ' + w.text;
-            out.back().words.insert(out.back().words.end(), tokens.begin(), tokens.end());
-        }
-        ended = !w.text.empty() && std::string_view(".?!").find(w.text.back()) != std::string_view::npos;
-    }
+    for (const Transcript::Sentence& sentence : within.sentences(kSentencePause))
+        out.push_back({sentence.start, sentence.end, sentence.text, Transcript::tokens(sentence.text)});
     return out;
 }
 
