@@ -93,8 +93,18 @@ public:
     // to its steps rather than to its running totals.
     static constexpr double kStepsAfter = 30;
     // The recent seconds over which the processor seconds the export's
-    // process gets per second are read.
-    static constexpr double kShareOver = 10;
+    // process gets per second are read. The share swings with what is being
+    // written as well as with the machine's other work: on an idle machine
+    // of 15 processors a recorded export used 12 of them in its grainy shots
+    // and 9 in the flat graphics between (the encoder has little to do there,
+    // and the stages before it cannot use more), so a share read over the
+    // last few seconds carries the stretch just written into all the rest
+    // (a figure read in the graphics came out a quarter to a third high).
+    // Half a minute spans a dear stretch and a cheap one and still follows a
+    // lasting change of the machine's load within it; over the recorded
+    // exports, busy and idle, it reads as many figures within a fifth as a
+    // longer stretch and more than 10 s.
+    static constexpr double kShareOver = 30;
     // Of the processor seconds an export spends, the share every picture
     // costs alike whatever it holds, until the fit can tell: the encoder and
     // the decoders take nearly all of them, as the measure counts them
@@ -116,9 +126,17 @@ public:
     static constexpr double kProcessorPerCost = 1.55;
     // How much of the whole cost the export's own progress must have
     // covered to count as much as the cost measured times kProcessorPerCost
-    // in the work left (by a tenth of it a quarter as much, by half six times
-    // as much): where an encoder or a machine spends otherwise than those
-    // recorded, the figures come to the export's own rate by its middle.
+    // in the work left (by a fifth of it a sixth as much, by three quarters
+    // more than twice as much): where an encoder or a machine spends
+    // otherwise than those recorded, the figures come to the export's own
+    // rate in its second half. Sooner, the progress says less of the work
+    // left than the measure does: each stretch's cost is misjudged by the
+    // measure on its own (a sixth, up or down, one stretch to the next), so
+    // the rate at which the stretches written so far went carries their
+    // misjudging into the stretches left rather than telling theirs. Over
+    // the recorded exports, reading by the measure alone put more figures
+    // within a fifth than following the progress from a fifth of the cost
+    // on, and this weight more than either.
     static constexpr double kPerCostWorth = 0.2;
 
     void start();

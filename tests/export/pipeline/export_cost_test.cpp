@@ -324,8 +324,8 @@ TEST(ExportTimeLeft, AFigureReadBesideTheMeasureCountsTheSpeedTheExportGoesOnAt)
 // process gets now, every figure from kShareOver after the change on is
 // within a tenth of the time then left, and the first figure, read after the
 // costs came, counts the share without the measure's; counted in seconds on
-// the clock, the speed of the stretch before the change holds on for long
-// after it.
+// the clock, the speed of the stretch before the change holds on after it,
+// and those figures are three times as far off or more.
 TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExportGetsNow) {
     struct Case {
         const char* name;
@@ -406,10 +406,73 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
                 EXPECT_NEAR(worstAfter, 1, 0.1) << "after the change";
                 countedOff = std::abs(worstAfter - 1);
             } else if (c.changeAt > 0) {
-                EXPECT_GT(std::abs(worstAfter - 1), std::max(0.15, 3 * countedOff)) << "after the change";
+                EXPECT_GT(std::abs(worstAfter - 1), std::max(0.03, 3 * countedOff)) << "after the change";
             }
         }
     }
+}
+
+// On an idle machine the share the export's process gets is what it can
+// use, and that goes with what is being written. The twelve stretches of a
+// recorded export of a 200 s edit on 15 processors, with the cost each was
+// measured at and the processors the process used while writing it: 11 to
+// 12.5 in the grainy shots, 9 in the flat graphics in the first half (its
+// encoder has little to do there). With each stretch's cost known and the
+// processor seconds spent as measured, every figure is within a fifth of the
+// time then left, those read in the flat stretch too: the share seen there
+// is not carried into the grainy shots after it.
+TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
+    constexpr double kWork = 1100, kCostsAt = 14, kStep = 0.05;  // processor seconds in all
+    const std::vector<double> costs = {4.78, 4.29, 4.95, 1.80, 1.84, 2.21, 2.89, 2.36, 2.14, 3.50, 4.66, 5.44};
+    const std::vector<double> processors = {11.8, 11.7, 11.8, 9.0, 9.0, 10.4, 11.4, 10.9, 10.3, 11.8, 12.0, 12.5};
+    const Shots shots{std::vector<double>(costs.size(), 200.0 / costs.size()), costs, 0.1};
+    const TimeLeftEstimate::Share share = shots.share();
+    const double length = shots.length();
+    const auto effort = [&](double p) { return kWork * (shots.fixed * p + (1 - shots.fixed) * share(p)); };
+    const auto progressOf = [&](double spent) {
+        double low = 0, high = 1;
+        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
+        return spent >= kWork ? 1.0 : low;
+    };
+    const auto processorsAt = [&](double p) {
+        const auto shot = std::min<std::size_t>(static_cast<std::size_t>(p * length / shots.seconds[0]), costs.size() - 1);
+        return processors[shot];
+    };
+    struct Step {
+        double at, progress, processor;
+    };
+    std::vector<Step> steps;
+    double spent = 0, reported = 0;
+    for (double t = 0;; t += kStep) {
+        spent += processorsAt(progressOf(spent)) * kStep;
+        const double p = progressOf(spent);
+        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
+            reported = p;
+            steps.push_back({t, p, spent});
+        }
+        if (p == 1) break;
+    }
+    const double done = steps.back().at;
+    TimeLeftEstimate estimate;
+    estimate.start();
+    estimate.expectCosts();
+    bool given = false;
+    int judged = 0, inCheap = 0;
+    for (const Step& s : steps) {
+        if (!given && s.at >= kCostsAt) {
+            given = true;
+            estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost);
+        }
+        estimate.sample(s.at, s.progress, s.processor);
+        const auto left = estimate.reading(s.at);
+        if (!left || done - s.at < 10) continue;
+        ++judged;
+        if (processorsAt(s.progress) < 10) ++inCheap;
+        EXPECT_NEAR(*left / (done - s.at), 1, 0.2) << "at " << s.at << " s (progress " << s.progress << "): " << *left
+                                                   << " for " << done - s.at;
+    }
+    EXPECT_GT(judged, 50);
+    EXPECT_GT(inCheap, 10) << "figures read in the flat shots";
 }
 
 // An export on six processors of two grainy shots, each followed by a flat
