@@ -139,7 +139,31 @@ void TimeLeftEstimate::update(const Sample& s) {
     const std::optional<double> perEffort =
         costsAwaited_ && s.effort > from_->effort ? (s.at - from_->at) / (s.effort - from_->effort) : secondsPerEffort();
     if (!perEffort) return;
-    std::optional<double> left = fittedLeft(s.progress);
+    std::optional<double> left;
+    if (*processor_ && costSeconds_) {
+        // In processor seconds, with the whole cost measured: the work left
+        // is the cost still to be written (work()) at the processor seconds
+        // the export spends per processor second measured. Until the export
+        // has written much of it, that is kProcessorPerCost; then the rate
+        // it has been spending at since the speed settled, each counting by
+        // how much it rests on (kPerCostWorth of the cost for the one, the
+        // cost written for the other), the first counting the less the
+        // farther the other has gone from it, against how far it may stray
+        // over what has been written (kPerCostSpread, kPerCostSpreadEarly).
+        const double written = std::max(work(s.progress) - work(from_->progress), 0.0);
+        const double spent = s.effort - from_->effort;
+        double perCost = kProcessorPerCost;
+        if (written > 0 && spent > 0) {
+            const double seen = spent / (*costSeconds_ * written);
+            const double spread = std::sqrt(kPerCostSpread * kPerCostSpread + kPerCostSpreadEarly / written);
+            const double off = std::log(seen / kProcessorPerCost) / spread;
+            const double worth = kPerCostWorth * std::exp(-off * off / 2);
+            perCost = (kProcessorPerCost * worth + seen * written) / (worth + written);
+        }
+        left = perCost * *costSeconds_ * (1 - work(s.progress));
+    } else {
+        left = fittedLeft(s.progress);
+    }
     if (!left) {
         const double done = work(s.progress);
         double speed = (done - work(from_->progress)) / (s.effort - from_->effort);
@@ -147,17 +171,6 @@ void TimeLeftEstimate::update(const Sample& s) {
         // Read beside the measure, still running: the export goes faster once it is over.
         if (costsAwaited_) speed *= kBesideTheMeasure;
         left = (1 - done) / speed;
-    }
-    // In processor seconds, the cost measured says how much work is left
-    // before the export's own progress can. A rate read over a stretch is
-    // off by what the stretch's ends are off by, over its length: the
-    // progress's reading counts by the square of the cost written since the
-    // speed settled, as much as the measure's once kPerCostWorth of it is.
-    if (*processor_ && costSeconds_) {
-        const double byCost = kProcessorPerCost * *costSeconds_ * (1 - share_(s.progress));
-        const double written = std::max(share_(s.progress) - share_(from_->progress), 0.0);
-        const double weight = kPerCostWorth * kPerCostWorth / (kPerCostWorth * kPerCostWorth + written * written);
-        left = weight * byCost + (1 - weight) * *left;
     }
     workLeft_ = *left;
     const double finish = s.at + *left * *perEffort + tail_;

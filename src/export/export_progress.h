@@ -47,10 +47,13 @@ namespace qf {
 // On a busy machine the seconds on the clock a stretch takes swing with it,
 // while the processor seconds the export's process spends on it hold: so
 // where the process's processor time is known, the work is counted in
-// processor seconds (the fit above, of processor seconds rather than of
-// seconds on the clock), and what is left of it is turned into seconds on
-// the clock by the processor seconds the process has been getting per second
-// lately (kShareOver). Without it, the fit is of seconds on the clock.
+// processor seconds, and what is left of it is turned into seconds on the
+// clock by the processor seconds the process has been getting per second
+// lately (kShareOver). Where the measure also gave the whole cost in its
+// own processor seconds, the work left is that cost still to be written at
+// one rate, kProcessorPerCost or what the export has been spending per unit
+// of it (kPerCostWorth), rather than the fit above; without the processor
+// time, the fit is of seconds on the clock.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -106,7 +109,8 @@ public:
     // longer stretch and more than 10 s.
     static constexpr double kShareOver = 30;
     // Of the processor seconds an export spends, the share every picture
-    // costs alike whatever it holds, until the fit can tell: the encoder and
+    // costs alike whatever it holds, until the fit can tell (and all along
+    // where the work left is read by the whole cost): the encoder and
     // the decoders take nearly all of them, as the measure counts them
     // (recorded exports of shots of different cost: 0 and a tenth, the rest
     // one and a half times the cost measured). Of the seconds on the clock
@@ -124,20 +128,35 @@ public:
     // cost measured in a stretch is off by as much), and the processor
     // seconds left read from them a fifth high in most exports.
     static constexpr double kProcessorPerCost = 1.55;
-    // How much of the whole cost the export's own progress must have
-    // covered to count as much as the cost measured times kProcessorPerCost
-    // in the work left (by a fifth of it a sixth as much, by three quarters
-    // more than twice as much): where an encoder or a machine spends
-    // otherwise than those recorded, the figures come to the export's own
-    // rate in its second half. Sooner, the progress says less of the work
-    // left than the measure does: each stretch's cost is misjudged by the
-    // measure on its own (a sixth, up or down, one stretch to the next), so
-    // the rate at which the stretches written so far went carries their
-    // misjudging into the stretches left rather than telling theirs. Over
-    // the recorded exports, reading by the measure alone put more figures
-    // within a fifth than following the progress from a fifth of the cost
-    // on, and this weight more than either.
-    static constexpr double kPerCostWorth = 0.2;
+    // How much of the whole cost kProcessorPerCost counts as, against the
+    // processor seconds the export has spent per processor second measured
+    // on the cost it has written since its speed settled: by three tenths of
+    // the cost written, the two count alike. What the measure reads of the
+    // whole cost is off by much the same factor in every stretch from one
+    // export to the next (three exports of one edit on an idle machine read
+    // it a quarter apart), and the rate the export spends at reads that
+    // factor from its first stretches on. What it reads of each stretch
+    // against the others is off as well, by a sixth or so either way, and a
+    // rate fitted to the time per second of timeline and per unit of cost,
+    // stretch by stretch, takes that for the rest: over 50 recorded exports,
+    // the one rate read every figure within a fifth in 11 against the fit's
+    // 9 (of the 23 of 60 to 125 s, 9 against 7), and 69 % of all figures
+    // against 66 %.
+    static constexpr double kPerCostWorth = 0.3;
+    // How far (by the logarithm) the export's own rate may go from
+    // kProcessorPerCost before kPerCostWorth counts for less: an encoder
+    // or a machine that spends otherwise than those recorded (the same
+    // processor seconds as the measure, or two and a half times them) comes
+    // to its own rate by three fifths of the cost written.
+    static constexpr double kPerCostSpread = 0.15;
+    // How much farther the export's own rate strays over a small share of
+    // the work written, by the square of the spread, over that share. The
+    // first stretch written after the costs came can be one the measure
+    // misjudged by half (a recorded export read a grainy stretch at 1.7
+    // where it cost the export what its neighbours of 4.2 did): read as far
+    // off as that by so little, and counted for more the farther it is, it
+    // took a first figure to 2.4 times the time then left.
+    static constexpr double kPerCostSpreadEarly = 0.03;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
