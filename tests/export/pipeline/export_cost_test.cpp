@@ -113,6 +113,20 @@ struct Reading {
     double at, shown, truth;
 };
 
+// What an export of `work` processor seconds in all has spent by a point of
+// its progress (a `fixed` share alike for every picture, the rest by the
+// share of the cost), and the progress it has reached having spent so much.
+struct Spending {
+    TimeLeftEstimate::Share share;
+    double fixed = 0, work = 0;
+    double by(double progress) const { return work * (fixed * progress + (1 - fixed) * share(progress)); }
+    double progressAfter(double spent) const {
+        double low = 0, high = 1;
+        for (int i = 0; i < 50; ++i) (by((low + high) / 2) < spent ? low : high) = (low + high) / 2;
+        return spent >= work ? 1.0 : low;
+    }
+};
+
 // Runs an export's progress through the estimate, one sample per 0.5 % as
 // the job reports it; `setUp` gives the estimate what the queue would, and
 // `at` runs before each sample.
@@ -343,13 +357,7 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
     // As recorded exports spend their processor seconds: a tenth alike for every picture, the rest by its cost.
     const Shots shots{{50, 50}, {3, 1}, 0.1};
     const TimeLeftEstimate::Share share = shots.share();
-    // The processor seconds spent by `progress`, and back.
-    const auto effort = [&](double p) { return kWork * (shots.fixed * p + (1 - shots.fixed) * share(p)); };
-    const auto progressOf = [&](double spent) {
-        double low = 0, high = 1;
-        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
-        return spent >= kWork ? 1.0 : low;
-    };
+    const Spending spending{share, shots.fixed, kWork};
     for (const Case& c : cases) {
         const auto sharesAt = [&c](double t) {
             double n = 0;
@@ -367,7 +375,7 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
         for (double t = 0;; t += kStep) {
             if (t >= kStart) spent += sharesAt(t) * kStep;
             processor += (t >= kStart ? sharesAt(t) : 0.2) * kStep + (t < kCostsAt ? c.measure * kStep : 0);
-            const double p = progressOf(spent);
+            const double p = spending.progressAfter(spent);
             if (p - reported >= 0.005 || p == 1 || steps.empty()) {
                 reported = p;
                 steps.push_back({t, p, processor});
@@ -428,12 +436,7 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
     const Shots shots{std::vector<double>(costs.size(), 200.0 / costs.size()), costs, 0.1};
     const TimeLeftEstimate::Share share = shots.share();
     const double length = shots.length();
-    const auto effort = [&](double p) { return kWork * (shots.fixed * p + (1 - shots.fixed) * share(p)); };
-    const auto progressOf = [&](double spent) {
-        double low = 0, high = 1;
-        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
-        return spent >= kWork ? 1.0 : low;
-    };
+    const Spending spending{share, shots.fixed, kWork};
     const auto processorsAt = [&](double p) {
         const auto shot = std::min<std::size_t>(static_cast<std::size_t>(p * length / shots.seconds[0]), costs.size() - 1);
         return processors[shot];
@@ -444,8 +447,8 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
     std::vector<Step> steps;
     double spent = 0, reported = 0;
     for (double t = 0;; t += kStep) {
-        spent += processorsAt(progressOf(spent)) * kStep;
-        const double p = progressOf(spent);
+        spent += processorsAt(spending.progressAfter(spent)) * kStep;
+        const double p = spending.progressAfter(spent);
         if (p - reported >= 0.005 || p == 1 || steps.empty()) {
             reported = p;
             steps.push_back({t, p, spent});
@@ -501,12 +504,7 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
     constexpr double kWork = 600, kStart = 1, kCostsAt = 14, kProcessors = 6, kStep = 0.05;
     const Shots truth{{25, 25, 25, 25}, {3, 1, 3, 1}, 0.1};
     const TimeLeftEstimate::Share trueShare = truth.share();
-    const auto effort = [&](double p) { return kWork * (truth.fixed * p + (1 - truth.fixed) * trueShare(p)); };
-    const auto progressOf = [&](double spent) {
-        double low = 0, high = 1;
-        for (int i = 0; i < 50; ++i) (effort((low + high) / 2) < spent ? low : high) = (low + high) / 2;
-        return spent >= kWork ? 1.0 : low;
-    };
+    const Spending spending{trueShare, truth.fixed, kWork};
     struct Step {
         double at, progress, processor;
     };
@@ -514,7 +512,7 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
     double reported = 0;
     for (double t = 0;; t += kStep) {
         const double spent = std::max(t - kStart, 0.0) * kProcessors;
-        const double p = progressOf(spent);
+        const double p = spending.progressAfter(spent);
         if (p - reported >= 0.005 || p == 1 || steps.empty()) {
             reported = p;
             steps.push_back({t, p, spent});
