@@ -591,14 +591,6 @@ bool compoundEnd(const QStringList& nameWords, const QString& w) {
 
 // A word that points at what follows: "the", "this", "that", "my", and "the" as it is
 // mistyped ("teh toast").
-// A word for family said as a name ("grandad", "mum"): who a person is to the one asking.
-bool kinWord(const QString& w) {
-    static const QStringList kin{"grandad", "granddad", "grandpa", "grampa", "granpa", "gramps", "grandma",
-                                 "granny", "gran", "nana", "nanna", "mum", "mom", "mummy", "mommy", "dad",
-                                 "daddy", "papa", "mama", "grandmother", "grandfather"};
-    return kin.contains(w);
-}
-
 bool pointingWord(const QString& w) {
     static const QStringList words{"the", "this", "that", "my", "teh", "hte", "tge", "thw", "rhe", "yhe", "tje", "tha"};
     return words.contains(w);
@@ -1058,7 +1050,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
                           // meaning with a name's word, said alone and pointed at or before a kind noun.
                           // "While grandpa talks" names grandad-ties-a-knot: a word for family said
                           // bare as a name, as the name's own word is.
-                          (j == k && (noun || pointedAt(j) || kinWord(words[x].text)) &&
+                          (j == k && (noun || pointedAt(j) || kinWord(words[x].text.toStdString())) &&
                            sameMeaning(nameWordsOf[a], words[x].text));
                 if (all) holders.push_back(a);
             }
@@ -1195,7 +1187,7 @@ void findNames(const QString& typed, std::vector<Span>& spans, Reading& r) {
         // called (a word for family said as a name, or a word typed with a capital inside the
         // sentence) names its file said bare, as a person is named.
         const auto personCalled = [&](std::size_t x) {
-            if (kinWord(words[x].text)) return true;
+            if (kinWord(words[x].text.toStdString())) return true;
             if (x == 0 || !typed[words[x].from].isUpper() || words[x].text.size() < 3) return false;
             for (qsizetype at = words[x - 1].to; at < words[x].from; ++at)
                 if (QStringLiteral(".!?").contains(typed[at])) return false;

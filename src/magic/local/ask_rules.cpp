@@ -69,6 +69,12 @@ bool sameMeaning(const QStringList& nameWords, const QString& w) {
     return false;
 }
 
+bool kinWord(std::string_view w) {
+    return oneOf(w, {"grandad", "granddad", "grandpa", "gramps", "grampa", "granpa", "grandma", "granny", "nana",
+                     "nanna", "nan", "gran", "granma", "grandmother", "grandfather", "mum", "mom", "mummy", "mommy",
+                     "mama", "mam", "dad", "daddy", "papa", "mother", "father"});
+}
+
 bool plainKin(const QStringList& nameWords, const QString& w) {
     // Kin said more plainly than the name says them: "the kid" of girl-finds-a-crab or
     // daughter-on-the-swing, "the girl" of the kid's shot or the daughter's, "the boy" of the son's.
@@ -4562,10 +4568,7 @@ bool comparedWith(const Clause& c, std::size_t i) {
 // "my mum", "the girl"), said with its "'s" or without ("grandads voice").
 bool personWord(std::string w) {
     if (w.ends_with("'s")) w.resize(w.size() - 2);
-    static const std::initializer_list<std::string_view> kin{
-        "grandad", "granddad", "grandpa", "gramps", "grampa", "granpa", "grandma", "granny", "nana", "nan", "gran",
-        "granma", "mum", "mom", "mummy", "mommy", "mama", "mam", "dad", "daddy", "papa", "mother", "father"};
-    if (roleWord(w) || oneOf(w, kin)) return true;
+    if (roleWord(w) || kinWord(w)) return true;
     return w.size() > 3 && w.ends_with('s') && !w.ends_with("ss") && personWord(w.substr(0, w.size() - 1));
 }
 

@@ -238,5 +238,7 @@ bool sameMeaning(const QStringList& nameWords, const QString& word);
 // girl's or a son's shot, "the girl" of the kid's or the daughter's. Weaker than the words of
 // one meaning: read only where no name holds the word so.
 bool plainKin(const QStringList& nameWords, const QString& word);
+// A word for family said as a name ("grandad", "mum"): who a person is to the one asking.
+bool kinWord(std::string_view word);
 
 }  // namespace qf::ask_rules
