@@ -27,6 +27,15 @@ protected:
         transcripts.languageChanged();
     }
 
+    // Lays the named files end to end from the start, each for its seconds, in place of every clip.
+    void lineUp(EditorModel& model, const std::vector<std::pair<QString, double>>& shots) {
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            double at = 0;
+            for (const auto& [file, seconds] : shots) at = placeShot(p, asset(model, file), at, seconds);
+        });
+    }
+
     // A girl saying three sentences with pauses between them, and a man saying where they drove,
     // each under a test pattern.
     static QStringList sayers() {
@@ -89,12 +98,7 @@ TEST_F(LocalTalkersEndToEnd, ATalkerToldByWhatTheyTalkAboutIsTheOneChanged) {
     importAndOpen(model, {made[0], made[1], made[6]});
     const Uuid talk = asset(model, "talk.mp4").id, owner = asset(model, "owner.mp4").id;
     // talk 0–5, beach 5–9, owner 9–15.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        at = placeShot(p, asset(model, "beach.mp4"), at, 4);
-        placeShot(p, asset(model, "owner.mp4"), at, 6);
-    });
+    lineUp(model, {{"talk.mp4", 5}, {"beach.mp4", 4}, {"owner.mp4", 6}});
     // What both say is known, as it is once the editor has listened.
     const auto man = heard(model, asset(model, "talk.mp4"));
     const auto woman = heard(model, asset(model, "owner.mp4"));
@@ -186,12 +190,7 @@ TEST_F(LocalTalkersEndToEnd, ANameStrapForOneTalkerGoesOverThemOrIsAskedBack) {
     const QStringList made = files();
     importAndOpen(model, {made[0], made[1], made[6]});
     // talk 0–5, beach 5–9, owner 9–15.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        at = placeShot(p, asset(model, "beach.mp4"), at, 4);
-        placeShot(p, asset(model, "owner.mp4"), at, 6);
-    });
+    lineUp(model, {{"talk.mp4", 5}, {"beach.mp4", 4}, {"owner.mp4", 6}});
     ASSERT_TRUE(heard(model, asset(model, "talk.mp4")) && heard(model, asset(model, "owner.mp4"))) << "both are heard";
     const auto texts = [](const Project& p) {
         std::vector<Clip> out;
@@ -258,12 +257,7 @@ TEST_F(LocalTalkersEndToEnd, AStretchToldByWhatIsSaidIsCutFromItsShotAtThePauses
     importAndOpen(model, {made[0], made[1], said[0], said[1]});
     const Uuid girl = asset(model, "girl-finds-a-crab.mp4").id, talk = asset(model, "talk.mp4").id;
     // talk 0–5, girl 5–16, beach 16–20; the man in the cap only in the library.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        double at = placeShot(p, asset(model, "talk.mp4"), 0, 5);
-        at = placeShot(p, asset(model, "girl-finds-a-crab.mp4"), at, 11);
-        placeShot(p, asset(model, "beach.mp4"), at, 4);
-    });
+    lineUp(model, {{"talk.mp4", 5}, {"girl-finds-a-crab.mp4", 11}, {"beach.mp4", 4}});
     const auto heardGirl = heard(model, asset(model, "girl-finds-a-crab.mp4"));
     const auto heardCap = heard(model, asset(model, "man-in-a-cap.mp4"));
     ASSERT_TRUE(heardGirl && heard(model, asset(model, "talk.mp4")) && heardCap) << "all are heard";

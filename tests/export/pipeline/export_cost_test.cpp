@@ -125,6 +125,30 @@ struct Spending {
         for (int i = 0; i < 50; ++i) (by((low + high) / 2) < spent ? low : high) = (low + high) / 2;
         return spent >= work ? 1.0 : low;
     }
+    // A report of the export as it goes: when, the progress, the process's processor seconds.
+    struct Step {
+        double at, progress, processor;
+    };
+    // The export's reports, one per 0.5 % of progress as the job gives them, when it gets
+    // `working(t, progress)` processor seconds a second, and the process spends `beside(t)` a
+    // second on other things.
+    std::vector<Step> run(const std::function<double(double t, double progress)>& working,
+                          const std::function<double(double t)>& beside = {}) const {
+        constexpr double kStep = 0.05;
+        std::vector<Step> out;
+        double spent = 0, processor = 0, reported = 0;
+        for (double t = 0;; t += kStep) {
+            const double rate = working(t, progressAfter(spent));
+            spent += rate * kStep;
+            processor += (rate + (beside ? beside(t) : 0)) * kStep;
+            const double p = progressAfter(spent);
+            if (p - reported >= 0.005 || p == 1 || out.empty()) {
+                reported = p;
+                out.push_back({t, p, processor});
+            }
+            if (p == 1) return out;
+        }
+    }
 };
 
 // Runs an export's progress through the estimate, one sample per 0.5 % as
@@ -365,23 +389,10 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
                 if (t >= from) n = processors;
             return n;
         };
-        // The export as it goes: when, the progress, the process's processor seconds.
-        struct Step {
-            double at, progress, processor;
-        };
-        std::vector<Step> steps;
-        double spent = 0, processor = 0, reported = 0;
-        constexpr double kStep = 0.05;
-        for (double t = 0;; t += kStep) {
-            if (t >= kStart) spent += sharesAt(t) * kStep;
-            processor += (t >= kStart ? sharesAt(t) : 0.2) * kStep + (t < kCostsAt ? c.measure * kStep : 0);
-            const double p = spending.progressAfter(spent);
-            if (p - reported >= 0.005 || p == 1 || steps.empty()) {
-                reported = p;
-                steps.push_back({t, p, processor});
-            }
-            if (p == 1) break;
-        }
+        // Before it starts the process spends a fifth of a processor; the measure beside it, its own.
+        const std::vector<Spending::Step> steps = spending.run(
+            [&](double t, double) { return t >= kStart ? sharesAt(t) : 0.0; },
+            [&](double t) { return (t < kStart ? 0.2 : 0.0) + (t < kCostsAt ? c.measure : 0.0); });
         const double done = steps.back().at;
         double countedOff = 0;  // how far off in processor seconds after the change
         for (const bool counted : {true, false}) {
@@ -392,7 +403,7 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
             bool given = false;
             std::optional<double> first;
             double worstAfter = 1;
-            for (const Step& s : steps) {
+            for (const Spending::Step& s : steps) {
                 if (!given && s.at >= kCostsAt) {
                     given = true;
                     estimate.setCosts(share);
@@ -430,7 +441,7 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
 // time then left, those read in the flat stretch too: the share seen there
 // is not carried into the grainy shots after it.
 TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
-    constexpr double kWork = 1100, kCostsAt = 14, kStep = 0.05;  // processor seconds in all
+    constexpr double kWork = 1100, kCostsAt = 14;  // processor seconds in all
     const std::vector<double> costs = {4.78, 4.29, 4.95, 1.80, 1.84, 2.21, 2.89, 2.36, 2.14, 3.50, 4.66, 5.44};
     const std::vector<double> processors = {11.8, 11.7, 11.8, 9.0, 9.0, 10.4, 11.4, 10.9, 10.3, 11.8, 12.0, 12.5};
     const Shots shots{std::vector<double>(costs.size(), 200.0 / costs.size()), costs, 0.1};
@@ -441,27 +452,14 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
         const auto shot = std::min<std::size_t>(static_cast<std::size_t>(p * length / shots.seconds[0]), costs.size() - 1);
         return processors[shot];
     };
-    struct Step {
-        double at, progress, processor;
-    };
-    std::vector<Step> steps;
-    double spent = 0, reported = 0;
-    for (double t = 0;; t += kStep) {
-        spent += processorsAt(spending.progressAfter(spent)) * kStep;
-        const double p = spending.progressAfter(spent);
-        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
-            reported = p;
-            steps.push_back({t, p, spent});
-        }
-        if (p == 1) break;
-    }
+    const std::vector<Spending::Step> steps = spending.run([&](double, double p) { return processorsAt(p); });
     const double done = steps.back().at;
     TimeLeftEstimate estimate;
     estimate.start();
     estimate.expectCosts();
     bool given = false;
     int judged = 0, inCheap = 0;
-    for (const Step& s : steps) {
+    for (const Spending::Step& s : steps) {
         if (!given && s.at >= kCostsAt) {
             given = true;
             estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost);
@@ -505,10 +503,8 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
     const Shots truth{{25, 25, 25, 25}, {3, 1, 3, 1}, 0.1};
     const TimeLeftEstimate::Share trueShare = truth.share();
     const Spending spending{trueShare, truth.fixed, kWork};
-    struct Step {
-        double at, progress, processor;
-    };
-    std::vector<Step> steps;
+    // Spent as the clock goes, from kStart on.
+    std::vector<Spending::Step> steps;
     double reported = 0;
     for (double t = 0;; t += kStep) {
         const double spent = std::max(t - kStart, 0.0) * kProcessors;
@@ -531,7 +527,7 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
             bool came = false;
             std::optional<double> first;
             double worstLater = 1;
-            for (const Step& s : steps) {
+            for (const Spending::Step& s : steps) {
                 if (!came && s.at >= kCostsAt) {
                     came = true;
                     estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt);
