@@ -56,7 +56,8 @@
 // to 120 s), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
-// what the export got of a busy machine), with the costs the queue measured
+// what the export got of a busy machine, and how far the encoder had been
+// handed the pictures), with the costs the queue measured
 // beside it; replay_export_time_left replays them through the estimate
 // offline. QF_BENCH_ALONE also lists the
 // costs measured before the exports, with nothing else running in the
@@ -351,6 +352,7 @@ struct Outcome {
         double at;        // seconds after the button
         double progress;
         double cpu;       // processor seconds this process had used by then
+        double handedOver;  // how far the encoder had been handed the pictures
     };
     std::vector<Progress> progress;
     std::optional<ExportCost> cost;  // what the queue measured of the stretches' cost
@@ -407,7 +409,7 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         if (p.running) {
             if (!out.costAt && queue.measuredCost()) out.costAt = at;
             if (out.progress.empty() || out.progress.back().progress != *p.running)
-                out.progress.push_back({at, *p.running, cpuSecondsOfProcess()});
+                out.progress.push_back({at, *p.running, cpuSecondsOfProcess(), queue.exporter().handedOver()});
             while (*p.running > 0 && static_cast<int>(out.threads.size()) <= parts &&
                    *p.running * parts >= static_cast<double>(out.threads.size()) - 1e-9)
                 out.threads.push_back(threadUse());
@@ -586,9 +588,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     QDir().mkpath(folder);
     QFile f(folder + "/" + name + ".csv");
     if (!f.open(QIODevice::WriteOnly)) return;
-    QByteArray text = "seconds,progress,estimate,shown,truth,cpu\n";
+    QByteArray text = "seconds,progress,estimate,shown,truth,cpu,handed\n";
     std::size_t next = 0;
-    for (const auto& [at, progress, cpu] : o.progress) {
+    for (const auto& [at, progress, cpu, handed] : o.progress) {
         // The progress rows, with the figure shown at that moment when there was one.
         while (next < o.figures.size() && o.figures[next].at < at) ++next;
         const bool figure = next < o.figures.size() && o.figures[next].at == at;
@@ -599,7 +601,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
         } else {
             text += ",,";
         }
-        text += QByteArray::number(o.length - at, 'f', 2) + "," + QByteArray::number(cpu, 'f', 2) + "\n";
+        text += QByteArray::number(o.length - at, 'f', 2) + "," + QByteArray::number(cpu, 'f', 2) + "," +
+                QByteArray::number(handed, 'f', 4) + "\n";
     }
     f.write(text);
     // The measured costs beside it: when the queue had them, the timeline's

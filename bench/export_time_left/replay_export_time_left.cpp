@@ -7,7 +7,7 @@
 // recorded, quiet and loaded, rather than against the next run of a machine
 // whose other work comes and goes.
 //
-//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--series] TRACE.csv…
+//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -16,7 +16,9 @@
 //
 // --shares-only hands the costs over by their shares alone, without the
 // whole cost the measure counted (as the queue did before it gave that);
-// --series lists every figure judged, with the work left as read beside the
+// --held F counts the pictures the encoder held (where the trace records how
+// far it had been handed them) F done, rather than as the estimate counts
+// them (0: as if the progress were all there is); --series lists every figure judged, with the work left as read beside the
 // processor seconds then still spent.
 //
 // The costs are read as the queue reads them (ExportCost::likelyShareUpTo);
@@ -58,7 +60,8 @@ constexpr double kGoal = 0.2;
 
 struct Row {
     double at, progress;
-    std::optional<double> processor;  // seconds the process had used, when recorded
+    std::optional<double> processor;   // seconds the process had used, when recorded
+    std::optional<double> handedOver;  // how far the encoder had been handed the pictures, when recorded
 };
 
 struct Trace {
@@ -89,8 +92,9 @@ std::optional<Trace> read(const std::string& path) {
     while (std::getline(csv, line)) {
         const auto f = fields(line);
         if (f.size() < 5) continue;
-        Row row{std::stod(f[0]), std::stod(f[1]), std::nullopt};
+        Row row{std::stod(f[0]), std::stod(f[1]), std::nullopt, std::nullopt};
         if (f.size() >= 6 && !f[5].empty()) row.processor = std::stod(f[5]);
+        if (f.size() >= 7 && !f[6].empty()) row.handedOver = std::stod(f[6]);
         t.rows.push_back(row);
         t.length = std::stod(f[0]) + std::stod(f[4]);
     }
@@ -161,6 +165,9 @@ struct Judged {
 struct Options {
     bool clock = false, sharesOnly = false, series = false;
     std::optional<double> believed;  // as the queue reads them, unless given
+    // How much of their work the pictures the encoder held count as done:
+    // as the estimate counts them (kHeldDone), unless given.
+    std::optional<double> held;
 };
 
 Judged replay(const Trace& t, const Options& o) {
@@ -180,7 +187,11 @@ Judged replay(const Trace& t, const Options& o) {
             estimate.setCosts(share,
                               o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
         }
-        estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor);
+        const std::optional<double> processor = clock ? std::nullopt : r.processor;
+        if (o.held && r.handedOver && r.progress > 0)
+            estimate.sample(r.at, r.progress + *o.held * std::max(*r.handedOver - r.progress, 0.0), processor);
+        else
+            estimate.sample(r.at, r.progress, processor, r.handedOver);
         const auto left = estimate.reading(r.at);
         const double truth = t.length - r.at;
         if (!left || truth < kJudgedFrom) continue;
@@ -241,6 +252,10 @@ int main(int argc, char** argv) {
             believed = std::stod(argv[++i]);
             continue;
         }
+        if (arg == "--held" && i + 1 < argc) {
+            options.held = std::stod(argv[++i]);
+            continue;
+        }
         if (arg == "--series") {
             options.series = true;
             continue;
@@ -252,7 +267,7 @@ int main(int argc, char** argv) {
         }
     }
     if (traces.empty()) {
-        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--series] TRACE.csv...\n",
+        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--series] TRACE.csv...\n",
                      argv[0]);
         return 2;
     }

@@ -86,12 +86,14 @@ struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
     std::atomic<bool> stopPumps{false};
     bool shouldStop() const { return cancelled.load() || stopPumps.load(); }
 
-    // The first stream reports how far the file has got.
-    void report(double seconds, double& last) {
-        const double t = seconds / std::max(duration, 0.001);
+    // The first stream reports how far the file has got: the seconds
+    // written, and those handed to the encoder.
+    void report(double written, double handedOver, double& last) {
+        const double t = written / std::max(duration, 0.001);
         if (t - last >= kProgressStep) {
             last = t;
-            if (progress) progress(std::min(t, 1.0));
+            const double handed = std::max(handedOver / std::max(duration, 0.001), t);
+            if (progress) progress(std::min(t, 1.0), std::min(handed, 1.0));
         }
     }
 
@@ -172,8 +174,9 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
         // How far the file has got: the pictures written, not those handed
         // over. The encoder holds a second or two of them, which it codes
         // while finishing; reported as handed over, the export would read
-        // as all but done while it still had them to code.
-        if (reportsProgress) report(timeOf(writer->encodedPictures()), last);
+        // as all but done while it still had them to code. Those handed
+        // over go with it: the encoder has begun on the pictures it holds.
+        if (reportsProgress) report(timeOf(writer->encodedPictures()), timeOf(next + 1), last);
     }
     // Every frame asked for is answered exactly once, also when cancelled:
     // wait for the answers still out before the callbacks' state goes.
@@ -204,7 +207,10 @@ void ExportJob::State::pumpSound(bool reportsProgress) {
         } else if (!write(buffer.floats(), static_cast<std::size_t>(buffer.frames) * 2)) {
             return;
         }
-        if (reportsProgress) report(buffer.pts + static_cast<double>(buffer.frames) / av::AudioMixReader::kSampleRate, last);
+        if (reportsProgress) {
+            const double reached = buffer.pts + static_cast<double>(buffer.frames) / av::AudioMixReader::kSampleRate;
+            report(reached, reached, last);
+        }
     }
     if (shouldStop()) {
         reader->cancel();

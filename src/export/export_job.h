@@ -29,7 +29,9 @@ namespace qf {
 
 class ExportJob {
 public:
-    using Progress = std::function<void(double)>;
+    // How far the file has got (0…1): what is written, and what its
+    // encoders have been handed (the same where nothing is held back).
+    using Progress = std::function<void(double written, double handedOver)>;
     // Nothing: the file was written completely; otherwise why not
     // (`isCancelled()` for a cancel).
     using Completion = std::function<void(std::optional<ExportError>)>;
@@ -47,8 +49,8 @@ public:
     ExportJob& operator=(const ExportJob&) = delete;
 
     // Starts the transfer and returns at once. `progress` gets 0…1 from the
-    // first stream's queue, at most once per 0.5 %; `completion` runs once,
-    // off the main thread.
+    // first stream's queue, at most once per 0.5 % of what is written;
+    // `completion` runs once, off the main thread.
     void run(Progress progress, Completion completion);
 
     // Stops the transfer: the partial file is removed and the completion

@@ -62,7 +62,11 @@ double TimeLeftEstimate::work(double progress) const {
     return fixed * progress + (1 - fixed) * share_(progress);
 }
 
-void TimeLeftEstimate::sample(double now, double progress, std::optional<double> processor) {
+void TimeLeftEstimate::sample(double now, double progress, std::optional<double> processor,
+                              std::optional<double> handedOver) {
+    // The pictures the encoder holds are partly done. Before the first is
+    // written, the encoder is still filling up and nothing counts.
+    if (handedOver && progress > 0) progress += kHeldDone * std::max(*handedOver - progress, 0.0);
     if (!processor_) processor_ = processor.has_value();
     if (*processor_ != processor.has_value()) return;  // not of the kind the export's effort is counted in
     latest_ = now;

@@ -54,6 +54,11 @@ namespace qf {
 // one rate, kProcessorPerCost or what the export has been spending per unit
 // of it (kPerCostWorth), rather than the fit above; without the processor
 // time, the fit is of seconds on the clock.
+//
+// The progress counts the pictures written. The encoder holds a couple of
+// seconds of pictures it has been handed, which are partly done; where the
+// queue tells how far it has been handed them, those count half done
+// (kHeldDone), or the last seconds would read them as wholly left.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -157,6 +162,17 @@ public:
     // off as that by so little, and counted for more the farther it is, it
     // took a first figure to 2.4 times the time then left.
     static constexpr double kPerCostSpreadEarly = 0.03;
+    // How much of their work the pictures the encoder holds (handed over,
+    // not yet written) count as done: they have been decoded, composed and
+    // converted, and the encoder has looked ahead over them and begun coding
+    // the first few on its threads. H.264 exports on 15 processors held 66
+    // pictures (2.2 s of timeline) all through, and finished them,
+    // once the last was handed over, in three fifths to three quarters of
+    // the time writing as many took before. Over six recorded exports of
+    // 110 to 141 s, counted as not begun the last figures read up to a third
+    // high (the middle export's worst 1.24); half done, that worst is 1.15,
+    // and done, 0.83 (figures of the last seconds read low).
+    static constexpr double kHeldDone = 0.5;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -175,8 +191,11 @@ public:
     void setTail(double seconds);
     // The progress (0 to 1) reached at `now`, with the processor seconds the
     // export's process had used by then (counted from anywhere) when known.
-    // Give them with every sample of an export or with none.
-    void sample(double now, double progress, std::optional<double> processor = std::nullopt);
+    // Give them with every sample of an export or with none. `handedOver`:
+    // how far the encoder has been handed the pictures, when it holds some
+    // back (kHeldDone).
+    void sample(double now, double progress, std::optional<double> processor = std::nullopt,
+                std::optional<double> handedOver = std::nullopt);
     // Seconds left at `now`; none before the first figure.
     std::optional<double> reading(double now) const;
     // The work left as the latest figure read it, in the units of the

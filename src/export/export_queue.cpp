@@ -88,7 +88,7 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock, ProcessorCl
         progress_ = exporter_.progress();
         if (current()) {
             timeLeft_.setTail(exporter_.tailSeconds());
-            timeLeft_.sample(clock_(), progress_, processorClock_());
+            timeLeft_.sample(clock_(), progress_, processorClock_(), exporter_.handedOver());
         }
         publish();
     });

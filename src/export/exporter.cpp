@@ -65,9 +65,11 @@ void Exporter::setState(State state) {
     emit stateChanged();
 }
 
-void Exporter::setProgress(double progress) {
-    if (progress_ == progress) return;
+void Exporter::setProgress(double progress, std::optional<double> handedOver) {
+    const double handed = std::max(handedOver.value_or(progress), progress);
+    if (progress_ == progress && handedOver_ == handed) return;
     progress_ = progress;
+    handedOver_ = handed;
     emit progressChanged();
 }
 
@@ -262,9 +264,10 @@ void Exporter::begin(const Project& p, const CompositionInputs& inputs, const Ex
             job_ = std::move(prepared.job);
             QPointer<Exporter> weak(this);
             job_->run(
-                [weak](double p) {
-                    onMainThread(weak, [weak, p] {
-                        if (weak->state_.kind == State::Kind::running) weak->setProgress(std::max(p, weak->progress_));
+                [weak](double p, double handed) {
+                    onMainThread(weak, [weak, p, handed] {
+                        if (weak->state_.kind == State::Kind::running)
+                            weak->setProgress(std::max(p, weak->progress_), std::max(handed, weak->handedOver_));
                     });
                 },
                 [weak, url, measure](std::optional<ExportError> error) {

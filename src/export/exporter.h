@@ -51,6 +51,9 @@ public:
 
     const State& state() const { return state_; }
     double progress() const { return progress_; }
+    // How much of the running export its encoders have been handed, 0 to 1:
+    // ahead of progress() by the pictures the encoder holds.
+    double handedOver() const { return handedOver_; }
     // Seconds the running export is expected to take after its last picture
     // is written: a levelled export measures the file it wrote, which takes
     // about as long as one measure of the mix took before writing; 0 for
@@ -99,10 +102,11 @@ private:
                const std::string& url, double gain, std::optional<double> limit, bool measure);
     void finished(std::optional<ExportError> error, const std::string& url, bool measure);
     void setState(State state);
-    void setProgress(double progress);
+    void setProgress(double progress, std::optional<double> handedOver = std::nullopt);
 
     State state_;
     double progress_ = 0;
+    double handedOver_ = 0;
     std::optional<LoudnessMeter::Result> reached_;
     std::unique_ptr<ExportJob> job_;
     // The set-up running on a worker, which an exporter going away waits for.

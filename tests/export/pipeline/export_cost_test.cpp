@@ -476,6 +476,52 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
     EXPECT_GT(inCheap, 10) << "figures read in the flat shots";
 }
 
+// The encoder holds two seconds of pictures it was handed (it looks ahead
+// over them and codes several at once), half of whose work is done before
+// any of them is written, and finishes them after the last is handed over,
+// with no progress meanwhile. Counting the pictures written alone, the
+// figures of the last seconds read those held as wholly left; counting them
+// half done, as handed over, they read the time left.
+TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
+    constexpr double kLength = 60, kHeld = 2.0 / kLength, kWork = 720, kProcessors = 8, kCostsAt = 14;
+    const Shots shots{{kLength}, {3}, 0.1};
+    const TimeLeftEstimate::Share share = shots.share();
+    const Spending spending{share, shots.fixed, kWork};
+    const std::vector<Spending::Step> steps = spending.run([&](double, double) { return kProcessors; });
+    const double done = steps.back().at;
+    for (const bool told : {true, false}) {
+        SCOPED_TRACE(told ? "told what the encoder was handed" : "told what was written alone");
+        TimeLeftEstimate estimate;
+        estimate.start();
+        estimate.expectCosts();
+        bool given = false;
+        double worstLate = 1;
+        for (const Spending::Step& s : steps) {
+            // What the work done comes to, half of it for the pictures held.
+            const double handed = std::min(s.progress + kHeld / 2, 1.0);
+            const double written = std::max(s.progress - kHeld / 2, 2 * s.progress - 1);
+            if (handed >= 1) break;  // finishing: no progress until the end
+            if (!given && s.at >= kCostsAt) {
+                given = true;
+                estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost);
+            }
+            estimate.sample(s.at, written, s.processor, told ? std::optional<double>(handed) : std::nullopt);
+            const auto left = estimate.reading(s.at);
+            const double truth = done - s.at;
+            if (!left || truth < 10) continue;
+            if (told) {
+                EXPECT_NEAR(*left / truth, 1, 0.1) << "at " << s.at << " s: " << *left << " for " << truth;
+            }
+            if (truth < 15 && std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
+        }
+        if (told) {
+            EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
+        } else {
+            EXPECT_GT(worstLate, 1.1) << "the held pictures read as all left";
+        }
+    }
+}
+
 // An export on six processors of two grainy shots, each followed by a flat
 // one that costs the encoder a third as much, the costs measured 14 s in with
 // the whole cost in the measure's processor seconds. Where the export spends

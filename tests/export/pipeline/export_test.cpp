@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -385,6 +391,46 @@ TEST(ExportJobSetUp, StreamsFollowTheFormat) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(levelled.partialPath())).dir(),
               QFileInfo(QString::fromStdString(levelled.url())).dir());
     // Jobs let go without running leave no file behind.
+}
+
+// The progress tells the pictures written apart from those the encoder has
+// been handed and holds (it looks ahead over them, and codes several at once).
+TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds) {
+    TwoTrackEdit edit;
+    test::TempDir dir;
+    auto built = CompositionBuilder::build(edit.media.project, edit.media.inputs(), QSizeF(320, 180), true, true,
+                                           std::nullopt, false, true);
+    ASSERT_TRUE(built);
+    ExportJob job(std::move(*built), ExportSettings{}, QSize(320, 180), 30, dir.str("held.mp4"), 0, std::nullopt);
+    std::mutex lock;
+    std::vector<std::pair<double, double>> reports;
+    std::atomic<bool> ended{false};
+    std::optional<ExportError> error;
+    job.run(
+        [&](double written, double handed) {
+            std::lock_guard hold(lock);
+            reports.emplace_back(written, handed);
+        },
+        [&](std::optional<ExportError> e) {
+            error = std::move(e);
+            ended = true;
+        });
+    ASSERT_TRUE(test::waitUntil([&] { return ended.load(); }));
+    ASSERT_FALSE(error) << error->message;
+    std::lock_guard hold(lock);
+    ASSERT_GE(reports.size(), 10u);
+    double most = 0;
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        const auto [written, handed] = reports[i];
+        EXPECT_GE(handed, written) << "report " << i;
+        EXPECT_LE(handed, 1) << "report " << i;
+        if (i > 0) EXPECT_GT(written, reports[i - 1].first) << "report " << i;
+        if (i > 0) EXPECT_GE(handed, reports[i - 1].second) << "report " << i;
+        most = std::max(most, handed - written);
+    }
+    // The encoder holds a good many pictures at a time: a tenth of a second
+    // at the least.
+    EXPECT_GT(most * edit.duration(), 0.1);
 }
 
 TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
