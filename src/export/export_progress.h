@@ -169,9 +169,11 @@ public:
     // pictures (2.2 s of timeline) all through, and finished them,
     // once the last was handed over, in three fifths to three quarters of
     // the time writing as many took before. Over six recorded exports of
-    // 110 to 141 s, counted as not begun the last figures read up to a third
-    // high (the middle export's worst 1.24); half done, that worst is 1.15,
-    // and done, 0.83 (figures of the last seconds read low).
+    // one camera's shots, of 110 to 141 s, counted as not begun the last
+    // figures read up to a third high (the middle export's worst 1.24); half
+    // done, that worst is 1.15, and done, 0.83 (figures of the last seconds
+    // read low). With six more of shots of very different cost, 6 of the 12
+    // read every figure within a fifth half done, 4 not begun.
     static constexpr double kHeldDone = 0.5;
 
     void start();
