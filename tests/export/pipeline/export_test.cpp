@@ -424,8 +424,10 @@ TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds)
         const auto [written, handed] = reports[i];
         EXPECT_GE(handed, written) << "report " << i;
         EXPECT_LE(handed, 1) << "report " << i;
-        if (i > 0) EXPECT_GT(written, reports[i - 1].first) << "report " << i;
-        if (i > 0) EXPECT_GE(handed, reports[i - 1].second) << "report " << i;
+        if (i > 0) {
+            EXPECT_GT(written, reports[i - 1].first) << "report " << i;
+            EXPECT_GE(handed, reports[i - 1].second) << "report " << i;
+        }
         most = std::max(most, handed - written);
     }
     // The encoder holds a good many pictures at a time: a tenth of a second
