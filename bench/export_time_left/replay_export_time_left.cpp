@@ -18,8 +18,9 @@
 // whole cost the measure counted (as the queue did before it gave that);
 // --held F counts the pictures the encoder held (where the trace records how
 // far it had been handed them) F done, rather than as the estimate counts
-// them (0: as if the progress were all there is); --series lists every figure judged, with the work left as read beside the
-// processor seconds then still spent.
+// them (0: as if the progress were all there is); --series lists every
+// figure judged, with the work left as read beside the processor seconds
+// then still spent.
 //
 // The costs are read as the queue reads them (ExportCost::likelyShareUpTo);
 // --believe A reads each stretch's cost A of the way from the timeline's
