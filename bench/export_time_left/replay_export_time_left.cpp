@@ -188,11 +188,11 @@ Judged replay(const Trace& t, const Options& o) {
             estimate.setCosts(share,
                               o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
         }
-        const std::optional<double> processor = clock ? std::nullopt : r.processor;
-        if (o.held && r.handedOver && r.progress > 0)
-            estimate.sample(r.at, r.progress + *o.held * std::max(*r.handedOver - r.progress, 0.0), processor);
-        else
-            estimate.sample(r.at, r.progress, processor, r.handedOver);
+        // With --held, the share handed over is moved so far from the
+        // progress that the estimate's own count comes to the one asked for.
+        std::optional<double> handed = r.handedOver;
+        if (o.held && handed) handed = r.progress + (*handed - r.progress) * *o.held / qf::TimeLeftEstimate::kHeldDone;
+        estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor, handed);
         const auto left = estimate.reading(r.at);
         const double truth = t.length - r.at;
         if (!left || truth < kJudgedFrom) continue;
