@@ -87,13 +87,14 @@ struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
     bool shouldStop() const { return cancelled.load() || stopPumps.load(); }
 
     // The first stream reports how far the file has got: the seconds
-    // written, and those handed to the encoder.
-    void report(double written, double handedOver, double& last) {
+    // written, those handed to the encoder, and those rendered for it.
+    void report(double written, double handedOver, double rendered, double& last) {
         const double t = written / std::max(duration, 0.001);
         if (t - last >= kProgressStep) {
             last = t;
             const double handed = std::max(handedOver / std::max(duration, 0.001), t);
-            if (progress) progress(std::min(t, 1.0), std::min(handed, 1.0));
+            const double ready = std::max(rendered / std::max(duration, 0.001), handed);
+            if (progress) progress(std::min(t, 1.0), std::min(handed, 1.0), std::min(ready, 1.0));
         }
     }
 
@@ -154,11 +155,13 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
     for (long long next = 0; next < frames && !shouldStop(); ++next) {
         while (issued < frames && issued - next < ahead && ask(issued)) ++issued;
         Ready frame;
+        std::size_t waiting = 0;  // rendered after it, waiting for the encoder
         {
             std::unique_lock hold(lock);
             arrived.wait(hold, [&] { return !ready.empty(); });
             frame = std::move(ready.front());
             ready.pop_front();
+            waiting = ready.size();
         }
         if (shouldStop()) break;
         if (!frame.answered || !frame.converted->rendered) {
@@ -175,8 +178,11 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
         // over. The encoder holds a second or two of them, which it codes
         // while finishing; reported as handed over, the export would read
         // as all but done while it still had them to code. Those handed
-        // over go with it: the encoder has begun on the pictures it holds.
-        if (reportsProgress) report(timeOf(writer->encodedPictures()), timeOf(next + 1), last);
+        // over go with it (the encoder has begun on the pictures it holds),
+        // and those rendered for it (decoded, composed and converted).
+        if (reportsProgress)
+            report(timeOf(writer->encodedPictures()), timeOf(next + 1),
+                   timeOf(next + 1 + static_cast<long long>(waiting)), last);
     }
     // Every frame asked for is answered exactly once, also when cancelled:
     // wait for the answers still out before the callbacks' state goes.
@@ -209,7 +215,7 @@ void ExportJob::State::pumpSound(bool reportsProgress) {
         }
         if (reportsProgress) {
             const double reached = buffer.pts + static_cast<double>(buffer.frames) / av::AudioMixReader::kSampleRate;
-            report(reached, reached, last);
+            report(reached, reached, reached, last);
         }
     }
     if (shouldStop()) {

@@ -29,9 +29,10 @@ namespace qf {
 
 class ExportJob {
 public:
-    // How far the file has got (0…1): what is written, and what its
-    // encoders have been handed (the same where nothing is held back).
-    using Progress = std::function<void(double written, double handedOver)>;
+    // How far the file has got (0…1): what is written, what its encoders
+    // have been handed (the same where nothing is held back), and what has
+    // been rendered for them (handed over, or converted and waiting).
+    using Progress = std::function<void(double written, double handedOver, double rendered)>;
     // Nothing: the file was written completely; otherwise why not
     // (`isCancelled()` for a cancel).
     using Completion = std::function<void(std::optional<ExportError>)>;

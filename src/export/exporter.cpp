@@ -65,11 +65,13 @@ void Exporter::setState(State state) {
     emit stateChanged();
 }
 
-void Exporter::setProgress(double progress, std::optional<double> handedOver) {
+void Exporter::setProgress(double progress, std::optional<double> handedOver, std::optional<double> rendered) {
     const double handed = std::max(handedOver.value_or(progress), progress);
-    if (progress_ == progress && handedOver_ == handed) return;
+    const double ready = std::max(rendered.value_or(handed), handed);
+    if (progress_ == progress && handedOver_ == handed && rendered_ == ready) return;
     progress_ = progress;
     handedOver_ = handed;
+    rendered_ = ready;
     emit progressChanged();
 }
 
@@ -264,10 +266,11 @@ void Exporter::begin(const Project& p, const CompositionInputs& inputs, const Ex
             job_ = std::move(prepared.job);
             QPointer<Exporter> weak(this);
             job_->run(
-                [weak](double p, double handed) {
-                    onMainThread(weak, [weak, p, handed] {
+                [weak](double p, double handed, double rendered) {
+                    onMainThread(weak, [weak, p, handed, rendered] {
                         if (weak->state_.kind == State::Kind::running)
-                            weak->setProgress(std::max(p, weak->progress_), std::max(handed, weak->handedOver_));
+                            weak->setProgress(std::max(p, weak->progress_), std::max(handed, weak->handedOver_),
+                                              std::max(rendered, weak->rendered_));
                     });
                 },
                 [weak, url, measure](std::optional<ExportError> error) {

@@ -54,6 +54,9 @@ public:
     // How much of the running export its encoders have been handed, 0 to 1:
     // ahead of progress() by the pictures the encoder holds.
     double handedOver() const { return handedOver_; }
+    // How much of it has been rendered for the encoders (decoded, composed
+    // and converted), 0 to 1: ahead of handedOver() by the pictures waiting.
+    double rendered() const { return rendered_; }
     // Seconds the running export is expected to take after its last picture
     // is written: a levelled export measures the file it wrote, which takes
     // about as long as one measure of the mix took before writing; 0 for
@@ -102,11 +105,13 @@ private:
                const std::string& url, double gain, std::optional<double> limit, bool measure);
     void finished(std::optional<ExportError> error, const std::string& url, bool measure);
     void setState(State state);
-    void setProgress(double progress, std::optional<double> handedOver = std::nullopt);
+    void setProgress(double progress, std::optional<double> handedOver = std::nullopt,
+                     std::optional<double> rendered = std::nullopt);
 
     State state_;
     double progress_ = 0;
     double handedOver_ = 0;
+    double rendered_ = 0;
     std::optional<LoudnessMeter::Result> reached_;
     std::unique_ptr<ExportJob> job_;
     // The set-up running on a worker, which an exporter going away waits for.

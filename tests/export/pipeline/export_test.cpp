@@ -394,7 +394,9 @@ TEST(ExportJobSetUp, StreamsFollowTheFormat) {
 }
 
 // The progress tells the pictures written apart from those the encoder has
-// been handed and holds (it looks ahead over them, and codes several at once).
+// been handed and holds (it looks ahead over them, and codes several at once),
+// and those from the pictures rendered for it: each figure at or past the one
+// before, and none going back.
 TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds) {
     TwoTrackEdit edit;
     test::TempDir dir;
@@ -403,13 +405,16 @@ TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds)
     ASSERT_TRUE(built);
     ExportJob job(std::move(*built), ExportSettings{}, QSize(320, 180), 30, dir.str("held.mp4"), 0, std::nullopt);
     std::mutex lock;
-    std::vector<std::pair<double, double>> reports;
+    struct Report {
+        double written, handed, rendered;
+    };
+    std::vector<Report> reports;
     std::atomic<bool> ended{false};
     std::optional<ExportError> error;
     job.run(
-        [&](double written, double handed) {
+        [&](double written, double handed, double rendered) {
             std::lock_guard hold(lock);
-            reports.emplace_back(written, handed);
+            reports.push_back({written, handed, rendered});
         },
         [&](std::optional<ExportError> e) {
             error = std::move(e);
@@ -421,12 +426,14 @@ TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds)
     ASSERT_GE(reports.size(), 10u);
     double most = 0;
     for (std::size_t i = 0; i < reports.size(); ++i) {
-        const auto [written, handed] = reports[i];
+        const auto [written, handed, rendered] = reports[i];
         EXPECT_GE(handed, written) << "report " << i;
-        EXPECT_LE(handed, 1) << "report " << i;
+        EXPECT_GE(rendered, handed) << "report " << i;
+        EXPECT_LE(rendered, 1) << "report " << i;
         if (i > 0) {
-            EXPECT_GT(written, reports[i - 1].first) << "report " << i;
-            EXPECT_GE(handed, reports[i - 1].second) << "report " << i;
+            EXPECT_GT(written, reports[i - 1].written) << "report " << i;
+            EXPECT_GE(handed, reports[i - 1].handed) << "report " << i;
+            EXPECT_GE(rendered, reports[i - 1].rendered) << "report " << i;
         }
         most = std::max(most, handed - written);
     }
