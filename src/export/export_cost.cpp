@@ -398,8 +398,14 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // those miss.
     std::vector<double> changes;  // where a layer comes in or goes
     if (built.scrubInstruction)
-        for (const RenderLayer& layer : built.scrubInstruction->layers) changes.insert(changes.end(), {layer.start, layer.end});
+        for (const RenderLayer& layer : built.scrubInstruction->layers) {
+            changes.insert(changes.end(), {layer.start, layer.end});
+            if (layer.fillsCanvas || !std::holds_alternative<RenderLayer::ImageSource>(layer.source))
+                out.shots.insert(out.shots.end(), {layer.start, layer.end});
+        }
     std::sort(changes.begin(), changes.end());
+    std::sort(out.shots.begin(), out.shots.end());
+    out.shots.erase(std::unique(out.shots.begin(), out.shots.end()), out.shots.end());
     const Stretches stretches = runPlaces(built.duration, count, changes, frameSeconds);
     for (std::size_t run = 0; run < stretches.places.size(); ++run) {
         if (stopped()) return std::nullopt;

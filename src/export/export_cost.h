@@ -34,6 +34,9 @@ struct ExportCost {
     std::vector<double> parts;
     // Of each part's cost, the decoders' share.
     std::vector<double> decoding = {};
+    // Where the shots meet, in seconds: where a layer that plays media or
+    // covers the canvas comes in or goes (titles over a shot are of it).
+    std::vector<double> shots = {};
     // What measuring took: seconds on the clock and of processor time (on
     // all of its threads).
     double measuredIn = 0;

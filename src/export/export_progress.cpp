@@ -22,6 +22,9 @@ void TimeLeftEstimate::start() {
     latest_.reset();
     share_ = nullptr;
     costSeconds_.reset();
+    shots_.clear();
+    ahead_ = 0;
+    shot_.reset();
     tail_ = 0;
 }
 
@@ -52,6 +55,42 @@ void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeco
     refresh_ = true;
 }
 
+void TimeLeftEstimate::setShots(std::vector<double> edges, double duration) {
+    shots_.clear();
+    shot_.reset();
+    if (!(duration > 0)) return;
+    shots_.push_back(0);
+    std::sort(edges.begin(), edges.end());
+    for (double e : edges) {
+        const double at = e / duration;
+        if (at > shots_.back() && at < 1) shots_.push_back(at);
+    }
+    shots_.push_back(1);
+    ahead_ = kAhead / duration;
+}
+
+double TimeLeftEstimate::shotRate(const Sample& s, double perCost) {
+    if (shots_.size() < 2 || !costSeconds_) return perCost;
+    const auto above = std::upper_bound(shots_.begin(), shots_.end(), s.progress);
+    if (above == shots_.begin() || above == shots_.end()) return perCost;
+    const auto index = static_cast<std::size_t>(above - shots_.begin()) - 1;
+    if (!shot_ || shot_->index != index) {
+        // Read from kAhead into the shot, once the work ahead of the
+        // progress is all of it.
+        shot_.reset();
+        if (s.progress >= shots_[index] + ahead_) shot_ = Shot{index, s, std::nullopt, 0};
+        return perCost;
+    }
+    // Read while the work is still within the shot.
+    if (s.progress + ahead_ <= shots_[index + 1]) {
+        const double written = work(s.progress) - work(shot_->from.progress);
+        const double spent = s.effort - shot_->from.effort;
+        if (written > 0 && spent > 0) shot_->seen = spent / (*costSeconds_ * written), shot_->written = written;
+    }
+    if (!shot_->seen) return perCost;
+    return (perCost * kShotWorth + *shot_->seen * shot_->written) / (kShotWorth + shot_->written);
+}
+
 void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }
 
 double TimeLeftEstimate::fixedShare() const { return processor_ && *processor_ ? kFixedOfProcessor : 0.5; }
@@ -63,10 +102,15 @@ double TimeLeftEstimate::work(double progress) const {
 }
 
 void TimeLeftEstimate::sample(double now, double progress, std::optional<double> processor,
-                              std::optional<double> handedOver) {
-    // The pictures the encoder holds are partly done. Before the first is
-    // written, the encoder is still filling up and nothing counts.
-    if (handedOver && progress > 0) progress += kHeldDone * std::max(*handedOver - progress, 0.0);
+                              std::optional<double> handedOver, std::optional<double> rendered) {
+    // The pictures the encoder holds, and those rendered for it, are partly
+    // done. Before the first is written, the encoder is still filling up and
+    // nothing counts.
+    if (progress > 0) {
+        const double handed = std::max(handedOver.value_or(progress), progress);
+        const double ready = std::max(rendered.value_or(handed), handed);
+        progress += kHeldDone * (handed - progress) + kRenderedDone * (ready - handed);
+    }
     if (!processor_) processor_ = processor.has_value();
     if (*processor_ != processor.has_value()) return;  // not of the kind the export's effort is counted in
     latest_ = now;
@@ -164,7 +208,11 @@ void TimeLeftEstimate::update(const Sample& s) {
             const double worth = kPerCostWorth * std::exp(-off * off / 2);
             perCost = (kProcessorPerCost * worth + seen * written) / (worth + written);
         }
-        left = perCost * *costSeconds_ * (1 - work(s.progress));
+        // The rest of the shot being written at its own rate, the shots after it at the export's.
+        const double here = shotRate(s, perCost);
+        const auto next = std::upper_bound(shots_.begin(), shots_.end(), s.progress);
+        const double shotEnd = next == shots_.end() ? 1.0 : *next;
+        left = *costSeconds_ * (here * (work(shotEnd) - work(s.progress)) + perCost * (1 - work(shotEnd)));
     } else {
         left = fittedLeft(s.progress);
     }

@@ -56,9 +56,10 @@ namespace qf {
 // time, the fit is of seconds on the clock.
 //
 // The progress counts the pictures written. The encoder holds a couple of
-// seconds of pictures it has been handed, which are partly done; where the
-// queue tells how far it has been handed them, those count half done
-// (kHeldDone), or the last seconds would read them as wholly left.
+// seconds of pictures it has been handed, which are partly done, and as many
+// more may wait for it rendered; where the queue tells how far the pictures
+// have been handed over and rendered, those count partly done (kHeldDone,
+// kRenderedDone), or the last seconds would read them as wholly left.
 class TimeLeftEstimate {
 public:
     // Seconds after the first progress left out of the measure.
@@ -175,6 +176,38 @@ public:
     // read low). With six more of shots of very different cost, 6 of the 12
     // read every figure within a fifth half done, 4 not begun.
     static constexpr double kHeldDone = 0.5;
+    // How much of their work the pictures rendered for the encoder and
+    // waiting for it count as done: decoded, composed and converted, with
+    // the coding all still to do. H.264 exports on 15 processors had 1.8 s
+    // of timeline rendered and waiting all through, idle or beside a hog on
+    // every processor, and the decoders take about half of the processor
+    // time measured on a camera's shots. Counted as not begun, the last
+    // figures of six exports of a camera's shots read up to a quarter high
+    // (the middle export's worst 1.17 idle, 1.10 beside the hog); counted
+    // two fifths done, 1.15 and 0.90.
+    static constexpr double kRenderedDone = 0.4;
+    // How much of the whole cost the export's rate over all it has written
+    // counts as, against what the shot being written has cost it so far
+    // per processor second measured, for the rest of that shot. What the
+    // measure misreads of a shot it mostly misreads all through it: its
+    // pictures are of one kind, and a few of them coded on their own cost
+    // the encoder otherwise than in the export by much the same factor in
+    // most of it, while the shots after it are misread each its own way
+    // (recorded exports of an edit of four shots of very different cost:
+    // a zooming fractal cost the export, per processor second measured, a
+    // tenth to a half more than the shots before it; a sharp moving test
+    // pattern a sixth less). So the rest of the shot goes at its own rate,
+    // counted the more the more of it is written, and the shots after it at
+    // the export's. Over twelve such exports, idle and beside a hog, it read
+    // 89 % of all figures within a fifth against 83 %; figures in a
+    // fractal's last half minute that read 0.83 to 0.87 of the time left
+    // read 0.96 to 1.08.
+    static constexpr double kShotWorth = 0.03;
+    // Seconds of timeline the work runs ahead of the progress: the pictures
+    // rendered ahead for the encoder and those it holds. A shot's own rate
+    // is read from this far into it, and no longer once the work is this
+    // near its end (it is then on the next).
+    static constexpr double kAhead = 4;
 
     void start();
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
@@ -188,6 +221,10 @@ public:
     // too, the work left is read by it (kProcessorPerCost) until the
     // progress has told more.
     void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt);
+    // Where the shots of the timeline meet (seconds of timeline, of a
+    // timeline of `duration` seconds): each shot's own rate is read for its
+    // rest (kShotWorth). None given: the export's rate goes for all.
+    void setShots(std::vector<double> edges, double duration);
     // Seconds of work after the last picture is written (measuring the file
     // written), counted as left until the export is done.
     void setTail(double seconds);
@@ -195,9 +232,10 @@ public:
     // export's process had used by then (counted from anywhere) when known.
     // Give them with every sample of an export or with none. `handedOver`:
     // how far the encoder has been handed the pictures, when it holds some
-    // back (kHeldDone).
+    // back (kHeldDone); `rendered`: how far they have been rendered for it
+    // (kRenderedDone).
     void sample(double now, double progress, std::optional<double> processor = std::nullopt,
-                std::optional<double> handedOver = std::nullopt);
+                std::optional<double> handedOver = std::nullopt, std::optional<double> rendered = std::nullopt);
     // Seconds left at `now`; none before the first figure.
     std::optional<double> reading(double now) const;
     // The work left as the latest figure read it, in the units of the
@@ -263,6 +301,22 @@ private:
     std::optional<double> latest_;     // the time of the latest sample
     Share share_;
     std::optional<double> costSeconds_;  // the whole cost in the measure's processor seconds
+    // The shots' edges by the progress (0 and 1 among them), and the
+    // progress the work runs ahead by; empty: no shots.
+    std::vector<double> shots_;
+    double ahead_ = 0;
+    // Of the shot being written: its index, where its own rate is read from,
+    // and that rate as last read (while the work was still within it).
+    struct Shot {
+        std::size_t index = 0;
+        Sample from;
+        std::optional<double> seen;
+        double written = 0;  // the cost it was read over, a share of the whole
+    };
+    std::optional<Shot> shot_;
+    // The processor seconds per processor second measured for the rest of
+    // the shot at `s`, given the export's rate `perCost`.
+    double shotRate(const Sample& s, double perCost);
     double tail_ = 0;
 };
 

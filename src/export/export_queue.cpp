@@ -88,7 +88,7 @@ ExportQueue::ExportQueue(Later later, std::function<double()> clock, ProcessorCl
         progress_ = exporter_.progress();
         if (current()) {
             timeLeft_.setTail(exporter_.tailSeconds());
-            timeLeft_.sample(clock_(), progress_, processorClock_(), exporter_.handedOver());
+            timeLeft_.sample(clock_(), progress_, processorClock_(), exporter_.handedOver(), exporter_.rendered());
         }
         publish();
     });
@@ -208,6 +208,7 @@ void ExportQueue::measureCosts(const Item& item) {
             auto shared = std::make_shared<const ExportCost>(std::move(*cost));
             timeLeft_.setCosts([shared](double progress) { return shared->likelyShareUpTo(progress * shared->duration); },
                                shared->total());
+            timeLeft_.setShots(shared->shots, shared->duration);
             publish();
         });
 }

@@ -478,46 +478,58 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
 
 // The encoder holds two seconds of pictures it was handed (it looks ahead
 // over them and codes several at once), half of whose work is done before
-// any of them is written, and finishes them after the last is handed over,
-// with no progress meanwhile. Counting the pictures written alone, the
-// figures of the last seconds read those held as wholly left; counting them
-// half done, as handed over, they read the time left.
+// any of them is written, and two seconds more wait for it rendered, two
+// fifths done; it finishes them all after the last is rendered, with no
+// progress meanwhile. Counting the pictures written alone, the figures of
+// the last seconds read those held and waiting as wholly left; counting
+// them partly done, as handed over and rendered, they read the time left.
 TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
-    constexpr double kLength = 60, kHeld = 2.0 / kLength, kWork = 720, kProcessors = 8, kCostsAt = 14;
+    constexpr double kLength = 60, kHeld = 2.0 / kLength, kWaiting = 2.0 / kLength;
+    constexpr double kHeldPartDone = 0.5, kWaitingPartDone = 0.4;
+    constexpr double kWork = 720, kProcessors = 8, kCostsAt = 14;
     const Shots shots{{kLength}, {3}, 0.1};
     const TimeLeftEstimate::Share share = shots.share();
     const Spending spending{share, shots.fixed, kWork};
     const std::vector<Spending::Step> steps = spending.run([&](double, double) { return kProcessors; });
     const double done = steps.back().at;
-    for (const bool told : {true, false}) {
-        SCOPED_TRACE(told ? "told what the encoder was handed" : "told what was written alone");
+    enum class Told { everything, handedOver, written };
+    for (const Told told : {Told::everything, Told::handedOver, Told::written}) {
+        SCOPED_TRACE(told == Told::everything ? "told what was handed over and rendered"
+                     : told == Told::handedOver ? "told what was handed over alone"
+                                                : "told what was written alone");
         TimeLeftEstimate estimate;
         estimate.start();
         estimate.expectCosts();
         bool given = false;
         double worstLate = 1;
         for (const Spending::Step& s : steps) {
-            // What the work done comes to, half of it for the pictures held.
-            const double handed = std::min(s.progress + kHeld / 2, 1.0);
-            const double written = std::max(s.progress - kHeld / 2, 2 * s.progress - 1);
-            if (handed >= 1) break;  // finishing: no progress until the end
+            // Where the pictures have got, for the work done: those held and
+            // waiting partly done. Once all are rendered, nothing moves
+            // until the end.
+            const double written = s.progress - kHeldPartDone * kHeld - kWaitingPartDone * kWaiting;
+            if (written + kHeld + kWaiting >= 1) break;
+            if (written <= 0) continue;  // filling up
             if (!given && s.at >= kCostsAt) {
                 given = true;
                 estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost);
             }
-            estimate.sample(s.at, written, s.processor, told ? std::optional<double>(handed) : std::nullopt);
+            const std::optional<double> handed =
+                told == Told::written ? std::nullopt : std::optional<double>(written + kHeld);
+            const std::optional<double> rendered =
+                told == Told::everything ? std::optional<double>(written + kHeld + kWaiting) : std::nullopt;
+            estimate.sample(s.at, written, s.processor, handed, rendered);
             const auto left = estimate.reading(s.at);
             const double truth = done - s.at;
             if (!left || truth < 10) continue;
-            if (told) {
+            if (told == Told::everything) {
                 EXPECT_NEAR(*left / truth, 1, 0.1) << "at " << s.at << " s: " << *left << " for " << truth;
             }
             if (truth < 15 && std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
         }
-        if (told) {
+        if (told == Told::everything) {
             EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
         } else {
-            EXPECT_GT(worstLate, 1.1) << "the held pictures read as all left";
+            EXPECT_GT(worstLate, told == Told::written ? 1.15 : 1.05) << "the pictures not told of read as all left";
         }
     }
 }
@@ -597,6 +609,68 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
             }
             if (c.off == 1) {
                 EXPECT_NEAR(worstLater, 1, 0.1) << "once three fifths of the cost are written";
+            }
+        }
+    }
+}
+
+// An export on six processors of three shots of 25 s and a last one of 50 s
+// that the measure read a quarter low (as it read a zooming fractal coded
+// at the rate of the whole), the others as the export spends them, the
+// whole cost given. Told where the shots meet, the figures read once a
+// third of the last shot is written are within a tenth: the shot's own rate
+// so far goes for its rest. Not told, they read that rest a quarter cheaper
+// than it is, and low. Where the measure read every shot as the export
+// spends, the shots change nothing.
+TEST(ExportTimeLeft, TheRestOfAShotGoesAtTheRateItsWrittenPartTook) {
+    constexpr double kWork = 700, kStart = 1, kCostsAt = 14, kProcessors = 6, kStep = 0.05;
+    const Shots truth{{25, 25, 25, 50}, {3, 1, 3, 1.5}, 0.1};
+    const double length = truth.length(), lastFrom = (75 + 50.0 / 3) / length;
+    const Spending spending{truth.share(), truth.fixed, kWork};
+    std::vector<Spending::Step> steps;
+    double reported = 0;
+    for (double t = 0;; t += kStep) {
+        const double spent = std::max(t - kStart, 0.0) * kProcessors;
+        const double p = spending.progressAfter(spent);
+        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
+            reported = p;
+            steps.push_back({t, p, spent});
+        }
+        if (p == 1) break;
+    }
+    const double done = steps.back().at;
+    for (const double off : {0.75, 1.0}) {
+        const Shots read{truth.seconds, {3, 1, 3, 1.5 * off}, truth.fixed};
+        // The whole cost as measured, in the units the first three shots cost as the export spends.
+        double trueCost = 0, readCost = 0;
+        for (std::size_t i = 0; i < truth.seconds.size(); ++i)
+            trueCost += truth.seconds[i] * truth.cost[i], readCost += read.seconds[i] * read.cost[i];
+        const double measured = kWork / TimeLeftEstimate::kProcessorPerCost *
+                                (truth.fixed + (1 - truth.fixed) * readCost / trueCost);
+        for (const bool told : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "the last shot measured " << off << " of its cost, "
+                                              << (told ? "told where the shots meet" : "not told"));
+            TimeLeftEstimate estimate;
+            estimate.start();
+            estimate.expectCosts();
+            bool came = false;
+            double worstLast = 1;
+            for (const Spending::Step& s : steps) {
+                if (!came && s.at >= kCostsAt) {
+                    came = true;
+                    estimate.setCosts(read.share(), measured);
+                    if (told) estimate.setShots({25, 50, 75}, length);
+                }
+                estimate.sample(s.at, s.progress, s.processor);
+                const auto left = estimate.reading(s.at);
+                if (!left || done - s.at < 10 || s.progress < lastFrom) continue;
+                const double ratio = *left / (done - s.at);
+                if (std::abs(ratio - 1) > std::abs(worstLast - 1)) worstLast = ratio;
+            }
+            if (told || off == 1) {
+                EXPECT_NEAR(worstLast, 1, 0.1) << "the worst figure of the last shot";
+            } else {
+                EXPECT_LT(worstLast, 0.85) << "the worst figure of the last shot";
             }
         }
     }
