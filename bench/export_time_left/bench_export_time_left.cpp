@@ -56,8 +56,8 @@
 // to 120 s), QF_BENCH_PHASES the phases; QF_BENCH_TRACE names a folder that gets
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
-// what the export got of a busy machine, and how far the encoder had been
-// handed the pictures), with the costs the queue measured
+// what the export got of a busy machine, how far the encoder had been
+// handed the pictures, and how far they had been rendered for it), with the costs the queue measured
 // beside it; replay_export_time_left replays them through the estimate
 // offline. QF_BENCH_ALONE also lists the
 // costs measured before the exports, with nothing else running in the
@@ -353,6 +353,7 @@ struct Outcome {
         double progress;
         double cpu;       // processor seconds this process had used by then
         double handedOver;  // how far the encoder had been handed the pictures
+        double rendered;    // and how far they had been rendered for it
     };
     std::vector<Progress> progress;
     std::optional<ExportCost> cost;  // what the queue measured of the stretches' cost
@@ -409,7 +410,8 @@ Outcome exportOnce(EditorModel& model, ExportPreset preset, const QString& folde
         if (p.running) {
             if (!out.costAt && queue.measuredCost()) out.costAt = at;
             if (out.progress.empty() || out.progress.back().progress != *p.running)
-                out.progress.push_back({at, *p.running, cpuSecondsOfProcess(), queue.exporter().handedOver()});
+                out.progress.push_back({at, *p.running, cpuSecondsOfProcess(), queue.exporter().handedOver(),
+                                        queue.exporter().rendered()});
             while (*p.running > 0 && static_cast<int>(out.threads.size()) <= parts &&
                    *p.running * parts >= static_cast<double>(out.threads.size()) - 1e-9)
                 out.threads.push_back(threadUse());
@@ -588,9 +590,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     QDir().mkpath(folder);
     QFile f(folder + "/" + name + ".csv");
     if (!f.open(QIODevice::WriteOnly)) return;
-    QByteArray text = "seconds,progress,estimate,shown,truth,cpu,handed\n";
+    QByteArray text = "seconds,progress,estimate,shown,truth,cpu,handed,rendered\n";
     std::size_t next = 0;
-    for (const auto& [at, progress, cpu, handed] : o.progress) {
+    for (const auto& [at, progress, cpu, handed, rendered] : o.progress) {
         // The progress rows, with the figure shown at that moment when there was one.
         while (next < o.figures.size() && o.figures[next].at < at) ++next;
         const bool figure = next < o.figures.size() && o.figures[next].at == at;
@@ -602,14 +604,14 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
             text += ",,";
         }
         text += QByteArray::number(o.length - at, 'f', 2) + "," + QByteArray::number(cpu, 'f', 2) + "," +
-                QByteArray::number(handed, 'f', 4) + "\n";
+                QByteArray::number(handed, 'f', 4) + "," + QByteArray::number(rendered, 'f', 4) + "\n";
     }
     f.write(text);
     // The measured costs beside it: when the queue had them, the timeline's
     // length, then each part's cost; on a second line the decoders' share, on
     // a third what measuring took (replay_export_time_left reads these), and
     // for H.264 and HEVC on a fourth the rate factor the runs came to and the
-    // bytes a picture they were coded in.
+    // bytes a picture they were coded in, and last where the shots meet.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -624,6 +626,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     if (o.cost->rateFactor && o.cost->codedBytes)
         line += "\ncoded," + QByteArray::number(*o.cost->rateFactor, 'f', 2) + "," +
                 QByteArray::number(*o.cost->codedBytes, 'f', 0);
+    line += "\nshots";
+    for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
     costs.write(line + "\n");
 }
 

@@ -7,7 +7,8 @@
 // recorded, quiet and loaded, rather than against the next run of a machine
 // whose other work comes and goes.
 //
-//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--series] TRACE.csv…
+//   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F]
+//                           [--no-shots] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -18,7 +19,10 @@
 // whole cost the measure counted (as the queue did before it gave that);
 // --held F counts the pictures the encoder held (where the trace records how
 // far it had been handed them) F done, rather than as the estimate counts
-// them (0: as if the progress were all there is); --series lists every
+// them (0: as if the progress were all there is), and --rendered F those
+// rendered for it and waiting; --no-shots leaves out where
+// the shots meet (as the queue did before it gave them), so the export's
+// rate goes for the rest of every shot; --series lists every
 // figure judged, with the work left as read beside the processor seconds
 // then still spent.
 //
@@ -63,6 +67,7 @@ struct Row {
     double at, progress;
     std::optional<double> processor;   // seconds the process had used, when recorded
     std::optional<double> handedOver;  // how far the encoder had been handed the pictures, when recorded
+    std::optional<double> rendered;    // how far they had been rendered for it, when recorded
 };
 
 struct Trace {
@@ -93,9 +98,10 @@ std::optional<Trace> read(const std::string& path) {
     while (std::getline(csv, line)) {
         const auto f = fields(line);
         if (f.size() < 5) continue;
-        Row row{std::stod(f[0]), std::stod(f[1]), std::nullopt, std::nullopt};
+        Row row{std::stod(f[0]), std::stod(f[1]), std::nullopt, std::nullopt, std::nullopt};
         if (f.size() >= 6 && !f[5].empty()) row.processor = std::stod(f[5]);
         if (f.size() >= 7 && !f[6].empty()) row.handedOver = std::stod(f[6]);
+        if (f.size() >= 8 && !f[7].empty()) row.rendered = std::stod(f[7]);
         t.rows.push_back(row);
         t.length = std::stod(f[0]) + std::stod(f[4]);
     }
@@ -112,6 +118,8 @@ std::optional<Trace> read(const std::string& path) {
     while (std::getline(costs, line)) {
         const auto f = fields(line);
         if (f.size() >= 3 && f[0] == "coded") t.coded = {std::stod(f[1]), std::stod(f[2])};
+        if (!f.empty() && f[0] == "shots")
+            for (std::size_t i = 1; i < f.size(); ++i) t.cost.shots.push_back(std::stod(f[i]));
     }
     return t;
 }
@@ -164,11 +172,12 @@ struct Judged {
 // Options: the work counted in seconds on the clock; the costs handed over by
 // their shares alone (without the whole cost); every figure listed.
 struct Options {
-    bool clock = false, sharesOnly = false, series = false;
+    bool clock = false, sharesOnly = false, series = false, noShots = false;
     std::optional<double> believed;  // as the queue reads them, unless given
-    // How much of their work the pictures the encoder held count as done:
-    // as the estimate counts them (kHeldDone), unless given.
-    std::optional<double> held;
+    // How much of their work the pictures the encoder held, and those
+    // rendered for it, count as done: as the estimate counts them
+    // (kHeldDone, kRenderedDone), unless given.
+    std::optional<double> held, rendered;
 };
 
 Judged replay(const Trace& t, const Options& o) {
@@ -187,12 +196,21 @@ Judged replay(const Trace& t, const Options& o) {
                 share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
             estimate.setCosts(share,
                               o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
+            if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
-        // With --held, the share handed over is moved so far from the
-        // progress that the estimate's own count comes to the one asked for.
-        std::optional<double> handed = r.handedOver;
-        if (o.held && handed) handed = r.progress + (*handed - r.progress) * *o.held / qf::TimeLeftEstimate::kHeldDone;
-        estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor, handed);
+        // With --held or --rendered, the progress is given as the pictures
+        // held and rendered so counted come to, and nothing beside it.
+        const std::optional<double> processor = clock ? std::nullopt : r.processor;
+        if ((o.held || o.rendered) && r.progress > 0) {
+            const double handed = std::max(r.handedOver.value_or(r.progress), r.progress);
+            const double ready = std::max(r.rendered.value_or(handed), handed);
+            estimate.sample(r.at,
+                            r.progress + o.held.value_or(qf::TimeLeftEstimate::kHeldDone) * (handed - r.progress) +
+                                o.rendered.value_or(qf::TimeLeftEstimate::kRenderedDone) * (ready - handed),
+                            processor);
+        } else {
+            estimate.sample(r.at, r.progress, processor, r.handedOver, r.rendered);
+        }
         const auto left = estimate.reading(r.at);
         const double truth = t.length - r.at;
         if (!left || truth < kJudgedFrom) continue;
@@ -257,6 +275,14 @@ int main(int argc, char** argv) {
             options.held = std::stod(argv[++i]);
             continue;
         }
+        if (arg == "--rendered" && i + 1 < argc) {
+            options.rendered = std::stod(argv[++i]);
+            continue;
+        }
+        if (arg == "--no-shots") {
+            options.noShots = true;
+            continue;
+        }
         if (arg == "--series") {
             options.series = true;
             continue;
@@ -268,7 +294,8 @@ int main(int argc, char** argv) {
         }
     }
     if (traces.empty()) {
-        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--series] TRACE.csv...\n",
+        std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F] "
+                     "[--no-shots] [--series] TRACE.csv...\n",
                      argv[0]);
         return 2;
     }
