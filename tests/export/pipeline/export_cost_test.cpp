@@ -149,6 +149,22 @@ struct Spending {
             if (p == 1) return out;
         }
     }
+    // The reports of an export that spends `processors` processor seconds a
+    // second from `start` on, its process nothing before.
+    std::vector<Step> fromThen(double start, double processors) const {
+        constexpr double kStep = 0.05;
+        std::vector<Step> out;
+        double reported = 0;
+        for (double t = 0;; t += kStep) {
+            const double spent = std::max(t - start, 0.0) * processors;
+            const double p = progressAfter(spent);
+            if (p - reported >= 0.005 || p == 1 || out.empty()) {
+                reported = p;
+                out.push_back({t, p, spent});
+            }
+            if (p == 1) return out;
+        }
+    }
 };
 
 // Runs an export's progress through the estimate, one sample per 0.5 % as
@@ -557,22 +573,12 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
         {"spent as measured", 1, 1},
         {"spent two and a half times the measure", 2.5, 1},
     };
-    constexpr double kWork = 600, kStart = 1, kCostsAt = 14, kProcessors = 6, kStep = 0.05;
+    constexpr double kWork = 600, kStart = 1, kCostsAt = 14, kProcessors = 6;
     const Shots truth{{25, 25, 25, 25}, {3, 1, 3, 1}, 0.1};
     const TimeLeftEstimate::Share trueShare = truth.share();
     const Spending spending{trueShare, truth.fixed, kWork};
     // Spent as the clock goes, from kStart on.
-    std::vector<Spending::Step> steps;
-    double reported = 0;
-    for (double t = 0;; t += kStep) {
-        const double spent = std::max(t - kStart, 0.0) * kProcessors;
-        const double p = spending.progressAfter(spent);
-        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
-            reported = p;
-            steps.push_back({t, p, spent});
-        }
-        if (p == 1) break;
-    }
+    const std::vector<Spending::Step> steps = spending.fromThen(kStart, kProcessors);
     const double done = steps.back().at;
     for (const Case& c : cases) {
         const Shots read{truth.seconds, {3 * c.off, 1, 3 * (2 - c.off), 1}, truth.fixed};
@@ -623,21 +629,12 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
 // than it is, and low. Where the measure read every shot as the export
 // spends, the shots change nothing.
 TEST(ExportTimeLeft, TheRestOfAShotGoesAtTheRateItsWrittenPartTook) {
-    constexpr double kWork = 700, kStart = 1, kCostsAt = 14, kProcessors = 6, kStep = 0.05;
+    constexpr double kWork = 700, kStart = 1, kCostsAt = 14, kProcessors = 6;
     const Shots truth{{25, 25, 25, 50}, {3, 1, 3, 1.5}, 0.1};
     const double length = truth.length(), lastFrom = (75 + 50.0 / 3) / length;
     const Spending spending{truth.share(), truth.fixed, kWork};
-    std::vector<Spending::Step> steps;
-    double reported = 0;
-    for (double t = 0;; t += kStep) {
-        const double spent = std::max(t - kStart, 0.0) * kProcessors;
-        const double p = spending.progressAfter(spent);
-        if (p - reported >= 0.005 || p == 1 || steps.empty()) {
-            reported = p;
-            steps.push_back({t, p, spent});
-        }
-        if (p == 1) break;
-    }
+    // Spent as the clock goes, from kStart on.
+    const std::vector<Spending::Step> steps = spending.fromThen(kStart, kProcessors);
     const double done = steps.back().at;
     for (const double off : {0.75, 1.0}) {
         const Shots read{truth.seconds, {3, 1, 3, 1.5 * off}, truth.fixed};
