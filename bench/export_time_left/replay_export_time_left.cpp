@@ -198,19 +198,17 @@ Judged replay(const Trace& t, const Options& o) {
                               o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
             if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
-        // With --held or --rendered, the progress is given as the pictures
-        // held and rendered so counted come to, and nothing beside it.
-        const std::optional<double> processor = clock ? std::nullopt : r.processor;
-        if ((o.held || o.rendered) && r.progress > 0) {
-            const double handed = std::max(r.handedOver.value_or(r.progress), r.progress);
-            const double ready = std::max(r.rendered.value_or(handed), handed);
-            estimate.sample(r.at,
-                            r.progress + o.held.value_or(qf::TimeLeftEstimate::kHeldDone) * (handed - r.progress) +
-                                o.rendered.value_or(qf::TimeLeftEstimate::kRenderedDone) * (ready - handed),
-                            processor);
-        } else {
-            estimate.sample(r.at, r.progress, processor, r.handedOver, r.rendered);
+        // With --held or --rendered, the shares handed over and rendered are
+        // moved so far that the estimate's own count comes to the one asked for.
+        std::optional<double> handed = r.handedOver, rendered = r.rendered;
+        if ((o.held || o.rendered) && (handed || rendered)) {
+            const double held = std::max(r.handedOver.value_or(r.progress), r.progress) - r.progress;
+            const double waiting = std::max(r.rendered.value_or(0) - r.progress - held, 0.0);
+            handed = r.progress + held * o.held.value_or(qf::TimeLeftEstimate::kHeldDone) / qf::TimeLeftEstimate::kHeldDone;
+            rendered = *handed + waiting * o.rendered.value_or(qf::TimeLeftEstimate::kRenderedDone) /
+                                     qf::TimeLeftEstimate::kRenderedDone;
         }
+        estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor, handed, rendered);
         const auto left = estimate.reading(r.at);
         const double truth = t.length - r.at;
         if (!left || truth < kJudgedFrom) continue;

@@ -69,11 +69,13 @@ void TimeLeftEstimate::setShots(std::vector<double> edges, double duration) {
     ahead_ = kAhead / duration;
 }
 
-double TimeLeftEstimate::shotRate(const Sample& s, double perCost) {
-    if (shots_.size() < 2 || !costSeconds_) return perCost;
-    const auto above = std::upper_bound(shots_.begin(), shots_.end(), s.progress);
-    if (above == shots_.begin() || above == shots_.end()) return perCost;
-    const auto index = static_cast<std::size_t>(above - shots_.begin()) - 1;
+std::optional<std::size_t> TimeLeftEstimate::shotAt(double progress) const {
+    const auto above = std::upper_bound(shots_.begin(), shots_.end(), progress);
+    if (above == shots_.begin() || above == shots_.end()) return std::nullopt;
+    return static_cast<std::size_t>(above - shots_.begin()) - 1;
+}
+
+double TimeLeftEstimate::shotRate(const Sample& s, std::size_t index, double perCost) {
     if (!shot_ || shot_->index != index) {
         // Read from kAhead into the shot, once the work ahead of the
         // progress is all of it.
@@ -209,9 +211,9 @@ void TimeLeftEstimate::update(const Sample& s) {
             perCost = (kProcessorPerCost * worth + seen * written) / (worth + written);
         }
         // The rest of the shot being written at its own rate, the shots after it at the export's.
-        const double here = shotRate(s, perCost);
-        const auto next = std::upper_bound(shots_.begin(), shots_.end(), s.progress);
-        const double shotEnd = next == shots_.end() ? 1.0 : *next;
+        const std::optional<std::size_t> shot = shotAt(s.progress);
+        const double here = shot ? shotRate(s, *shot, perCost) : perCost;
+        const double shotEnd = shot ? shots_[*shot + 1] : 1.0;
         left = *costSeconds_ * (here * (work(shotEnd) - work(s.progress)) + perCost * (1 - work(shotEnd)));
     } else {
         left = fittedLeft(s.progress);

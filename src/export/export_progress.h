@@ -184,7 +184,7 @@ public:
     // time measured on a camera's shots. Counted as not begun, the last
     // figures of six exports of a camera's shots read up to a quarter high
     // (the middle export's worst 1.17 idle, 1.10 beside the hog); counted
-    // two fifths done, 1.15 and 0.90.
+    // two fifths done, 1.15 and 0.83.
     static constexpr double kRenderedDone = 0.4;
     // How much of the whole cost the export's rate over all it has written
     // counts as, against what the shot being written has cost it so far
@@ -314,9 +314,11 @@ private:
         double written = 0;  // the cost it was read over, a share of the whole
     };
     std::optional<Shot> shot_;
+    // The shot a point of the progress lies in, by its index; none without shots.
+    std::optional<std::size_t> shotAt(double progress) const;
     // The processor seconds per processor second measured for the rest of
-    // the shot at `s`, given the export's rate `perCost`.
-    double shotRate(const Sample& s, double perCost);
+    // shot `index`, at `s`, given the export's rate `perCost`.
+    double shotRate(const Sample& s, std::size_t index, double perCost);
     double tail_ = 0;
 };
 
