@@ -8,7 +8,7 @@
 // whose other work comes and goes.
 //
 //   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F]
-//                           [--no-shots] [--series] TRACE.csv…
+//                           [--per-cost K] [--no-shots] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -20,7 +20,9 @@
 // --held F counts the pictures the encoder held (where the trace records how
 // far it had been handed them) F done, rather than as the estimate counts
 // them (0: as if the progress were all there is), and --rendered F those
-// rendered for it and waiting; --no-shots leaves out where
+// rendered for it and waiting; --per-cost K takes the export to spend K
+// processor seconds per second the measure counts until its own progress
+// tells (rather than kProcessorPerCost); --no-shots leaves out where
 // the shots meet (as the queue did before it gave them), so the export's
 // rate goes for the rest of every shot; --series lists every
 // figure judged, with the work left as read beside the processor seconds
@@ -178,6 +180,10 @@ struct Options {
     // rendered for it, count as done: as the estimate counts them
     // (kHeldDone, kRenderedDone), unless given.
     std::optional<double> held, rendered;
+    // The processor seconds the export spends per second the measure
+    // counts, as the estimate takes it before the export's own progress
+    // tells (kProcessorPerCost, unless given).
+    std::optional<double> perCost;
 };
 
 Judged replay(const Trace& t, const Options& o) {
@@ -194,8 +200,9 @@ Judged replay(const Trace& t, const Options& o) {
             qf::TimeLeftEstimate::Share share = [cost](double p) { return cost->likelyShareUpTo(p * cost->duration); };
             if (const auto a = o.believed)
                 share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
+            const double scale = o.perCost ? *o.perCost / qf::TimeLeftEstimate::kProcessorPerCost : 1.0;
             estimate.setCosts(share,
-                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()));
+                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total() * scale));
             if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
         // With --held or --rendered, the shares handed over and rendered are
@@ -277,6 +284,10 @@ int main(int argc, char** argv) {
             options.rendered = std::stod(argv[++i]);
             continue;
         }
+        if (arg == "--per-cost" && i + 1 < argc) {
+            options.perCost = std::stod(argv[++i]);
+            continue;
+        }
         if (arg == "--no-shots") {
             options.noShots = true;
             continue;
@@ -293,7 +304,7 @@ int main(int argc, char** argv) {
     }
     if (traces.empty()) {
         std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F] "
-                     "[--no-shots] [--series] TRACE.csv...\n",
+                     "[--per-cost K] [--no-shots] [--series] TRACE.csv...\n",
                      argv[0]);
         return 2;
     }
