@@ -57,9 +57,9 @@
 // one CSV per export (seconds after the button, progress, the raw estimate,
 // the figure shown, the truth, the processor seconds this process had used:
 // what the export got of a busy machine, how far the encoder had been
-// handed the pictures, and how far they had been rendered for it), with the costs the queue measured
-// beside it; replay_export_time_left replays them through the estimate
-// offline. QF_BENCH_ALONE also lists the
+// handed the pictures, and how far they had been rendered for it), with
+// the costs the queue measured beside it; replay_export_time_left replays
+// them through the estimate offline. QF_BENCH_ALONE also lists the
 // costs measured before the exports, with nothing else running in the
 // process (twice, then beside a hog on every processor), to set beside
 // those measured beside each export.
