@@ -38,6 +38,7 @@ struct TimelineRenderer::State {
     int inFlight = 0;  // submitted and not yet answered, handed out or not
     double lastAsked = NAN;
     double stride = 0;
+    bool readsAhead = true;
     int aheadUsed = 0;
 
     // Submits the frames not yet submitted, oldest first, while fewer than
@@ -130,7 +131,7 @@ struct TimelineRenderer::State {
                 const double step = time - lastAsked;
                 stride = std::isfinite(step) && step > kSameTime ? step : 0;
                 lastAsked = time;
-                if (stride > 0) {
+                if (stride > 0 && readsAhead) {
                     double next = held.empty() ? time : std::max(time, held.back()->time);
                     while (static_cast<int>(held.size()) < depth) {
                         next += stride;
@@ -179,6 +180,11 @@ TimelineRenderer::~TimelineRenderer() {
     // Its frames in flight are answered as cancelled, afterwards, on the pool.
     pipeline.reset();
     for (Done& d : unsent) d(std::nullopt);
+}
+
+void TimelineRenderer::setReadsAhead(bool reads) {
+    std::lock_guard hold(state_->lock);
+    state_->readsAhead = reads;
 }
 
 int TimelineRenderer::readAheadUsed() const {

@@ -51,6 +51,10 @@ public:
     QSize size() const { return size_; }
     // Frames made ahead or in flight at most.
     int readAhead() const { return depth_; }
+    // Whether frames are read ahead (they are unless told otherwise). A
+    // caller that asks for every frame it wants at once gains nothing by it,
+    // and the step from its last frame to its next is no step to read by.
+    void setReadsAhead(bool reads);
     // Frames read ahead that were asked for afterwards, for tests and measurements.
     int readAheadUsed() const;
 

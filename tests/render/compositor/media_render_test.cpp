@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -93,6 +94,39 @@ TEST(RenderedMedia, ADissolveMixesBothLayersHalfwayThrough) {
     // Outside the dissolve each clip shows alone.
     EXPECT_GT(centre(renderer->frame(plan.reveal->start - 0.2))[0], 230);
     EXPECT_GT(centre(renderer->frame(plan.reveal->end + 0.2))[2], 230);
+}
+
+// Three frames a step apart asked for at once, across the cut: a renderer
+// that reads ahead makes the third before it is asked for, one told not to
+// makes only what is asked. Each is answered with its own frame either way.
+TEST(RenderedMedia, FramesAskedAtOnceComeBackRightWithOrWithoutReadingAhead) {
+    for (const bool readsAhead : {true, false}) {
+        SCOPED_TRACE(readsAhead ? "reading ahead" : "not reading ahead");
+        RedThenBlue edit;
+        auto renderer = edit.renderer();
+        ASSERT_TRUE(renderer);
+        renderer->setReadsAhead(readsAhead);
+        std::vector<std::future<std::optional<ComposedFrame>>> asked;
+        for (int k = 0; k < 3; ++k) {
+            auto answer = std::make_shared<std::promise<std::optional<ComposedFrame>>>();
+            asked.push_back(answer->get_future());
+            renderer->request((58 + k) / 30.0, [answer](std::optional<ComposedFrame> f) { answer->set_value(std::move(f)); });
+        }
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_EQ(asked[k].wait_for(std::chrono::seconds(30)), std::future_status::ready) << "frame " << k;
+            const auto colour = centre(asked[k].get());
+            if (k < 2) {
+                EXPECT_GT(colour[0], 230) << "frame " << k;
+            } else {
+                EXPECT_GT(colour[2], 230) << "frame " << k;
+            }
+        }
+        if (readsAhead) {
+            EXPECT_GE(renderer->readAheadUsed(), 1);
+        } else {
+            EXPECT_EQ(renderer->readAheadUsed(), 0);
+        }
+    }
 }
 
 // Whether two 8-bit output frames hold the same pixels.
