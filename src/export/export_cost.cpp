@@ -168,6 +168,36 @@ std::vector<double> decodingCosts(const BuiltTimeline& built, int count, double 
     return out;
 }
 
+// The pictures of a run, asked for all at once: the pipeline decodes the
+// next while it composes one, rather than each waiting for the last.
+struct AskedRun {
+    std::vector<std::future<std::optional<ComposedFrame>>> frames;
+    // Up to the first that could not be rendered (waits for them all).
+    std::vector<ComposedFrame> take() {
+        std::vector<ComposedFrame> out;
+        bool failed = false;
+        for (auto& f : frames) {
+            auto frame = f.get();
+            if (failed || !frame || frame->frame.empty()) {
+                failed = true;
+                continue;
+            }
+            out.push_back(std::move(*frame));
+        }
+        return out;
+    }
+};
+AskedRun askRun(TimelineRenderer& renderer, double from, double frameSeconds) {
+    using Answer = std::promise<std::optional<ComposedFrame>>;
+    AskedRun out;
+    for (int k = 0; k < ExportCost::kBurst; ++k) {
+        auto answer = std::make_shared<Answer>();
+        out.frames.push_back(answer->get_future());
+        renderer.request(from + k * frameSeconds, [answer](std::optional<ComposedFrame> f) { answer->set_value(std::move(f)); });
+    }
+    return out;
+}
+
 // The rate factors runs were coded at and the bytes a picture each came
 // to, for the rate factor at which they would come to a bit rate. Near the
 // one sought, a picture's bytes halve for every so many steps of the rate
@@ -312,8 +342,18 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     if (!video || !video->frameDuration.isValid() || !(built.duration > 0)) return std::nullopt;
     auto stopped = [cancelled] { return cancelled && cancelled->load(); };
     const double frameSeconds = video->frameDuration.seconds();
-    TimelineRenderer renderer(built);
-    const QSize size = renderer.size();
+    // The runs' pictures are rendered kRenderers runs at a time, each run by
+    // a renderer of its own, as far ahead of the encoders as that. Each run's
+    // pictures are asked for at once and nothing else: read ahead from one
+    // run's last picture by the step to the next run's first, a renderer
+    // would decode a picture far on that no one asks for, ahead of the ones
+    // asked (that took the measure half as long again).
+    std::vector<std::unique_ptr<TimelineRenderer>> renderers;
+    for (std::size_t k = 0; k < kRenderers; ++k) {
+        renderers.push_back(std::make_unique<TimelineRenderer>(built));
+        renderers.back()->setReadsAhead(false);
+    }
+    const QSize size = renderers.front()->size();
     if (size.width() < 2 || size.height() < 2) return std::nullopt;
     encoding.width = size.width();
     encoding.height = size.height();
@@ -342,9 +382,9 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
             if (thread.joinable()) thread.join();
         }
     } joined{decoder};
-    // Each part's run is encoded on a thread of its own while the next is
-    // rendered here, a few at a time: the measure is over sooner, and the
-    // first figure comes sooner with it. Each gives the encoder's processor
+    // Each part's run is encoded on a thread of its own while the next are
+    // rendered, a few at a time: the measure is over sooner, and the first
+    // figure comes sooner with it. Each gives the encoder's processor
     // seconds a picture, and all it took.
     //
     // At the quality the export's encoder will code it at: an encoder held
@@ -407,15 +447,22 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     std::sort(out.shots.begin(), out.shots.end());
     out.shots.erase(std::unique(out.shots.begin(), out.shots.end()), out.shots.end());
     const Stretches stretches = runPlaces(built.duration, count, changes, frameSeconds);
+    std::deque<AskedRun> asked;
+    std::size_t nextAsked = 0;
+    struct Answered {
+        std::deque<AskedRun>& asked;
+        ~Answered() {
+            for (auto& run : asked) run.take();
+        }
+    } answered{asked};
     for (std::size_t run = 0; run < stretches.places.size(); ++run) {
         if (stopped()) return std::nullopt;
-        const double from = stretches.places[run].from;
-        auto frames = std::make_shared<std::vector<ComposedFrame>>();
-        for (int k = 0; k < kBurst; ++k) {
-            auto frame = renderer.frame(from + k * frameSeconds);
-            if (!frame || frame->frame.empty()) break;
-            frames->push_back(std::move(*frame));
+        while (asked.size() < kRenderers && nextAsked < stretches.places.size()) {
+            asked.push_back(askRun(*renderers[nextAsked % renderers.size()], stretches.places[nextAsked].from, frameSeconds));
+            ++nextAsked;
         }
+        auto frames = std::make_shared<std::vector<ComposedFrame>>(asked.front().take());
+        asked.pop_front();
         if (stopped()) return std::nullopt;
         while (static_cast<int>(running.size()) >= kEncoders) collect();
         const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();

@@ -19,6 +19,7 @@
 // decoders the time left learns from the export's own progress.)
 
 #include <atomic>
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,10 @@ struct ExportCost {
     static constexpr int kBurst = 3;
     // Runs encoded at once, each on a thread of its own.
     static constexpr int kEncoders = 2;
+    // Runs rendered at once, each by a renderer of its own: one renderer
+    // seeking from run to run kept the encoders waiting (it took four fifths
+    // of the measure's time on a camera's shots; two, a tenth).
+    static constexpr std::size_t kRenderers = 2;
     // The rate factors of the encoders' constant quality the runs are coded
     // at: the first guess (the encoders' own default), the finest and the
     // coarsest taken (the finest short of lossless coding, which the
