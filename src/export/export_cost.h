@@ -73,11 +73,16 @@ struct ExportCost {
     // many more at most for the stretches of other layers they miss: a
     // dissolve, a title coming in), and the pictures of each, taken one
     // after another: a key frame and those after it, whose kinds cost
-    // differently.
-    static constexpr int kRuns = 2;
+    // differently. Four rather than two: a camera's shots, whose pictures
+    // cost more or less as the light and the motion change within a shot,
+    // were read with two runs a part 0.08 apart from one export to the next
+    // (each part's share of the whole, by the logarithm) and each part cost
+    // the export 0.13 to 0.20 off its share measured; with four, 0.05 and
+    // 0.07 to 0.14, for a third more of the measure's processor time.
+    static constexpr int kRuns = 4;
     static constexpr int kBurst = 3;
     // Runs encoded at once, each on a thread of its own.
-    static constexpr int kEncoders = 2;
+    static constexpr int kEncoders = 3;
     // Runs rendered at once, each by a renderer of its own: one renderer
     // seeking from run to run kept the encoders waiting (it took four fifths
     // of the measure's time on a camera's shots; two, a tenth).
