@@ -611,7 +611,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     // length, then each part's cost; on a second line the decoders' share, on
     // a third what measuring took (replay_export_time_left reads these), and
     // for H.264 and HEVC on a fourth the rate factor the runs came to and the
-    // bytes a picture they were coded in, and last where the shots meet.
+    // bytes a picture they were coded in, then where the shots meet, and
+    // last each run measured.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -628,6 +629,12 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
                 QByteArray::number(*o.cost->codedBytes, 'f', 0);
     line += "\nshots";
     for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
+    // Each run: the part it counts for, its first picture's time, the
+    // encoder's cost it read (empty where it could not be coded).
+    line += "\nruns";
+    for (const ExportCost::Measured& run : o.cost->runs)
+        line += "," + QByteArray::number(run.part) + ":" + QByteArray::number(run.from, 'f', 3) + ":" +
+                (run.cost ? QByteArray::number(*run.cost, 'f', 5) : QByteArray());
     costs.write(line + "\n");
 }
 

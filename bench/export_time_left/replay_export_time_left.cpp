@@ -8,7 +8,7 @@
 // whose other work comes and goes.
 //
 //   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F]
-//                           [--per-cost K] [--no-shots] [--series] TRACE.csv…
+//                           [--per-cost K] [--no-shots] [--split S] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -24,7 +24,9 @@
 // processor seconds per second the measure counts until its own progress
 // tells (rather than kProcessorPerCost); --no-shots leaves out where
 // the shots meet (as the queue did before it gave them), so the export's
-// rate goes for the rest of every shot; --series lists every
+// rate goes for the rest of every shot; --split S cuts each part in S
+// pieces costed by the runs measured in each (where the trace records the
+// runs), as if the measure had cut the timeline so finely; --series lists every
 // figure judged, with the work left as read beside the processor seconds
 // then still spent.
 //
@@ -81,6 +83,10 @@ struct Trace {
     // The rate factor the measure's runs came to and the bytes a picture they
     // were coded in, where the trace has them.
     std::optional<std::pair<double, double>> coded;
+    // Each part's decoders' share, and each run the measure took, where the
+    // trace has them.
+    std::vector<double> decoding;
+    std::vector<qf::ExportCost::Measured> runs;
 };
 
 std::vector<std::string> fields(const std::string& line) {
@@ -122,6 +128,16 @@ std::optional<Trace> read(const std::string& path) {
         if (f.size() >= 3 && f[0] == "coded") t.coded = {std::stod(f[1]), std::stod(f[2])};
         if (!f.empty() && f[0] == "shots")
             for (std::size_t i = 1; i < f.size(); ++i) t.cost.shots.push_back(std::stod(f[i]));
+        if (!f.empty() && f[0] == "decoding")
+            for (std::size_t i = 1; i < f.size(); ++i) t.decoding.push_back(std::stod(f[i]));
+        if (!f.empty() && f[0] == "runs")
+            for (std::size_t i = 1; i < f.size(); ++i) {
+                const auto a = f[i].find(':'), b = f[i].rfind(':');
+                if (a == std::string::npos || b == a) continue;
+                qf::ExportCost::Measured run{std::stoi(f[i].substr(0, a)), std::stod(f[i].substr(a + 1, b - a - 1)), std::nullopt};
+                if (b + 1 < f[i].size()) run.cost = std::stod(f[i].substr(b + 1));
+                t.runs.push_back(run);
+            }
     }
     return t;
 }
@@ -156,6 +172,30 @@ void trueCosts(Trace& t) {
                                           qf::TimeLeftEstimate::kProcessorPerCost
                                     : (endAt - startAt) / (to - from);
     }
+}
+
+// Each part cut in `pieces` of equal length, each costed by the runs whose
+// pictures lie in it (the encoder's) and its part's decoders; a piece no run
+// read costs what its part does. Where the trace records no runs, nothing
+// changes.
+void split(Trace& t, int pieces) {
+    const std::size_t n = t.cost.parts.size();
+    if (pieces < 2 || t.runs.empty() || t.decoding.size() != n || !(t.cost.duration > 0)) return;
+    const double part = t.cost.duration / static_cast<double>(n), piece = part / pieces;
+    const double burst = qf::ExportCost::kBurst / 30.0;  // the bench's edits run at 30 frames a second
+    std::vector<double> parts;
+    for (std::size_t i = 0; i < n; ++i)
+        for (int k = 0; k < pieces; ++k) {
+            const double from = part * static_cast<double>(i) + piece * k;
+            double sum = 0;
+            int count = 0;
+            for (const auto& run : t.runs) {
+                const double middle = run.from + burst / 2;
+                if (run.part == static_cast<int>(i) && run.cost && middle >= from && middle < from + piece) sum += *run.cost, ++count;
+            }
+            parts.push_back(count > 0 ? sum / count + t.decoding[i] : t.cost.parts[i]);
+        }
+    t.cost.parts = std::move(parts);
 }
 
 double offBy(double ratio) { return std::abs(ratio - 1); }
@@ -256,6 +296,7 @@ void summarize(const char* what, std::vector<double> v) {
 int main(int argc, char** argv) {
     bool trueCost = false, sharesOnly = false;
     std::optional<double> believed;
+    int pieces = 1;
     Options options;
     std::vector<Trace> traces;
     for (int i = 1; i < argc; ++i) {
@@ -292,6 +333,10 @@ int main(int argc, char** argv) {
             options.noShots = true;
             continue;
         }
+        if (arg == "--split" && i + 1 < argc) {
+            pieces = std::stoi(argv[++i]);
+            continue;
+        }
         if (arg == "--series") {
             options.series = true;
             continue;
@@ -304,14 +349,18 @@ int main(int argc, char** argv) {
     }
     if (traces.empty()) {
         std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F] "
-                     "[--per-cost K] [--no-shots] [--series] TRACE.csv...\n",
+                     "[--per-cost K] [--no-shots] [--split S] [--series] TRACE.csv...\n",
                      argv[0]);
         return 2;
     }
     std::vector<double> firsts, worsts, medians;
     std::size_t figures = 0, within = 0;
     for (Trace& t : traces) {
-        if (trueCost && !t.cost.parts.empty()) trueCosts(t);
+        if (trueCost && !t.cost.parts.empty()) {
+            trueCosts(t);
+        } else {
+            split(t, pieces);
+        }
         const bool byClock = trueCost && !std::all_of(t.rows.begin(), t.rows.end(), [](const Row& r) { return r.processor.has_value(); });
         options.sharesOnly = sharesOnly || byClock;
         options.believed = believed ? believed : trueCost ? std::optional<double>(1) : std::nullopt;

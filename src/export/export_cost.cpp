@@ -512,6 +512,9 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         out.rateFactor = rates.matching(target);
         out.codedBytes = bytes / coded;
     }
+    for (std::size_t run = 0; run < stretches.places.size(); ++run)
+        out.runs.push_back({stretches.places[run].part, stretches.places[run].from,
+                            perFrames[run] ? std::optional<double>(*perFrames[run] / frameSeconds) : std::nullopt});
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     for (int i = 0; i < count; ++i) {

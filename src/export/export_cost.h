@@ -47,6 +47,16 @@ struct ExportCost {
     // (each run at the rate factor it was coded at); none for ProRes.
     std::optional<double> rateFactor = {};
     std::optional<double> codedBytes = {};
+    // Each run as measured, in the order the export meets them: the part it
+    // was counted for, the time of its first picture and the encoder's
+    // processor seconds per second of timeline it read (none where it could
+    // not be coded). For looking into the measure.
+    struct Measured {
+        int part = 0;
+        double from = 0;
+        std::optional<double> cost;
+    };
+    std::vector<Measured> runs = {};
 
     // The cost of the timeline from its start up to `seconds` (each part
     // costs evenly over its span).
