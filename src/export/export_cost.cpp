@@ -22,6 +22,7 @@
 
 #include "platform/av/video_reader.h"
 #include "render/render_layer.h"
+#include "render/compositor/frame_pipeline.h"
 #include "render/compositor/timeline_renderer.h"
 
 namespace qf {
@@ -303,6 +304,13 @@ std::vector<ExportCost::Run> ExportCost::runsFor(double duration, int count, std
     return out;
 }
 
+ExportCost::AtOnce ExportCost::atOnce(std::size_t frameBytes) {
+    const std::size_t run = std::max<std::size_t>(frameBytes, 1) * kBurst;
+    const int runs = static_cast<int>(std::clamp<std::size_t>(kHeldBytes / run, 3, kRenderers + kEncoders));
+    const int encoders = std::min(kEncoders, runs - 1);
+    return {std::min(kRenderers, runs - encoders), encoders};
+}
+
 int ExportCost::partsFor(double duration) {
     if (!(duration > 0)) return 0;
     return std::clamp(static_cast<int>(std::lround(duration / kSecondsPerPart)), kFewestParts, kMostParts);
@@ -342,14 +350,15 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     if (!video || !video->frameDuration.isValid() || !(built.duration > 0)) return std::nullopt;
     auto stopped = [cancelled] { return cancelled && cancelled->load(); };
     const double frameSeconds = video->frameDuration.seconds();
-    // The runs' pictures are rendered kRenderers runs at a time, each run by
+    // The runs' pictures are rendered a few runs at a time (atOnce), each run by
     // a renderer of its own, as far ahead of the encoders as that. Each run's
     // pictures are asked for at once and nothing else: read ahead from one
     // run's last picture by the step to the next run's first, a renderer
     // would decode a picture far on that no one asks for, ahead of the ones
     // asked (that took the measure half as long again).
+    const AtOnce shape = atOnce(FramePipeline::frameBytes(nullptr, video.get()));
     std::vector<std::unique_ptr<TimelineRenderer>> renderers;
-    for (std::size_t k = 0; k < kRenderers; ++k) {
+    for (int k = 0; k < shape.renderers; ++k) {
         renderers.push_back(std::make_unique<TimelineRenderer>(built));
         renderers.back()->setReadsAhead(false);
     }
@@ -457,16 +466,16 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     } answered{asked};
     for (std::size_t run = 0; run < stretches.places.size(); ++run) {
         if (stopped()) return std::nullopt;
-        while (asked.size() < kRenderers && nextAsked < stretches.places.size()) {
+        while (asked.size() < renderers.size() && nextAsked < stretches.places.size()) {
             asked.push_back(askRun(*renderers[nextAsked % renderers.size()], stretches.places[nextAsked].from, frameSeconds));
             ++nextAsked;
         }
         auto frames = std::make_shared<std::vector<ComposedFrame>>(asked.front().take());
         asked.pop_front();
         if (stopped()) return std::nullopt;
-        while (static_cast<int>(running.size()) >= kEncoders) collect();
+        while (static_cast<int>(running.size()) >= shape.encoders) collect();
         const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
-        const std::string name = "qf.cost." + std::to_string(measureNumber) + "." + std::to_string(run % kEncoders);
+        const std::string name = "qf.cost." + std::to_string(measureNumber) + "." + std::to_string(run % static_cast<std::size_t>(shape.encoders));
         running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates] {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
             Encoded e;

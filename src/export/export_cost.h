@@ -91,12 +91,23 @@ struct ExportCost {
     // 0.07 to 0.14, for a third more of the measure's processor time.
     static constexpr int kRuns = 4;
     static constexpr int kBurst = 3;
-    // Runs encoded at once, each on a thread of its own.
+    // Runs encoded at once at most, each on a thread of its own.
     static constexpr int kEncoders = 3;
-    // Runs rendered at once, each by a renderer of its own: one renderer
+    // Runs rendered at once at most, each by a renderer of its own: one renderer
     // seeking from run to run kept the encoders waiting (it took four fifths
     // of the measure's time on a camera's shots; two, a tenth).
-    static constexpr std::size_t kRenderers = 2;
+    static constexpr int kRenderers = 2;
+    // What the pictures of the runs being rendered and encoded may hold
+    // together, where more than three runs are held: large pictures (4K,
+    // HDR's floating-point pixels) are rendered and encoded fewer at a time,
+    // one renderer and two encoders at the least.
+    static constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
+    struct AtOnce {
+        int renderers = 1;
+        int encoders = 2;
+    };
+    // The renderers and encoders at work at once for pictures of `frameBytes` each.
+    static AtOnce atOnce(std::size_t frameBytes);
     // The rate factors of the encoders' constant quality the runs are coded
     // at: the first guess (the encoders' own default), the finest and the
     // coarsest taken (the finest short of lossless coding, which the

@@ -1870,6 +1870,32 @@ TEST(ExportCost, EachRunsPicturesLieWithinTheStretchItIsCountedFor) {
     }
 }
 
+// The runs held at once, rendered and being encoded, stay within what a
+// few runs of 1080p hold: 4K and floating-point pictures go fewer at a time,
+// never fewer than one renderer and two encoders.
+TEST(ExportCost, LargePicturesAreRenderedAndEncodedFewerAtATime) {
+    struct Case {
+        const char* name;
+        std::size_t frameBytes;
+        int renderers, encoders;
+    };
+    const std::vector<Case> cases = {
+        {"1080p, 8 bits a channel", 1920u * 1080 * 4, ExportCost::kRenderers, ExportCost::kEncoders},
+        {"a tiny picture", 64u * 36 * 4, ExportCost::kRenderers, ExportCost::kEncoders},
+        {"4K, 8 bits a channel", 3840u * 2160 * 4, 1, 2},
+        {"4K, floating point", 3840u * 2160 * 16, 1, 2},
+        {"nothing known", 0, ExportCost::kRenderers, ExportCost::kEncoders},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportCost::AtOnce shape = ExportCost::atOnce(c.frameBytes);
+        EXPECT_EQ(shape.renderers, c.renderers);
+        EXPECT_EQ(shape.encoders, c.encoders);
+        const std::size_t held = static_cast<std::size_t>(shape.renderers + shape.encoders) * ExportCost::kBurst * c.frameBytes;
+        EXPECT_TRUE(held <= ExportCost::kHeldBytes || shape.renderers + shape.encoders == 3) << held;
+    }
+}
+
 // Three seconds of grain alone.
 struct GrainOnly {
     test::OpenedMedia media;
