@@ -475,7 +475,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         if (stopped()) return std::nullopt;
         while (static_cast<int>(running.size()) >= shape.encoders) collect();
         const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
-        const std::string name = "qf.cost." + std::to_string(measureNumber) + "." + std::to_string(run % static_cast<std::size_t>(shape.encoders));
+        const std::string name = "qf.cost." + std::to_string(measureNumber) + "." +
+                                 std::to_string(run % static_cast<std::size_t>(shape.encoders));
         running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates] {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
             Encoded e;

@@ -87,8 +87,9 @@ struct ExportCost {
     // cost more or less as the light and the motion change within a shot,
     // were read with two runs a part 0.08 apart from one export to the next
     // (each part's share of the whole, by the logarithm) and each part cost
-    // the export 0.13 to 0.20 off its share measured; with four, 0.05 and
-    // 0.07 to 0.14, for a third more of the measure's processor time.
+    // the export 0.13 to 0.20 off its share measured; with four, 0.03 to
+    // 0.05 and 0.07 to 0.18, for a third more of the measure's processor
+    // time.
     static constexpr int kRuns = 4;
     static constexpr int kBurst = 3;
     // Runs encoded at once at most, each on a thread of its own.
