@@ -85,7 +85,7 @@ struct ExportCost {
     // after another: a key frame and those after it, whose kinds cost
     // differently. Four rather than two: a camera's shots, whose pictures
     // cost more or less as the light and the motion change within a shot,
-    // were read with two runs a part 0.08 apart from one export to the next
+    // were read with two runs in each part 0.08 apart from one export to the next
     // (each part's share of the whole, by the logarithm) and each part cost
     // the export 0.13 to 0.20 off its share measured; with four, 0.03 to
     // 0.05 and 0.07 to 0.18, for a third more of the measure's processor
