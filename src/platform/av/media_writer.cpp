@@ -68,6 +68,7 @@ struct MediaWriter::Impl {
         std::int64_t nextPts = 0;
         std::int64_t encodedBytes = 0;  // counted by the thread that feeds this stream
         std::atomic<std::int64_t> packets{0};  // written to the file; read from any thread
+        std::optional<std::int64_t> lastDts;    // of the last picture written, in the encoder's time base
     };
     // Made in place: a stream's packet count is read from other threads.
     std::optional<Stream> video, audio;
@@ -122,12 +123,28 @@ struct MediaWriter::Impl {
         idleScalers.emplace_back(input, scaler);
     }
 
+    // The HEVC encoder gives a picture coded on its own a decoding time of
+    // no meaning, far before its presentation (trillions of frames), and the
+    // muxer refuses the file for it. A decoding time that is missing, after
+    // the presentation, or further before it than any encoder holds pictures
+    // back is replaced: the picture is decoded after the one before it, and
+    // no later than it is shown. (The encoder's time base is a frame.)
+    static constexpr std::int64_t kFurthestReordered = 1000;
+    static void mendDecodingTime(Stream& s) {
+        AVPacket* p = s.packet.get();
+        if (p->pts == AV_NOPTS_VALUE) return;
+        if (p->dts == AV_NOPTS_VALUE || p->dts > p->pts || p->dts < p->pts - kFurthestReordered)
+            p->dts = s.lastDts ? std::min(*s.lastDts + 1, p->pts) : p->pts;
+        s.lastDts = p->dts;
+    }
+
     // Takes every packet the encoder has ready and hands it to the muxer.
     bool drain(Stream& s, std::string* error) {
         for (;;) {
             const int rc = avcodec_receive_packet(s.codec.get(), s.packet.get());
             if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return true;
             if (rc < 0) return failWith(error, "the encoder failed: " + errorText(rc));
+            if (&s == &*video) mendDecodingTime(s);
             av_packet_rescale_ts(s.packet.get(), s.codec->time_base, s.stream->time_base);
             s.packet->stream_index = s.stream->index;
             s.encodedBytes += s.packet->size;

@@ -1768,11 +1768,13 @@ std::optional<ExportCost> measureOf(FlatThenGrain& edit, const ExportSettings& s
 }
 
 // Processor time, not time on the clock: the grain costs the encoder many
-// times what the still title does, however busy the machine, in H.264 and
-// in ProRes; only the movie has frames to decode.
+// times what the still title does, however busy the machine, in H.264, HEVC
+// and ProRes; only the movie has frames to decode. Every run is coded (each
+// is coded once alone to take its first picture's cost out).
 TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
     FlatThenGrain edit;
-    for (const ExportSettings::Codec codec : {ExportSettings::Codec::h264, ExportSettings::Codec::proRes}) {
+    for (const ExportSettings::Codec codec :
+         {ExportSettings::Codec::h264, ExportSettings::Codec::hevc, ExportSettings::Codec::proRes}) {
         ExportSettings settings = h264();
         settings.codec = codec;
         SCOPED_TRACE(rawText(codec));
@@ -1788,6 +1790,7 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
         EXPECT_GT(cost->shareUpTo(3), 0);
         EXPECT_LT(cost->shareUpTo(3), 1.0 / 3) << "the flat half is the cheap one";
         EXPECT_GT(cost->processorSeconds, 0);
+        for (const auto& run : cost->runs) EXPECT_TRUE(run.cost) << "the run at " << run.from << " s was not coded";
         // The decoders' share: nothing to decode under the title, the movie's frames under the grain.
         ASSERT_EQ(cost->decoding.size(), cost->parts.size());
         const auto decodedHalf = cost->decoding.begin() + ExportCost::kFewestParts / 2;

@@ -125,6 +125,31 @@ TEST(MediaWriter, CountsThePicturesWrittenNotThoseHandedOver) {
     }
 }
 
+// A movie of one picture, or of a few, is written and reads back whole in
+// every codec: the HEVC encoder gives a picture coded alone a decoding time
+// the muxer refuses.
+TEST(MediaWriter, AMovieOfOnePictureOrAFewIsWrittenInEveryCodec) {
+    test::TempDir dir;
+    for (const VideoEncoding::Codec codec : {VideoEncoding::Codec::h264, VideoEncoding::Codec::hevc, VideoEncoding::Codec::proRes})
+        for (const int frames : {1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << "codec " << static_cast<int>(codec) << ", " << frames << " pictures");
+            VideoEncoding video;
+            video.codec = codec;
+            video.width = kWidth;
+            video.height = kHeight;
+            video.bitRate = 2'000'000;
+            const bool proRes = codec == VideoEncoding::Codec::proRes;
+            const std::string path = dir.str(QString("few-%1-%2.%3").arg(static_cast<int>(codec)).arg(frames).arg(proRes ? "mov" : "mp4"));
+            std::string error;
+            auto writer = MediaWriter::open(path, proRes ? Container::mov : Container::mp4, video, std::nullopt, false, &error);
+            ASSERT_TRUE(writer) << error;
+            for (int n = 0; n < frames; ++n) ASSERT_TRUE(writer->appendVideo(pattern(n), &error)) << error;
+            ASSERT_TRUE(writer->finish(&error)) << error;
+            writer.reset();
+            EXPECT_EQ(decodedPictures(path).size(), kWidth * kHeight * 3 / 2 * frames);
+        }
+}
+
 TEST(MediaWriter, PicturesItCannotTakeAreRefusedWithAReason) {
     test::TempDir dir;
     auto writer = openWriter(dir.str("refused.mp4"));
