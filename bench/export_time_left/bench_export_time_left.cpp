@@ -41,9 +41,11 @@
 // encode: a grainy shot takes the encoder about three times as long as the
 // flat moving graphics) and "camera" (four shots as one camera brings them:
 // the same grain over slow gradients, each with its own seed and speed).
-// Two presets: "master" (H.264 Master: written and done) and "youtube"
-// (YouTube 1080p: the mix measured and levelled to −14 LUFS before writing,
-// the written file measured after it).
+// Two presets by default: "master" (H.264 Master: written and done) and
+// "youtube" (YouTube 1080p: the mix measured and levelled to −14 LUFS before
+// writing, the written file measured after it); "hevc" (H.265 Master) and
+// "prores" (ProRes 422 HQ) when asked for, whose encoders spend their
+// processor time otherwise.
 //
 // Each phase is taken quiet and beside `stress-ng --cpu N` (under_load.h; N
 // every processor unless QF_BENCH_STRESS names another number).
@@ -727,6 +729,8 @@ int main(int argc, char** argv) {
         for (const QString& w : wanted.split(',', Qt::SkipEmptyParts)) {
             if (w == "master") presets.push_back({"master", ExportPreset::h264Master});
             if (w == "youtube") presets.push_back({"youtube", ExportPreset::youtube1080});
+            if (w == "hevc") presets.push_back({"hevc", ExportPreset::h265Master});
+            if (w == "prores") presets.push_back({"prores", ExportPreset::proRes});
         }
         if (presets.empty()) presets = {{"master", ExportPreset::h264Master}, {"youtube", ExportPreset::youtube1080}};
     }
