@@ -613,8 +613,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     // length, then each part's cost; on a second line the decoders' share, on
     // a third what measuring took (replay_export_time_left reads these), and
     // for H.264 and HEVC on a fourth the rate factor the runs came to and the
-    // bytes a picture they were coded in, then where the shots meet, and
-    // last each run measured.
+    // bytes a picture they were coded in, then the encoder, where the shots
+    // meet, and last each run measured.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -629,6 +629,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     if (o.cost->rateFactor && o.cost->codedBytes)
         line += "\ncoded," + QByteArray::number(*o.cost->rateFactor, 'f', 2) + "," +
                 QByteArray::number(*o.cost->codedBytes, 'f', 0);
+    line += o.cost->codec == av::VideoEncoding::Codec::proRes ? "\ncodec,prores"
+            : o.cost->codec == av::VideoEncoding::Codec::hevc ? "\ncodec,hevc"
+                                                              : "\ncodec,h264";
     line += "\nshots";
     for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
     // Each run: the part it counts for, its first picture's time, the

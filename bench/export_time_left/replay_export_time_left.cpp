@@ -22,7 +22,9 @@
 // them (0: as if the progress were all there is), and --rendered F those
 // rendered for it and waiting; --per-cost K takes the export to spend K
 // processor seconds per second the measure counts until its own progress
-// tells (rather than kProcessorPerCost); --no-shots leaves out where
+// tells (rather than what the estimate takes for the export's encoder,
+// TimeLeftEstimate::processorPerCost, read from the trace's codec line:
+// H.264 where there is none); --no-shots leaves out where
 // the shots meet (as the queue did before it gave them), so the export's
 // rate goes for the rest of every shot; --split S cuts each part in S
 // pieces costed by the runs measured in each (where the trace records the
@@ -126,6 +128,10 @@ std::optional<Trace> read(const std::string& path) {
     while (std::getline(costs, line)) {
         const auto f = fields(line);
         if (f.size() >= 3 && f[0] == "coded") t.coded = {std::stod(f[1]), std::stod(f[2])};
+        if (f.size() >= 2 && f[0] == "codec")
+            t.cost.codec = f[1] == "prores" ? qf::av::VideoEncoding::Codec::proRes
+                           : f[1] == "hevc" ? qf::av::VideoEncoding::Codec::hevc
+                                            : qf::av::VideoEncoding::Codec::h264;
         if (!f.empty() && f[0] == "shots")
             for (std::size_t i = 1; i < f.size(); ++i) t.cost.shots.push_back(std::stod(f[i]));
         if (!f.empty() && f[0] == "decoding")
@@ -157,7 +163,8 @@ std::pair<double, double> crossed(const Trace& t, double share) {
 }
 
 // Each stretch's cost as the processor seconds the export took to write it
-// where they are recorded (over kProcessorPerCost, so the whole cost stays
+// where they are recorded (over what the estimate takes the export's codec
+// to spend per unit of cost, processorPerCost(), so the whole cost stays
 // in the measure's units), else as the seconds on the clock (the first from
 // its second picture on: its start is the encoder's warm-up).
 void trueCosts(Trace& t) {
@@ -169,7 +176,7 @@ void trueCosts(Trace& t) {
         const auto [startAt, startProcessor] = crossed(t, from);
         const auto [endAt, endProcessor] = i + 1 == n ? std::pair{t.length, t.rows.back().processor.value_or(0)} : crossed(t, to);
         t.cost.parts[i] = processor ? (endProcessor - startProcessor) / (to - from) / t.cost.duration /
-                                          qf::TimeLeftEstimate::kProcessorPerCost
+                                          qf::TimeLeftEstimate::processorPerCost(t.cost.codec)
                                     : (endAt - startAt) / (to - from);
     }
 }
@@ -240,9 +247,8 @@ Judged replay(const Trace& t, const Options& o) {
             qf::TimeLeftEstimate::Share share = [cost](double p) { return cost->likelyShareUpTo(p * cost->duration); };
             if (const auto a = o.believed)
                 share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
-            const double scale = o.perCost ? *o.perCost / qf::TimeLeftEstimate::kProcessorPerCost : 1.0;
-            estimate.setCosts(share,
-                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total() * scale));
+            estimate.setCosts(share, o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()),
+                              o.perCost.value_or(qf::TimeLeftEstimate::processorPerCost(cost->codec)));
             if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
         // With --held or --rendered, the shares handed over and rendered are

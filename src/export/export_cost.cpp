@@ -375,6 +375,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
 
     ExportCost out;
     out.duration = built.duration;
+    out.codec = encoding.codec;
     const int count = partsFor(built.duration);
     // The decoders' share, measured on a thread of its own beside the
     // pictures rendered and encoded here.

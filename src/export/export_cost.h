@@ -38,6 +38,8 @@ struct ExportCost {
     // Where the shots meet, in seconds: where a layer that plays media or
     // covers the canvas comes in or goes (titles over a shot are of it).
     std::vector<double> shots = {};
+    // The encoder the runs were coded with, the export's.
+    av::VideoEncoding::Codec codec = av::VideoEncoding::Codec::h264;
     // What measuring took: seconds on the clock and of processor time (on
     // all of its threads).
     double measuredIn = 0;

@@ -22,6 +22,7 @@ void TimeLeftEstimate::start() {
     latest_.reset();
     share_ = nullptr;
     costSeconds_.reset();
+    perCost_ = kProcessorPerCost;
     shots_.clear();
     ahead_ = 0;
     shot_.reset();
@@ -30,8 +31,13 @@ void TimeLeftEstimate::start() {
 
 void TimeLeftEstimate::expectCosts() { costsAwaited_ = true; }
 
-void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds) {
+double TimeLeftEstimate::processorPerCost(av::VideoEncoding::Codec codec) {
+    return codec == av::VideoEncoding::Codec::proRes ? kProcessorPerCostIntra : kProcessorPerCost;
+}
+
+void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds, double perCost) {
     costsAwaited_ = false;
+    perCost_ = perCost > 0 ? perCost : kProcessorPerCost;
     share_ = std::move(share);
     costSeconds_ = share_ && processorSeconds && *processorSeconds > 0 ? processorSeconds : std::nullopt;
     // The measure's own processor time is the process's too: the share the
@@ -194,7 +200,7 @@ void TimeLeftEstimate::update(const Sample& s) {
         // In processor seconds, with the whole cost measured: the work left
         // is the cost still to be written (work()) at the processor seconds
         // the export spends per processor second measured. Until the export
-        // has written much of it, that is kProcessorPerCost; then the rate
+        // has written much of it, that is perCost_; then the rate
         // it has been spending at since the speed settled, each counting by
         // how much it rests on (kPerCostWorth of the cost for the one, the
         // cost written for the other), the first counting the less the
@@ -202,13 +208,13 @@ void TimeLeftEstimate::update(const Sample& s) {
         // over what has been written (kPerCostSpread, kPerCostSpreadEarly).
         const double written = std::max(work(s.progress) - work(from_->progress), 0.0);
         const double spent = s.effort - from_->effort;
-        double perCost = kProcessorPerCost;
+        double perCost = perCost_;
         if (written > 0 && spent > 0) {
             const double seen = spent / (*costSeconds_ * written);
             const double spread = std::sqrt(kPerCostSpread * kPerCostSpread + kPerCostSpreadEarly / written);
-            const double off = std::log(seen / kProcessorPerCost) / spread;
+            const double off = std::log(seen / perCost_) / spread;
             const double worth = kPerCostWorth * std::exp(-off * off / 2);
-            perCost = (kProcessorPerCost * worth + seen * written) / (worth + written);
+            perCost = (perCost_ * worth + seen * written) / (worth + written);
         }
         // The rest of the shot being written at its own rate, the shots after it at the export's.
         const std::optional<std::size_t> shot = shotAt(s.progress);

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include "platform/av/media_writer.h"
+
 namespace qf {
 
 // The time left of a running export, from its progress as it comes in. An
@@ -134,6 +136,18 @@ public:
     // cost measured in a stretch is off by as much), and the processor
     // seconds left read from them a fifth high in most exports.
     static constexpr double kProcessorPerCost = 1.55;
+    // The same for ProRes, whose every picture is coded on its own: the
+    // measure's short runs cost its encoder what the export's pictures do,
+    // and that encoder is so dear (five times H.264's on a camera's shots)
+    // that composing, converting and writing add little to it. Recorded
+    // ProRes 422 HQ exports of a camera's shots on an idle machine: 0.97 to
+    // 1.08. Taken at kProcessorPerCost, their figures read 1.2 to 1.4 of the
+    // time then left for most of the export (the export's own rate takes
+    // over only as the cost written grows); at this, within 0.86 to 1.16.
+    static constexpr double kProcessorPerCostIntra = 1.0;
+    // What an export coded with `codec` spends per processor second measured,
+    // until its own progress tells.
+    static double processorPerCost(av::VideoEncoding::Codec codec);
     // How much of the whole cost kProcessorPerCost counts as, against the
     // processor seconds the export has spent per processor second measured
     // on the cost it has written since its speed settled: by three tenths of
@@ -218,9 +232,10 @@ public:
     using Share = std::function<double(double progress)>;
     // `processorSeconds`: the whole cost in the measure's processor seconds,
     // when known: where the export's effort is counted in processor seconds
-    // too, the work left is read by it (kProcessorPerCost) until the
-    // progress has told more.
-    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt);
+    // too, the work left is read by it (at `perCost`, processorPerCost() of
+    // the export's codec) until the progress has told more.
+    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt,
+                  double perCost = kProcessorPerCost);
     // Where the shots of the timeline meet (seconds of timeline, of a
     // timeline of `duration` seconds): each shot's own rate is read for its
     // rest (kShotWorth). None given: the export's rate goes for all.
@@ -301,6 +316,7 @@ private:
     std::optional<double> latest_;     // the time of the latest sample
     Share share_;
     std::optional<double> costSeconds_;  // the whole cost in the measure's processor seconds
+    double perCost_ = kProcessorPerCost;  // what the export is taken to spend per unit of it at first
     // The shots' edges by the progress (0 and 1 among them), and the
     // progress the work runs ahead by; empty: no shots.
     std::vector<double> shots_;

@@ -207,7 +207,7 @@ void ExportQueue::measureCosts(const Item& item) {
             }
             auto shared = std::make_shared<const ExportCost>(std::move(*cost));
             timeLeft_.setCosts([shared](double progress) { return shared->likelyShareUpTo(progress * shared->duration); },
-                               shared->total());
+                               shared->total(), TimeLeftEstimate::processorPerCost(shared->codec));
             timeLeft_.setShots(shared->shots, shared->duration);
             publish();
         });

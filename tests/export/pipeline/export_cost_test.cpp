@@ -553,7 +553,9 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
 // An export on six processors of two grainy shots, each followed by a flat
 // one that costs the encoder a third as much, the costs measured 14 s in with
 // the whole cost in the measure's processor seconds. Where the export spends
-// kProcessorPerCost times that, the first figure is within a tenth, even
+// what its encoder's exports were recorded to spend per processor second
+// measured (kProcessorPerCost for H.264 and HEVC, kProcessorPerCostIntra
+// for ProRes), the first figure is within a tenth, even
 // where the measure read the first grainy shot a fifth low and the second a
 // fifth high: the few seconds of progress before the first figure take the
 // first shot's rate for the rest, and read by the shares of the cost alone
@@ -566,12 +568,17 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
         const char* name;
         double spends;  // the export's processor seconds per processor second measured
         double off;     // the first grainy shot's cost as measured over its truth (the second's: 2 − off)
+        av::VideoEncoding::Codec codec = av::VideoEncoding::Codec::h264;
     };
     const std::vector<Case> cases = {
         {"spent as recorded exports spend", TimeLeftEstimate::kProcessorPerCost, 1},
         {"the first grainy shot measured a fifth low", TimeLeftEstimate::kProcessorPerCost, 0.8},
         {"spent as measured", 1, 1},
         {"spent two and a half times the measure", 2.5, 1},
+        {"ProRes, spent as its recorded exports spend", TimeLeftEstimate::kProcessorPerCostIntra, 1,
+         av::VideoEncoding::Codec::proRes},
+        {"HEVC, spent as recorded H.264 exports spend", TimeLeftEstimate::kProcessorPerCost, 1,
+         av::VideoEncoding::Codec::hevc},
     };
     constexpr double kWork = 600, kStart = 1, kCostsAt = 14, kProcessors = 6;
     const Shots truth{{25, 25, 25, 25}, {3, 1, 3, 1}, 0.1};
@@ -594,7 +601,8 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
             for (const Spending::Step& s : steps) {
                 if (!came && s.at >= kCostsAt) {
                     came = true;
-                    estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt);
+                    estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt,
+                                      TimeLeftEstimate::processorPerCost(c.codec));
                 }
                 estimate.sample(s.at, s.progress, s.processor);
                 const auto left = estimate.reading(s.at);
@@ -610,8 +618,11 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
                 }
                 continue;
             }
-            if (c.spends == TimeLeftEstimate::kProcessorPerCost) {
+            if (c.spends == TimeLeftEstimate::processorPerCost(c.codec)) {
                 EXPECT_NEAR(*first, 1, 0.1) << "the first figure";
+            }
+            if (c.spends == 1 && c.codec == av::VideoEncoding::Codec::h264) {
+                EXPECT_GT(*first, 1.25) << "the first figure, spent as a ProRes export spends but read as H.264";
             }
             if (c.off == 1) {
                 EXPECT_NEAR(worstLater, 1, 0.1) << "once three fifths of the cost are written";
@@ -1782,6 +1793,9 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
         ASSERT_TRUE(cost);
         ASSERT_EQ(cost->parts.size(), static_cast<std::size_t>(ExportCost::kFewestParts));
         EXPECT_DOUBLE_EQ(cost->duration, 6);
+        EXPECT_EQ(cost->codec, codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
+                               : codec == ExportSettings::Codec::hevc ? av::VideoEncoding::Codec::hevc
+                                                                      : av::VideoEncoding::Codec::h264);
         const auto half = cost->parts.begin() + ExportCost::kFewestParts / 2;
         const double flat = *std::max_element(cost->parts.begin(), half);
         const double grain = *std::min_element(half, cost->parts.end());
