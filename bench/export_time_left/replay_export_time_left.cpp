@@ -225,7 +225,7 @@ struct Options {
     std::optional<double> believed;  // as the queue reads them, unless given
     // How much of their work the pictures the encoder held, and those
     // rendered for it, count as done: as the estimate counts them
-    // (kHeldDone, kRenderedDone), unless given.
+    // (kHeldDone, and renderedDone() of the export's codec), unless given.
     std::optional<double> held, rendered;
     // The processor seconds the export spends per second the measure
     // counts, as the estimate takes it before the export's own progress
@@ -237,6 +237,7 @@ Judged replay(const Trace& t, const Options& o) {
     const bool clock = o.clock;
     qf::TimeLeftEstimate estimate;
     estimate.start();
+    estimate.setCodec(t.cost.codec);
     if (t.costsAt) estimate.expectCosts();
     auto cost = std::make_shared<const qf::ExportCost>(t.cost);
     bool given = false;
@@ -247,8 +248,9 @@ Judged replay(const Trace& t, const Options& o) {
             qf::TimeLeftEstimate::Share share = [cost](double p) { return cost->likelyShareUpTo(p * cost->duration); };
             if (const auto a = o.believed)
                 share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
-            estimate.setCosts(share, o.sharesOnly ? std::nullopt : std::optional<double>(cost->total()),
-                              o.perCost.value_or(qf::TimeLeftEstimate::processorPerCost(cost->codec)));
+            const double scale = o.perCost ? *o.perCost / qf::TimeLeftEstimate::processorPerCost(cost->codec) : 1.0;
+            estimate.setCosts(share,
+                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total() * scale));
             if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
         // With --held or --rendered, the shares handed over and rendered are
@@ -258,8 +260,9 @@ Judged replay(const Trace& t, const Options& o) {
             const double held = std::max(r.handedOver.value_or(r.progress), r.progress) - r.progress;
             const double waiting = std::max(r.rendered.value_or(0) - r.progress - held, 0.0);
             handed = r.progress + held * o.held.value_or(qf::TimeLeftEstimate::kHeldDone) / qf::TimeLeftEstimate::kHeldDone;
-            rendered = *handed + waiting * o.rendered.value_or(qf::TimeLeftEstimate::kRenderedDone) /
-                                     qf::TimeLeftEstimate::kRenderedDone;
+            // (An estimate that counts the rendered pictures as not begun cannot be moved to count them otherwise.)
+            const double counted = qf::TimeLeftEstimate::renderedDone(t.cost.codec);
+            rendered = *handed + (counted > 0 ? waiting * o.rendered.value_or(counted) / counted : waiting);
         }
         estimate.sample(r.at, r.progress, clock ? std::nullopt : r.processor, handed, rendered);
         const auto left = estimate.reading(r.at);

@@ -23,6 +23,7 @@ void TimeLeftEstimate::start() {
     share_ = nullptr;
     costSeconds_.reset();
     perCost_ = kProcessorPerCost;
+    renderedDone_ = kRenderedDone;
     shots_.clear();
     ahead_ = 0;
     shot_.reset();
@@ -35,9 +36,17 @@ double TimeLeftEstimate::processorPerCost(av::VideoEncoding::Codec codec) {
     return codec == av::VideoEncoding::Codec::proRes ? kProcessorPerCostIntra : kProcessorPerCost;
 }
 
-void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds, double perCost) {
+double TimeLeftEstimate::renderedDone(av::VideoEncoding::Codec codec) {
+    return codec == av::VideoEncoding::Codec::proRes ? kRenderedDoneIntra : kRenderedDone;
+}
+
+void TimeLeftEstimate::setCodec(av::VideoEncoding::Codec codec) {
+    perCost_ = processorPerCost(codec);
+    renderedDone_ = renderedDone(codec);
+}
+
+void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds) {
     costsAwaited_ = false;
-    perCost_ = perCost > 0 ? perCost : kProcessorPerCost;
     share_ = std::move(share);
     costSeconds_ = share_ && processorSeconds && *processorSeconds > 0 ? processorSeconds : std::nullopt;
     // The measure's own processor time is the process's too: the share the
@@ -117,7 +126,7 @@ void TimeLeftEstimate::sample(double now, double progress, std::optional<double>
     if (progress > 0) {
         const double handed = std::max(handedOver.value_or(progress), progress);
         const double ready = std::max(rendered.value_or(handed), handed);
-        progress += kHeldDone * (handed - progress) + kRenderedDone * (ready - handed);
+        progress += kHeldDone * (handed - progress) + renderedDone_ * (ready - handed);
     }
     if (!processor_) processor_ = processor.has_value();
     if (*processor_ != processor.has_value()) return;  // not of the kind the export's effort is counted in

@@ -145,9 +145,6 @@ public:
     // time then left for most of the export (the export's own rate takes
     // over only as the cost written grows); at this, within 0.86 to 1.16.
     static constexpr double kProcessorPerCostIntra = 1.0;
-    // What an export coded with `codec` spends per processor second measured,
-    // until its own progress tells.
-    static double processorPerCost(av::VideoEncoding::Codec codec);
     // How much of the whole cost kProcessorPerCost counts as, against the
     // processor seconds the export has spent per processor second measured
     // on the cost it has written since its speed settled: by three tenths of
@@ -200,6 +197,20 @@ public:
     // (the middle export's worst 1.17 idle, 1.10 beside the hog); counted
     // two fifths done, 1.15 and 0.83.
     static constexpr double kRenderedDone = 0.4;
+    // The same for ProRes: none. Its encoder takes nearly all of a
+    // picture's work (kProcessorPerCostIntra), so a picture rendered and
+    // waiting for it has hardly begun. Twelve recorded ProRes 422 HQ exports
+    // of two edits of 20 s, idle and beside a hog, had 0.87 s of timeline
+    // rendered and waiting all through; counted two fifths done, the
+    // figures of their last quarter minute read as low as 0.54 to 0.86 of
+    // the time then left, counted as not begun, 0.71 to 0.86 beside the
+    // hog and 0.82 to 0.86 idle.
+    static constexpr double kRenderedDoneIntra = 0;
+    // What an export coded with `codec` spends per processor second
+    // measured, until its own progress tells, and how much of their work
+    // the pictures rendered for its encoder count as done.
+    static double processorPerCost(av::VideoEncoding::Codec codec);
+    static double renderedDone(av::VideoEncoding::Codec codec);
     // How much of the whole cost the export's rate over all it has written
     // counts as, against what the shot being written has cost it so far
     // per processor second measured, for the rest of that shot. What the
@@ -224,6 +235,10 @@ public:
     static constexpr double kAhead = 4;
 
     void start();
+    // The export's encoder (H.264 until told): what the export is taken to
+    // spend per processor second measured, and how far the pictures
+    // rendered for the encoder count as done. Told after start().
+    void setCodec(av::VideoEncoding::Codec codec);
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
     void expectCosts();
     // The costs measured, by the share of the whole cost before each point
@@ -232,10 +247,9 @@ public:
     using Share = std::function<double(double progress)>;
     // `processorSeconds`: the whole cost in the measure's processor seconds,
     // when known: where the export's effort is counted in processor seconds
-    // too, the work left is read by it (at `perCost`, processorPerCost() of
-    // the export's codec) until the progress has told more.
-    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt,
-                  double perCost = kProcessorPerCost);
+    // too, the work left is read by it (at processorPerCost() of the
+    // export's codec) until the progress has told more.
+    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt);
     // Where the shots of the timeline meet (seconds of timeline, of a
     // timeline of `duration` seconds): each shot's own rate is read for its
     // rest (kShotWorth). None given: the export's rate goes for all.
@@ -317,6 +331,7 @@ private:
     Share share_;
     std::optional<double> costSeconds_;  // the whole cost in the measure's processor seconds
     double perCost_ = kProcessorPerCost;  // what the export is taken to spend per unit of it at first
+    double renderedDone_ = kRenderedDone;  // how far a picture rendered for the encoder counts as done
     // The shots' edges by the progress (0 and 1 among them), and the
     // progress the work runs ahead by; empty: no shots.
     std::vector<double> shots_;

@@ -159,6 +159,9 @@ void ExportQueue::startNext() {
             item.status.kind = Status::Kind::running;
             progress_ = 0;
             timeLeft_.start();
+            timeLeft_.setCodec(item.settings.codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
+                               : item.settings.codec == ExportSettings::Codec::hevc ? av::VideoEncoding::Codec::hevc
+                                                                                    : av::VideoEncoding::Codec::h264);
             exporter_.reset();
             holdBackgroundWork(true);
             measureCosts(item);
@@ -207,7 +210,7 @@ void ExportQueue::measureCosts(const Item& item) {
             }
             auto shared = std::make_shared<const ExportCost>(std::move(*cost));
             timeLeft_.setCosts([shared](double progress) { return shared->likelyShareUpTo(progress * shared->duration); },
-                               shared->total(), TimeLeftEstimate::processorPerCost(shared->codec));
+                               shared->total());
             timeLeft_.setShots(shared->shots, shared->duration);
             publish();
         });

@@ -499,53 +499,78 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
 // progress meanwhile. Counting the pictures written alone, the figures of
 // the last seconds read those held and waiting as wholly left; counting
 // them partly done, as handed over and rendered, they read the time left.
+// A ProRes encoder codes each picture as it comes and takes nearly all of
+// its work: the pictures waiting for it have hardly begun, and read as two
+// fifths done, as an H.264 export's are, the last figures read low.
 TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
-    constexpr double kLength = 60, kHeld = 2.0 / kLength, kWaiting = 2.0 / kLength;
-    constexpr double kHeldPartDone = 0.5, kWaitingPartDone = 0.4;
+    constexpr double kLength = 60, kWaiting = 2.0 / kLength;
+    constexpr double kHeldPartDone = 0.5;
     constexpr double kWork = 720, kProcessors = 8, kCostsAt = 14;
     const Shots shots{{kLength}, {3}, 0.1};
     const TimeLeftEstimate::Share share = shots.share();
-    const Spending spending{share, shots.fixed, kWork};
-    const std::vector<Spending::Step> steps = spending.run([&](double, double) { return kProcessors; });
-    const double done = steps.back().at;
     enum class Told { everything, handedOver, written };
-    for (const Told told : {Told::everything, Told::handedOver, Told::written}) {
-        SCOPED_TRACE(told == Told::everything ? "told what was handed over and rendered"
-                     : told == Told::handedOver ? "told what was handed over alone"
-                                                : "told what was written alone");
-        TimeLeftEstimate estimate;
-        estimate.start();
-        estimate.expectCosts();
-        bool given = false;
-        double worstLate = 1;
-        for (const Spending::Step& s : steps) {
-            // Where the pictures have got, for the work done: those held and
-            // waiting partly done. Once all are rendered, nothing moves
-            // until the end.
-            const double written = s.progress - kHeldPartDone * kHeld - kWaitingPartDone * kWaiting;
-            if (written + kHeld + kWaiting >= 1) break;
-            if (written <= 0) continue;  // filling up
-            if (!given && s.at >= kCostsAt) {
-                given = true;
-                estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost);
+    struct Case {
+        const char* name;
+        av::VideoEncoding::Codec codec;  // the export's
+        double held;                     // the share of the timeline the encoder holds
+        double waitingPartDone;          // how far a picture rendered and waiting is done
+        std::optional<av::VideoEncoding::Codec> readAs;  // the codec the estimate is told, when not the export's
+    };
+    const Case cases[] = {
+        {"H.264", av::VideoEncoding::Codec::h264, 2.0 / kLength, 0.4, std::nullopt},
+        {"ProRes", av::VideoEncoding::Codec::proRes, 0, 0.02, std::nullopt},
+        {"ProRes read as H.264", av::VideoEncoding::Codec::proRes, 0, 0.02, av::VideoEncoding::Codec::h264},
+    };
+    for (const Case& c : cases) {
+        const double kHeld = c.held;
+        const Spending spending{share, shots.fixed, kWork};
+        const std::vector<Spending::Step> steps = spending.run([&](double, double) { return kProcessors; });
+        const double done = steps.back().at;
+        for (const Told told : {Told::everything, Told::handedOver, Told::written}) {
+            if (c.held == 0 && told == Told::handedOver) continue;  // nothing held to be told of
+            SCOPED_TRACE(::testing::Message() << c.name << ", "
+                                              << (told == Told::everything    ? "told what was handed over and rendered"
+                                                  : told == Told::handedOver ? "told what was handed over alone"
+                                                                              : "told what was written alone"));
+            TimeLeftEstimate estimate;
+            estimate.start();
+            estimate.setCodec(c.readAs.value_or(c.codec));
+            estimate.expectCosts();
+            bool given = false;
+            double worstLate = 1;
+            for (const Spending::Step& s : steps) {
+                // Where the pictures have got, for the work done: those held and
+                // waiting partly done. Once all are rendered, nothing moves
+                // until the end.
+                const double written = s.progress - kHeldPartDone * kHeld - c.waitingPartDone * kWaiting;
+                if (written + kHeld + kWaiting >= 1) break;
+                if (written <= 0) continue;  // filling up
+                if (!given && s.at >= kCostsAt) {
+                    given = true;
+                    estimate.setCosts(share, kWork / TimeLeftEstimate::processorPerCost(c.readAs.value_or(c.codec)));
+                }
+                const std::optional<double> handed =
+                    told == Told::written ? std::nullopt : std::optional<double>(written + kHeld);
+                const std::optional<double> rendered =
+                    told == Told::everything ? std::optional<double>(written + kHeld + kWaiting) : std::nullopt;
+                estimate.sample(s.at, written, s.processor, handed, rendered);
+                const auto left = estimate.reading(s.at);
+                const double truth = done - s.at;
+                if (!left || truth < 10) continue;
+                if (told == Told::everything && !c.readAs) {
+                    EXPECT_NEAR(*left / truth, 1, 0.1) << "at " << s.at << " s: " << *left << " for " << truth;
+                }
+                if (truth < 15 && std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
             }
-            const std::optional<double> handed =
-                told == Told::written ? std::nullopt : std::optional<double>(written + kHeld);
-            const std::optional<double> rendered =
-                told == Told::everything ? std::optional<double>(written + kHeld + kWaiting) : std::nullopt;
-            estimate.sample(s.at, written, s.processor, handed, rendered);
-            const auto left = estimate.reading(s.at);
-            const double truth = done - s.at;
-            if (!left || truth < 10) continue;
             if (told == Told::everything) {
-                EXPECT_NEAR(*left / truth, 1, 0.1) << "at " << s.at << " s: " << *left << " for " << truth;
+                if (c.readAs) {
+                    EXPECT_LT(worstLate, 0.95) << "the pictures waiting read as two fifths done";
+                } else {
+                    EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
+                }
+            } else if (!c.readAs && c.held > 0) {
+                EXPECT_GT(worstLate, told == Told::written ? 1.15 : 1.05) << "the pictures not told of read as all left";
             }
-            if (truth < 15 && std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
-        }
-        if (told == Told::everything) {
-            EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
-        } else {
-            EXPECT_GT(worstLate, told == Told::written ? 1.15 : 1.05) << "the pictures not told of read as all left";
         }
     }
 }
@@ -594,6 +619,7 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
             SCOPED_TRACE(::testing::Message() << c.name << (given ? ", the whole cost given" : ", the shares alone"));
             TimeLeftEstimate estimate;
             estimate.start();
+            estimate.setCodec(c.codec);
             estimate.expectCosts();
             bool came = false;
             std::optional<double> first;
@@ -601,8 +627,7 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
             for (const Spending::Step& s : steps) {
                 if (!came && s.at >= kCostsAt) {
                     came = true;
-                    estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt,
-                                      TimeLeftEstimate::processorPerCost(c.codec));
+                    estimate.setCosts(share, given ? std::optional<double>(kWork / c.spends) : std::nullopt);
                 }
                 estimate.sample(s.at, s.progress, s.processor);
                 const auto left = estimate.reading(s.at);
