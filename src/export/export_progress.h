@@ -139,11 +139,12 @@ public:
     // The same for ProRes, whose every picture is coded on its own: the
     // measure's short runs cost its encoder what the export's pictures do,
     // and that encoder is so dear (five times H.264's on a camera's shots)
-    // that composing, converting and writing add little to it. Recorded
-    // ProRes 422 HQ exports of a camera's shots on an idle machine: 0.97 to
-    // 1.08. Taken at kProcessorPerCost, their figures read 1.2 to 1.4 of the
-    // time then left for most of the export (the export's own rate takes
-    // over only as the cost written grows); at this, within 0.86 to 1.16.
+    // that composing, converting and writing add little to it. Eighteen
+    // recorded ProRes 422 HQ exports of two edits, idle and beside a hog:
+    // 0.97 to 1.19. Taken at kProcessorPerCost, 5 of their first figures
+    // were within a fifth of the time then left (those of a camera's shots
+    // read 1.2 to 1.4 for much of the export: the export's own rate takes
+    // over only as the cost written grows); at this (and kRenderedDoneIntra), 13.
     static constexpr double kProcessorPerCostIntra = 1.0;
     // How much of the whole cost kProcessorPerCost counts as, against the
     // processor seconds the export has spent per processor second measured
@@ -202,9 +203,8 @@ public:
     // waiting for it has hardly begun. Twelve recorded ProRes 422 HQ exports
     // of two edits of 20 s, idle and beside a hog, had 0.87 s of timeline
     // rendered and waiting all through; counted two fifths done, the
-    // figures of their last quarter minute read as low as 0.54 to 0.86 of
-    // the time then left, counted as not begun, 0.71 to 0.86 beside the
-    // hog and 0.82 to 0.86 idle.
+    // figures of the last quarter minute of six of them read as low as 0.54
+    // to 0.77 of the time then left, counted as not begun, 0.71 to 0.86.
     static constexpr double kRenderedDoneIntra = 0;
     // What an export coded with `codec` spends per processor second
     // measured, until its own progress tells, and how much of their work
