@@ -81,17 +81,17 @@ struct ExportCost {
     // over the timeline.
     double likelyShareUpTo(double seconds) const;
 
-    // Runs of pictures taken in each part, spread evenly over it (and as
-    // many more at most for the stretches of other layers they miss: a
-    // dissolve, a title coming in), and the pictures of each, taken one
-    // after another: a key frame and those after it, whose kinds cost
-    // differently. Four rather than two: a camera's shots, whose pictures
-    // cost more or less as the light and the motion change within a shot,
-    // were read with two runs in each part 0.08 apart from one export to the next
-    // (each part's share of the whole, by the logarithm) and each part cost
-    // the export 0.13 to 0.20 off its share measured; with four, 0.03 to
-    // 0.05 and 0.07 to 0.18, for a third more of the measure's processor
-    // time.
+    // Runs of pictures taken in each stretch the timeline is cut in, spread
+    // evenly over it (and as many more at most for the stretches of other
+    // layers they miss: a dissolve, a title coming in), and the pictures of
+    // each, taken one after another: a key frame and those after it, whose
+    // kinds cost differently. Four rather than two: a camera's shots, whose
+    // pictures cost more or less as the light and the motion change within
+    // a shot, were read with two runs a stretch 0.08 apart from one export
+    // to the next (each stretch's share of the whole, by the logarithm) and
+    // each stretch cost the export 0.13 to 0.20 off its share measured; with
+    // four, 0.03 to 0.05 and 0.07 to 0.18, for a third more of the measure's
+    // processor time.
     static constexpr int kRuns = 4;
     static constexpr int kBurst = 3;
     // Runs encoded at once at most, each on a thread of its own.
