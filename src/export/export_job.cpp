@@ -268,13 +268,17 @@ void ExportJob::State::finishUp() {
     closed.reset();
 }
 
+av::VideoEncoding::Codec ExportJob::pictureCodec(const ExportSettings& settings, bool hdr) {
+    return settings.codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
+           : (settings.codec == ExportSettings::Codec::hevc || hdr) ? av::VideoEncoding::Codec::hevc
+                                                                    : av::VideoEncoding::Codec::h264;
+}
+
 av::VideoEncoding ExportJob::pictureEncoding(const ExportSettings& settings, QSize size, double fps,
                                             const av::VideoComposition& composition) {
     const bool hdr = composition.color.transfer == av::TransferFunction::hlg;
     av::VideoEncoding v;
-    v.codec = settings.codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
-              : (settings.codec == ExportSettings::Codec::hevc || hdr) ? av::VideoEncoding::Codec::hevc
-                                                                       : av::VideoEncoding::Codec::h264;
+    v.codec = pictureCodec(settings, hdr);
     v.width = size.width();
     v.height = size.height();
     v.frameNumerator = composition.frameDuration.value;

@@ -69,6 +69,9 @@ public:
     // The temporary file the job writes before it is moved to `url`.
     const std::string& partialPath() const;
 
+    // The encoder the pictures of an export of `settings` are coded with:
+    // HDR pictures are coded with HEVC whatever codec is asked for, ProRes aside.
+    static av::VideoEncoding::Codec pictureCodec(const ExportSettings& settings, bool hdr = false);
     // How the pictures of an export of `settings` at `size` are encoded.
     static av::VideoEncoding pictureEncoding(const ExportSettings& settings, QSize size, double fps,
                                              const av::VideoComposition& composition);

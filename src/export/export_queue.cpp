@@ -159,9 +159,8 @@ void ExportQueue::startNext() {
             item.status.kind = Status::Kind::running;
             progress_ = 0;
             timeLeft_.start();
-            timeLeft_.setCodec(item.settings.codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
-                               : item.settings.codec == ExportSettings::Codec::hevc ? av::VideoEncoding::Codec::hevc
-                                                                                    : av::VideoEncoding::Codec::h264);
+            // (An HDR export is coded with HEVC; its reading is an H.264 export's all the same.)
+            timeLeft_.setCodec(ExportJob::pictureCodec(item.settings));
             exporter_.reset();
             holdBackgroundWork(true);
             measureCosts(item);

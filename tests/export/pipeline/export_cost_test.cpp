@@ -1818,9 +1818,7 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
         ASSERT_TRUE(cost);
         ASSERT_EQ(cost->parts.size(), static_cast<std::size_t>(ExportCost::kFewestParts));
         EXPECT_DOUBLE_EQ(cost->duration, 6);
-        EXPECT_EQ(cost->codec, codec == ExportSettings::Codec::proRes ? av::VideoEncoding::Codec::proRes
-                               : codec == ExportSettings::Codec::hevc ? av::VideoEncoding::Codec::hevc
-                                                                      : av::VideoEncoding::Codec::h264);
+        EXPECT_EQ(cost->codec, ExportJob::pictureCodec(settings));
         const auto half = cost->parts.begin() + ExportCost::kFewestParts / 2;
         const double flat = *std::max_element(cost->parts.begin(), half);
         const double grain = *std::min_element(half, cost->parts.end());
