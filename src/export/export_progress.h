@@ -177,27 +177,30 @@ public:
     static constexpr double kPerCostSpreadEarly = 0.03;
     // How much of their work the pictures the encoder holds (handed over,
     // not yet written) count as done: they have been decoded, composed and
-    // converted, and the encoder has looked ahead over them and begun coding
-    // the first few on its threads. H.264 exports on 15 processors held 66
-    // pictures (2.2 s of timeline) all through, and finished them,
-    // once the last was handed over, in three fifths to three quarters of
-    // the time writing as many took before. Over six recorded exports of
-    // one camera's shots, of 110 to 141 s, counted as not begun the last
-    // figures read up to a third high (the middle export's worst 1.24); half
-    // done, that worst is 1.15, and done, 0.83 (figures of the last seconds
-    // read low). With six more of shots of very different cost, 6 of the 12
-    // read every figure within a fifth half done, 4 not begun.
-    static constexpr double kHeldDone = 0.5;
+    // converted, the encoder has looked ahead over them, and it has begun
+    // coding the first few on its threads. H.264 exports on 15 processors
+    // hold 66 pictures (2.2 s of timeline) all through. Once the last was
+    // handed over, finishing them took about a third less processor time
+    // than writing as many had just before (three exports of a camera's
+    // shots beside a hog on every processor: 0.34 to 0.36 done, and a
+    // quarter less time on the clock).
+    static constexpr double kHeldDone = 0.25;
     // How much of their work the pictures rendered for the encoder and
     // waiting for it count as done: decoded, composed and converted, with
-    // the coding all still to do. H.264 exports on 15 processors had 1.8 s
+    // the coding all still to do. H.264 exports on 15 processors have 1.8 s
     // of timeline rendered and waiting all through, idle or beside a hog on
-    // every processor, and the decoders take about half of the processor
-    // time measured on a camera's shots. Counted as not begun, the last
-    // figures of six exports of a camera's shots read up to a quarter high
-    // (the middle export's worst 1.17 idle, 1.10 beside the hog); counted
-    // two fifths done, 1.15 and 0.83.
-    static constexpr double kRenderedDone = 0.4;
+    // every processor, and decoding is about a tenth of the processor time
+    // measured. Once the last picture was rendered, finishing all those
+    // held and waiting took, against writing as many just before, 0.7 to
+    // 0.8 of the processor time in six exports of two edits beside the hog
+    // and 0.8 to 1.1 in six idle ones (the last shot dearer than those
+    // before it): a fifth done, in the middle. Counted a quarter done where
+    // held and a tenth where waiting, they count for a little less than
+    // that; 10 of those 12 exports read every figure within a fifth of the
+    // time then left, and counted half and two fifths done, 6: the worst
+    // figures of the six beside the hog, five of them in the last 11 to 21 s,
+    // read 0.70 to 0.81 of the time then left, and now 0.75 to 1.19.
+    static constexpr double kRenderedDone = 0.1;
     // The same for ProRes: none. Its encoder takes nearly all of a
     // picture's work (kProcessorPerCostIntra), so a picture rendered and
     // waiting for it has hardly begun. Twelve recorded ProRes 422 HQ exports

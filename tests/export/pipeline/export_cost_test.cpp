@@ -493,18 +493,18 @@ TEST(ExportTimeLeft, TheShareTheExportGetsInItsCheapShotsIsNotTakenForTheRest) {
 }
 
 // The encoder holds two seconds of pictures it was handed (it looks ahead
-// over them and codes several at once), half of whose work is done before
-// any of them is written, and two seconds more wait for it rendered, two
-// fifths done; it finishes them all after the last is rendered, with no
+// over them and codes several at once), a quarter of whose work is done
+// before any of them is written, and two seconds more wait for it rendered,
+// a tenth done; it finishes them all after the last is rendered, with no
 // progress meanwhile. Counting the pictures written alone, the figures of
 // the last seconds read those held and waiting as wholly left; counting
 // them partly done, as handed over and rendered, they read the time left.
 // A ProRes encoder codes each picture as it comes and takes nearly all of
-// its work: the pictures waiting for it have hardly begun, and read as two
-// fifths done, as an H.264 export's are, the last figures read low.
+// its work: the pictures waiting for it have hardly begun, and read as a
+// tenth done, as an H.264 export's are, the last figures read low.
 TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
     constexpr double kLength = 60, kWaiting = 2.0 / kLength;
-    constexpr double kHeldPartDone = 0.5;
+    constexpr double kHeldPartDone = 0.25;
     constexpr double kWork = 720, kProcessors = 8, kCostsAt = 14;
     const Shots shots{{kLength}, {3}, 0.1};
     const TimeLeftEstimate::Share share = shots.share();
@@ -517,7 +517,7 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
         std::optional<av::VideoEncoding::Codec> readAs;  // the codec the estimate is told, when not the export's
     };
     const Case cases[] = {
-        {"H.264", av::VideoEncoding::Codec::h264, 2.0 / kLength, 0.4, std::nullopt},
+        {"H.264", av::VideoEncoding::Codec::h264, 2.0 / kLength, 0.1, std::nullopt},
         {"ProRes", av::VideoEncoding::Codec::proRes, 0, 0.02, std::nullopt},
         {"ProRes read as H.264", av::VideoEncoding::Codec::proRes, 0, 0.02, av::VideoEncoding::Codec::h264},
     };
@@ -537,7 +537,16 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
             estimate.setCodec(c.readAs.value_or(c.codec));
             estimate.expectCosts();
             bool given = false;
-            double worstLate = 1;
+            // The share of the timeline the estimate counts as done beyond
+            // what is: the pictures it is not told of count as not begun, and
+            // those it is told of as the encoder it is told of has them.
+            const av::VideoEncoding::Codec readAs = c.readAs.value_or(c.codec);
+            const double countedHeld = told == Told::written ? 0 : TimeLeftEstimate::kHeldDone;
+            const double countedWaiting = told == Told::everything ? TimeLeftEstimate::renderedDone(readAs) : 0;
+            const double overCounted =
+                (countedHeld - kHeldPartDone) * kHeld + (countedWaiting - c.waitingPartDone) * kWaiting;
+            double worstLate = 1, expectedOff = 0;
+            bool judgedLate = false;
             for (const Spending::Step& s : steps) {
                 // Where the pictures have got, for the work done: those held and
                 // waiting partly done. Once all are rendered, nothing moves
@@ -547,7 +556,7 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
                 if (written <= 0) continue;  // filling up
                 if (!given && s.at >= kCostsAt) {
                     given = true;
-                    estimate.setCosts(share, kWork / TimeLeftEstimate::processorPerCost(c.readAs.value_or(c.codec)));
+                    estimate.setCosts(share, kWork / TimeLeftEstimate::processorPerCost(readAs));
                 }
                 const std::optional<double> handed =
                     told == Told::written ? std::nullopt : std::optional<double>(written + kHeld);
@@ -560,16 +569,20 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
                 if (told == Told::everything && !c.readAs) {
                     EXPECT_NEAR(*left / truth, 1, 0.1) << "at " << s.at << " s: " << *left << " for " << truth;
                 }
-                if (truth < 15 && std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
+                if (truth >= 15) continue;
+                judgedLate = true;
+                if (std::abs(*left / truth - 1) > std::abs(worstLate - 1)) worstLate = *left / truth;
+                // What is miscounted, against the work then left.
+                expectedOff = std::max(expectedOff, std::abs(overCounted) / (1 - s.progress));
             }
-            if (told == Told::everything) {
-                if (c.readAs) {
-                    EXPECT_LT(worstLate, 0.95) << "the pictures waiting read as two fifths done";
-                } else {
-                    EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
-                }
-            } else if (!c.readAs && c.held > 0) {
-                EXPECT_GT(worstLate, told == Told::written ? 1.15 : 1.05) << "the pictures not told of read as all left";
+            EXPECT_TRUE(judgedLate);
+            // Under a hundredth of the work left miscounted, the figures read it.
+            if (expectedOff < 0.01) {
+                EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
+            } else if (overCounted > 0) {
+                EXPECT_LT(worstLate, 1 - expectedOff / 2) << "the pictures waiting read as more done than they are";
+            } else {
+                EXPECT_GT(worstLate, 1 + expectedOff / 2) << "the pictures not told of read as all left";
             }
         }
     }
