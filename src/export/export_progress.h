@@ -199,7 +199,12 @@ public:
     // that; 10 of those 12 exports read every figure within a fifth of the
     // time then left, and counted half and two fifths done, 6: the worst
     // figures of the six beside the hog, five of them in the last 11 to 21 s,
-    // read 0.70 to 0.81 of the time then left, and now 0.75 to 1.19.
+    // read 0.70 to 0.81 of the time then left, and now 0.75 to 1.19. Twelve
+    // more, recorded after, read 7 against 5, those beside the hog 0.66 to
+    // 1.33 against 0.58 to 1.32. H.265 exports spend alike: in three idle
+    // ones of a camera's shots, finishing them took 0.8 to 0.9 of the
+    // processor time, and their last figures, 0.71 and 0.75 of the time then
+    // left counted half and two fifths done, read 0.81 and above.
     static constexpr double kRenderedDone = 0.1;
     // The same for ProRes: none. Its encoder takes nearly all of a
     // picture's work (kProcessorPerCostIntra), so a picture rendered and
