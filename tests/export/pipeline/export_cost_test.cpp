@@ -576,7 +576,9 @@ TEST(ExportTimeLeft, ThePicturesTheEncoderHoldsAreNotReadAsAllStillToDo) {
                 expectedOff = std::max(expectedOff, std::abs(overCounted) / (1 - s.progress));
             }
             EXPECT_TRUE(judgedLate);
-            // Under a hundredth of the work left miscounted, the figures read it.
+            // Where what is miscounted is under a hundredth of the work then
+            // left, the last figures read the time left; where more, they are
+            // off its way by at least half as much.
             if (expectedOff < 0.01) {
                 EXPECT_NEAR(worstLate, 1, 0.05) << "the last figures judged";
             } else if (overCounted > 0) {
