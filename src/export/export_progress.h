@@ -198,7 +198,7 @@ public:
     // held and a tenth where waiting, they count for a little less than
     // that; 10 of those 12 exports read every figure within a fifth of the
     // time then left, and counted half and two fifths done, 6: the worst
-    // figures of the six beside the hog, five of them in the last 11 to 21 s,
+    // figures of the six beside the hog, all in their last 11 to 21 s,
     // read 0.70 to 0.81 of the time then left, and now 0.75 to 1.19. Twelve
     // more, recorded after, read 7 against 5, those beside the hog 0.66 to
     // 1.33 against 0.58 to 1.32. H.265 exports spend alike: in three idle
