@@ -91,9 +91,19 @@ struct ExportCost {
     // to the next (each stretch's share of the whole, by the logarithm) and
     // each stretch cost the export 0.13 to 0.20 off its share measured; with
     // four, 0.03 to 0.05 and 0.07 to 0.18, for a third more of the measure's
-    // processor time.
+    // processor time. Six pictures a run rather than three: an export codes
+    // most pictures between others it predicts them from, and how much those
+    // cost against the first after a key frame goes with what they hold. Two
+    // after the key frame read a zooming fractal a tenth to a half cheaper,
+    // against the shots before it, than the export found it (what the
+    // export spent per processor second measured on an edit of four such
+    // shots: 1.28 to 1.82 from one export to the next); five read the
+    // fractal as the shots before it, and the edit at 1.20 to 1.56, idle
+    // or beside a hog on every processor. The measure takes twice the
+    // processor time (a twentieth of an H.264 export's beside it, a tenth
+    // beside a hog) and the costs come a few seconds later.
     static constexpr int kRuns = 4;
-    static constexpr int kBurst = 3;
+    static constexpr int kBurst = 6;
     // Runs encoded at once at most, each on a thread of its own.
     static constexpr int kEncoders = 3;
     // Runs rendered at once at most, each by a renderer of its own: one renderer

@@ -127,15 +127,18 @@ public:
     // The processor seconds the export's process spends for each processor
     // second of the cost the measure counts (given with the costs): the
     // encoder over whole groups of pictures rather than the measure's short
-    // runs, and every picture composed, converted and written. Recorded
-    // H.264 exports of shots of different cost, whether the process got two
-    // processors or nine: 1.5 to 1.8, nearly all 1.5 to 1.6, from the first
-    // stretch to the last. The few seconds of progress read at a first figure
+    // runs, and every picture composed, converted and written. Twelve
+    // recorded H.264 exports of two edits, a camera's shots and four shots
+    // of very different cost, idle and beside a hog on every processor:
+    // 1.05 to 1.39, ten of them 1.12 to 1.36, and steady from the first
+    // stretch to the last (ExportCost::kBurst). Twelve more, recorded after,
+    // read every first figure within a fifth of the time then left, and the
+    // worst figure of 9 of them. The few seconds of progress read at a first figure
     // say far less: their processor seconds per unit of cost came out from
     // 0.8 to 1.7 times those of the rest of the export (the share of the
     // cost measured in a stretch is off by as much), and the processor
     // seconds left read from them a fifth high in most exports.
-    static constexpr double kProcessorPerCost = 1.55;
+    static constexpr double kProcessorPerCost = 1.25;
     // The same for ProRes, whose every picture is coded on its own: the
     // measure's short runs cost its encoder what the export's pictures do,
     // and that encoder is so dear (five times H.264's on a camera's shots)

@@ -662,7 +662,9 @@ TEST(ExportTimeLeft, TheWholeCostMeasuredReadsTheWorkLeftUntilTheExportsOwnProgr
                 EXPECT_NEAR(*first, 1, 0.1) << "the first figure";
             }
             if (c.spends == 1 && c.codec == av::VideoEncoding::Codec::h264) {
-                EXPECT_GT(*first, 1.25) << "the first figure, spent as a ProRes export spends but read as H.264";
+                // High by most of what H.264's rate counts over ProRes's.
+                EXPECT_GT(*first, 1 + 0.7 * (TimeLeftEstimate::kProcessorPerCost - 1))
+                    << "the first figure, spent as a ProRes export spends but read as H.264";
             }
             if (c.off == 1) {
                 EXPECT_NEAR(worstLater, 1, 0.1) << "once three fifths of the cost are written";
@@ -1565,8 +1567,13 @@ TEST(ExportTimeLeft, ARecordedExportReadsWithinAFifthWithItsStretchesCostedAsIts
 // left at the first figure came out a quarter to two fifths above those the
 // export then still spent, the grainy start taken for the rest; read mostly
 // by the cost, within a quarter. (In seconds on the clock each figure moved
-// further with the share of the machine others left the process.)
+// further with the share of the machine others left the process.) Their
+// costs were measured by runs of three pictures, which read a picture at
+// about five sixths of what runs of six read (recorded exports spent 1.55
+// processor seconds per second measured by the one, 1.25 by the other): the
+// whole cost is handed over in the units of runs of six.
 TEST(ExportTimeLeft, RecordedExportsReadTheProcessorSecondsLeftByTheCostFromTheFirstFigure) {
+    constexpr double kSpentPerThreePictureRunsCost = 1.55;
     struct Report {
         double at, progress, processor;
     };
@@ -1760,7 +1767,9 @@ TEST(ExportTimeLeft, RecordedExportsReadTheProcessorSecondsLeftByTheCostFromTheF
                             return whole ? measured.likelyShareUpTo(p * measured.duration)
                                          : measured.shareUpTo(p * measured.duration);
                         },
-                        whole ? std::optional<double>(measured.total()) : std::nullopt);
+                        whole ? std::optional<double>(measured.total() * kSpentPerThreePictureRunsCost /
+                                                      TimeLeftEstimate::kProcessorPerCost)
+                              : std::nullopt);
                 }
                 estimate.sample(s.at, s.progress, s.processor);
                 if (const auto left = estimate.workLeft(); left && !first) first = *left / (spent - s.processor);
