@@ -1569,7 +1569,7 @@ TEST(ExportTimeLeft, ARecordedExportReadsWithinAFifthWithItsStretchesCostedAsIts
 // by the cost, within a quarter. (In seconds on the clock each figure moved
 // further with the share of the machine others left the process.) Their
 // costs were measured by runs of three pictures, which read a picture at
-// about five sixths of what runs of six read (recorded exports spent 1.55
+// about four fifths of what runs of six read (recorded exports spent 1.55
 // processor seconds per second measured by the one, 1.25 by the other): the
 // whole cost is handed over in the units of runs of six.
 TEST(ExportTimeLeft, RecordedExportsReadTheProcessorSecondsLeftByTheCostFromTheFirstFigure) {
