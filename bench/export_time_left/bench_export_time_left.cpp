@@ -613,8 +613,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     // length, then each part's cost; on a second line the decoders' share, on
     // a third what measuring took (replay_export_time_left reads these), and
     // for H.264 and HEVC on a fourth the rate factor the runs came to and the
-    // bytes a picture they were coded in, then the encoder, where the shots
-    // meet, and last each run measured.
+    // bytes a picture they were coded in, then the encoder, how far the
+    // spread between the parts is believed, where the shots meet, and last
+    // each run measured.
     if (!o.cost) return;
     QFile costs(folder + "/" + name + ".costs");
     if (!costs.open(QIODevice::WriteOnly)) return;
@@ -632,6 +633,8 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     line += o.cost->codec == av::VideoEncoding::Codec::proRes ? "\ncodec,prores"
             : o.cost->codec == av::VideoEncoding::Codec::hevc ? "\ncodec,hevc"
                                                               : "\ncodec,h264";
+    // How far the measured spread between the parts is taken at its word.
+    line += "\nbelieved," + QByteArray::number(o.cost->believed, 'f', 3);
     line += "\nshots";
     for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
     // Each run: the part it counts for, its first picture's time, the

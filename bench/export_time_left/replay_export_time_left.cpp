@@ -32,10 +32,11 @@
 // figure judged, with the work left as read beside the processor seconds
 // then still spent.
 //
-// The costs are read as the queue reads them (ExportCost::likelyShareUpTo);
-// --believe A reads each stretch's cost A of the way from the timeline's
-// mean to what was measured instead (1: as measured; with --true-costs, 1
-// unless given).
+// The costs are read as the queue reads them (ExportCost::likelyShareUpTo,
+// with what the measure believed of them, or for a trace that does not say,
+// what its runs tell); --believe A reads each stretch's cost A of the way
+// from the timeline's mean to what was measured instead (1: as measured;
+// with --true-costs, 1 unless given).
 //
 // --true-costs replaces the measured cost of each stretch with the processor
 // seconds the export took to write it (the seconds on the clock where they
@@ -47,7 +48,8 @@
 // one farthest from 1, and the middle one of all (and, where the trace has
 // them, the rate factor the measure's runs came to and their bytes a
 // picture: the further below the bit rate, the more the export spends per
-// processor second measured); then over all traces the
+// processor second measured; and how far the parts' costs were believed);
+// then over all traces the
 // median and the farthest of each, and the share of all figures within a
 // fifth.
 
@@ -125,6 +127,7 @@ std::optional<Trace> read(const std::string& path) {
             for (std::size_t i = 2; i < f.size(); ++i) t.cost.parts.push_back(std::stod(f[i]));
         }
     }
+    std::optional<double> believed;  // as the measure found it, where the trace has it
     while (std::getline(costs, line)) {
         const auto f = fields(line);
         if (f.size() >= 3 && f[0] == "coded") t.coded = {std::stod(f[1]), std::stod(f[2])};
@@ -144,6 +147,30 @@ std::optional<Trace> read(const std::string& path) {
                 if (b + 1 < f[i].size()) run.cost = std::stod(f[i].substr(b + 1));
                 t.runs.push_back(run);
             }
+        if (f.size() >= 2 && f[0] == "believed") believed = std::stod(f[1]);
+    }
+    if (believed) {
+        t.cost.believed = *believed;
+    } else if (!t.runs.empty()) {
+        // An older trace: what its runs say, each stretch taken to run from
+        // one shot's edge to the next within a part (the bench's edits change
+        // layers only where their shots meet).
+        std::vector<std::vector<double>> stretches;
+        std::vector<std::pair<int, std::size_t>> keys;
+        for (const auto& run : t.runs) {
+            if (!run.cost) continue;
+            const auto shot = static_cast<std::size_t>(
+                std::count_if(t.cost.shots.begin(), t.cost.shots.end(), [&](double edge) { return edge <= run.from + 1e-3; }));
+            const std::pair<int, std::size_t> key{run.part, shot};
+            const auto at = std::find(keys.begin(), keys.end(), key);
+            if (at == keys.end()) {
+                keys.push_back(key);
+                stretches.push_back({*run.cost});
+            } else {
+                stretches[static_cast<std::size_t>(at - keys.begin())].push_back(*run.cost);
+            }
+        }
+        t.cost.believed = qf::ExportCost::believedFrom(t.cost.parts, stretches);
     }
     return t;
 }
@@ -379,6 +406,7 @@ int main(int argc, char** argv) {
                     j.worstAt, j.median);
         if (j.workOff) std::printf(" (work left %.2f, clock per processor second %.2f)", *j.workOff, *j.shareOff);
         if (t.coded) std::printf(" [rate factor %.1f, %.0f bytes a picture]", t.coded->first, t.coded->second);
+        if (!t.cost.parts.empty()) std::printf(" believed %.2f", options.believed.value_or(t.cost.believed));
         std::printf("\n");
         if (j.first) firsts.push_back(*j.first);
         worsts.push_back(j.worst);

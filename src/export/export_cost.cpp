@@ -5,6 +5,7 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
+#include <numeric>
 
 #include <deque>
 #include <filesystem>
@@ -335,10 +336,36 @@ double ExportCost::shareUpTo(double seconds) const {
     return std::clamp(upTo(seconds) / whole, 0.0, 1.0);
 }
 
+double ExportCost::believedFrom(const std::vector<double>& parts, const std::vector<std::vector<double>>& stretches) {
+    const auto mean = [](const std::vector<double>& v) {
+        return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
+    };
+    // Each stretch's variance of its runs' mean, on average over those read
+    // more than once: the chance in a part's cost.
+    double chance = 0;
+    int read = 0;
+    for (const std::vector<double>& runs : stretches) {
+        if (runs.size() < 2) continue;
+        const double m = mean(runs);
+        double squares = 0;
+        for (double r : runs) squares += (r - m) * (r - m);
+        chance += squares / static_cast<double>(runs.size() - 1) / static_cast<double>(runs.size());
+        ++read;
+    }
+    if (read == 0) return kBelieved;
+    if (parts.size() < 2) return 0;
+    const double m = mean(parts);
+    double spread = 0;
+    for (double p : parts) spread += (p - m) * (p - m);
+    spread /= static_cast<double>(parts.size());
+    if (!(spread > 0)) return 0;
+    return std::clamp(1 - chance / read / spread, 0.0, kBelieved);
+}
+
 double ExportCost::likelyShareUpTo(double seconds) const {
     if (!(duration > 0)) return 0;
     const double even = std::clamp(seconds / duration, 0.0, 1.0);
-    return kBelieved * shareUpTo(seconds) + (1 - kBelieved) * even;
+    return believed * shareUpTo(seconds) + (1 - believed) * even;
 }
 
 std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::VideoEncoding encoding,
@@ -528,27 +555,26 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                             perFrames[run] ? std::optional<double>(*perFrames[run] / frameSeconds) : std::nullopt});
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
+    std::vector<std::vector<double>> stretchRuns;  // what the runs of each stretch read (believedFrom())
     for (int i = 0; i < count; ++i) {
         // Each stretch read by the mean of its runs that could be measured;
         // the part by its stretches so read, weighted by their length (a
         // stretch left unread costs what the others do on average).
         const std::vector<double>& lengths = stretches.lengths[static_cast<std::size_t>(i)];
-        std::vector<double> sums(lengths.size(), 0);
-        std::vector<int> counts(lengths.size(), 0);
+        std::vector<std::vector<double>> read(lengths.size());  // each stretch's runs, a second of timeline
         for (std::size_t run = 0; run < stretches.places.size(); ++run) {
             const Place& place = stretches.places[run];
-            if (place.part != i || !perFrames[run]) continue;
-            sums[static_cast<std::size_t>(place.stretch)] += *perFrames[run];
-            ++counts[static_cast<std::size_t>(place.stretch)];
+            if (place.part == i && perFrames[run]) read[static_cast<std::size_t>(place.stretch)].push_back(*perFrames[run] / frameSeconds);
         }
         double weighted = 0, covered = 0;
         for (std::size_t k = 0; k < lengths.size(); ++k) {
-            if (counts[k] == 0) continue;
-            weighted += lengths[k] * sums[k] / counts[k];
+            if (read[k].empty()) continue;
+            weighted += lengths[k] * std::accumulate(read[k].begin(), read[k].end(), 0.0) / static_cast<double>(read[k].size());
             covered += lengths[k];
         }
+        stretchRuns.insert(stretchRuns.end(), read.begin(), read.end());
         if (covered > 0) {
-            out.parts.push_back(weighted / covered / frameSeconds);
+            out.parts.push_back(weighted / covered);
             known = out.parts.back();
         } else {
             out.parts.push_back(0);
@@ -573,6 +599,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         }
     }
     for (std::size_t i = 0; i < out.parts.size() && i < decoding.size(); ++i) out.parts[i] += decoding[i];
+    out.believed = believedFrom(out.parts, stretchRuns);
     out.decoding = std::move(decoding);
     out.measuredIn = std::chrono::duration<double>(Clock::now() - began).count();
     out.processorSeconds += threadSeconds() - processorFrom;

@@ -59,6 +59,10 @@ struct ExportCost {
         std::optional<double> cost;
     };
     std::vector<Measured> runs = {};
+    // How far from the timeline's mean cost each stretch is taken to cost,
+    // as a share of how far from it the stretch was measured to
+    // (believedFrom()).
+    double believed = kBelieved;
 
     // The cost of the timeline from its start up to `seconds` (each part
     // costs evenly over its span).
@@ -66,8 +70,7 @@ struct ExportCost {
     double total() const { return upTo(duration); }
     // The share of the whole cost that lies before `seconds`, 0 to 1.
     double shareUpTo(double seconds) const;
-    // How far from the timeline's mean cost each stretch is taken to cost,
-    // as a share of how far from it the stretch was measured to. A few
+    // The most of `believed`, however well the runs agree. A few
     // pictures of a stretch, coded on their own beside other work, read it
     // a sixth off either way (the same stretch measured in different
     // exports, and set beside what writing it took), while the stretches of
@@ -76,8 +79,29 @@ struct ExportCost {
     // cheap. Recorded exports of shots of different cost fit what writing
     // them took best at 0.7 to 0.9 of the difference measured.
     static constexpr double kBelieved = 0.8;
+    // What the runs measured say of the parts' costs `parts`, by the costs
+    // the runs of each stretch read (`stretches`, a part's stretches each on
+    // its own): kBelieved, or less where the parts differ by little more than
+    // the runs of one stretch do among themselves. Those runs read pictures
+    // of one kind, and how far apart they come is how far off a part's cost
+    // can be read by chance: so much of the spread between the parts is
+    // taken as chance. Half of H.264's runs came within a tenth of their
+    // stretch's mean, and a camera's shots, which cost much the same all
+    // through, differ from part to part by little more (believed 0 to 0.44
+    // in 18 recorded exports, which read as they did at kBelieved, every
+    // phase within a fifth at the median); H.265 codes six pictures on
+    // their own so differently from one place to the next that half its
+    // runs came at 0.6 or 1.4 times their stretch's mean or farther, in the
+    // same places in every export. Taken at kBelieved, three recorded H.265
+    // exports of a camera's shots read their last 20 s a quarter high (1.23
+    // to 1.27); at what their runs left (0), 1.17 at most. Three recorded
+    // after read 1.25 to 1.27 either way, 10 s before the end, where the
+    // rest of the last shot goes at what a second of it had cost
+    // (TimeLeftEstimate::kShotWorth). Shots of very different cost, whose
+    // runs agree within each, keep kBelieved.
+    static double believedFrom(const std::vector<double>& parts, const std::vector<std::vector<double>>& stretches);
     // The share of the whole cost before `seconds` as the export is likely
-    // to spend it: kBelieved of the share measured, the rest spread evenly
+    // to spend it: `believed` of the share measured, the rest spread evenly
     // over the timeline.
     double likelyShareUpTo(double seconds) const;
 

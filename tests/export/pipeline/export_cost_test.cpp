@@ -43,6 +43,12 @@ TEST(ExportCost, CostsUpToAPointOfTheTimeline) {
                          ExportCost::kBelieved * c.upTo / 16 + (1 - ExportCost::kBelieved) * even)
             << c.seconds;
     }
+    // Believed less, nearer the even share.
+    ExportCost doubted = cost;
+    doubted.believed = 0.25;
+    EXPECT_DOUBLE_EQ(doubted.likelyShareUpTo(3), 0.25 * 5 / 16 + 0.75 * 3 / 8);
+    doubted.believed = 0;
+    EXPECT_DOUBLE_EQ(doubted.likelyShareUpTo(3), 3.0 / 8);
     // The dear middle parts read nearer the mean, never past it.
     EXPECT_GT(cost.likelyShareUpTo(2), cost.shareUpTo(2));
     EXPECT_LT(cost.likelyShareUpTo(2), 0.25);
@@ -188,6 +194,31 @@ std::vector<Reading> simulate(const Shots& shots, const std::function<void(TimeL
         if (auto left = estimate.reading(t)) out.push_back({t, *left, total - t});
     }
     return out;
+}
+
+// How far the parts' measured costs are believed: all kBelieved where they
+// differ by far more than the runs of a stretch do among themselves, less
+// the more of their spread that scatter accounts for, none where it accounts
+// for all of it, and kBelieved where no stretch was read twice to tell.
+TEST(ExportCost, ThePartsAreBelievedAsFarAsTheirRunsAgree) {
+    using Runs = std::vector<std::vector<double>>;
+    struct Case {
+        const char* what;
+        std::vector<double> parts;
+        Runs stretches;
+        double believed;
+    };
+    const double d = std::sqrt(0.02);  // two runs ±d: their mean's variance is d²
+    for (const Case& c : std::vector<Case>{
+             {"shots of different cost, runs agreeing", {1, 3, 3, 1}, {{0.98, 1.02, 1}, {3.1, 2.9}, {3, 3.05, 2.95}, {1, 1.01}}, ExportCost::kBelieved},
+             {"half the spread by chance", {1.8, 2.2, 1.8, 2.2}, {{1.8 - d, 1.8 + d}, {2.2 - d, 2.2 + d}, {1.8 - d, 1.8 + d}, {2.2 - d, 2.2 + d}}, 0.5},
+             {"all of it by chance", {1.8, 2.2, 1.8, 2.2}, {{1.5, 2.1}, {1.9, 2.5}, {1.5, 2.1}, {1.9, 2.5}}, 0},
+             {"stretches read once, or none", {1, 3, 3, 1}, {{1}, {3}, {}, {1}}, ExportCost::kBelieved},
+             {"parts alike", {2, 2, 2}, {{1.9, 2.1}, {2, 2}, {2.05, 1.95}}, 0},
+         })
+        EXPECT_NEAR(ExportCost::believedFrom(c.parts, c.stretches), c.believed, 1e-9) << c.what;
+    // A stretch of runs in full agreement counts as chance of nought beside the others.
+    EXPECT_NEAR(ExportCost::believedFrom({1.8, 2.2, 1.8, 2.2}, {{1.8 - d, 1.8 + d}, {2.2, 2.2}, {1.8 - d, 1.8 + d}, {2.2, 2.2}}), 0.75, 1e-9);
 }
 
 // Shots of very different cost in every order: a grainy one six times as
@@ -1850,6 +1881,9 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
         EXPECT_GT(grain, 2 * flat) << "flat " << flat << ", grain " << grain;
         EXPECT_GT(cost->shareUpTo(3), 0);
         EXPECT_LT(cost->shareUpTo(3), 1.0 / 3) << "the flat half is the cheap one";
+        // Parts this far apart are taken for what they cost, whatever the
+        // runs of one stretch swing by on a busy machine.
+        EXPECT_GT(cost->believed, ExportCost::kBelieved / 2);
         EXPECT_GT(cost->processorSeconds, 0);
         for (const auto& run : cost->runs) EXPECT_TRUE(run.cost) << "the run at " << run.from << " s was not coded";
         // The decoders' share: nothing to decode under the title, the movie's frames under the grain.
