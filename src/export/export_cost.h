@@ -94,10 +94,10 @@ struct ExportCost {
     // runs came at 0.6 or 1.4 times their stretch's mean or farther, in the
     // same places in every export. Taken at kBelieved, three recorded H.265
     // exports of a camera's shots read their last 20 s a quarter high (1.23
-    // to 1.27); at what their runs left (0), 1.17 at most. Three recorded
-    // after read 1.25 to 1.27 either way, 10 s before the end, where the
-    // rest of the last shot goes at what a second of it had cost
-    // (TimeLeftEstimate::kShotWorth). Shots of very different cost, whose
+    // to 1.27); at what their runs left (0), 1.17 at most. (Three recorded
+    // after read 1.25 to 1.27 either way 10 s before the end, where the rest
+    // of their last shot went at what a second of it had cost: see
+    // TimeLeftEstimate::kShotWorth.) Shots of very different cost, whose
     // runs agree within each, keep kBelieved.
     static double believedFrom(const std::vector<double>& parts, const std::vector<std::vector<double>>& stretches);
     // The share of the whole cost before `seconds` as the export is likely

@@ -26,6 +26,7 @@ void TimeLeftEstimate::start() {
     renderedDone_ = kRenderedDone;
     shots_.clear();
     ahead_ = 0;
+    shotWorth_ = 0;
     shot_.reset();
     tail_ = 0;
 }
@@ -82,6 +83,7 @@ void TimeLeftEstimate::setShots(std::vector<double> edges, double duration) {
     }
     shots_.push_back(1);
     ahead_ = kAhead / duration;
+    shotWorth_ = kShotWorth / duration;
 }
 
 std::optional<std::size_t> TimeLeftEstimate::shotAt(double progress) const {
@@ -105,7 +107,7 @@ double TimeLeftEstimate::shotRate(const Sample& s, std::size_t index, double per
         if (written > 0 && spent > 0) shot_->seen = spent / (*costSeconds_ * written), shot_->written = written;
     }
     if (!shot_->seen) return perCost;
-    return (perCost * kShotWorth + *shot_->seen * shot_->written) / (kShotWorth + shot_->written);
+    return (perCost * shotWorth_ + *shot_->seen * shot_->written) / (shotWorth_ + shot_->written);
 }
 
 void TimeLeftEstimate::setTail(double seconds) { tail_ = std::max(seconds, 0.0); }

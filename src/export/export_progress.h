@@ -222,23 +222,33 @@ public:
     // the pictures rendered for its encoder count as done.
     static double processorPerCost(av::VideoEncoding::Codec codec);
     static double renderedDone(av::VideoEncoding::Codec codec);
-    // How much of the whole cost the export's rate over all it has written
-    // counts as, against what the shot being written has cost it so far
-    // per processor second measured, for the rest of that shot. What the
-    // measure misreads of a shot it mostly misreads all through it: its
-    // pictures are of one kind, and a few of them coded on their own cost
-    // the encoder otherwise than in the export by much the same factor in
-    // most of it, while the shots after it are misread each its own way
-    // (recorded exports of an edit of four shots of very different cost:
-    // a zooming fractal cost the export, per processor second measured, a
-    // tenth to a half more than the shots before it; a sharp moving test
-    // pattern a sixth less). So the rest of the shot goes at its own rate,
-    // counted the more the more of it is written, and the shots after it at
-    // the export's. Over twelve such exports, idle and beside a hog, it read
-    // 89 % of all figures within a fifth against 83 %; figures in a
-    // fractal's last half minute that read 0.83 to 0.87 of the time left
-    // read 0.96 to 1.08.
-    static constexpr double kShotWorth = 0.03;
+    // How many seconds of timeline, at the timeline's mean cost, the
+    // export's rate over all it has written counts as, against what the shot
+    // being written has cost it so far per processor second measured, for
+    // the rest of that shot. What the measure misreads of a shot it mostly
+    // misreads all through it: its pictures are of one kind, and a few of
+    // them coded on their own cost the encoder otherwise than in the export
+    // by much the same factor in most of it, while the shots after it are
+    // misread each its own way (recorded exports of an edit of four shots of
+    // very different cost: a zooming fractal cost the export, per processor
+    // second measured, a tenth to a half more than the shots before it; a
+    // sharp moving test pattern a sixth less). So the rest of the shot goes
+    // at its own rate, counted the more the more of it is written, and the
+    // shots after it at the export's. Over twelve such exports, idle and
+    // beside a hog, it read 89 % of all figures within a fifth against 83 %;
+    // figures in a fractal's last half minute that read 0.83 to 0.87 of the
+    // time left read 0.96 to 1.08. Seconds rather than a share of the whole
+    // cost: what a shot's own rate is worth goes with how much of it was
+    // read, not with how long the timeline is. Counted as 0.03 of the whole
+    // cost (6 s of the 200 s edit it was chosen on), three H.265
+    // exports of a 36 s edit read the rest of their last shot, 9 s long, by
+    // one second of it (kAhead at each end), which cost 1.1 to 1.2 per
+    // processor second measured where the rest cost 0.75 to 0.95: their
+    // figures some 10 s before the end read 1.25 to 1.27 of the time then
+    // left, and counted so, 1.16 to 1.22 at the worst. Over 62 recorded
+    // exports of H.264, H.265 and ProRes, 47 read every figure within a
+    // fifth against 44; nine read better, one worse (1.18 to 0.83).
+    static constexpr double kShotWorth = 6;
     // Seconds of timeline the work runs ahead of the progress: the pictures
     // rendered ahead for the encoder and those it holds. A shot's own rate
     // is read from this far into it, and no longer once the work is this
@@ -347,6 +357,7 @@ private:
     // progress the work runs ahead by; empty: no shots.
     std::vector<double> shots_;
     double ahead_ = 0;
+    double shotWorth_ = 0;  // kShotWorth, as a share of the timeline
     // Of the shot being written: its index, where its own rate is read from,
     // and that rate as last read (while the work was still within it).
     struct Shot {
