@@ -105,6 +105,7 @@
 #include "midi_songs.h"
 #include "model/time_text.h"
 #include "platform/core/allocator.h"
+#include "platform/core/stage_threads.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
 #include "main_loop_watch.h"
@@ -635,6 +636,9 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
                                                               : "\ncodec,h264";
     // How far the measured spread between the parts is taken at its word.
     line += "\nbelieved," + QByteArray::number(o.cost->believed, 'f', 3);
+    // The processors the process could run on (the estimate reads what
+    // the export got beside the measure by them).
+    line += "\nprocessors," + QByteArray::number(allowedCores());
     line += "\nshots";
     for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
     // Each run: the part it counts for, its first picture's time, the

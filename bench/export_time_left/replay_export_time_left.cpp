@@ -8,7 +8,7 @@
 // whose other work comes and goes.
 //
 //   replay_export_time_left [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F]
-//                           [--per-cost K] [--no-shots] [--split S] [--series] TRACE.csv…
+//                           [--per-cost K] [--no-shots] [--no-alone] [--split S] [--series] TRACE.csv…
 //
 // Traces that carry the processor seconds the process had used at each
 // progress are replayed with them, as the queue gives them; --clock leaves
@@ -26,7 +26,9 @@
 // TimeLeftEstimate::processorPerCost, read from the trace's codec line:
 // H.264 where there is none); --no-shots leaves out where
 // the shots meet (as the queue did before it gave them), so the export's
-// rate goes for the rest of every shot; --split S cuts each part in S
+// rate goes for the rest of every shot; --no-alone leaves out what the
+// measure itself took of the processor seconds (as the queue did before it
+// gave that), so what the export got beside it is not read; --split S cuts each part in S
 // pieces costed by the runs measured in each (where the trace records the
 // runs), as if the measure had cut the timeline so finely; --series lists every
 // figure judged, with the work left as read beside the processor seconds
@@ -91,6 +93,9 @@ struct Trace {
     // trace has them.
     std::vector<double> decoding;
     std::vector<qf::ExportCost::Measured> runs;
+    // The processors the process could run on: those of the machine every
+    // trace that does not say was recorded on.
+    int processors = 15;
 };
 
 std::vector<std::string> fields(const std::string& line) {
@@ -148,6 +153,9 @@ std::optional<Trace> read(const std::string& path) {
                 t.runs.push_back(run);
             }
         if (f.size() >= 2 && f[0] == "believed") believed = std::stod(f[1]);
+        if (f.size() >= 3 && f[0] == "measured")
+            t.cost.measuredIn = std::stod(f[1]), t.cost.processorSeconds = std::stod(f[2]);
+        if (f.size() >= 2 && f[0] == "processors") t.processors = std::stoi(f[1]);
     }
     if (believed) {
         t.cost.believed = *believed;
@@ -248,7 +256,7 @@ struct Judged {
 // Options: the work counted in seconds on the clock; the costs handed over by
 // their shares alone (without the whole cost); every figure listed.
 struct Options {
-    bool clock = false, sharesOnly = false, series = false, noShots = false;
+    bool clock = false, sharesOnly = false, series = false, noShots = false, noAlone = false;
     std::optional<double> believed;  // as the queue reads them, unless given
     // How much of their work the pictures the encoder held, and those
     // rendered for it, count as done: as the estimate counts them
@@ -265,6 +273,7 @@ Judged replay(const Trace& t, const Options& o) {
     qf::TimeLeftEstimate estimate;
     estimate.start();
     estimate.setCodec(t.cost.codec);
+    estimate.setProcessors(t.processors);
     if (t.costsAt) estimate.expectCosts();
     auto cost = std::make_shared<const qf::ExportCost>(t.cost);
     bool given = false;
@@ -276,8 +285,8 @@ Judged replay(const Trace& t, const Options& o) {
             if (const auto a = o.believed)
                 share = [cost, a = *a](double p) { return a * cost->shareUpTo(p * cost->duration) + (1 - a) * p; };
             const double scale = o.perCost ? *o.perCost / qf::TimeLeftEstimate::processorPerCost(cost->codec) : 1.0;
-            estimate.setCosts(share,
-                              o.sharesOnly ? std::nullopt : std::optional<double>(cost->total() * scale));
+            estimate.setCosts(share, o.sharesOnly ? std::nullopt : std::optional<double>(cost->total() * scale),
+                              o.noAlone ? 0.0 : cost->processorSeconds);
             if (!o.noShots) estimate.setShots(cost->shots, cost->duration);
         }
         // With --held or --rendered, the shares handed over and rendered are
@@ -365,6 +374,10 @@ int main(int argc, char** argv) {
             options.perCost = std::stod(argv[++i]);
             continue;
         }
+        if (arg == "--no-alone") {
+            options.noAlone = true;
+            continue;
+        }
         if (arg == "--no-shots") {
             options.noShots = true;
             continue;
@@ -385,7 +398,7 @@ int main(int argc, char** argv) {
     }
     if (traces.empty()) {
         std::fprintf(stderr, "usage: %s [--true-costs] [--clock] [--shares-only] [--believe A] [--held F] [--rendered F] "
-                     "[--per-cost K] [--no-shots] [--split S] [--series] TRACE.csv...\n",
+                     "[--per-cost K] [--no-shots] [--no-alone] [--split S] [--series] TRACE.csv...\n",
                      argv[0]);
         return 2;
     }

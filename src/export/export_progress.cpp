@@ -11,6 +11,9 @@ void TimeLeftEstimate::start() {
     afterWarmUp_.reset();
     samples_.clear();
     recent_.clear();
+    first_.reset();
+    processors_ = 0;
+    alone_.reset();
     from_.reset();
     totals_ = steps_ = Fit{};
     reached_ = Reached{};
@@ -46,10 +49,20 @@ void TimeLeftEstimate::setCodec(av::VideoEncoding::Codec codec) {
     renderedDone_ = renderedDone(codec);
 }
 
-void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds) {
+void TimeLeftEstimate::setProcessors(int processors) { processors_ = std::max(processors, 0); }
+
+void TimeLeftEstimate::setCosts(Share share, std::optional<double> processorSeconds, double measuring) {
     costsAwaited_ = false;
     share_ = std::move(share);
     costSeconds_ = share_ && processorSeconds && *processorSeconds > 0 ? processorSeconds : std::nullopt;
+    // What the export got beside the measure, where other work held part of
+    // the machine and the measure's share came out of it.
+    alone_.reset();
+    if (share_ && processor_ && *processor_ && processors_ > 0 && measuring > 0 && first_ && !recent_.empty()) {
+        const double elapsed = recent_.back().at - first_->at, spent = recent_.back().effort - first_->effort;
+        if (elapsed > 0 && spent > measuring && spent < kOwnMachine * processors_ * elapsed)
+            alone_ = (spent - measuring) / elapsed;
+    }
     // The measure's own processor time is the process's too: the share the
     // export gets is read from here on.
     while (recent_.size() > 1) recent_.pop_front();
@@ -134,6 +147,7 @@ void TimeLeftEstimate::sample(double now, double progress, std::optional<double>
     if (*processor_ != processor.has_value()) return;  // not of the kind the export's effort is counted in
     latest_ = now;
     const Sample s{now, progress, processor.value_or(now)};
+    if (!first_) first_ = s;
     // The share of the processor the process gets is read from every
     // reading, from the start on.
     if (recent_.empty() || now > recent_.back().at) recent_.push_back(s);
@@ -189,14 +203,16 @@ void TimeLeftEstimate::add(const Sample& s) {
 
 // Seconds on the clock per processor second of the process over the last
 // kShareOver seconds: the share of the machine it gets now, whatever it got
-// before.
+// before; until that much has been read since the measure, with what the
+// export got beside it (kAloneWorth).
 std::optional<double> TimeLeftEstimate::secondsPerEffort() const {
     if (!*processor_) return 1.0;
     if (recent_.size() < 2) return std::nullopt;
     const Sample &from = recent_.front(), &to = recent_.back();
-    const double effort = to.effort - from.effort;
+    const double effort = to.effort - from.effort, seconds = to.at - from.at;
     if (!(effort > 0)) return std::nullopt;
-    return (to.at - from.at) / effort;
+    const double worth = alone_ ? kAloneWorth * std::max(0.0, 1 - seconds / kShareOver) : 0;
+    return (seconds + worth) / (effort + worth * alone_.value_or(0));
 }
 
 void TimeLeftEstimate::update(const Sample& s) {

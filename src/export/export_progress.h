@@ -116,6 +116,32 @@ public:
     // exports, busy and idle, it reads as many figures within a fifth as a
     // longer stretch and more than 10 s.
     static constexpr double kShareOver = 30;
+    // Beside other work, the processor seconds the measure takes come out
+    // of the other work's share of the machine rather than the export's: in
+    // 24 recorded H.264 exports beside a hog on every processor, what the
+    // export got beside the measure (the process's processor seconds less
+    // the measure's own) came to 0.95 to 1.10 of what it got after, while
+    // the share read over the first seconds after the measure came to 0.84
+    // to 1.29 of what the export got from then on, in one series (in
+    // stretches of 4 s, 4.2 to 6.4 processors a second where it got 5.5 in
+    // all). So until the share has been read over kShareOver seconds, what
+    // the export got beside the measure counts as this many seconds of it,
+    // less by as much of kShareOver as has been read. On a machine the
+    // process had to itself (kOwnMachine) the measure took the export's
+    // processors, and only what comes after counts: idle, the export got
+    // 0.82 to 0.92 of what it got after. Over the recorded
+    // exports beside the hog, figures within a fifth of the time then left
+    // rose from 83 to 97 % in one series of a camera's shots (its worst
+    // figures 1.25 to 1.29, now 1.14 to 1.25) and from 90 to 100 % in
+    // another; in one of ProRes, four shots whose first and grainiest got
+    // half as much again as the rest, fell from 93 to 90 % (0.76 to 0.85,
+    // now 0.74 to 0.83).
+    static constexpr double kAloneWorth = 30;
+    // The share of the processors it may run on above which the process,
+    // export and measure together, is taken to have had the machine to
+    // itself: recorded exports used 0.88 to 0.97 of 15 idle, and 0.5 to 0.6
+    // beside a hog on every processor (H.264 and ProRes).
+    static constexpr double kOwnMachine = 0.75;
     // Of the processor seconds an export spends, the share every picture
     // costs alike whatever it holds, until the fit can tell (and all along
     // where the work left is read by the whole cost): the encoder and
@@ -260,6 +286,9 @@ public:
     // spend per processor second measured, and how far the pictures
     // rendered for the encoder count as done. Told after start().
     void setCodec(av::VideoEncoding::Codec codec);
+    // The processors the export's process may run on (none told: what it
+    // got beside the measure is not read; kAloneWorth). Told after start().
+    void setProcessors(int processors);
     // The costs are being measured: the first figure waits for them (until kLatestWithoutCosts).
     void expectCosts();
     // The costs measured, by the share of the whole cost before each point
@@ -269,8 +298,9 @@ public:
     // `processorSeconds`: the whole cost in the measure's processor seconds,
     // when known: where the export's effort is counted in processor seconds
     // too, the work left is read by it (at processorPerCost() of the
-    // export's codec) until the progress has told more.
-    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt);
+    // export's codec) until the progress has told more. `measuring`: the
+    // processor seconds the measure itself took (kAloneWorth).
+    void setCosts(Share share, std::optional<double> processorSeconds = std::nullopt, double measuring = 0);
     // Where the shots of the timeline meet (seconds of timeline, of a
     // timeline of `duration` seconds): each shot's own rate is read for its
     // rest (kShotWorth). None given: the export's rate goes for all.
@@ -324,6 +354,11 @@ private:
     std::deque<Sample> samples_;
     // Every reading of the last kShareOver seconds (and the one before them).
     std::deque<Sample> recent_;
+    std::optional<Sample> first_;  // the first reading of all
+    int processors_ = 0;
+    // The processor seconds a second the export got beside the measure, where
+    // other work held part of the machine (kAloneWorth).
+    std::optional<double> alone_;
     std::optional<Sample> afterWarmUp_;  // the first reading after the warm-up
     std::optional<Sample> from_;         // where the speed is measured from, once settled
     // The least-squares sums of the readings from there on: x the share of

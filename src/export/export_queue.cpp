@@ -12,6 +12,7 @@
 #include "export/prores_sample.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
 #include "source/gate/playback_gate.h"
 
@@ -161,6 +162,7 @@ void ExportQueue::startNext() {
             timeLeft_.start();
             // (An HDR export is coded with HEVC; its reading is an H.264 export's all the same.)
             timeLeft_.setCodec(ExportJob::pictureCodec(item.settings));
+            timeLeft_.setProcessors(allowedCores());
             exporter_.reset();
             holdBackgroundWork(true);
             measureCosts(item);
@@ -209,7 +211,7 @@ void ExportQueue::measureCosts(const Item& item) {
             }
             auto shared = std::make_shared<const ExportCost>(std::move(*cost));
             timeLeft_.setCosts([shared](double progress) { return shared->likelyShareUpTo(progress * shared->duration); },
-                               shared->total());
+                               shared->total(), shared->processorSeconds);
             timeLeft_.setShots(shared->shots, shared->duration);
             publish();
         });

@@ -478,6 +478,65 @@ TEST(ExportTimeLeft, CountedInProcessorSecondsTheReadingFollowsTheShareTheExport
     }
 }
 
+// Beside other work on every processor, the measure's processor seconds
+// come out of the other work's share: the export gets as much beside it as
+// after, and the few seconds just after it can swing far from that (here a
+// stretch of 10 s at 0.8 of it). What the export got beside the measure is
+// then read with them, and the first figures keep within a tenth. On a
+// machine the process has to itself the measure took the export's
+// processors, and what the export got beside it is not read. Without the
+// processors told, it is not read either, and the swing carries into the
+// first figures.
+TEST(ExportTimeLeft, BesideOtherWorkWhatTheExportGotBesideTheMeasureIsReadWithTheShareAfter) {
+    struct Case {
+        const char* name;
+        double beside, after, dip;  // processors the export gets beside the measure, after, and just after
+        double measure;             // processors the measure takes
+        int processors;             // those told (0: none)
+        bool withinATenth;
+    };
+    const std::vector<Case> cases = {
+        {"beside other work", 5, 5, 4, 2.5, 16, true},
+        {"beside other work, the processors not told", 5, 5, 4, 2.5, 0, false},
+        {"on a machine of its own", 10, 12, 12, 4, 16, true},
+    };
+    constexpr double kWork = 600, kCostsAt = 14, kDip = 10;  // processor seconds in all
+    const Shots shots{{50, 50}, {3, 1}, 0.1};
+    const TimeLeftEstimate::Share share = shots.share();
+    const Spending spending{share, shots.fixed, kWork};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Spending::Step> steps = spending.run(
+            [&](double t, double) { return t < kCostsAt ? c.beside : t < kCostsAt + kDip ? c.dip : c.after; },
+            [&](double t) { return t < kCostsAt ? c.measure : 0.0; });
+        const double done = steps.back().at;
+        TimeLeftEstimate estimate;
+        estimate.start();
+        estimate.setProcessors(c.processors);
+        estimate.expectCosts();
+        bool given = false;
+        double worst = 1;
+        int judged = 0;
+        for (const Spending::Step& s : steps) {
+            if (!given && s.at >= kCostsAt) {
+                given = true;
+                estimate.setCosts(share, kWork / TimeLeftEstimate::kProcessorPerCost, c.measure * kCostsAt);
+            }
+            estimate.sample(s.at, s.progress, s.processor);
+            const auto left = estimate.reading(s.at);
+            if (!left || s.at > kCostsAt + kDip + 10) continue;
+            ++judged;
+            const double ratio = *left / (done - s.at);
+            if (std::abs(ratio - 1) > std::abs(worst - 1)) worst = ratio;
+        }
+        ASSERT_GT(judged, 3) << "figures within 20 s of the costs";
+        if (c.withinATenth)
+            EXPECT_NEAR(worst, 1, 0.1);
+        else
+            EXPECT_GT(worst, 1.15);
+    }
+}
+
 // On an idle machine the share the export's process gets is what it can
 // use, and that goes with what is being written. The twelve stretches of a
 // recorded export of a 200 s edit on 15 processors, with the cost each was
