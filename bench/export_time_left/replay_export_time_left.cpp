@@ -28,9 +28,9 @@
 // the shots meet (as the queue did before it gave them), so the export's
 // rate goes for the rest of every shot; --no-alone leaves out what the
 // measure itself took of the processor seconds (as the queue did before it
-// gave that), so what the export got beside it is not read; --split S cuts each part in S
-// pieces costed by the runs measured in each (where the trace records the
-// runs), as if the measure had cut the timeline so finely; --series lists every
+// gave that), so what the export got beside it is not read; --split S cuts
+// each part in S pieces costed by the runs measured in each (where the trace
+// records the runs), as if the measure had cut the timeline so finely; --series lists every
 // figure judged, with the work left as read beside the processor seconds
 // then still spent.
 //

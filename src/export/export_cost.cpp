@@ -36,6 +36,16 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+double mean(const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size()); }
+
+// The sum of the squares of how far each of `v` lies from their mean.
+double squaresAboutMean(const std::vector<double>& v) {
+    const double m = mean(v);
+    double sum = 0;
+    for (double x : v) sum += (x - m) * (x - m);
+    return sum;
+}
+
 }  // namespace
 
 // The processor seconds spent so far by the other threads of this process
@@ -337,27 +347,19 @@ double ExportCost::shareUpTo(double seconds) const {
 }
 
 double ExportCost::believedFrom(const std::vector<double>& parts, const std::vector<std::vector<double>>& stretches) {
-    const auto mean = [](const std::vector<double>& v) {
-        return std::accumulate(v.begin(), v.end(), 0.0) / static_cast<double>(v.size());
-    };
     // Each stretch's variance of its runs' mean, on average over those read
     // more than once: the chance in a part's cost.
     double chance = 0;
     int read = 0;
     for (const std::vector<double>& runs : stretches) {
         if (runs.size() < 2) continue;
-        const double m = mean(runs);
-        double squares = 0;
-        for (double r : runs) squares += (r - m) * (r - m);
-        chance += squares / static_cast<double>(runs.size() - 1) / static_cast<double>(runs.size());
+        const auto n = static_cast<double>(runs.size());
+        chance += squaresAboutMean(runs) / (n - 1) / n;
         ++read;
     }
     if (read == 0) return kBelieved;
     if (parts.size() < 2) return 0;
-    const double m = mean(parts);
-    double spread = 0;
-    for (double p : parts) spread += (p - m) * (p - m);
-    spread /= static_cast<double>(parts.size());
+    const double spread = squaresAboutMean(parts) / static_cast<double>(parts.size());
     if (!(spread > 0)) return 0;
     return std::clamp(1 - chance / read / spread, 0.0, kBelieved);
 }
@@ -569,7 +571,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         double weighted = 0, covered = 0;
         for (std::size_t k = 0; k < lengths.size(); ++k) {
             if (read[k].empty()) continue;
-            weighted += lengths[k] * std::accumulate(read[k].begin(), read[k].end(), 0.0) / static_cast<double>(read[k].size());
+            weighted += lengths[k] * mean(read[k]);
             covered += lengths[k];
         }
         stretchRuns.insert(stretchRuns.end(), read.begin(), read.end());
