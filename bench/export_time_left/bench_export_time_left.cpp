@@ -642,11 +642,14 @@ void writeTrace(const QString& folder, const QString& name, const Outcome& o) {
     line += "\nshots";
     for (double edge : o.cost->shots) line += "," + QByteArray::number(edge, 'f', 3);
     // Each run: the part it counts for, its first picture's time, the
-    // encoder's cost it read (empty where it could not be coded).
+    // encoder's cost it read (empty where it could not be coded) and, for
+    // H.264 and HEVC, the rate factor it was coded at.
     line += "\nruns";
-    for (const ExportCost::Measured& run : o.cost->runs)
+    for (const ExportCost::Measured& run : o.cost->runs) {
         line += "," + QByteArray::number(run.part) + ":" + QByteArray::number(run.from, 'f', 3) + ":" +
                 (run.cost ? QByteArray::number(*run.cost, 'f', 5) : QByteArray());
+        if (run.rateFactor) line += ":" + QByteArray::number(*run.rateFactor, 'f', 2);
+    }
     costs.write(line + "\n");
 }
 

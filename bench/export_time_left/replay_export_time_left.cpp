@@ -146,10 +146,18 @@ std::optional<Trace> read(const std::string& path) {
             for (std::size_t i = 1; i < f.size(); ++i) t.decoding.push_back(std::stod(f[i]));
         if (!f.empty() && f[0] == "runs")
             for (std::size_t i = 1; i < f.size(); ++i) {
-                const auto a = f[i].find(':'), b = f[i].rfind(':');
-                if (a == std::string::npos || b == a) continue;
-                qf::ExportCost::Measured run{std::stoi(f[i].substr(0, a)), std::stod(f[i].substr(a + 1, b - a - 1)), std::nullopt};
-                if (b + 1 < f[i].size()) run.cost = std::stod(f[i].substr(b + 1));
+                // part:from:cost, and :rate factor in newer traces
+                std::vector<std::string> p;
+                for (std::size_t at = 0;;) {
+                    const auto colon = f[i].find(':', at);
+                    p.push_back(f[i].substr(at, colon == std::string::npos ? std::string::npos : colon - at));
+                    if (colon == std::string::npos) break;
+                    at = colon + 1;
+                }
+                if (p.size() < 3) continue;
+                qf::ExportCost::Measured run{std::stoi(p[0]), std::stod(p[1]), std::nullopt};
+                if (!p[2].empty()) run.cost = std::stod(p[2]);
+                if (p.size() > 3 && !p[3].empty()) run.rateFactor = std::stod(p[3]);
                 t.runs.push_back(run);
             }
         if (f.size() >= 2 && f[0] == "believed") believed = std::stod(f[1]);

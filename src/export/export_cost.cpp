@@ -221,11 +221,14 @@ struct RateHistory {
     std::vector<std::pair<double, double>> runs;  // rate factor, bytes a picture
     double steps = ExportCost::kStepsPerHalving;
     void add(double rateFactor, double bytes) { runs.emplace_back(rateFactor, bytes); }
-    // Learns the steps a halving takes from one run coded at two rate factors.
-    void learn(double from, double fromBytes, double to, double toBytes) {
-        if (!(fromBytes > 0) || !(toBytes > 0) || std::abs(to - from) < 0.5) return;
+    // Learns the steps a halving takes from one run coded at two rate
+    // factors; false where the two tell nothing of them.
+    bool learn(double from, double fromBytes, double to, double toBytes) {
+        if (!(fromBytes > 0) || !(toBytes > 0) || std::abs(to - from) < 0.5) return false;
         const double halvings = std::log2(fromBytes / toBytes) / (to - from);  // halvings a step
-        if (halvings > 0) steps = std::clamp(1 / halvings, ExportCost::kFewestStepsPerHalving, ExportCost::kMostStepsPerHalving);
+        if (!(halvings > 0)) return false;
+        steps = std::clamp(1 / halvings, ExportCost::kFewestStepsPerHalving, ExportCost::kMostStepsPerHalving);
+        return true;
     }
     double matching(double target) const {
         double carried = 0;  // the runs' bytes carried to rate factor 0
@@ -443,16 +446,20 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     struct Encoded {
         std::optional<RunCost> run;
         double rateFactor = 0;
-        double steps = 0;  // the steps a halving took, as learnt on the way
+        // The steps a halving took, where this run taught them (none: it did
+        // not, and what the others taught since it started holds).
+        double steps = 0;
         double took = 0;
     };
     std::deque<std::future<Encoded>> running;
     // Each run's processor seconds a picture, in the order they were started.
     std::vector<std::optional<double>> perFrames;
+    std::vector<std::optional<double>> factors;  // and the rate factor each was coded at
     auto collect = [&] {
         const Encoded e = running.front().get();
         running.pop_front();
         perFrames.push_back(e.run ? std::optional<double>(e.run->seconds) : std::nullopt);
+        factors.push_back(e.run && matched ? std::optional<double>(e.rateFactor) : std::nullopt);
         if (e.run && matched) {
             rates.add(e.rateFactor, e.run->bytes);
             if (e.steps > 0) rates.steps = e.steps;
@@ -537,11 +544,10 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                     v.rateFactor = wanted;
                     const auto recoded = runCost(path, v, *frames);
                     if (!recoded) break;
-                    with.learn(e.rateFactor, e.run->bytes, wanted, recoded->bytes);
+                    if (with.learn(e.rateFactor, e.run->bytes, wanted, recoded->bytes)) e.steps = with.steps;
                     e.run = recoded;
                     e.rateFactor = wanted;
                 }
-                e.steps = with.steps;
             }
             e.took = threadSeconds() + helpersSpent - before;
             return e;
@@ -554,7 +560,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     }
     for (std::size_t run = 0; run < stretches.places.size(); ++run)
         out.runs.push_back({stretches.places[run].part, stretches.places[run].from,
-                            perFrames[run] ? std::optional<double>(*perFrames[run] / frameSeconds) : std::nullopt});
+                            perFrames[run] ? std::optional<double>(*perFrames[run] / frameSeconds) : std::nullopt,
+                            factors[run]});
     std::optional<double> known;  // a part's cost, for a part that could not be measured
     std::vector<int> unmeasured;
     std::vector<std::vector<double>> stretchRuns;  // what the runs of each stretch read (believedFrom())

@@ -52,11 +52,14 @@ struct ExportCost {
     // Each run as measured, in the order the export meets them: the part it
     // was counted for, the time of its first picture and the encoder's
     // processor seconds per second of timeline it read (none where it could
-    // not be coded). For looking into the measure.
+    // not be coded), and the rate factor it was coded at. For looking into
+    // the measure.
     struct Measured {
         int part = 0;
         double from = 0;
         std::optional<double> cost;
+        // H.264 and HEVC: the rate factor it was last coded at.
+        std::optional<double> rateFactor = {};
     };
     std::vector<Measured> runs = {};
     // How far from the timeline's mean cost each stretch is taken to cost,

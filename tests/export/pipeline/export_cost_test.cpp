@@ -2104,6 +2104,32 @@ TEST(ExportCost, TheRunsAreCodedAtTheQualityTheExportsBitRateBuys) {
     EXPECT_FALSE(cost->rateFactor);
 }
 
+// Pictures of one kind call for one rate factor, whatever came before them.
+// What a run coded twice taught of the steps a halving takes holds for the
+// runs after it, not only for the encoder it was learnt on: else the runs in
+// flight carry the steps each started with back, in turn, and each reads the
+// history by other steps. After three seconds of a still title, the last
+// third of the grain's runs came 9 steps apart, in turn with the encoders;
+// as the grain's history grows they settle within the steps a run may come
+// off the target by.
+TEST(ExportCost, RunsOfOneKindOfPictureAreCodedAtMuchTheSameRateFactor) {
+    FlatThenGrain edit;
+    const auto cost = measureOf(edit, h264());
+    ASSERT_TRUE(cost);
+    std::vector<double> grain;
+    for (const ExportCost::Measured& run : cost->runs)
+        if (run.from >= 3) {
+            ASSERT_TRUE(run.rateFactor) << "the run at " << run.from;
+            grain.push_back(*run.rateFactor);
+        }
+    ASSERT_GE(grain.size(), 6u);
+    const std::vector<double> last(grain.end() - static_cast<std::ptrdiff_t>(grain.size() / 3), grain.end());
+    const auto [low, high] = std::minmax_element(last.begin(), last.end());
+    std::string factors;
+    for (double f : grain) factors += std::to_string(f).substr(0, 5) + " ";
+    EXPECT_LE(*high - *low, ExportCost::kStepsPerHalving * std::log2(ExportCost::kNearEnough)) << factors;
+}
+
 double threadProcessorSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
