@@ -61,7 +61,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -98,12 +97,15 @@ struct Trace {
     int processors = 15;
 };
 
-std::vector<std::string> fields(const std::string& line) {
+// The fields of `line` between `separator`s, an empty last one among them.
+std::vector<std::string> fields(const std::string& line, char separator = ',') {
     std::vector<std::string> out;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, ',')) out.push_back(field);
-    return out;
+    for (std::size_t at = 0;;) {
+        const auto next = line.find(separator, at);
+        out.push_back(line.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        if (next == std::string::npos) return out;
+        at = next + 1;
+    }
 }
 
 std::optional<Trace> read(const std::string& path) {
@@ -147,13 +149,7 @@ std::optional<Trace> read(const std::string& path) {
         if (!f.empty() && f[0] == "runs")
             for (std::size_t i = 1; i < f.size(); ++i) {
                 // part:from:cost, and :rate factor in newer traces
-                std::vector<std::string> p;
-                for (std::size_t at = 0;;) {
-                    const auto colon = f[i].find(':', at);
-                    p.push_back(f[i].substr(at, colon == std::string::npos ? std::string::npos : colon - at));
-                    if (colon == std::string::npos) break;
-                    at = colon + 1;
-                }
+                const auto p = fields(f[i], ':');
                 if (p.size() < 3) continue;
                 qf::ExportCost::Measured run{std::stoi(p[0]), std::stod(p[1]), std::nullopt};
                 if (!p[2].empty()) run.cost = std::stod(p[2]);
