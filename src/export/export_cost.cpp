@@ -215,8 +215,9 @@ AskedRun askRun(TimelineRenderer& renderer, double from, double frameSeconds) {
 // one sought, a picture's bytes halve for every so many steps of the rate
 // factor: six for most pictures, far fewer for grain, whose detail goes all
 // at once. So each run's bytes are carried to a common rate factor by the
-// steps a halving takes, as last learnt from a run coded twice, and the
-// rate factor that brings their mean to the target is solved for.
+// steps a halving takes, as last learnt from a run coded twice (no fewer
+// than ExportCost::kFewestStepsCarried), and the rate factor that brings
+// their mean to the target is solved for.
 struct RateHistory {
     std::vector<std::pair<double, double>> runs;  // rate factor, bytes a picture
     double steps = ExportCost::kStepsPerHalving;
@@ -462,7 +463,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         factors.push_back(e.run && matched ? std::optional<double>(e.rateFactor) : std::nullopt);
         if (e.run && matched) {
             rates.add(e.rateFactor, e.run->bytes);
-            if (e.steps > 0) rates.steps = e.steps;
+            if (e.steps > 0) rates.steps = std::max(e.steps, kFewestStepsCarried);
             bytes += e.run->bytes;
             ++coded;
         }

@@ -160,6 +160,16 @@ struct ExportCost {
     static constexpr double kStepsPerHalving = 6;
     static constexpr double kFewestStepsPerHalving = 1;
     static constexpr double kMostStepsPerHalving = 12;
+    // The fewest steps a halving that carry the runs measured so far. Grain
+    // near where its detail goes can halve its bytes in a step or two, and
+    // the run that tells so is coded again by it; but carried over the
+    // whole history, a step a halving took every shot after the grain to
+    // come near the grain's rate factor: in one series of exports of an edit
+    // of grain, moving graphics, a cellular pattern and a fractal zoom, the
+    // runs of the zoom came ten steps coarser than in the other series, and
+    // the zoom read at two thirds of its cost (the worst figures of the time
+    // left 0.54 to 0.57 of the time then left).
+    static constexpr double kFewestStepsCarried = kStepsPerHalving;
     // How far off the target bit rate a run may come (as a ratio) before it
     // is coded again, and how many times a run is coded at most.
     static constexpr double kNearEnough = 1.3;

@@ -2130,6 +2130,50 @@ TEST(ExportCost, RunsOfOneKindOfPictureAreCodedAtMuchTheSameRateFactor) {
     EXPECT_LE(*high - *low, ExportCost::kStepsPerHalving * std::log2(ExportCost::kNearEnough)) << factors;
 }
 
+// 640×360 at 30 fps, 3 s of ffmpeg's moving test graphics, no grain.
+QString graphicsMovie() {
+    return test::MediaFixtures::shared().make(
+        "export-cost-graphics.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=3", "-c:v", "libx264",
+                                     "-crf", "12", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
+}
+
+// Three seconds of grain, then three of moving graphics, which take far
+// fewer bytes at any rate factor: the graphics' runs are coded finer and
+// finer as their bytes come into the history, as the export's encoder codes
+// them once it has the grain's bytes behind it. The grain's runs, coded
+// again near where its detail goes, tell under two steps a halving; carried
+// by that over the history, the grain's bytes held every run of the
+// graphics within half a step of the grain's rate factor.
+TEST(ExportCost, PicturesAfterGrainAreNotHeldAtTheGrainsRateFactor) {
+    test::OpenedMedia media;
+    Project& p = media.project;
+    p.width = 640;
+    p.height = 360;
+    p.fps = 30;
+    const Uuid v1 = p.videoTracks.get()[0].id;
+    const MediaAsset grain = media.open(grainMovie()), graphics = media.open(graphicsMovie());
+    p.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::video, .assetID = grain.id, .start = 0, .duration = 3},
+                                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = graphics.id, .start = 3, .duration = 3}};
+    const auto built = ProResSample::build(p, h264(), media.inputs());
+    ASSERT_TRUE(built && built->videoComposition);
+    const QSize size = h264().renderSize(h264().output(p));
+    const auto cost = ExportCost::measure(*built, ExportJob::pictureEncoding(h264(), size, 30, *built->videoComposition));
+    ASSERT_TRUE(cost);
+    std::vector<double> ofGrain, ofGraphics;
+    std::string factors;
+    for (const ExportCost::Measured& run : cost->runs) {
+        ASSERT_TRUE(run.rateFactor) << "the run at " << run.from;
+        (run.from < 3 ? ofGrain : ofGraphics).push_back(*run.rateFactor);
+        factors += std::to_string(*run.rateFactor).substr(0, 5) + " ";
+    }
+    ASSERT_GE(ofGraphics.size(), 6u);
+    const double grainFactor = std::accumulate(ofGrain.begin(), ofGrain.end(), 0.0) / static_cast<double>(ofGrain.size());
+    // Held by the grain's steps, the graphics' came within half a step of
+    // one another and of the grain's.
+    EXPECT_GT(ofGraphics.front() - ofGraphics.back(), 1.5) << factors;
+    EXPECT_LT(ofGraphics.back(), grainFactor - 2) << factors;
+}
+
 double threadProcessorSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
