@@ -1884,14 +1884,20 @@ QString grainMovie() {
                                   "-c:v", "libx264", "-crf", "6", "-preset", "veryfast", "-pix_fmt", "yuv420p"});
 }
 
+// The project of `media` made 640×360 at 30 fps, as the movies here are.
+Project& smallProject(test::OpenedMedia& media) {
+    Project& p = media.project;
+    p.width = 640;
+    p.height = 360;
+    p.fps = 30;
+    return p;
+}
+
 // Three seconds of a still title over a solid, then three of grain.
 struct FlatThenGrain {
     test::OpenedMedia media;
     FlatThenGrain() {
-        Project& p = media.project;
-        p.width = 640;
-        p.height = 360;
-        p.fps = 30;
+        Project& p = smallProject(media);
         const Uuid v1 = p.videoTracks.get()[0].id, v2 = p.videoTracks.get()[1].id;
         Clip solid{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 3};
         Clip title{.trackID = v2, .kind = ClipKind::text, .start = 0, .duration = 3};
@@ -1960,10 +1966,7 @@ TEST(ExportCost, GrainCostsTheEncoderFarMoreThanAStillTitle) {
 // well over what the seconds of solid beside it do.
 TEST(ExportCost, AShortStretchOfOtherLayersBetweenTheRunsIsReadForItsLength) {
     test::OpenedMedia media;
-    Project& p = media.project;
-    p.width = 640;
-    p.height = 360;
-    p.fps = 30;
+    Project& p = smallProject(media);
     const Uuid v1 = p.videoTracks.get()[0].id, v2 = p.videoTracks.get()[1].id;
     const MediaAsset a = media.open(grainMovie());
     p.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 6},
@@ -2057,10 +2060,7 @@ TEST(ExportCost, LargePicturesAreRenderedAndEncodedFewerAtATime) {
 struct GrainOnly {
     test::OpenedMedia media;
     GrainOnly() {
-        Project& p = media.project;
-        p.width = 640;
-        p.height = 360;
-        p.fps = 30;
+        Project& p = smallProject(media);
         const MediaAsset a = media.open(grainMovie());
         p.clips = std::vector<Clip>{
             Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 3}};
@@ -2146,10 +2146,7 @@ QString graphicsMovie() {
 // graphics within half a step of the grain's rate factor.
 TEST(ExportCost, PicturesAfterGrainAreNotHeldAtTheGrainsRateFactor) {
     test::OpenedMedia media;
-    Project& p = media.project;
-    p.width = 640;
-    p.height = 360;
-    p.fps = 30;
+    Project& p = smallProject(media);
     const Uuid v1 = p.videoTracks.get()[0].id;
     const MediaAsset grain = media.open(grainMovie()), graphics = media.open(graphicsMovie());
     p.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::video, .assetID = grain.id, .start = 0, .duration = 3},
@@ -2257,10 +2254,7 @@ TEST(ExportCost, OnTheExportsThreadsTheEncodersThreadsAreCounted) {
 struct GrainAroundStills {
     test::OpenedMedia media;
     GrainAroundStills() {
-        Project& p = media.project;
-        p.width = 640;
-        p.height = 360;
-        p.fps = 30;
+        Project& p = smallProject(media);
         const Uuid v1 = p.videoTracks.get()[0].id;
         const MediaAsset a = media.open(grainMovie());
         std::vector<Clip> clips{Clip{.trackID = v1, .kind = ClipKind::solid, .start = 0, .duration = 3}};
