@@ -2163,6 +2163,7 @@ TEST(ExportCost, PicturesAfterGrainAreNotHeldAtTheGrainsRateFactor) {
         (run.from < 3 ? ofGrain : ofGraphics).push_back(*run.rateFactor);
         factors += std::to_string(*run.rateFactor).substr(0, 5) + " ";
     }
+    ASSERT_FALSE(ofGrain.empty()) << factors;
     ASSERT_GE(ofGraphics.size(), 6u);
     const double grainFactor = std::accumulate(ofGrain.begin(), ofGrain.end(), 0.0) / static_cast<double>(ofGrain.size());
     // Held by the grain's steps, the graphics' came within half a step of
