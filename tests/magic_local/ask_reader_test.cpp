@@ -527,6 +527,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"add crossfades between all the clips", "transition"},
         {"put a 1 second crossfade between the shots", "transition =1"},
         {"add a wipe between the shots", " | unread: add a wipe between the shots"},
+        // Through black at the cuts, however it is said; through another colour is not done.
+        {"add a dip to black between the shots", "transition through black"},
+        {"fade to black between every shot", "transition through black"},
+        {"fade through black at each cut", "transition through black"},
+        {"put a 2 second dip to black between the beach and the city",
+         "transition through black between =2 on beach.mp4 city.mp4"},
+        {"dip to white between the shots", " | unread: dip to white between the shots"},
         {"fade out to black at the end", "fade out"},
         {"fade in from black and fade out at the end", "fade in; fade out"},
         {"add music and fade it out at the end", "music add on the music"},

@@ -195,13 +195,16 @@ TEST(JoinedAsks, APlaceSaidOnceAfterSeveralWishesIsEachWishsPlace) {
 }
 
 // A dissolve between two shots of which only one is told puts none and says so; between
-// two shots that meet, one; at every cut when no shot is named.
+// two shots that meet, one; at every cut when no shot is named. A dip to black goes where a
+// dissolve would, a second long unless said, and the edit's own ends don't fade.
 TEST(JoinedAsks, ADissolveBetweenShotsGoesOnTheirCutOrIsNamedBack) {
     const Club e;
     struct Row {
         const char* request;
         long dissolves;
         const char* said;
+        TransitionKind kind = TransitionKind::dissolve;
+        double seconds = 0.5;
     };
     const std::vector<Row> rows{
         {"put a crossfade between the storage room and the circuit closeup", 1, "one cut"},
@@ -209,6 +212,10 @@ TEST(JoinedAsks, ADissolveBetweenShotsGoesOnTheirCutOrIsNamedBack) {
         {"add crossfades between all the clips", 7, "7 cuts"},
         // One shot named without "between": a dissolve on each side of it.
         {"put a dissolve on the race", 2, "2 cuts"},
+        {"fade to black between every shot", 7, "Put a 1-second dip to black on 7 cuts.", TransitionKind::dipToBlack, 1},
+        {"put a dip to black between the storage room and the circuit closeup", 1, "dip to black on one cut",
+         TransitionKind::dipToBlack, 1},
+        {"add a half second dip to black between the clips", 7, "0.5-second dip to black", TransitionKind::dipToBlack, 0.5},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.request);
@@ -219,8 +226,15 @@ TEST(JoinedAsks, ADissolveBetweenShotsGoesOnTheirCutOrIsNamedBack) {
             continue;
         }
         const Project after = applied(o);
-        EXPECT_EQ(std::count_if(after.clips.begin(), after.clips.end(), [](const Clip& c) { return c.transitionIn.has_value(); }),
-                  r.dissolves);
+        long made = 0;
+        for (const Clip& c : after.clips) {
+            EXPECT_EQ(c.fadeIn + c.fadeOut, 0) << "no fade of the edit's own";
+            if (!c.transitionIn) continue;
+            ++made;
+            EXPECT_EQ(c.transitionIn->kind, r.kind);
+            EXPECT_NEAR(c.transitionIn->duration, r.seconds, 1e-9);
+        }
+        EXPECT_EQ(made, r.dissolves);
     }
 }
 

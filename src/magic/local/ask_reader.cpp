@@ -3110,6 +3110,7 @@ std::string describe(const Asks& asks, const Project& project) {
                 out += a.music->fadeIn && a.music->fadeOut ? " in and out" : a.music->fadeIn ? " in" : " out";
         }
         if (a.remove) out += " off";
+        if (a.black) out += " through black";
         if (a.lettering == Ask::Lettering::caption) out += " caption";
         if (a.lettering == Ask::Lettering::lowerThird) out += " lower third";
         if (a.lettering == Ask::Lettering::top) out += " top";

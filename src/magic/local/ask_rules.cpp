@@ -7197,15 +7197,31 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
                             has(c, {"at the end", "at the start", "at the beginning"}, true));
     if (o.music || (r.previousMusic && !ofPicture) || has(c, {"music", "song", "audio", "sound", "voice*"}, true))
         return false;
-    const auto dissolve = find(c, {"crossfade*", "cross fade*", "cross-fade*", "dissolve*", "transition*",
-                                   "fade between", "fades between", "fade into each other", "fade from one"},
-                               0, true);
+    auto dissolve = find(c, {"crossfade*", "cross fade*", "cross-fade*", "dissolve*", "transition*",
+                             "fade between", "fades between", "fade into each other", "fade from one"},
+                         0, true);
+    // "A dip to black between the shots", "fade to black between each clip", "fade through black
+    // at every cut": the cuts go through black, each shot fading down and the next up from it;
+    // never the edit's own fade out at its end. Through another colour is named back.
+    const auto dip = find(c, {"dip*"}, 0, true);
+    const auto throughBlack = find(c, {"through black", "thru black", "via black", "through a black", "via a black"});
+    const bool atCuts = has(c, {"between", "each cut", "every cut", "the cuts", "all cuts", "all the cuts"}, true);
+    const auto fadeDown = find(c, {"fade*", "fading"}, 0, true);
+    if (dip && !negated(c.w, dip->begin) && has(c, {"white", "red", "blue", "colour", "color"}, true)) {
+        r.out.unread.push_back(r.typed(c));
+        c.use(0, c.w.size());
+        return true;
+    }
+    const bool black = dip || throughBlack ||
+                       (fadeDown && atCuts && has(c, {"to black", "into black", "down to black"}, true));
+    if (black && !dissolve) dissolve = dip ? dip : throughBlack ? throughBlack : fadeDown;
     if (dissolve) {
         // Another kind of transition is not a dissolve: named back.
         if (negated(c.w, dissolve->begin) ||
             has(c, {"wipe*", "slide*", "spin*", "glitch*", "whip*", "zoom*", "flash*", "push*", "swipe*"}, true))
             return false;
         Ask a = make(Ask::What::transition, c, r);
+        a.black = black;
         if (!o.pictures.empty() || !o.clips.empty()) a.target = pictureTarget(o, r);
         // "Between the gym and the race": the one cut where those two shots meet, not every
         // cut beside either of them.

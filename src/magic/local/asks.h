@@ -171,7 +171,8 @@ struct Ask {
         freeze,        // hold a frame: `value` "first" or "last" frame of the target's clips; amount: seconds
         reverse,       // play the target's clips backwards
         fade,          // `value`: "in" (from black at the start), "out" (to black at the end) or "both"; amount: seconds
-        transition,    // dissolves at the cuts: between the target's clips and the next, or at every cut; amount: seconds
+        transition,    // dissolves at the cuts: between the target's clips and the next, or at every cut; amount: seconds;
+                       // `black`: dips to black instead
         speed,         // amount: a speed factor (absolute), or relative/slight
         length,        // amount: seconds (absolute), ± seconds (relative) or a factor of the edit's length
                        // (`value` "at most": an absolute length that only shortens, said with a cutting verb)
@@ -229,6 +230,8 @@ struct Ask {
     // zoom in", "gradually"); `quick` in a moment ("punch in", "a fast zoom").
     enum class Tempo { usual, slow, quick };
     Tempo tempo = Tempo::usual;
+    // transition: a dip to black rather than a dissolve.
+    bool black = false;
     // title: the words on a black card of their own, put in at a cut (after or before the
     // shots of `place`, between two shots, or at an end of the edit), the shots after it
     // playing that much later; otherwise the words lie over the picture.

@@ -184,11 +184,14 @@ LocalPointed::Outcome fades(const Ask& a, const Project& p) {
 }
 
 // Dissolves at the cuts: into each shot after the target's (or after every
-// shot), half a second unless the ask says how long.
+// shot), half a second unless the ask says how long. Dips to black take a
+// second, half of it down to black and half up from it.
 LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
     const std::vector<Clip> shots = shotsOf(p);
-    if (shots.size() < 2) return LocalPointed::Outcome::saying("The edit has no cuts between shots to put a dissolve on.");
-    const double length = a.amount.kind == AskAmount::Kind::absolute ? std::clamp(a.amount.value, 0.1, 3.0) : 0.5;
+    const std::string kind = a.black ? "dip to black" : "dissolve";
+    if (shots.size() < 2) return LocalPointed::Outcome::saying("The edit has no cuts between shots to put a " + kind + " on.");
+    const double length =
+        a.amount.kind == AskAmount::Kind::absolute ? std::clamp(a.amount.value, 0.1, 3.0) : a.black ? 1.0 : 0.5;
     std::set<Uuid> named(a.target.clips.begin(), a.target.clips.end());
     for (const Clip& c : shots)
         if (c.assetID && std::find(a.target.files.begin(), a.target.files.end(), *c.assetID) != a.target.files.end())
@@ -201,8 +204,8 @@ LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
             if (named.contains(c.id) && told.empty())
                 if (const auto asset = p.asset(c.assetID)) told = asset->name;
         return LocalPointed::Outcome::saying(
-            told.empty() ? "Local couldn't tell which two shots the dissolve goes between, so it put none."
-                         : "Local could tell only one of the two shots the dissolve goes between (" + told +
+            told.empty() ? "Local couldn't tell which two shots the " + kind + " goes between, so it put none."
+                         : "Local could tell only one of the two shots the " + kind + " goes between (" + told +
                                "), so it put none.");
     }
     const bool every = a.target.kind == AskTarget::Kind::edit || named.empty();
@@ -213,11 +216,13 @@ LocalPointed::Outcome transitions(const Ask& a, const Project& p) {
         const bool here = every || (named.size() >= 2 ? named.contains(shots[i].id) && named.contains(shots[i - 1].id)
                                                       : named.contains(shots[i].id) || named.contains(shots[i - 1].id));
         if (!here || !touching) continue;
-        edits.push_back(MagicEdit::transition(shots[i].id, Transition{TransitionKind::dissolve, length}));
+        edits.push_back(MagicEdit::transition(
+            shots[i].id, Transition{a.black ? TransitionKind::dipToBlack : TransitionKind::dissolve, length}));
     }
-    if (edits.empty()) return LocalPointed::Outcome::saying("There's no cut there to put a dissolve on.");
+    if (edits.empty()) return LocalPointed::Outcome::saying("There's no cut there to put a " + kind + " on.");
     return local_support::planned(p, edits,
-                                  local_support::format("Put a %g-second dissolve on %s.", std::round(length * 10) / 10,
+                                  local_support::format("Put a %g-second %s on %s.", std::round(length * 10) / 10,
+                                                        kind.c_str(),
                                                         edits.size() == 1 ? "one cut"
                                                                           : (std::to_string(edits.size()) + " cuts").c_str()));
 }
