@@ -2574,6 +2574,55 @@ TEST(AskReader, AComplaintBesideARemovalOrASpeedIsItsReason) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A shot found wanting ("I don't like the photo", "I hate the city clip", "the beach is no
+// good") is taken out when nothing else is asked of it; beside a change asked of it, that
+// change is what is wanted and the shot stays. Something of a shot found wanting (its sound,
+// its colours, how it looks) never takes the shot out. A remark named back before a change of
+// the shot it speaks of is answered by the change.
+TEST(AskReader, AShotFoundWantingIsTakenOutOnlyWhenNothingElseIsAskedOfIt) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"I don't like the photo", "remove on photo.png"},
+             {"the beach is no good", "remove on beach.mp4"},
+             {"I don't like the photo, make it brighter", "exposure +0.5 on photo.png"},
+             {"I hate the beach, make it slower", "speed =0.5 on beach.mp4"},
+             {"the beach is no good, make it black and white", "look Mono on beach.mp4"},
+             {"the city is bad, make it shorter", "length x0.75 on city.mp4"},
+             // Said again with a verb that takes it out: one removal, nothing named back.
+             {"I don't like the photo, take it out", "remove on photo.png"},
+             {"I hate the city clip. get rid of it", "remove on city.mp4"},
+             {"i hate the beach, cut it", "remove on beach.mp4"},
+             // After a removal said with its verb, "it" is the edit left.
+             {"take out the city and make it warmer", "remove on city.mp4; warmth +20"},
+             // Something of the shot: not the shot.
+             {"I don't like the beach noise, turn it down", "gain -6 on beach.mp4"},
+             {"I don't like the look of the photo", ""},
+             {"i dont like how the city looks", ""},
+             {"I don't like the end of the beach", ""},
+             {"i don't like the first 2 seconds of the beach", ""},
+             // Said after the change, it is as much its reason.
+             {"make the photo brighter, i dont like it", "exposure +0.5 on photo.png"},
+             {"remove the city, i dont like the beach", "remove on city.mp4; remove on beach.mp4"},
+             {"i don't like the colours of the city",
+              " | unread: \u201ci don't like the colours of the city\u201d: Local has no colour correction that finds "
+              "what is wrong by itself. Should the colours be warmer, cooler, more colourful or less colourful?"},
+             {"I don't like the colours of the city, make them warmer", "warmth +20 on city.mp4"},
+             {"i don't like the title", " | unread: i don't like the title"},
+             // A remark Local doesn't read, then a change of that shot.
+             {"the city is boring", " | unread: the city is boring"},
+             {"the city clip is boring, make it shorter", "length x0.75 on city.mp4"},
+             {"the beach is boring, speed it up", "speed =2 on beach.mp4"},
+             {"the city clip is boring, take it out", "remove on city.mp4"},
+             // Not said of a shot of the edit: "it" is still the thing no shot holds.
+             {"film a sunrise and put it after the city", " | unread: film a sunrise; put it after the city"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 // A clip named loosely ("the snow walk" for snowy-hike, "the photo of the hut"), a complaint
 // beside the speed it asks for, a mood whose word a song's name holds, and how loud a song
 // just laid is to be, said after it.

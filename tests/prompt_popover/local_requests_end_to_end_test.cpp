@@ -73,7 +73,7 @@ void noteNamesTheChanges(const Project& before, const Project& after, const std:
     }
     if (look) { EXPECT_TRUE(mentions(note, {"look"})) << note; }
     if (speed) { EXPECT_TRUE(mentions(note, {"speed", "%"})) << note; }
-    if (exposure) { EXPECT_TRUE(mentions(note, {"exposure"})) << note; }
+    if (exposure) { EXPECT_TRUE(mentions(note, {"exposure", "brighter", "darker"})) << note; }
     if (fade) { EXPECT_TRUE(mentions(note, {"fade"})) << note; }
 }
 
@@ -227,6 +227,29 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6);
          }},
         {"put the music lower", unchangedWithNote({"no music on the timeline"})},
+        // A shot found wanting, with what to do about it, stays in the edit and gets that.
+        {"I don't like the photo, make it brighter",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             const Uuid photo = asset(model, "photo.png").id;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "nothing taken out: " << note;
+             for (const Clip& c : pictures(after)) {
+                 const double ev = c.grade ? c.grade->exposure : 0;
+                 if (c.assetID == photo) { EXPECT_GT(ev, 0) << note; }
+                 else EXPECT_EQ(ev, 0) << note;
+             }
+         }},
+        {"fade to black between every shot",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+             for (std::size_t i = 0; i < shots.size(); ++i) {
+                 EXPECT_EQ(shots[i].transitionIn.has_value(), i > 0) << note;
+                 if (shots[i].transitionIn) { EXPECT_EQ(shots[i].transitionIn->kind, TransitionKind::dipToBlack) << note; }
+                 EXPECT_EQ(shots[i].fadeOut, 0) << "the cuts dip, the end doesn't fade: " << note;
+             }
+             EXPECT_TRUE(mentions(note, {"dip to black"})) << note;
+         }},
         {"add a title at the start saying Summer", titled("Summer")},
         {"remove @beach",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {

@@ -1800,9 +1800,11 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             blackOnly = h;
     if (!noun && !(text && (textNoun || writing)) && !blankText && !blackOnly) return false;
 
-    // Taking titles off, or changing a title's looks, Local can't do.
+    // Taking titles off, or changing a title's looks, Local can't do; nor mending one disliked
+    // ("I don't like the title"), which asks for no new one.
     const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase",
-                              "cut", "bleep", "mute", "scrub", "wipe"});
+                              "cut", "bleep", "mute", "scrub", "wipe", "don't like", "dont like", "do not like",
+                              "hate", "dislike"});
     // "Erase the words "oak table" from the talk": words to take out, spoken or written, are
     // no title to add; nothing here takes words out of a shot, so they are named back.
     if (text && off && !noun && off->begin < *text && !negated(c.w, off->begin) &&
@@ -8897,6 +8899,32 @@ std::optional<std::size_t> keepItAs(const Clause& c) {
     return std::nullopt;
 }
 
+// The words of a shot found wanting by themselves, with no verb that takes it out: "I don't
+// like the photo", "I hate the city clip", "the beach is no good".
+bool complaintWord(std::string_view w) {
+    return oneOf(w, {"don't", "dont", "do", "hate", "bad", "no", "not", "dislike"});
+}
+
+// Whether a complaint of a shot is of something of the shot, rather than of the shot being in
+// the edit: its sound, its colours, how it looks, a part of it ("I don't like the beach noise",
+// "I hate how the city looks", "I don't like the end of the photo"). Taking the shot out is no
+// answer to that.
+bool complaintOfItsThings(const Clause& c) {
+    static const std::initializer_list<std::string_view> things{
+        "sound", "sounds", "noise", "noises", "audio", "voice", "voices", "volume", "colour", "colours", "color",
+        "colors", "look", "looks", "lighting", "light", "grade", "grading", "framing", "crop", "speed", "pace",
+        "pacing", "tone", "tones", "brightness", "contrast", "exposure", "quality", "focus", "title", "titles",
+        "text", "font", "transition", "transitions", "zoom", "angle", "how", "way"};
+    static const std::initializer_list<std::string_view> parts{
+        "end", "ending", "start", "beginning", "opening", "middle", "part", "bit", "rest", "second", "seconds"};
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        if (token(c.w[i])) continue;
+        if (oneOf(c.w[i], things)) return true;
+        if (oneOf(c.w[i], parts) && i + 1 < c.w.size() && c.w[i + 1] == "of") return true;
+    }
+    return false;
+}
+
 // Whether the words from `from` on take a thing named by a word of a picture's name out of a
 // shot or out of a part of the picture ("the girl from the last shot", "the ropes out of the
 // basket shot", "the pilot out of the background"), rather than a shot out of the edit ("the
@@ -9087,6 +9115,10 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     if (out && oneOf(c.w[out->begin], {"bad", "no", "not"}) && out->begin > 0 &&
         oneOf(c.w[out->begin - 1], {"looks", "look", "sounds", "sound", "seems", "feels", "looking", "sounding"}))
         out.reset();
+    // "I don't like the beach noise", "the city's sound is bad", "I don't like the first 2
+    // seconds of the beach": something of the shot, or a part of it, found wanting, which
+    // taking the whole shot out doesn't mend.
+    if (out && complaintWord(c.w[out->begin]) && complaintOfItsThings(c)) out.reset();
     // "Trim the last 3 seconds", "chop off the first 2": a stretch trimmed is taken out.
     if (!out && o.range && o.span) out = find(c, {"trim", "trim off", "chop", "chop off", "shave off", "snip", "snip off"});
     // "Remove the background noise from the talk": what is taken out of the clip is no
@@ -12573,7 +12605,45 @@ void keepWhatIsNotToBeDone(Reading& r) {
 
 }  // namespace
 
+// A removal read from a shot found wanting alone ("I don't like the photo", "the beach is no
+// good"), with no verb that takes it out: what the request asks of the shot next may be the
+// mending it wants instead.
+bool onlyComplains(const Ask& a) {
+    if (a.what != Ask::What::remove) return false;
+    const Clause said(QString::fromStdString(a.words));
+    return has(said, {"don't like", "dont like", "do not like", "hate", "no good", "not good", "bad"}, true) &&
+           !has(said, {"remove", "delete", "take out", "take it out", "take them out", "take", "get rid of", "cut",
+                       "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude", "scrap", "trash", "erase",
+                       "throw out", "bin", "without"},
+                true);
+}
+
+// Whether `a` is asked of shots, some of them among `shots` (library items or clips).
+bool askedOfAny(const Ask& a, const std::vector<Uuid>& shots) {
+    if (a.target.except || (a.target.kind != AskTarget::Kind::files && a.target.kind != AskTarget::Kind::clips))
+        return false;
+    return std::any_of(shots.begin(), shots.end(), [&](const Uuid& id) {
+        return std::find(a.target.files.begin(), a.target.files.end(), id) != a.target.files.end() ||
+               std::find(a.target.clips.begin(), a.target.clips.end(), id) != a.target.clips.end();
+    });
+}
+
+// Keeps the words the clause named back since `from` (unread, silent) as remarks of the shots
+// it named (Reading::remarks).
+void keepRemarks(Reading& r, const Objects& o, std::pair<std::size_t, std::size_t> from, bool colours) {
+    std::vector<Uuid> shots = o.pictures;
+    shots.insert(shots.end(), o.clips.begin(), o.clips.end());
+    if (shots.empty()) return;
+    for (std::size_t i = from.first; i < r.out.unread.size(); ++i)
+        r.remarks.push_back({r.out.unread[i], shots, r.out.asks.size(), colours});
+    for (std::size_t i = from.second; i < r.silent.size(); ++i)
+        r.remarks.push_back({r.silent[i], shots, r.out.asks.size(), colours});
+    r.previousUnreadOfShots = true;
+}
+
 void readClause(Clause& c, Reading& r) {
+    const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
+    const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
     if (readNotToDo(c, r)) return;
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
@@ -12997,9 +13067,10 @@ void readClause(Clause& c, Reading& r) {
             c.used.resize(without->begin);
         }
     }
-    // "The colours look off", "the colour seems wrong on the city", "the white balance is off":
-    // colours said to be wrong with no word of which way. Local has no colour correction that
-    // finds what is wrong by itself: it asks which way, and nothing changes.
+    // "The colours look off", "the colour seems wrong on the city", "the white balance is off",
+    // "I don't like the colours of the beach": colours said to be wrong, or disliked, with no
+    // word of which way. Local has no colour correction that finds what is wrong by itself: it
+    // asks which way, and nothing changes.
     std::size_t opening = 0;
     while (opening < c.w.size() && c.usedAt(opening)) ++opening;
     const bool mendsColours = (opening < c.w.size() && oneOf(c.w[opening], {"fix", "correct", "balance", "repair", "sort"})) ||
@@ -13007,7 +13078,9 @@ void readClause(Clause& c, Reading& r) {
     if ((ownVerb(c).empty() || mendsColours) &&
         has(c, {"colour*", "color*", "white balance", "grade", "grading", "tones", "tint", "hues"}, true) &&
         (mendsColours || has(c, {"off", "wrong", "weird", "strange", "odd", "funny", "not right", "bad", "ugly", "awful",
-                                 "terrible", "unnatural", "fake", "messed up", "all over the place", "inconsistent"},
+                                 "terrible", "unnatural", "fake", "messed up", "all over the place", "inconsistent",
+                                 "don't like", "dont like", "do not like", "hate", "dislike", "not a fan of",
+                                 "not happy with"},
                              true)) &&
         !has(c, {"warm*", "cool*", "cold*", "blue*", "orange*", "yellow*", "green*", "red*", "pink*", "purple*",
                  "dull*", "washed", "faded", "flat", "saturated", "oversaturated", "garish", "vivid", "pale*",
@@ -13016,6 +13089,11 @@ void readClause(Clause& c, Reading& r) {
         r.out.unread.push_back("\u201c" + r.typed(c) +
                                "\u201d: Local has no colour correction that finds what is wrong by itself. Should " +
                                "the colours be warmer, cooler, more colourful or less colourful?");
+        // "…, make them warmer": the shot said is what the next clause colours, which answers it.
+        if (const Objects said = objectsOf(c, r); said.picture() && ownVerb(c).empty()) {
+            r.previous = said;
+            keepRemarks(r, said, namedBackAtStart, true);
+        }
         c.use(0, c.w.size());
         r.previousUnread = true;
         return;
@@ -13559,7 +13637,10 @@ void readClause(Clause& c, Reading& r) {
     // "Make the talk louder and the rest quieter": the rest is every clip but
     // the ones the clause before named. After they were taken out, the rest
     // is the edit left ("take the city out and make the rest quicker").
-    const bool takenOut = asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::remove;
+    // A shot only found wanting ("I don't like the photo, make it brighter") is still there for
+    // the clause after to mend.
+    const bool takenOut = asksAtStart > 0 && r.out.asks[asksAtStart - 1].what == Ask::What::remove &&
+                          !onlyComplains(r.out.asks[asksAtStart - 1]);
     if (!o.picture() && !o.music && r.previous.picture() && !r.previous.except && !takenOut &&
         (!r.previous.pictures.empty() || !r.previous.clips.empty())) {
         if (const auto rest = find(c, {"the rest", "the rest of it", "the rest of the clips", "the rest of the shots",
@@ -13909,8 +13990,9 @@ void readClause(Clause& c, Reading& r) {
         return;
     }
     // "Film a sunrise and put it after the city": what "it" is, nothing here made, so
-    // the clause adds nothing and is named back with it.
-    if (r.previousUnread && o.picture() && !o.music) {
+    // the clause adds nothing and is named back with it. After a shot of the edit said to be
+    // some way ("the city is boring, make it shorter") "it" is that shot.
+    if (r.previousUnread && !unreadOfShotsBefore && o.picture() && !o.music) {
         std::optional<std::size_t> it, name;
         for (std::size_t i = 0; i < c.w.size(); ++i) {
             if (!it && oneOf(c.w[i], {"it", "them", "that", "this"})) it = i;
@@ -14431,6 +14513,7 @@ void readClause(Clause& c, Reading& r) {
                             true)))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
+    if (r.previousUnread && namesOwn && own.empty() && !o.except) keepRemarks(r, o, namedBackAtStart, false);
     // Said of the shot as it is, or as it plays ("the kid clip starts too early", "the beach
     // drags", "the photo goes on forever"): what the next clause cuts with no shot of its own
     // ("cut off the first second") is that shot's.
@@ -14562,6 +14645,22 @@ bool amountSaid(const Ask& a) {
 }  // namespace
 
 void finish(Reading& r) {
+    // "The city is boring, make it shorter", "I don't like the colours of the beach, make them
+    // warmer": what is said of a shot, named back, is answered by the change asked of it after.
+    for (const Reading::Remark& said : r.remarks) {
+        const auto answers = [&](const Ask& a) {
+            using W = Ask::What;
+            if (said.colours && a.what != W::look && a.what != W::warmth && a.what != W::saturation &&
+                a.what != W::exposure && a.what != W::contrast)
+                return false;
+            return askedOfAny(a, said.shots);
+        };
+        if (std::any_of(r.out.asks.begin() + qsizetype(std::min(said.asksBefore, r.out.asks.size())), r.out.asks.end(),
+                        answers)) {
+            std::erase(r.out.unread, said.words);
+            std::erase(r.silent, said.words);
+        }
+    }
     keepWhatIsNotToBeDone(r);
     // A part of the edit asked to stay as it is that another ask of the request changes: the
     // two can't both be, so the one to stay is named back, and the change is made as asked.
@@ -14829,6 +14928,20 @@ void finish(Reading& r) {
                 if (same) return false;
             }
             return true;
+        });
+    }
+    // "I don't like the photo, make it brighter", "the beach is no good, make it black and
+    // white", "I hate the city clip, get rid of it": a shot found wanting, beside another ask of
+    // it, is why that is asked; it goes only where that ask takes it out.
+    {
+        const std::vector<Ask> all = r.out.asks;
+        keepIf([&](Ask& a, bool) {
+            if (!onlyComplains(a)) return true;
+            std::vector<Uuid> shots = a.target.files;
+            shots.insert(shots.end(), a.target.clips.begin(), a.target.clips.end());
+            return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {
+                return !onlyComplains(b) && b.words != a.words && askedOfAny(b, shots);
+            });
         });
     }
     // "Get rid of the traffic clip, it's way too loud": what is said of a
