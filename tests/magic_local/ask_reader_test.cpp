@@ -2612,6 +2612,12 @@ TEST(AskReader, AShotFoundWantingIsTakenOutOnlyWhenNothingElseIsAskedOfIt) {
               "what is wrong by itself. Should the colours be warmer, cooler, more colourful or less colourful?"},
              {"I don't like the colours of the city, make them warmer", "warmth +20 on city.mp4"},
              {"i don't like the title", " | unread: i don't like the title"},
+             {"i dont like the photo but keep it", ""},
+             {"i don't like that the beach is so dark", "exposure +0.5 on beach.mp4"},
+             // The song under the edit, the same.
+             {"i dont like the music", "music remove on the music"},
+             {"i dont like the music, make it quieter", "music level -6 on the music"},
+             {"i hate the song, swap it", "music swap on the music"},
              // A remark Local doesn't read, then a change of that shot.
              {"the city is boring", " | unread: the city is boring"},
              {"the city clip is boring, make it shorter", "length x0.75 on city.mp4"},

@@ -8909,7 +8909,7 @@ bool complaintWord(std::string_view w) {
 // the edit: its sound, its colours, how it looks, a part of it ("I don't like the beach noise",
 // "I hate how the city looks", "I don't like the end of the photo"). Taking the shot out is no
 // answer to that.
-bool complaintOfItsThings(const Clause& c) {
+bool complaintOfItsThings(const Clause& c, const Hit& complaint) {
     static const std::initializer_list<std::string_view> things{
         "sound", "sounds", "noise", "noises", "audio", "voice", "voices", "volume", "colour", "colours", "color",
         "colors", "look", "looks", "lighting", "light", "grade", "grading", "framing", "crop", "speed", "pace",
@@ -8922,7 +8922,51 @@ bool complaintOfItsThings(const Clause& c) {
         if (oneOf(c.w[i], things)) return true;
         if (oneOf(c.w[i], parts) && i + 1 < c.w.size() && c.w[i + 1] == "of") return true;
     }
+    // "I don't like that the beach is so dark", "I hate it when the city goes blue": what the
+    // shot is or does, said after the dislike.
+    if (!oneOf(c.w[complaint.begin], {"don't", "dont", "do", "hate", "dislike"})) return false;
+    bool named = false;
+    for (std::size_t i = complaint.end; i < c.w.size(); ++i) {
+        named = named || token(c.w[i]).has_value();
+        if (named && oneOf(c.w[i], {"is", "are", "was", "were", "looks", "sounds", "seems", "feels", "gets", "goes",
+                                    "turns", "becomes"}))
+            return true;
+    }
     return false;
+}
+
+// A removal read from a shot found wanting alone ("I don't like the photo", "the beach is no
+// good"), with no verb that takes it out: what the request asks of the shot next may be the
+// mending it wants instead.
+bool onlyComplains(const Ask& a) {
+    const bool songOut = a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::remove;
+    if (a.what != Ask::What::remove && !songOut) return false;
+    const Clause said(QString::fromStdString(a.words));
+    return has(said, {"don't like", "dont like", "do not like", "hate", "no good", "not good", "bad"}, true) &&
+           !has(said, {"remove", "delete", "take out", "take it out", "take them out", "take", "get rid of", "cut",
+                       "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude", "scrap", "trash", "erase",
+                       "throw out", "bin", "without"},
+                true);
+}
+
+// Whether `a` is asked of shots, some of them among `shots` (library items or clips).
+bool askedOfAny(const Ask& a, const std::vector<Uuid>& shots) {
+    if (a.target.except || (a.target.kind != AskTarget::Kind::files && a.target.kind != AskTarget::Kind::clips))
+        return false;
+    return std::any_of(shots.begin(), shots.end(), [&](const Uuid& id) {
+        return std::find(a.target.files.begin(), a.target.files.end(), id) != a.target.files.end() ||
+               std::find(a.target.clips.begin(), a.target.clips.end(), id) != a.target.clips.end();
+    });
+}
+
+// Whether `a` and `b` are both asked of the music, of one song where both name theirs.
+bool ofTheSameMusic(const Ask& a, const Ask& b) {
+    if (!a.music || !b.music || a.target.kind != AskTarget::Kind::music || b.target.kind != AskTarget::Kind::music)
+        return false;
+    if (a.target.files.empty() || b.target.files.empty()) return true;
+    return std::any_of(a.target.files.begin(), a.target.files.end(), [&](const Uuid& id) {
+        return std::find(b.target.files.begin(), b.target.files.end(), id) != b.target.files.end();
+    });
 }
 
 // Whether the words from `from` on take a thing named by a word of a picture's name out of a
@@ -9118,7 +9162,7 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     // "I don't like the beach noise", "the city's sound is bad", "I don't like the first 2
     // seconds of the beach": something of the shot, or a part of it, found wanting, which
     // taking the whole shot out doesn't mend.
-    if (out && complaintWord(c.w[out->begin]) && complaintOfItsThings(c)) out.reset();
+    if (out && complaintWord(c.w[out->begin]) && complaintOfItsThings(c, *out)) out.reset();
     // "Trim the last 3 seconds", "chop off the first 2": a stretch trimmed is taken out.
     if (!out && o.range && o.span) out = find(c, {"trim", "trim off", "chop", "chop off", "shave off", "snip", "snip off"});
     // "Remove the background noise from the talk": what is taken out of the clip is no
@@ -9342,6 +9386,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             change->target.except = true;
             if (value == "every") change->value.clear();
         }
+        // "I don't like the photo but keep it": found wanting, it still stays.
+        r.staying.insert(r.staying.end(), o.pictures.begin(), o.pictures.end());
+        r.staying.insert(r.staying.end(), o.clips.begin(), o.clips.end());
         c.use(0, c.w.size());
         r.previous = o;
         return true;
@@ -12605,35 +12652,12 @@ void keepWhatIsNotToBeDone(Reading& r) {
 
 }  // namespace
 
-// A removal read from a shot found wanting alone ("I don't like the photo", "the beach is no
-// good"), with no verb that takes it out: what the request asks of the shot next may be the
-// mending it wants instead.
-bool onlyComplains(const Ask& a) {
-    if (a.what != Ask::What::remove) return false;
-    const Clause said(QString::fromStdString(a.words));
-    return has(said, {"don't like", "dont like", "do not like", "hate", "no good", "not good", "bad"}, true) &&
-           !has(said, {"remove", "delete", "take out", "take it out", "take them out", "take", "get rid of", "cut",
-                       "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude", "scrap", "trash", "erase",
-                       "throw out", "bin", "without"},
-                true);
-}
-
-// Whether `a` is asked of shots, some of them among `shots` (library items or clips).
-bool askedOfAny(const Ask& a, const std::vector<Uuid>& shots) {
-    if (a.target.except || (a.target.kind != AskTarget::Kind::files && a.target.kind != AskTarget::Kind::clips))
-        return false;
-    return std::any_of(shots.begin(), shots.end(), [&](const Uuid& id) {
-        return std::find(a.target.files.begin(), a.target.files.end(), id) != a.target.files.end() ||
-               std::find(a.target.clips.begin(), a.target.clips.end(), id) != a.target.clips.end();
-    });
-}
-
 // Keeps the words the clause named back since `from` (unread, silent) as remarks of the shots
 // it named (Reading::remarks).
 void keepRemarks(Reading& r, const Objects& o, std::pair<std::size_t, std::size_t> from, bool colours) {
     std::vector<Uuid> shots = o.pictures;
     shots.insert(shots.end(), o.clips.begin(), o.clips.end());
-    if (shots.empty()) return;
+    if (shots.empty() && !o.music) return;
     for (std::size_t i = from.first; i < r.out.unread.size(); ++i)
         r.remarks.push_back({r.out.unread[i], shots, r.out.asks.size(), colours});
     for (std::size_t i = from.second; i < r.silent.size(); ++i)
@@ -14513,7 +14537,8 @@ void readClause(Clause& c, Reading& r) {
                             true)))
         for (std::size_t i = asksAtStart; i < r.out.asks.size(); ++i) r.stated.push_back(i);
     r.previousUnread = r.out.asks.size() == asksAtStart && r.out.unread.size() + r.silent.size() > unreadAtStart;
-    if (r.previousUnread && namesOwn && own.empty() && !o.except) keepRemarks(r, o, namedBackAtStart, false);
+    if (r.previousUnread && (namesOwn || o.music) && own.empty() && !o.except)
+        keepRemarks(r, o, namedBackAtStart, false);
     // Said of the shot as it is, or as it plays ("the kid clip starts too early", "the beach
     // drags", "the photo goes on forever"): what the next clause cuts with no shot of its own
     // ("cut off the first second") is that shot's.
@@ -14646,13 +14671,15 @@ bool amountSaid(const Ask& a) {
 
 void finish(Reading& r) {
     // "The city is boring, make it shorter", "I don't like the colours of the beach, make them
-    // warmer": what is said of a shot, named back, is answered by the change asked of it after.
+    // warmer", "I hate the song, swap it": what is said of a shot or of the music, named back,
+    // is answered by the change asked of it after.
     for (const Reading::Remark& said : r.remarks) {
         const auto answers = [&](const Ask& a) {
             using W = Ask::What;
             if (said.colours && a.what != W::look && a.what != W::warmth && a.what != W::saturation &&
                 a.what != W::exposure && a.what != W::contrast)
                 return false;
+            if (said.shots.empty()) return a.music.has_value();
             return askedOfAny(a, said.shots);
         };
         if (std::any_of(r.out.asks.begin() + qsizetype(std::min(said.asksBefore, r.out.asks.size())), r.out.asks.end(),
@@ -14931,16 +14958,19 @@ void finish(Reading& r) {
         });
     }
     // "I don't like the photo, make it brighter", "the beach is no good, make it black and
-    // white", "I hate the city clip, get rid of it": a shot found wanting, beside another ask of
-    // it, is why that is asked; it goes only where that ask takes it out.
+    // white", "I hate the city clip, get rid of it", "I don't like the music, make it quieter":
+    // a shot or a song found wanting, beside another ask of it, is why that is asked; it goes
+    // only where that ask takes it out.
     {
         const std::vector<Ask> all = r.out.asks;
         keepIf([&](Ask& a, bool) {
             if (!onlyComplains(a)) return true;
+            if (askedOfAny(a, r.staying)) return false;
             std::vector<Uuid> shots = a.target.files;
             shots.insert(shots.end(), a.target.clips.begin(), a.target.clips.end());
             return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {
-                return !onlyComplains(b) && b.words != a.words && askedOfAny(b, shots);
+                return !onlyComplains(b) && b.words != a.words &&
+                       (a.music ? ofTheSameMusic(a, b) : askedOfAny(b, shots));
             });
         });
     }

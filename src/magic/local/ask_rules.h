@@ -111,20 +111,23 @@ struct Reading {
     // The clause before only said how a shot it named is ("the train clip
     // looks dull"): the next one, naming nothing, mends that shot.
     bool previousSaidOfShot = false;
-    // The clause before named shots of the edit, with no verb of its own, and all that was read
-    // of it was named back ("the city is boring", "I don't like the colours of the beach"): "it"
-    // in the next clause is those shots. The words named back are kept as remarks, with those
+    // The clause before named shots of the edit or the music, with no verb of its own, and all
+    // that was read of it was named back ("the city is boring", "I don't like the colours of the
+    // beach", "I hate the song"): "it" in the next clause is what it named. The words named back are kept as remarks, with those
     // shots and how many asks were read before them: a change asked of the shots after them is
     // what the remark wanted, and it goes. A question of which way the colours should go goes
     // only for a change of colour.
     bool previousUnreadOfShots = false;
     struct Remark {
         std::string words;
-        std::vector<Uuid> shots;  // library items and clips
+        std::vector<Uuid> shots;  // library items and clips; none: the music
         std::size_t asksBefore = 0;
         bool colours = false;
     };
     std::vector<Remark> remarks{};
+    // Shots a clause asked to stay in the edit ("…but keep the photo"), library items and
+    // clips: a removal read only from finding them wanting is no removal.
+    std::vector<Uuid> staying{};
     // While a clause after one such is read: the clause before only said how a shot it named is.
     bool saidOfShotBefore = false;
     // The questions asked back whether "it" in a complaint of pace or length is the shot named
