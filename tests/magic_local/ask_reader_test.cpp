@@ -74,6 +74,14 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
          "title lower third Hello at the start"},
         {"put a title called Our Trip at the end", "title Our Trip at the end"},
         {"add captions and a title at the end", "captions; title at the end"},
+        // A second title's words and place said after the first's, with or without a title word.
+        {"add a title saying Hello at the start and Bye at the end", "title Hello at the start; title Bye at the end"},
+        {"add a title saying Day 1 at the start and The End at the end",
+         "title Day 1 at the start; title The End at the end"},
+        {"put a title Welcome at the start and another saying Goodbye at the end",
+         "title Welcome at the start; title Goodbye at the end"},
+        {"add a title saying Hello at the start and music at the end",
+         "title Hello at the start; music add on the music from 13 to 20"},
         // Lengths, absolute and relative to the edit.
         {"make it 5 seconds longer", "length +5"},
         {"make it 3 seconds shorter", "length -3"},

@@ -415,6 +415,12 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
         QString lead = m.captured(0);
         for (auto words = titleWord.globalMatch(lead); words.hasNext();)
             if (const auto w = words.next(); !words.hasNext()) lead = lead.mid(w.capturedEnd());
+        // "A title Welcome at the start and another saying Goodbye at the end": the place said
+        // before "and another" is the first title's.
+        static const QRegularExpression joined(QStringLiteral("\\b(?:and|then|plus)\\s+(?:also\\s+)?(?:another|one more)\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        for (auto j = joined.globalMatch(lead); j.hasNext();)
+            if (const auto w = j.next(); !j.hasNext()) lead = lead.mid(w.capturedEnd());
         const bool placeBefore = placeSaid.match(lead).hasMatch();
         for (auto ends = stop.globalMatch(rest); ends.hasNext();)
             if (const auto end = ends.next(); placeInWords(end, rest, placeBefore)) {
@@ -464,6 +470,23 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
         if (words.endsWith(u'?') && typed.mid(from + length).trimmed().isEmpty() && asking.match(typed).hasMatch())
             words = words.left(words.size() - 1).trimmed();
         r.texts.push_back(words.toStdString());
+        // "A title saying Hello at the start and Bye at the end": after where the words show,
+        // more words with a capital and a place of their own are another title's.
+        static const QRegularExpression another(
+            QStringLiteral("^\\s+(?:at|on|over|in|during|under|before|after)\\s+(?:[\\w@.'-]+\\s+){0,4}?"
+                           "(?:and|then|plus)\\s+(?:also\\s+)?(?<words>(?-i:\\p{Lu})[^,;.!?@\"\u201c]{0,60}?)\\s+"
+                           "(?=(?:at|on|over|in|during|under|before|after)\\s+(?:the|a|an|@)\\b)"),
+            QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+        if (const auto more = another.match(typed.mid(spanTo)); more.hasMatch()) {
+            const qsizetype moreFrom = spanTo + more.capturedStart(QStringLiteral("words"));
+            const qsizetype moreTo = spanTo + more.capturedEnd(QStringLiteral("words"));
+            const QString moreWords = more.captured(QStringLiteral("words"));
+            if (!overlaps(spans, moreFrom, moreTo) &&
+                wordsToShow(more, moreWords, typed.left(moreFrom), typed.mid(moreTo), r)) {
+                spans.push_back({moreFrom, moreTo, {Token::Kind::text, r.texts.size()}});
+                r.texts.push_back(moreWords.trimmed().toStdString());
+            }
+        }
     }
 }
 
@@ -2562,11 +2585,45 @@ bool turnedWithVerbLeftOut(const Clause& c) {
     return true;
 }
 
+// A piece that only holds words to show and where they go, with no verb or title word of its
+// own: "and Bye at the end", "The End over the photo". The index of the words.
+std::optional<std::size_t> wordsAndPlaceAlone(const Clause& c) {
+    std::optional<std::size_t> words;
+    for (std::size_t i = 0; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind == Token::Kind::text) {
+            if (words) return std::nullopt;
+            words = i;
+            continue;
+        }
+        if (!words) {
+            if (!oneOf(c.w[i], {"and", "then", "plus", "also"})) return std::nullopt;
+            continue;
+        }
+        if (!t && !oneOf(c.w[i], {"at", "on", "over", "in", "during", "under", "before", "after", "the", "a", "an",
+                                  "start", "beginning", "end", "ending", "intro", "opening", "outro", "middle", "very",
+                                  "last", "first", "final", "shot", "clip", "photo", "video", "part", "bit", "scene"}))
+            return std::nullopt;
+    }
+    if (!words || *words + 1 >= c.w.size()) return std::nullopt;
+    return words;
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
         Clause c(piece);
         if (c.w.empty()) continue;
+        // "A title saying Hello at the start and Bye at the end": words and their place alone,
+        // after a title, are another title.
+        if (!out.empty() && saysATitle(out.back()))
+            if (const auto words = wordsAndPlaceAlone(c)) {
+                QString rest;
+                for (std::size_t i = *words; i < c.w.size(); ++i)
+                    rest += QString::fromStdString(c.w[i]) + (i + 1 < c.w.size() ? QStringLiteral(" ") : QString());
+                out.push_back(Clause(QStringLiteral("add a title ") + rest));
+                continue;
+            }
         // "Make everything warmer, but not the intro", "…, except the banner": the shots left out
         // of the change the clause before asks.
         if (!out.empty()) {
