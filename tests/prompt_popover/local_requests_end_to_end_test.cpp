@@ -218,6 +218,19 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         {"make it square", filled(1080, 1080)},
         {"improve it", [](EditorModel&, const Project&, const Project&, const std::string&) {}},
         {"slow it down", slowedDown},
+        // Slowed beside a shot taken out: the shots left play slower, the talking one as it was.
+        {"take out the city and make the rest slower",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             const Uuid talk = asset(model, "talk.mp4").id;
+             EXPECT_TRUE(of(after, city).empty()) << note;
+             EXPECT_EQ(pictures(after).size(), pictures(before).size() - 1) << note;
+             for (const Clip& c : pictures(after)) {
+                 if (c.kind != ClipKind::video) continue;
+                 EXPECT_NEAR(c.speed, c.assetID == talk ? 1 : 0.5, 1e-9) << note;
+             }
+             EXPECT_TRUE(mentions(note, {"took out"})) << note;
+             EXPECT_TRUE(mentions(note, {"talking shot kept"})) << note;
+         }},
         {"make it black and white except @city",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              for (const Clip& c : pictures(after)) {
