@@ -257,6 +257,18 @@ TEST(LocalZoomTest, ZoomsTheClipAndKeepsItsOffsetInsideTheFrame) {
     const auto o = handled("zoom in 2x", e.p, ptr);
     EXPECT_EQ(o.said, "Zooms in on the shot to 200%, moving in over its first 1.5 seconds and then holding there. "
                       "Change it with the zoom button on Scale.");
+    // How long it moves, in words, on a shorter shot: one second, and both ends of in and out.
+    {
+        Edit short4;
+        short4.shot(short4.media("b.mov", MediaKind::video, 60), 0, 4);
+        for (const auto& [request, said] : std::vector<std::pair<const char*, const char*>>{
+                 {"zoom out", "moving out over its last 1 second."},
+                 {"zoom in and back out", "moving in over its first 1 second and back out over its last 1 second."},
+             }) {
+            const std::string note = handled(request, short4.p).said;
+            EXPECT_NE(note.find(said), std::string::npos) << request << ": " << note;
+        }
+    }
     const Clip z = *applied(o).clip(c.id);
     ASSERT_TRUE(z.transform && z.transform->zoom);
     EXPECT_EQ(z.transform->scale, 2);

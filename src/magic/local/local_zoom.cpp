@@ -247,17 +247,20 @@ Outcome LocalZoom::plan(const Ask& ask, const MagicPointers& pointers, const Pro
     if (!within && tempo != Ask::Tempo::slow) {
         const auto k = targets.size() == 1 ? project.clip(targets.front()) : std::nullopt;
         const ZoomMove m = moveFor(mode, tempo, k ? k->duration : 0);
-        const auto secs = [](double v) { return format("%g", std::round(v * 100) / 100); };
+        const auto secs = [](double v) {
+            const double r = std::round(v * 100) / 100;
+            return format(r == 1 ? "%g second" : "%g seconds", r);
+        };
         if (!k)
             pace += mode == ZoomMove::Mode::zoomIn    ? ", moving in at the start of each and then holding there"
                     : mode == ZoomMove::Mode::zoomOut ? ", holding there and moving out at the end of each"
                                                       : ", moving in at the start of each and back out at its end";
         else if (mode == ZoomMove::Mode::zoomIn)
-            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " seconds and then holding there";
+            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " and then holding there";
         else if (mode == ZoomMove::Mode::zoomOut)
-            pace += ", holding there and then moving out over its last " + secs(m.p4 - m.p3) + " seconds";
+            pace += ", holding there and then moving out over its last " + secs(m.p4 - m.p3);
         else
-            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " seconds and back out over its last " +
+            pace += ", moving in over its first " + secs(m.p2 - m.p1) + " and back out over its last " +
                     secs(m.p4 - m.p3);
     }
     return planned(project, edits,
