@@ -352,6 +352,12 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     const Uuid song = asset(model, "song.wav").id;
     const auto songClips = [song](const Project& p) { return of(p, song); };
     std::vector<Row> withSong{
+        // Beside a song laid for the edit's length the shots keep their speed, and the note says so.
+        {"make it slower and add music",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_NEAR(c.speed, 1, 1e-9) << note;
+             EXPECT_TRUE(mentions(note, {"none was made slower"})) << note;
+         }},
         {"add music",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              const auto pieces = songClips(after);

@@ -270,6 +270,11 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     const bool changed = outcome && !outcome->plan.tasks.empty();
     if (calmer(recipe, changed) && run.retimedCount == 0 && !run.lengthened)
         if (auto slowed = slowedDown(run, outcome)) return slowed;
+    // Beside what was laid for the edit's length, the shots are not slowed: said, not left unsaid.
+    if (changed && recipe.pace == LocalRecipe::Pace::calm && !recipe.seconds && !recipe.beat &&
+        run.retimedCount == 0 && !run.lengthened)
+        outcome->notes.push_back("the shots were already as long as a calm pace wants, so none was made slower "
+                                 "(to slow them down, ask for that on its own)");
     return outcome;
 }
 
