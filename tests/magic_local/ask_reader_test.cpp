@@ -2637,6 +2637,22 @@ TEST(AskReader, AShotFoundWantingIsTakenOutOnlyWhenNothingElseIsAskedOfIt) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A shot's own sound switched off is muted, the picture kept, whichever way round the shot
+// and its sound are said; the music switched off is the song's, taken out.
+TEST(AskReader, AShotsSoundSwitchedOffIsMutedHoweverItIsSaid) {
+    const Library lib;
+    for (const auto& [request, asks] : std::vector<std::pair<const char*, const char*>>{
+             {"turn off the city audio", "gain =-60 on city.mp4"},
+             {"turn off the sound of the city", "gain =-60 on city.mp4"},
+             {"turn the city audio off", "gain =-60 on city.mp4"},
+             {"switch off the beach sound", "gain =-60 on beach.mp4"},
+             {"turn off the beach's sound", "gain =-60 on beach.mp4"},
+             {"kill the audio on the city", "gain =-60 on city.mp4"},
+             {"turn off the music", "music remove on the music"},
+         })
+        EXPECT_EQ(lib.described(request), asks) << request;
+}
+
 // A clip named loosely ("the snow walk" for snowy-hike, "the photo of the hut"), a complaint
 // beside the speed it asks for, a mood whose word a song's name holds, and how loud a song
 // just laid is to be, said after it.

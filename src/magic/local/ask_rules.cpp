@@ -8119,7 +8119,9 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
                                "delete the sound", "delete the audio", "strip the sound", "strip the audio",
                                "lose the sound", "lose the audio", "cut the sound", "cut the audio",
                                "turn off the sound", "turn the sound off", "turn off the audio",
-                               "turn the audio off", "drop the sound", "drop the audio"});
+                               "turn the audio off", "drop the sound", "drop the audio", "kill the audio",
+                               "switch off the sound", "switch off the audio", "switch the sound off",
+                               "switch the audio off"});
     // "There's a long silence at the start", "after a bit of silence": the silence in a shot
     // said as a thing, which asks nothing of its sound; "silence the beach" mutes it.
     if (mute && c.w[mute->begin] == "silence" && mute->begin > 0 &&
@@ -8128,21 +8130,22 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
                                      "with", "into", "that", "this", "more", "less", "much", "second", "seconds",
                                      "uncomfortable", "weird", "odd", "strange", "big", "huge"}))
         mute.reset();
-    // "Get rid of the beach sounds", "lose the city audio": a clip's own sound taken out,
-    // said with the clip's name before the word for its sound. The picture stays. A
+    // "Get rid of the beach sounds", "lose the city audio", "turn off the city audio": a clip's
+    // own sound taken out, said with the clip's name before the word for its sound. The picture stays. A
     // sound said to be on or in a clip after it ("the traffic noise on the city") is
     // something in a clip, not a clip's own sound, and is left to the words named back.
     std::optional<Hit> ownSound;
     if (!mute && named)
         if (const auto out = find(c, {"remove", "delete", "get rid of", "lose", "drop", "kill", "ditch", "take out",
-                                      "take away", "strip", "cut out", "cut", "erase", "scrap", "no more"});
+                                      "take away", "strip", "cut out", "cut", "erase", "scrap", "no more", "turn off",
+                                      "switch off", "shut off"});
             out && !negated(c.w, out->begin))
             for (std::size_t i = out->end; i + 1 < c.w.size() && !ownSound; ++i) {
                 const auto t = token(c.w[i]);
                 if (!t || t->kind == Token::Kind::text) continue;
                 std::size_t k = i + 1;
                 while (k < c.w.size() && oneOf(c.w[k], {"clip", "clip's", "shot", "shot's", "clips", "video", "video's",
-                                                         "part", "part's", "'s", "own"}))
+                                                         "part", "part's", "'s", "s", "own"}))
                     ++k;
                 if (k >= c.w.size() || !oneOf(c.w[k], {"sound", "sounds", "audio", "noise", "noises"})) continue;
                 if (k + 1 < c.w.size() && oneOf(c.w[k + 1], {"from", "on", "in", "off", "under", "behind", "out of"}))
