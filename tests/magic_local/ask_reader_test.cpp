@@ -393,7 +393,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"shave a second off the end of every shot",
          "length end -1 on talk.mp4 beach.mp4 city.mp4 street-traffic.mp4 photo.png"},
         {"the photo should be the same length as the others", "length =4 on photo.png"},
-        {"put the word Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
+        {"put the word Hi in the top left", "title Hi at the start | unread: put the title in the top left (it is centred)"},
+        {"add a title saying Welcome in the top corner",
+         "title Welcome at the start | unread: put the title in the top corner (it is centred)"},
         {"speed everything up a little", "speed =1.25 a bit"},
         {"split the city in half", "split middle on city.mp4"},
         {"stick the photo in between", ""},
@@ -2649,6 +2651,18 @@ TEST(AskReader, AShotsSoundSwitchedOffIsMutedHoweverItIsSaid) {
              {"turn off the beach's sound", "gain =-60 on beach.mp4"},
              {"kill the audio on the city", "gain =-60 on city.mp4"},
              {"turn off the music", "music remove on the music"},
+         })
+        EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// Shots left out after a change of shots named are left out already: nothing more is asked,
+// and nothing is named back.
+TEST(AskReader, ShotsLeftOutThatNoneOfTheNamedAreAskNothingMore) {
+    const Library lib;
+    for (const auto& [request, asks] : std::vector<std::pair<const char*, const char*>>{
+             {"add a black and white look to the beach and the city but not the talk", "look Mono on beach.mp4 city.mp4"},
+             {"make the beach and the city warmer, not the talk", "warmth +20 on beach.mp4 city.mp4"},
+             {"make everything warmer but not the talk", "warmth +20 except talk.mp4"},
          })
         EXPECT_EQ(lib.described(request), asks) << request;
 }

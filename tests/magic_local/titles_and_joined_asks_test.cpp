@@ -88,7 +88,7 @@ TEST(TitleLettering, WordsAndHowTheyStandAreReadIntoOneTitle) {
         {"put it in big letters", " | unread: put it in big letters"},
         {"put the title in bigger letters", "title change size x1.4 on the titles"},
         // Corners and sides are not set: named back.
-        {"add a title saying Hi in the top left", "title Hi at the start | unread: put the title top left (it is centred)"},
+        {"add a title saying Hi in the top left", "title Hi at the start | unread: put the title in the top left (it is centred)"},
     };
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(asksOf(r.request, e.p), e.p), r.asks) << r.request;
 }

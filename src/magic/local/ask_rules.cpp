@@ -1965,9 +1965,14 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(bottom->begin, bottom->end);
         useWord(c, {"of", "the", "screen", "picture", "frame"}, bottom->end);
     }
-    if (const auto corner = find(c, {"in the corner", "in a corner", "corner", "top left", "top right", "bottom left",
-                                     "bottom right", "on the side", "on the left", "on the right"})) {
-        r.out.unread.push_back("put the title " + r.typed(c, corner->begin, corner->end) + " (it is centred)");
+    if (const auto corner = find(c, {"in the top corner", "in the bottom corner", "in the top left corner",
+                                     "in the top right corner", "in the bottom left corner", "in the bottom right corner",
+                                     "in the corner", "in a corner", "top corner", "bottom corner", "corner", "top left",
+                                     "top right", "bottom left", "bottom right", "on the side", "on the left",
+                                     "on the right"})) {
+        const std::string where = r.typed(c, corner->begin, corner->end);
+        r.out.unread.push_back("put the title " + (where.rfind("in ", 0) == 0 || where.rfind("on ", 0) == 0 ? where : "in the " + where) +
+                               " (it is centred)");
         c.use(corner->begin, corner->end);
     } else if (const auto top = find(c, {"at the top", "along the top", "across the top", "top of the screen",
                                          "top of the picture", "top of the frame", "at the top of the screen"})) {
@@ -12668,9 +12673,42 @@ void keepRemarks(Reading& r, const Objects& o, std::pair<std::size_t, std::size_
     r.previousUnreadOfShots = true;
 }
 
+// "…but not the talk", "except the photo": a piece that only leaves shots out.
+bool leavesOutAlone(const Clause& c) {
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], {"but", "and", "qfandqf"})) ++i;
+    if (i >= c.w.size() || !oneOf(c.w[i], {"not", "except", "excluding"})) return false;
+    bool named = false;
+    for (++i; i < c.w.size(); ++i) {
+        const auto t = token(c.w[i]);
+        if (t && t->kind != Token::Kind::text) named = true;
+        else if (!oneOf(c.w[i], {"the", "a", "my", "this", "that", "shot", "shots", "clip", "clips", "one", "and",
+                                 "qfandqf", "or", "nor", "please", "though", "photo", "video", "scene"}))
+            return false;
+    }
+    return named;
+}
+
 void readClause(Clause& c, Reading& r) {
     const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
     const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
+    // "Black and white on the beach and the city but not the talk": shots left out that the
+    // change just asked named none of are left out already; nothing more is asked. (One of
+    // those it named is no longer left out by it, and is read below.)
+    if (!r.out.asks.empty() && leavesOutAlone(c)) {
+        const Ask& before = r.out.asks.back();
+        const Objects left = objectsOf(c, r);
+        const auto among = [&](const Uuid& id) {
+            return std::find(before.target.files.begin(), before.target.files.end(), id) != before.target.files.end() ||
+                   std::find(before.target.clips.begin(), before.target.clips.end(), id) != before.target.clips.end();
+        };
+        if ((before.target.kind == AskTarget::Kind::files || before.target.kind == AskTarget::Kind::clips) &&
+            !before.target.except && left.picture() && std::none_of(left.pictures.begin(), left.pictures.end(), among) &&
+            std::none_of(left.clips.begin(), left.clips.end(), among)) {
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     if (readNotToDo(c, r)) return;
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
