@@ -8967,6 +8967,13 @@ bool askedOfAny(const Ask& a, const std::vector<Uuid>& shots) {
     });
 }
 
+// The library items and clips `o` names, pictures first.
+std::vector<Uuid> shotsNamed(const Objects& o) {
+    std::vector<Uuid> shots = o.pictures;
+    shots.insert(shots.end(), o.clips.begin(), o.clips.end());
+    return shots;
+}
+
 // Whether `a` and `b` are both asked of the music, of one song where both name theirs.
 bool ofTheSameMusic(const Ask& a, const Ask& b) {
     if (!a.music || !b.music || a.target.kind != AskTarget::Kind::music || b.target.kind != AskTarget::Kind::music)
@@ -12663,8 +12670,7 @@ void keepWhatIsNotToBeDone(Reading& r) {
 // Keeps the words the clause named back since `from` (unread, silent) as remarks of the shots
 // it named (Reading::remarks).
 void keepRemarks(Reading& r, const Objects& o, std::pair<std::size_t, std::size_t> from, bool colours) {
-    std::vector<Uuid> shots = o.pictures;
-    shots.insert(shots.end(), o.clips.begin(), o.clips.end());
+    const std::vector<Uuid> shots = shotsNamed(o);
     if (shots.empty() && !o.music) return;
     for (std::size_t i = from.first; i < r.out.unread.size(); ++i)
         r.remarks.push_back({r.out.unread[i], shots, r.out.asks.size(), colours});
@@ -12697,14 +12703,9 @@ void readClause(Clause& c, Reading& r) {
     // those it named is no longer left out by it, and is read below.)
     if (!r.out.asks.empty() && leavesOutAlone(c)) {
         const Ask& before = r.out.asks.back();
-        const Objects left = objectsOf(c, r);
-        const auto among = [&](const Uuid& id) {
-            return std::find(before.target.files.begin(), before.target.files.end(), id) != before.target.files.end() ||
-                   std::find(before.target.clips.begin(), before.target.clips.end(), id) != before.target.clips.end();
-        };
+        const std::vector<Uuid> shots = shotsNamed(objectsOf(c, r));
         if ((before.target.kind == AskTarget::Kind::files || before.target.kind == AskTarget::Kind::clips) &&
-            !before.target.except && left.picture() && std::none_of(left.pictures.begin(), left.pictures.end(), among) &&
-            std::none_of(left.clips.begin(), left.clips.end(), among)) {
+            !before.target.except && !shots.empty() && !askedOfAny(before, shots)) {
             c.use(0, c.w.size());
             return;
         }
