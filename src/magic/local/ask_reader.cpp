@@ -417,8 +417,9 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
             if (const auto w = words.next(); !words.hasNext()) lead = lead.mid(w.capturedEnd());
         // "A title Welcome at the start and another saying Goodbye at the end": the place said
         // before "and another" is the first title's.
-        static const QRegularExpression joined(QStringLiteral("\\b(?:and|then|plus)\\s+(?:also\\s+)?(?:another|one more)\\b"),
-                                               QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression joined(
+            QStringLiteral("\\b(?:and|then|plus)\\s+(?:also\\s+)?(?:another|one more)\\b"),
+            QRegularExpression::CaseInsensitiveOption);
         for (auto j = joined.globalMatch(lead); j.hasNext();)
             if (const auto w = j.next(); !j.hasNext()) lead = lead.mid(w.capturedEnd());
         const bool placeBefore = placeSaid.match(lead).hasMatch();
@@ -2618,10 +2619,8 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
         // after a title, are another title.
         if (!out.empty() && saysATitle(out.back()))
             if (const auto words = wordsAndPlaceAlone(c)) {
-                QString rest;
-                for (std::size_t i = *words; i < c.w.size(); ++i)
-                    rest += QString::fromStdString(c.w[i]) + (i + 1 < c.w.size() ? QStringLiteral(" ") : QString());
-                out.push_back(Clause(QStringLiteral("add a title ") + rest));
+                out.push_back(
+                    Clause(QStringLiteral("add a title ") + QString::fromStdString(c.words(*words, c.w.size()))));
                 continue;
             }
         // "Make everything warmer, but not the intro", "…, except the banner": the shots left out

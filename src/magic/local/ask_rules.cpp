@@ -1971,8 +1971,8 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                      "top right", "bottom left", "bottom right", "on the side", "on the left",
                                      "on the right"})) {
         const std::string where = r.typed(c, corner->begin, corner->end);
-        r.out.unread.push_back("put the title " + (where.rfind("in ", 0) == 0 || where.rfind("on ", 0) == 0 ? where : "in the " + where) +
-                               " (it is centred)");
+        const bool placed = where.rfind("in ", 0) == 0 || where.rfind("on ", 0) == 0;
+        r.out.unread.push_back("put the title " + (placed ? where : "in the " + where) + " (it is centred)");
         c.use(corner->begin, corner->end);
     } else if (const auto top = find(c, {"at the top", "along the top", "across the top", "top of the screen",
                                          "top of the picture", "top of the frame", "at the top of the screen"})) {
@@ -8967,6 +8967,13 @@ bool askedOfAny(const Ask& a, const std::vector<Uuid>& shots) {
     });
 }
 
+// Whether an ask of this kind changes how the picture looks: a look, the light, the colours'
+// strength, the contrast or their warmth.
+bool changesThePicture(Ask::What w) {
+    using W = Ask::What;
+    return w == W::look || w == W::exposure || w == W::saturation || w == W::contrast || w == W::warmth;
+}
+
 // The library items and clips `o` names, pictures first.
 std::vector<Uuid> shotsNamed(const Objects& o) {
     std::vector<Uuid> shots = o.pictures;
@@ -9402,8 +9409,8 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
             if (value == "every") change->value.clear();
         }
         // "I don't like the photo but keep it": found wanting, it still stays.
-        r.staying.insert(r.staying.end(), o.pictures.begin(), o.pictures.end());
-        r.staying.insert(r.staying.end(), o.clips.begin(), o.clips.end());
+        const std::vector<Uuid> kept = shotsNamed(o);
+        r.staying.insert(r.staying.end(), kept.begin(), kept.end());
         c.use(0, c.w.size());
         r.previous = o;
         return true;
@@ -14560,9 +14567,7 @@ void readClause(Clause& c, Reading& r) {
                             before.what == W::zoom || before.what == W::gain || before.what == W::reverse ||
                             before.what == W::freeze);
         const auto grade = [](const Ask& a) {
-            return (a.what == W::look || a.what == W::exposure || a.what == W::saturation || a.what == W::contrast ||
-                    a.what == W::warmth) &&
-                   a.target.kind == AskTarget::Kind::edit && !a.target.except;
+            return changesThePicture(a.what) && a.target.kind == AskTarget::Kind::edit && !a.target.except;
         };
         if (shots && std::all_of(r.out.asks.begin() + qsizetype(asksAtStart), r.out.asks.end(), grade))
             for (auto a = r.out.asks.begin() + qsizetype(asksAtStart); a != r.out.asks.end(); ++a) a->target = before.target;
@@ -14717,10 +14722,7 @@ void finish(Reading& r) {
     // is answered by the change asked of it after.
     for (const Reading::Remark& said : r.remarks) {
         const auto answers = [&](const Ask& a) {
-            using W = Ask::What;
-            if (said.colours && a.what != W::look && a.what != W::warmth && a.what != W::saturation &&
-                a.what != W::exposure && a.what != W::contrast)
-                return false;
+            if (said.colours && !changesThePicture(a.what)) return false;
             if (said.shots.empty()) return a.music.has_value();
             return askedOfAny(a, said.shots);
         };
@@ -14766,9 +14768,8 @@ void finish(Reading& r) {
         using W = Ask::What;
         for (std::size_t i = 0; i < r.out.asks.size();) {
             const Ask& a = r.out.asks[i];
-            const bool part = a.what == W::look || a.what == W::exposure || a.what == W::saturation ||
-                              a.what == W::contrast || a.what == W::warmth ||
-                              (a.what == W::keep && a.target.kind == AskTarget::Kind::files);
+            const bool part =
+                changesThePicture(a.what) || (a.what == W::keep && a.target.kind == AskTarget::Kind::files);
             if (!part) {
                 ++i;
                 continue;
@@ -14975,10 +14976,7 @@ void finish(Reading& r) {
     // as it is beside another change asked of its picture, is why that change is asked; it is
     // no grade or look of its own.
     {
-        using W = Ask::What;
-        const auto picture = [](W w) {
-            return w == W::look || w == W::exposure || w == W::saturation || w == W::contrast || w == W::warmth;
-        };
+        const auto picture = changesThePicture;
         const auto shotsOf = [](const Ask& a) {
             return a.target.kind == AskTarget::Kind::files && !a.target.except ? a.target.files : std::vector<Uuid>{};
         };

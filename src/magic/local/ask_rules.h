@@ -113,10 +113,10 @@ struct Reading {
     bool previousSaidOfShot = false;
     // The clause before named shots of the edit or the music, with no verb of its own, and all
     // that was read of it was named back ("the city is boring", "I don't like the colours of the
-    // beach", "I hate the song"): "it" in the next clause is what it named. The words named back are kept as remarks, with those
-    // shots and how many asks were read before them: a change asked of the shots after them is
-    // what the remark wanted, and it goes. A question of which way the colours should go goes
-    // only for a change of colour.
+    // beach", "I hate the song"): "it" in the next clause is what it named. The words named back
+    // are kept as remarks, with those shots and how many asks were read before them: a change
+    // asked of the shots after them is what the remark wanted, and it goes. A question of which
+    // way the colours should go goes only for a change of colour.
     bool previousUnreadOfShots = false;
     struct Remark {
         std::string words;
