@@ -778,6 +778,75 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
     }
 }
 
+// A song that stops at its own end before the edit does, asked to play on (to the end, twice,
+// longer) or said to end too early, plays again from its own start up to there, at its level;
+// a complaint of its end beside its level asked does both. Asked for where it already plays,
+// nothing changes and the note says so.
+TEST_F(LocalMusicAsksEndToEnd, ASongThatEndsBeforeTheEditPlaysOnWhenAsked) {
+    EditorModel& model = openWith(madeMedia());
+    const Uuid song = asset(model, "song.wav").id;
+    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 0–10 at −4 dB.
+    model.mutate([&](Project& p) {
+        p.clips = std::vector<Clip>{};
+        placeShot(p, asset(model, "beach.mp4"), 0, 5);
+        placeShot(p, asset(model, "city.mp4"), 5, 5);
+        placeShot(p, asset(model, "photo.png"), 10, 4);
+        placeShot(p, asset(model, "sunset.png"), 14, 4);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 10, .gainDB = -4});
+    });
+    const Project start = model.project();
+    struct Row {
+        const char* request;
+        double to;
+        bool quieter = false;
+    };
+    const std::vector<Row> rows{
+        {"let the music play till the end", 18},
+        {"keep the song going to the end", 18},
+        {"play the music twice", 18},
+        {"let the music run 3 seconds longer", 13},
+        {"the music ends too early", 18},
+        {"the song is too short", 18},
+        {"the song stops before the video does", 18},
+        {"the music runs out before the end", 18},
+        {"the music stops too soon, and turn it down a little", 18, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_EQ(plays.size(), 2u) << note;
+        EXPECT_NEAR(plays.front().start, 0, 0.05) << note;
+        EXPECT_NEAR(plays.front().end(), 10, 0.05) << "its first play whole: " << note;
+        EXPECT_NEAR(plays.back().sourceStart, 0, 1e-6) << "again from its own start: " << note;
+        EXPECT_NEAR(plays.back().end(), row.to, 0.05) << note;
+        for (const Clip& play : plays) {
+            if (row.quieter) {
+                EXPECT_LT(play.gainDB, -4.5) << "turned down too: " << note;
+            } else {
+                EXPECT_NEAR(play.gainDB, -4, 1e-6) << "at its level: " << note;
+            }
+        }
+        EXPECT_NE(note.find(QString::number(row.to, 'f', 1).toStdString() + "s"), std::string::npos)
+            << "the note says to where: " << note;
+        for (const char* wrong : {"already", "can't", "Faded"}) EXPECT_EQ(note.find(wrong), std::string::npos) << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
+    for (const char* request : {"play the music once", "the music ends too abruptly"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const auto plays = playsOf(model.project(), song);
+        ASSERT_FALSE(plays.empty()) << note;
+        EXPECT_NEAR(plays.back().end(), 10, 0.05) << "it still ends at its own end: " << note;
+        if (model.project().clips != start.clips) {
+            model.history().undo();
+            processEvents();
+        }
+    }
+}
+
 // A song asked to start at a shot moves whole: it keeps the length it played for, its end
 // moving with its start, cut only where the edit ends (and the note says so). A shot said to
 // be where it no longer starts ("instead of the beach", "not the beach") is no end of where it

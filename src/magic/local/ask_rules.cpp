@@ -5487,6 +5487,26 @@ bool songWordsOrPlace(const Clause& c, const Reading& r) {
     return false;
 }
 
+// "The music ends too early", "the song stops before the video does", "the song is too short",
+// "the music runs out before the end": a song said to end before it should. Its start said
+// too early is a move, an end said too sudden a fade, and the edit said too short for it no
+// complaint of the song.
+bool songEndsTooEarly(const Clause& c) {
+    const bool endSaid = has(c, {"ends", "end", "ending", "stops", "stop", "finishes", "finish", "runs out",
+                                 "run out", "cuts out", "dies", "goes quiet", "goes silent", "is over"},
+                             true);
+    return ((endSaid && has(c, {"too early", "too soon", "early", "before the end", "before the video",
+                                "before the edit", "before the picture", "before the last shot", "before the film"},
+                            true)) ||
+            has(c, {"too short", "not long enough", "isn't long enough", "is not long enough",
+                    "doesn't last long enough", "does not last long enough", "doesn't last", "does not last",
+                    "runs out", "run out"},
+                true)) &&
+           !has(c, {"start*", "begin*", "come in", "comes in", "kick* in", "fade*", "shorter", "cut", "trim",
+                    "video is", "edit is", "film is"},
+                true);
+}
+
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The song's own opening cut read the whole clause: its "at the start" is the song's.
     if (!r.out.asks.empty() && r.out.asks.back().music && r.out.asks.back().music->op == MusicAsk::Op::head &&
@@ -5621,6 +5641,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         MusicAsk m;
         m.op = MusicAsk::Op::add;
         m.song = now.song;
+        // Asked to reach further than it plays now, it plays again where its own end comes first.
+        if (to > now.to + 0.05) m.loop = true;
         a.music = m;
         c.use(0, c.w.size());
         r.out.asks.push_back(std::move(a));
@@ -5716,6 +5738,18 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             songTo(*now, to);
             r.out.asks.back().music->loop = true;
             return true;
+        }
+    // "The music ends too early", "the song is too short": the song playing goes on to the
+    // edit's end.
+    if (songEndsTooEarly(c) && !o.picture())
+        if (const auto now = playingNow()) {
+            const auto [first, last] = editEnds();
+            if (now->to >= last - 0.05) {
+                r.out.unread.push_back(r.typed(c) + " (the song already plays to the end of the edit)");
+                c.use(0, c.w.size());
+                return true;
+            }
+            return songTo(*now, last);
         }
     // "Let the music play till the end", "keep the song going to the end", "the music should
     // run right to the end", "let the song run to the last shot", "the music should last the
@@ -8948,8 +8982,11 @@ bool complaintOfItsThings(const Clause& c, const Hit& complaint) {
 // mending it wants instead.
 bool onlyComplains(const Ask& a) {
     const bool songOut = a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::remove;
-    if (a.what != Ask::What::remove && !songOut) return false;
     const Clause said(QString::fromStdString(a.words));
+    // The song said to end too early plays on, unless the request says what to do with it.
+    if (a.what == Ask::What::music && a.music && a.music->op == MusicAsk::Op::add && songEndsTooEarly(said))
+        return true;
+    if (a.what != Ask::What::remove && !songOut) return false;
     return has(said, {"don't like", "dont like", "do not like", "hate", "no good", "not good", "bad"}, true) &&
            !has(said, {"remove", "delete", "take out", "take it out", "take them out", "take", "get rid of", "cut",
                        "drop", "lose", "ditch", "kill", "skip", "leave out", "exclude", "scrap", "trash", "erase",
@@ -15008,9 +15045,14 @@ void finish(Reading& r) {
             if (askedOfAny(a, r.staying)) return false;
             std::vector<Uuid> shots = a.target.files;
             shots.insert(shots.end(), a.target.clips.begin(), a.target.clips.end());
+            // A song said to end too early still plays on beside its level or fade asked; only
+            // another say in what plays there ("…, swap it") answers it.
+            const bool endsEarly = a.music && a.music->op == MusicAsk::Op::add;
             return !std::any_of(all.begin(), all.end(), [&](const Ask& b) {
                 return !onlyComplains(b) && b.words != a.words &&
-                       (a.music ? ofTheSameMusic(a, b) : askedOfAny(b, shots));
+                       (a.music ? ofTheSameMusic(a, b) && (!endsEarly || (b.music->op != MusicAsk::Op::level &&
+                                                                          b.music->op != MusicAsk::Op::fade))
+                                : askedOfAny(b, shots));
             });
         });
     }

@@ -704,10 +704,12 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 const double wasLong = e0 - s0;
                 const bool whole = m.keepLength && any;
                 if (whole) bed.end = std::min({bed.end, bed.start + wasLong, toEnd});
-                if (!any || (std::abs(s0 - bed.start) < 0.05 && e0 >= toEnd - 0.05 && e0 <= bed.end + 0.05))
+                const auto already = [&] {
                     return Outcome::saying(m.loop == false  ? item.name + " already plays once, to its own end."
                                            : m.loop == true ? item.name + " already plays on to the end."
                                                             : item.name + " is already " + (part ? "there." : "under the edit."));
+                };
+                if (!any) return already();
                 // Moved, it keeps the mix it had: its level, and the shots' own sound lowered
                 // under it only where it lowered the shots it played under before.
                 std::optional<Clip> firstPlay;
@@ -728,10 +730,16 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                 if (m.loop == true) bed.endsAtItsEnd = false;
                 const MusicBed::Laid laid = MusicBed::lay(work, bed);
                 if (laid.pieces.empty()) return Outcome::saying(item.name + " is already under the edit.");
+                // Laid again, it would play just where it plays now. A song that stops at its own
+                // end before the stretch asked is no such song when laying it plays it again.
+                const bool sameStart = std::abs(laid.pieces.front().start - s0) < 0.05;
+                if (sameStart && std::abs(laid.pieces.back().end() - e0) < 0.05) return already();
                 std::vector<MagicEdit> edits = lifted.edits;
                 for (const MagicEdit& e : laid.edits()) edits.push_back(e);
-                // Asked to end sooner where it starts: it ends there, fading out.
-                const bool ended = std::abs(laid.pieces.front().start - s0) < 0.05 && laid.pieces.back().end() < e0 - 0.05;
+                // Asked to end sooner where it starts: it ends there, fading out; asked to go on,
+                // it plays on from where it ended.
+                const bool ended = sameStart && laid.pieces.back().end() < e0 - 0.05;
+                const bool goesOn = sameStart && laid.pieces.back().end() > e0 + 0.05;
                 std::string length;
                 if (whole) {
                     const double now = laid.pieces.back().end() - laid.pieces.front().start;
@@ -741,9 +749,11 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
                                  : format(", %.1fs of its %.1fs, because the song itself ends there", now, wasLong);
                 }
                 return planned(project, edits,
-                               (ended ? format("Ended %s at %.1fs, fading out there (it played on to %.1fs)", item.name.c_str(),
-                                               laid.pieces.back().end(), e0)
-                                      : format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(),
+                               (ended    ? format("Ended %s at %.1fs, fading out there (it played on to %.1fs)",
+                                                  item.name.c_str(), laid.pieces.back().end(), e0)
+                                : goesOn ? format("Let %s play on to %.1fs (it ended at %.1fs)", item.name.c_str(),
+                                                  laid.pieces.back().end(), e0)
+                                         : format("Moved %s from %.1fs–%.1fs to play from %.1fs to %.1fs", item.name.c_str(),
                                                s0, e0, laid.pieces.front().start, laid.pieces.back().end())) +
                                    length +
                                    (laid.pieces.size() > 1 ? ", played " + std::to_string(laid.pieces.size()) + " times" : "") +
