@@ -2300,6 +2300,36 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
         EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A shot said to be louder, darker, longer or slower than the rest is said to be too much so:
+// it goes the other way, by as much as the words say, and the shots it is set against are left
+// as they are. Asked for ("make the city louder than the rest") it goes that way; set against a
+// measure ("longer than 30 seconds") it is a length said as it is.
+TEST(AskReader, AShotSaidToStandApartFromTheRestGoesTheOtherWay) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    for (const Row& r : std::vector<Row>{
+             {"the city is louder than the rest", "gain -6 on city.mp4"},
+             {"the city sounds way louder than everything else", "gain -10 on city.mp4"},
+             {"the talk's much quieter than the other clips", "gain +10 on talk.mp4"},
+             {"the beach is louder than the talk", "gain -6 on beach.mp4"},
+             {"the city is brighter than the others", "exposure -0.5 on city.mp4"},
+             {"the photo looks darker than the other shots", "exposure +0.5 on photo.png"},
+             {"the beach looks warmer than the city", "warmth -20 on beach.mp4"},
+             {"the city is longer than the others", "length x0.75 on city.mp4"},
+             {"the talk is a bit longer than the rest", "length x0.9 a bit on talk.mp4"},
+             {"the photo is shorter than the other clips", "length x1.25 on photo.png"},
+             {"the beach is faster than the other shots", "speed =0.75 a bit on beach.mp4"},
+             {"make the city louder than the rest", "gain +6 on city.mp4"},
+             {"the city should be brighter than the others", "exposure +0.5 on city.mp4"},
+         })
+        EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+    EXPECT_NE(lib.described("the city clip is longer than 30 seconds").find("says how long it is now"),
+              std::string::npos);
+}
+
 // "Make it pop", "make it better" mend what the request said was wrong before them; said
 // beside asks that only do what they say, they mend nothing and are never dropped unsaid: a
 // better edit of the whole when said first, a shot's colours when "it" is a shot, else named back.

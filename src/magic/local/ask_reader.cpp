@@ -2521,8 +2521,64 @@ bool playsOnAfter(const Clause& c) {
                true);
 }
 
+// "The city is louder than the rest", "the photo looks much darker than the other shots", "the
+// talk's a bit longer than the others": a shot said to stand apart from the rest is said to be
+// too much so, and the rest it is set against is no shot to change. Read as "the city is too
+// loud", "the photo looks way too dark", "the talk's a bit too long"; nil where the clause says
+// no such thing.
+std::optional<Clause> comparedWithTheRest(const Clause& c) {
+    static const std::map<std::string, std::string, std::less<>> plain{
+        {"louder", "loud"},     {"quieter", "quiet"},   {"noisier", "noisy"},  {"brighter", "bright"},
+        {"darker", "dark"},     {"dimmer", "dim"},      {"warmer", "warm"},    {"colder", "cold"},
+        {"cooler", "cool"},     {"bluer", "blue"},      {"redder", "red"},     {"yellower", "yellow"},
+        {"greener", "green"},   {"longer", "long"},     {"shorter", "short"},  {"slower", "slow"},
+        {"faster", "fast"},     {"quicker", "fast"},    {"grainier", "grainy"}};
+    for (std::size_t i = 1; i + 1 < c.w.size(); ++i) {
+        const auto base = plain.find(c.w[i]);
+        if (base == plain.end() || c.w[i + 1] != "than") continue;
+        // How much, said before it.
+        std::size_t k = i;
+        std::string much = "too";
+        while (k > 0 && oneOf(c.w[k - 1], {"much", "way", "far", "lot", "lots", "a", "bit", "little", "slightly",
+                                           "kinda", "kind", "of", "somewhat", "even", "so", "quite", "rather"})) {
+            if (oneOf(c.w[k - 1], {"much", "way", "far", "lot", "lots"})) much = "way too";
+            else if (much == "too" && oneOf(c.w[k - 1], {"bit", "little", "slightly", "kinda", "kind", "somewhat"}))
+                much = "a bit too";
+            --k;
+        }
+        // Said as it is: "is", "looks", "sounds", "'s".
+        if (k == 0 || !(oneOf(c.w[k - 1], {"is", "are", "was", "were", "looks", "look", "sounds", "sound", "seems",
+                                            "seem", "feels", "feel", "gets", "s", "'s"}) ||
+                        c.w[k - 1].ends_with("'s")))
+            continue;
+        // The rest it is set against: the shots named or said as the others, to the end of that.
+        std::size_t end = i + 2;
+        while (end < c.w.size() && (token(c.w[end]) || oneOf(c.w[end], {"the", "rest", "others", "other", "clip",
+                                                                         "clips", "shot", "shots", "ones", "one",
+                                                                         "everything", "else", "all", "of", "them",
+                                                                         "anything", "any", "thing", "things", "video",
+                                                                         "footage", "qfandqf", "and", "it", "bits",
+                                                                         "parts", "part"})))
+            ++end;
+        // "Longer than 30 seconds", "louder than the 10 dB asked": a measure, no shots.
+        const auto measure = [&](std::size_t at) {
+            return at < c.w.size() && (std::isdigit(static_cast<unsigned char>(c.w[at][0])) ||
+                                       oneOf(c.w[at], {"a", "an", "one", "two", "three", "four", "five", "ten", "half",
+                                                       "second", "seconds", "minute", "minutes", "usual", "before",
+                                                       "normal", "i", "we", "you", "it's", "its", "that", "this"}));
+        };
+        if (end == i + 2 || measure(i + 2) || measure(end)) continue;
+        const std::string rest = c.words(end, c.w.size());
+        return Clause(QString::fromStdString(c.words(0, k) + " " + much + " " + base->second +
+                                             (rest.empty() ? "" : " " + rest)));
+    }
+    return std::nullopt;
+}
+
 std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     std::vector<Clause> out = clausesOf(text, project);
+    for (Clause& c : out)
+        if (auto said = comparedWithTheRest(c)) c = std::move(*said);
     // "The song drops out after the kites, keep it going", "the music cuts out and then comes
     // back, fix it": the music stopping and what is said of it after are one complaint of a
     // break in it, read together.
