@@ -148,6 +148,20 @@ TEST(LocalPointedTest, RangeLooksAndSpeeds) {
     ASSERT_EQ(slowed.size(), 3u);
     EXPECT_NEAR(slowed[1].speed, 0.05, 1e-9);  // clamped when applied
     EXPECT_EQ(slowed[0].id, c.id);
+
+    // A stretch where only a photo plays has no speed: nothing is cut or slowed, and the note
+    // says so; beside a look asked of it, the look is given and the speed said not changed.
+    Edit stills;
+    const auto photo = stills.media("photo.png", MediaKind::image, 0);
+    stills.shot(photo, 0, 6);
+    const auto still = handled("slow down the range", stills.p, ptr);
+    EXPECT_FALSE(still.plan);
+    EXPECT_EQ(still.said, "Nothing from 2.0s to 5.0s plays at a speed (only a photo, a title or a solid is there), "
+                          "so no speed was changed.");
+    const auto both = handled("slow down the range and make it black and white", stills.p, ptr);
+    ASSERT_TRUE(both.plan);
+    EXPECT_NE(both.said.find("no speed was changed"), std::string::npos) << both.said;
+    for (const Clip& k : applied(both).clips) EXPECT_DOUBLE_EQ(k.speed, 1);
 }
 
 TEST(LocalPointedTest, KeepingAndTakingOutTheRange) {

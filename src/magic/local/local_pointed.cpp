@@ -665,7 +665,14 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
         std::vector<MagicEdit> edits{MagicEdit::change(std::nullopt, "Cut at range",
                                                        [start, end](Project& p) { Steps::cutAtRange(p, start, end); })};
         std::vector<std::string> parts;
-        if (w.speed) {
+        // Only photos, titles and solids there: nothing in the stretch plays at a speed.
+        const bool timed = std::any_of(cut.clips.begin(), cut.clips.end(),
+                                       [&](const Clip& c) { return inside.contains(c.id) && c.playsSource(); });
+        const std::string noSpeed = w.speed && !timed ? "Nothing from " + label +
+                                                             " plays at a speed (only a photo, a title or a solid "
+                                                             "is there), so no speed was changed"
+                                                       : std::string();
+        if (w.speed && timed) {
             const double speed = *w.speed;
             edits.push_back(MagicEdit::change(std::nullopt, format("Speed ×%g", speed), [start, end, speed](Project& p) {
                 Steps::rangeSpeed(p, start, end, speed);
@@ -725,8 +732,9 @@ Outcome rangeBranch(const std::optional<std::pair<double, double>>& span, const 
                       format("gave %s %s contrast (%+g)", label.c_str(), *w.contrast > 0 ? "more" : "less",
                              *w.contrast));
         }
-        if (parts.empty()) return Outcome::saying(label + " already looks like that.");
-        return planned(project, edits, capitalised(joined(parts, " and ")) + ".");
+        if (parts.empty()) return Outcome::saying(noSpeed.empty() ? label + " already looks like that." : noSpeed + ".");
+        return planned(project, edits,
+                       capitalised(joined(parts, " and ")) + "." + (noSpeed.empty() ? "" : " " + noSpeed + "."));
     }
     return planned(project,
                    {MagicEdit::change(std::nullopt, "Remove range",
