@@ -74,6 +74,10 @@ struct Call {
     // Reports that the call still works while it waits; empty when the
     // agent asked for no progress.
     MCPTools::Progress progress;
+    // Runs the tool's branch again: its edits are built anew, in their turn,
+    // when another change landed on the project after the branch read it.
+    std::function<void()> build;
+    mutable bool rebuilt = false;
 
     // "Agent" when the call came through no session.
     std::string who() const { return client ? client->name : std::string("Agent"); }

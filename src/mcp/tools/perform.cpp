@@ -145,8 +145,20 @@ void perform(std::vector<MagicEdit> edits, const CallPtr& call, std::function<vo
     }
     // The timeline moves to the edits and the cursor leaves its parking
     // place when their turn comes, not while another agent's show plays.
-    boundedTurn(call, *model, [call, edits = std::move(edits), then = std::move(then)](EditorModel* m) mutable {
+    boundedTurn(call, *model, [call, builtOn = model->project(), edits = std::move(edits),
+                               then = std::move(then)](EditorModel* m) mutable {
         if (!m) return then();
+        // Another call's change (or the person's) landed between this call's
+        // reading of the project and its turn, so its checks and its edits'
+        // times hold for a project that is gone: the tool checks and builds
+        // again on the project as it is now, still in this turn, and answers
+        // from that. (Two agents moving and trimming one clip at once would
+        // otherwise give it an end before its start.)
+        if (call->build && !call->rebuilt && !(m->project() == builtOn)) {
+            call->rebuilt = true;
+            call->build();
+            return;
+        }
         reveal(edits, *m);
         const QString who = QString::fromStdString(call->who());
         MagicShow::Performer performer;

@@ -179,6 +179,9 @@ void ToolSet::call(const std::string& name, const Json& arguments, EditorModel* 
         call->fail("Quillframe isn't ready yet.");
         return;
     }
+    call->build = [weak = std::weak_ptr<Call>(call), run = *branch] {
+        if (const auto again = weak.lock()) run(again);
+    };
     (*branch)(call);
 }
 

@@ -4,6 +4,8 @@
 // as its own undo step, and its answer describes the project as it stands.
 // Times past any sensible bound are refused before anything moves.
 
+#include <set>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
@@ -140,6 +142,55 @@ TEST_F(TurnsTest, TimesPastADayAreRefusedAndNothingMoves) {
     // A day itself is still a time.
     EXPECT_EQ(call("playback", {{"action", "seek"}, {"time", 86'400}}).content,
               MCPTools::text("Playhead at 86400.000s, paused."));
+}
+
+// Calls asked while another change works each read the project when asked, and their turns
+// come later: each is checked and built again on the project its turn finds, when a change
+// landed in between. A move and a trim of one clip asked together never leave it ending before
+// it starts, and solids asked together never land on one another.
+TEST_F(TurnsTest, CallsAskedTogetherBuildOnWhatLandedBeforeTheirTurn) {
+    Project p;  // a 2 s solid on V1
+    Clip solid;
+    solid.kind = ClipKind::solid;
+    solid.trackID = p.videoTracks[0].id;
+    solid.duration = 2;
+    p.clips.push_back(solid);
+    setProject(p);
+    const std::string id = solid.id.toString();
+
+    MagicState::shared().setBusy(true);
+    start("move_clip", {{"clip_id", id}, {"start", 40}});  // 0
+    start("trim_clip", {{"clip_id", id}, {"end", 18}});    // 1: its end now before its start
+    for (int i = 0; i < 3; ++i) start("add_solid", {{"duration", 2}});  // 2, 3, 4
+    QDeadlineTimer quiet(300);
+    while (!quiet.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(outcomes.empty()) << "nothing answers while Magic works";
+    MagicState::shared().setBusy(false);
+    waitFor(asked.size(), 20'000);
+    ASSERT_EQ(outcomes.size(), asked.size());
+
+    const Project after = model().project();
+    const auto moved = after.clip(solid.id);
+    ASSERT_TRUE(moved);
+    EXPECT_DOUBLE_EQ(moved->start, 40);
+    EXPECT_DOUBLE_EQ(moved->duration, 2);
+    EXPECT_EQ(textOf(1), "failed: That would leave the clip with no length.");
+    std::set<Uuid> tracks;
+    for (std::size_t i : {2u, 3u, 4u}) {
+        const Json added = Json::parse(textOf(i));
+        ASSERT_EQ(added.size(), 1u) << "the answer names the solid placed: " << added.dump();
+        const auto placed = after.clip(*Uuid::parse(added[0]["id"].get<std::string>()));
+        ASSERT_TRUE(placed) << "each solid answered is in the project";
+        tracks.insert(placed->trackID);
+    }
+    EXPECT_EQ(tracks.size(), 3u) << "each on a track that was free where it goes";
+    for (const Clip& a : after.clips) {
+        EXPECT_GT(a.duration, 0);
+        for (const Clip& b : after.clips) {
+            if (a.id == b.id || a.trackID != b.trackID) continue;
+            EXPECT_TRUE(a.end() <= b.start + 1e-9 || b.end() <= a.start + 1e-9) << "clips on one track overlap";
+        }
+    }
 }
 
 // A call behind a Local run that outlasts the bound is answered with "still
