@@ -85,12 +85,13 @@ void importMedia(const CallPtr& call) {
         if (!missing.empty()) throw MCPToolError{"No file at " + missing};
         // The editor's import starts nothing for no paths and would never report.
         if (paths.isEmpty()) return json({{"imported", Json::array()}, {"failed", 0}});
-        const auto entries = static_cast<long long>(paths.size());
-        importThen(call, paths, [call, entries](LibraryUpkeep::ImportReport report) {
+        importThen(call, paths, [call](LibraryUpkeep::ImportReport report) {
             Json imported = Json::array();
             for (const MediaAsset& a : report.assets) imported.push_back(assetJSON(a));
+            // The files and folders that brought nothing in: a folder's files count one by one,
+            // so a folder that brings in all it holds failed nothing.
             Json reply = {{"imported", imported},
-                          {"failed", entries - static_cast<long long>(report.assets.size())}};
+                          {"failed", static_cast<long long>(report.failed.size() + report.emptyFolders.size())}};
             if (Json failures = failuresJSON(report); !failures.empty()) reply["failures"] = std::move(failures);
             call->answer(json(reply));
         });

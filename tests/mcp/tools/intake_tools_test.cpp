@@ -52,8 +52,15 @@ TEST_F(IntakeToolsTest, ImportBringsInFilesAndFoldersAndCountsWhatFailed) {
     media(fx.ntsc(), "Trip/Day 2/c.mp4");
     const Json folder = reply("import_media", {{"paths", {dir.str("Trip")}}});
     ASSERT_EQ(folder["imported"].size(), 3u) << folder.dump();
-    EXPECT_EQ(folder["failed"], -2) << "a folder is one entry however many files it brings";
+    EXPECT_EQ(folder["failed"], 0) << "a folder that brings in all it holds failed nothing";
     EXPECT_EQ(model().project().assets.size(), 3u);
+    // A file of a folder that doesn't come in counts one, however many others do.
+    media(fx.prores(), "Later/f.mov");
+    media(fx.h264(), "Later/g.mp4");
+    media(fx.garbage(), "Later/h.mp4");
+    const Json some = reply("import_media", {{"paths", {dir.str("Later")}}});
+    ASSERT_EQ(some["imported"].size(), 2u) << some.dump();
+    EXPECT_EQ(some["failed"], 1) << some.dump();
 
     const std::string good = media(fx.prores(), "d.mov");
     const std::string bad = media(fx.garbage(), "e.mp4");
