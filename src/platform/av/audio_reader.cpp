@@ -1,5 +1,6 @@
 #include "platform/av/audio_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -43,6 +44,11 @@ struct AudioReader::Impl {
     std::int64_t produced = 0;
     std::int64_t startFrame = 0;   // range start in output frames
     std::int64_t endFrame = 0;     // range end in output frames (INT64_MAX: open)
+    // Where the stream's timestamps jump past the samples so far (a stretch of
+    // the file lost or left out), the silence still owed before the decoded
+    // frame held in `frame` is converted.
+    std::int64_t owedSilence = 0;
+    bool frameHeld = false;
 
     ~Impl() {
         av_channel_layout_uninit(&inLayout);
@@ -73,6 +79,10 @@ struct AudioReader::Impl {
             av_channel_layout_uninit(&outLayout);
             return false;
         }
+        // Mixed down (5.1 to stereo): each output channel is a sum of several,
+        // which the resampler's own matrix lets go past full scale (a loud 5.1
+        // film clipped on export); scaled so no sum can.
+        if (inLayout.nb_channels > settings.channels) av_opt_set_double(raw, "rematrix_maxval", 1.0, 0);
         // One channel in: every output channel carries it at full level.
         if (inLayout.nb_channels == 1 && settings.channels > 1) {
             std::vector<double> matrix(settings.channels, 1.0);
@@ -124,6 +134,38 @@ struct AudioReader::Impl {
         }
         convertBlock(in, out, swr_get_out_samples(swr.get(), in->nb_samples));
     }
+
+    // Appends up to `most` frames of the silence owed, trimmed to the range.
+    void silence(AudioBuffer& out, std::int64_t most) {
+        const std::int64_t n = std::min(owedSilence, most);
+        owedSilence -= n;
+        std::int64_t first = produced, last = produced + n;
+        produced = last;
+        std::int64_t from = std::max(first, startFrame), to = std::min(last, endFrame);
+        if (to <= from) return;
+        std::size_t frameBytes = static_cast<std::size_t>(settings.channels) * bytesPerSample;
+        if (out.frames == 0) out.pts = origin + static_cast<double>(from) / settings.sampleRate;
+        out.data.insert(out.data.end(), static_cast<std::size_t>(to - from) * frameBytes, std::uint8_t{0});
+        out.frames += static_cast<int>(to - from);
+    }
+
+    // The samples missing before decoded frame `f`, by its timestamp against
+    // the samples produced and those the resampler still holds: none for the
+    // jitter of timestamps rounded by the container, nor for frames that
+    // overlap (those play on where the last one ended).
+    std::int64_t missingBefore(const AVFrame* f) const {
+        const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
+        if (pts == AV_NOPTS_VALUE || f->sample_rate <= 0) return 0;
+        const double rate = settings.sampleRate;
+        const double at = (seconds(pts, stream->time_base) - origin) * rate;
+        const double next = static_cast<double>(produced) + static_cast<double>(swr_get_delay(swr.get(), settings.sampleRate));
+        const double length = f->nb_samples * rate / f->sample_rate;
+        const double gap = at - next;
+        if (!(gap > std::max(kLeastGap * rate, 0.5 * length))) return 0;
+        return static_cast<std::int64_t>(std::llround(std::min(gap, kLongestGap * rate)));
+    }
+    // Shorter breaks are the container's rounding; longer ones are held to this.
+    static constexpr double kLeastGap = 0.01, kLongestGap = 6 * 3600.0;
 
     void convertBlock(const AVFrame* in, AudioBuffer& out, int capacity) {
         int inSamples = in ? in->nb_samples : 0;
@@ -188,6 +230,19 @@ bool AudioReader::next(AudioBuffer& out) {
     out.format = impl_->settings.format;
     auto& s = *impl_;
     while (status_.load() == ReaderStatus::reading && out.frames == 0) {
+        // A second of the silence owed at a time, then the frame after it.
+        if (s.owedSilence > 0) {
+            s.silence(out, s.settings.sampleRate);
+            if (s.produced >= s.endFrame) s.done = true;
+            continue;
+        }
+        if (s.frameHeld) {
+            s.frameHeld = false;
+            s.convert(s.frame.get(), out);
+            av_frame_unref(s.frame.get());
+            if (s.produced >= s.endFrame) s.done = true;
+            continue;
+        }
         if (s.done) {
             status_.store(s.failed ? ReaderStatus::failed : ReaderStatus::completed);
             break;
@@ -208,7 +263,16 @@ bool AudioReader::next(AudioBuffer& out) {
             s.done = true;
             continue;
         }
-        if (!s.haveOrigin) {
+        if (s.haveOrigin) {
+            // Samples are placed by count from the first one's time, and by the
+            // timestamps where those jump ahead: sound after a lost stretch stays
+            // with its picture.
+            if (const std::int64_t missing = s.missingBefore(f); missing > 0) {
+                s.owedSilence = missing;
+                s.frameHeld = true;
+                continue;
+            }
+        } else {
             // Output frames are counted from the first decoded sample's time.
             int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
             s.origin = pts != AV_NOPTS_VALUE ? seconds(pts, s.stream->time_base) : 0;
