@@ -12,6 +12,8 @@ PACKAGES=(
   # QAudioSink plays through PulseAudio; without a server the null output stands in.
   libqt6multimedia6 libpulse0
   libqt6opengl6-dev
+  # Qt reads TIFF, WebP and the other photo formats a camera or phone writes through these.
+  qt6-image-formats-plugins
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev
   ffmpeg
   # The export benchmark renders the same edit with melt as its peer.

@@ -103,6 +103,23 @@ TEST_F(ImportOne, StillsAreMeasuredUprightAndDecodedOffTheMainThread) {
     EXPECT_FALSE(import(fake));
 }
 
+// Photos as cameras, phones and other programs write them (here by ffmpeg) are stills, never
+// one-frame movies.
+TEST_F(ImportOne, TiffAndWebpPhotosAreStills) {
+    for (const char* name : {"photo.tiff", "photo.webp", "photo.bmp"}) {
+        SCOPED_TRACE(name);
+        const QString made = media.make(name, {"-f", "lavfi", "-i", "testsrc2=s=48x32:d=1", "-frames:v", "1"});
+        ASSERT_FALSE(made.isEmpty());
+        auto still = import(made);
+        ASSERT_TRUE(still);
+        EXPECT_EQ(still->kind, MediaKind::image);
+        EXPECT_EQ(still->width, 48);
+        EXPECT_EQ(still->height, 32);
+        EXPECT_EQ(still->duration, 0);
+        EXPECT_TRUE(waitUntil([&] { return store.still(still->id) != nullptr; }));
+    }
+}
+
 TEST_F(ImportOne, AStillBeingImportedIsOpeningNeverOfflineUntilItsDecodeFails) {
     QImage picture(400, 300, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);
