@@ -36,6 +36,7 @@
 #include "platform/core/version.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
+#include "source/gate/playback_gate.h"
 #include "ui/export/export_sheet.h"
 #include "ui/export/preview_player.h"
 
@@ -190,6 +191,9 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->confirmQuit = [&workspace] { return workspace.confirmQuit(); };
     delegate_->autosaveAll = [&workspace] { workspace.autosaveAll(); };
     delegate_->beforeQuit = [this] {
+        // The background work the process finishes as it ends may be parked
+        // behind a viewer or an export that will never end now.
+        PlaybackGate::openForGood();
         if (channel_) channel_->close();
         if (main_) rememberWindowFrame(*main_, Defaults::shared());
     };

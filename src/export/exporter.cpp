@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
 #include <utility>
 
@@ -50,8 +51,13 @@ struct Exporter::SetUp {
 Exporter::Exporter(QObject* parent) : QObject(parent) {}
 
 Exporter::~Exporter() {
-    // A job still writing is stopped; it removes its partial file itself.
-    if (job_) job_->cancel();
+    // A job still writing is stopped. It removes its partial file itself when
+    // it ends, which the end of the process may not wait for: the file goes now.
+    if (job_) {
+        job_->cancel();
+        std::error_code ignored;
+        if (!job_->partialPath().empty()) std::filesystem::remove(job_->partialPath(), ignored);
+    }
     if (setUp_) {
         std::unique_lock hold(setUp_->lock);
         setUp_->abandoned = true;

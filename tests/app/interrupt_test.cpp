@@ -301,5 +301,47 @@ TEST(InterruptTest, TheAppWritesEveryTabBeforeASignalEndsIt) {
     }
 }
 
+// A signal while the app exports, with the film strips and scrub frames of a file it has not seen
+// before waiting behind the export, ends it as a quit does: at once, the export cancelled and its
+// partial file gone with it.
+TEST(InterruptTest, ASignalWhileTheAppExportsEndsItAndTakesThePartialFile) {
+    const QString source = MediaFixtures::shared().make(
+        "interrupt-hd-minute.mp4", {"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60", "-c:v",
+                                    "libx264", "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(source.isEmpty());
+    TempDir dir;
+    Project project;
+    project.settingsLocked = true;
+    const MediaAsset asset = assetFor(source, "minute");
+    project.assets.push_back(asset);
+    project.clips.push_back(Clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                 .assetID = asset.id, .start = 0, .duration = asset.duration, .sourceStart = 0});
+    const QString projectPath = dir.file("work/edit.room");
+    writeFile(projectPath, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+    const auto partials = [&] { return everythingIn(dir.file("work")).filter(QRegularExpression("\\.part-")); };
+
+    RunningApp app(dir, {projectPath});
+    ASSERT_TRUE(app.answers());
+    ASSERT_TRUE(app.libraryShows("minute"));
+    ASSERT_TRUE(askApp(*app.port, "export").has_value());
+    // A tenth written: the export is under way, and what waits behind it is parked.
+    const auto progress = [&]() -> double {
+        const auto answer = askApp(*app.port, "export_status");
+        if (!answer) return 0;
+        const Json result = Json::parse(*answer, nullptr, false);
+        if (!result.is_object() || !result.contains("content")) return 0;
+        const Json status = Json::parse(result["content"][0].value("text", ""), nullptr, false);
+        if (!status.is_object() || !status.contains("exports") || status["exports"].empty()) return 0;
+        return status["exports"][0].value("progress", 0.0);
+    };
+    ASSERT_TRUE(waitFor(app.process, [&] { return progress() >= 0.1; })) << "the export gets under way";
+    ASSERT_FALSE(partials().isEmpty()) << "the export writes beside the project";
+    ASSERT_EQ(::kill(static_cast<pid_t>(app.process.processId()), SIGTERM), 0);
+    ASSERT_TRUE(app.process.waitForFinished(120'000)) << "the app ends";
+    EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.process.exitCode(), 0);
+    EXPECT_TRUE(partials().isEmpty()) << partials().join(", ").toStdString();
+}
+
 }  // namespace
 }  // namespace qf::test

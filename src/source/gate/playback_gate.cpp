@@ -17,6 +17,7 @@ struct State {
     std::mutex lock;
     long long activePlayers = 0;
     std::vector<std::function<void()>> waiters;
+    bool openForGood = false;
     std::function<void()> betweenChecks;  // tests only
 };
 
@@ -45,18 +46,29 @@ void PlaybackGate::endPlayback() {
     for (auto& resume : resumed) resume();
 }
 
+void PlaybackGate::openForGood() {
+    State& s = state();
+    std::vector<std::function<void()>> resumed;
+    {
+        std::lock_guard l(s.lock);
+        s.openForGood = true;
+        resumed.swap(s.waiters);
+    }
+    for (auto& resume : resumed) resume();
+}
+
 bool PlaybackGate::park(std::function<void()> resume) {
     State& s = state();
     std::function<void()> hook;
     {
         std::lock_guard l(s.lock);
-        if (s.activePlayers < 1) return true;  // nothing plays: no parking
+        if (s.activePlayers < 1 || s.openForGood) return true;  // nothing plays: no parking
         hook = s.betweenChecks;
     }
     if (hook) hook();
     std::lock_guard l(s.lock);
     // Second look: playback may have ended since the first one.
-    if (s.activePlayers == 0) return true;
+    if (s.activePlayers == 0 || s.openForGood) return true;
     s.waiters.push_back(std::move(resume));
     return false;
 }

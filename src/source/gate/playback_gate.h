@@ -26,6 +26,11 @@ struct PlaybackGate {
     // gone by then).
     static void waitUntilIdle(QObject* context, std::function<void()> then);
 
+    // For the end of the process: resumes every parked worker and lets every
+    // later one through at once, whatever still plays or exports, so the
+    // background work the process waits for as it ends can finish.
+    static void openForGood();
+
     // The count of registrations and of parked workers.
     static long long activePlayers();
     static std::size_t waiterCount();

@@ -171,3 +171,26 @@ TEST(BlockingWork, HandsTheResultToTheContextsThread) {
     EXPECT_NE(ranOn, std::this_thread::get_id());
     EXPECT_EQ(deliveredOn, std::this_thread::get_id());
 }
+
+// At the end of the process every parked worker goes on and later ones pass at once, while an
+// export or a viewer still holds the gate: the work the process waits for as it ends finishes.
+// (Last in this file: the gate stays open for the rest of the process.)
+TEST_F(Gate, OpenedForGoodItLetsEveryWorkerThroughWhateverStillPlays) {
+    PlaybackGate::beginPlayback();
+    std::atomic<int> through{0};
+    std::thread parked([&] {
+        PlaybackGate::waitUntilIdle();
+        ++through;
+    });
+    while (PlaybackGate::waiterCount() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    PlaybackGate::openForGood();
+    parked.join();
+    EXPECT_EQ(through.load(), 1);
+    EXPECT_EQ(PlaybackGate::activePlayers(), 1) << "the registration itself stays";
+    PlaybackGate::waitUntilIdle();  // does not block
+    QObject context;
+    bool ran = false;
+    PlaybackGate::waitUntilIdle(&context, [&] { ran = true; });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(PlaybackGate::waiterCount(), 0u);
+}
