@@ -79,10 +79,13 @@ struct AudioReader::Impl {
             av_channel_layout_uninit(&outLayout);
             return false;
         }
-        // Mixed down (5.1 to stereo): each output channel is a sum of several,
+        // Surround mixed down to stereo: each output channel is a sum of several,
         // which the resampler's own matrix lets go past full scale (a loud 5.1
-        // film clipped on export); scaled so no sum can.
-        if (inLayout.nb_channels > settings.channels) av_opt_set_double(raw, "rematrix_maxval", 1.0, 0);
+        // film clipped on export); scaled so no sum can. A mix to one channel,
+        // which only the analyses read (as floats, never clipped), keeps the
+        // level they are measured at.
+        if (inLayout.nb_channels > settings.channels && settings.channels >= 2)
+            av_opt_set_double(raw, "rematrix_maxval", 1.0, 0);
         // One channel in: every output channel carries it at full level.
         if (inLayout.nb_channels == 1 && settings.channels > 1) {
             std::vector<double> matrix(settings.channels, 1.0);
