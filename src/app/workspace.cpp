@@ -214,7 +214,15 @@ void Workspace::open(const QString& path) {
                                 QString::fromUtf8("” can't be found. It may have been moved or deleted."));
         return;
     }
-    if (isMagicWorking()) return;
+    // A tab change waits while Magic works (an agent's edit playing as the
+    // app starts, say); the file opens once it is done, never dropped.
+    if (isMagicWorking()) {
+        QPointer<Workspace> weak(this);
+        scheduler().post(0.1, [weak, path] {
+            if (weak) weak->open(path);
+        });
+        return;
+    }
     if (!active_->history().isBlank()) newTab();
     active_->history().open(path);
 }

@@ -251,6 +251,27 @@ TEST_F(WorkspaceTest, QuittingAsksTheShownTabFirstAndStopsAtCancel) {
     EXPECT_EQ(&ws.active(), &b) << "each dirty tab is shown while it asks";
 }
 
+// A project asked to open while Magic works (an agent's first edit playing as the app starts)
+// opens once Magic is done, in a tab of its own beside the edited one.
+TEST_F(WorkspaceTest, AProjectAskedForWhileMagicWorksOpensWhenItIsDone) {
+    Workspace& ws = makeWorkspace();
+    const QString path = saveShownAs(ws, "Cut.room");
+    ASSERT_TRUE(ws.close(ws.active()));
+    addClip(ws.active());  // the agent's edit in the untitled tab
+    bool working = true;
+    ws.magicWorking = [&working] { return working; };
+    ws.openFromOutside({path}, true);
+    settleAll(ws);
+    clock.advance(5);
+    EXPECT_EQ(ws.tabs().size(), 1u) << "nothing changes tabs while Magic works";
+    working = false;
+    clock.advance(1);
+    settleAll(ws);
+    ASSERT_EQ(ws.tabs().size(), 2u);
+    EXPECT_EQ(ws.active().history().fileURL(), std::optional<QString>(path));
+    EXPECT_FALSE(ws.tabs()[0]->history().isBlank()) << "the edited tab keeps its edit";
+}
+
 TEST_F(WorkspaceTest, FilesFromOutsideOpenProjectsAndImportTheRest) {
     Workspace& ws = makeWorkspace();
     const QString project = saveShownAs(ws, "Cut.room");
