@@ -166,4 +166,13 @@ void settleHeapReserve() {
 #endif
 }
 
+void handBackFreeMemory() {
+#if defined(__GLIBC__)
+    // The pages of every free block in every heap are given back (their
+    // addresses stay the heap's); at the top of the main heap the reserve
+    // stays, so the next edit still lands on pages in place.
+    malloc_trim(tuned ? kReserve : 0);
+#endif
+}
+
 }  // namespace qf

@@ -26,4 +26,15 @@ void refillHeapReserve();
 // process's memory, which the mapping would otherwise change under way.
 void settleHeapReserve();
 
+// Hands the pages of the free blocks in every thread's heap back to the
+// system, keeping the reserve at the top of the main heap. With the fixed
+// limits above a worker's heap never shrinks by itself (its top can never
+// reach the trim limit), so the pictures a decoder frees stayed in the
+// process for good: each imported 1080p clip left 100-200 MB behind, almost
+// none of it in use. What lies free at the top of a worker's heap is not
+// handed back by this (glibc trims only the main heap's top). The worker pool
+// calls this once it has been idle a moment after work (worker_pool.cpp).
+// Blocking, on a worker; it takes each heap's lock in turn, briefly.
+void handBackFreeMemory();
+
 }  // namespace qf

@@ -13,6 +13,8 @@
 
 #include <QCoreApplication>
 
+#include "platform/core/allocator.h"
+
 #include <pthread.h>
 
 namespace qf {
@@ -21,6 +23,11 @@ namespace {
 
 // A worker idle this long leaves, unless the pool is down to its compute threads.
 constexpr auto kIdleExit = std::chrono::seconds(30);
+// Once the pool has had nothing to do for this long after work, one idle
+// worker hands the memory the work freed back to the system (allocator.h):
+// late enough that the steps of one piece of background work (an import's
+// poster, film strip and scrub frames) do not each pay for it.
+constexpr auto kHandBackAfter = std::chrono::seconds(2);
 constexpr const char* kPoolThreadName = "quillframe.pool";
 
 // Set while a thread runs chunks of a parallelFor: a nested loop runs inline.
@@ -53,6 +60,10 @@ struct WorkerPool::State {
     int idleThreads = 0;
     int running = 0;
     bool stopping = false;
+    // Jobs ran since free memory was last handed back, and whether an idle
+    // worker is already waiting to hand it back.
+    bool owesHandBack = false;
+    bool handBackWaiting = false;
 
     explicit State(int maximumThreads) : maximum(std::max(1, maximumThreads)) {}
 
@@ -88,9 +99,24 @@ struct WorkerPool::State {
             } else if (stopping) {
                 return;
             } else {
+                const bool handsBack = owesHandBack && !handBackWaiting;
+                if (handsBack) handBackWaiting = true;
                 ++idleThreads;
-                const bool woken = wake.wait_for(l, kIdleExit, [this] { return stopping || queued() > 0; });
+                const bool woken =
+                    wake.wait_for(l, handsBack ? kHandBackAfter : kIdleExit, [this] { return stopping || queued() > 0; });
                 --idleThreads;
+                if (handsBack) {
+                    handBackWaiting = false;
+                    // Still nothing running: the work is over for now. A job
+                    // still running hands back after it (this flag stays set).
+                    if (!woken && running == 0) {
+                        owesHandBack = false;
+                        l.unlock();
+                        handBackFreeMemory();
+                        l.lock();
+                    }
+                    continue;
+                }
                 if (!woken && static_cast<int>(threads.size()) > compute) {
                     // Leave; the next post (or the pool's end) joins this thread.
                     finished.push_back(std::move(*self));
@@ -105,6 +131,7 @@ struct WorkerPool::State {
             job = nullptr;  // what the job held goes before the pool counts it done
             l.lock();
             --running;
+            owesHandBack = true;
             if (running == 0 && queued() == 0) idle.notify_all();
         }
     }
