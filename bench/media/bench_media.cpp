@@ -66,6 +66,16 @@ int waveformOfAnHour(const QTemporaryDir& dir) {
     return 0;
 }
 
+// Imports one file into the store and waits for its answer; a file that imports adds its id.
+void importOne(qf::MediaStore& store, const QString& file, std::vector<qf::Uuid>& ids) {
+    bool answered = false;
+    store.importFile(file.toStdString(), std::nullopt, [&](std::optional<qf::MediaAsset> a) {
+        answered = true;
+        if (a) ids.push_back(a->id);
+    });
+    while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
 int importTwoHundred(const QTemporaryDir& dir) {
     const QString first = dir.filePath("clip-000.mp4");
     if (!ffmpeg({"-f", "lavfi", "-i", "testsrc=size=160x90:rate=30:duration=1", "-f", "lavfi", "-i",
@@ -84,12 +94,7 @@ int importTwoHundred(const QTemporaryDir& dir) {
     std::vector<qf::Uuid> ids;
     auto t = Clock::now();
     for (const QString& f : files) {
-        bool answered = false;
-        store.importFile(f.toStdString(), std::nullopt, [&](std::optional<qf::MediaAsset> a) {
-            answered = true;
-            if (a) ids.push_back(a->id);
-        });
-        while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        importOne(store, f, ids);
     }
     const auto ready = [&] {
         for (const auto& id : ids)
@@ -164,12 +169,7 @@ int memoryAfterImports(const QTemporaryDir& dir) {
     const long empty = residentMB();
     long afterOne = 0;
     for (const QString& f : files) {
-        bool answered = false;
-        store.importFile(f.toStdString(), std::nullopt, [&](std::optional<qf::MediaAsset> a) {
-            answered = true;
-            if (a) ids.push_back(a->id);
-        });
-        while (!answered) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        importOne(store, f, ids);
         settle(ready);
         if (ids.size() == 1) afterOne = residentMB();
     }

@@ -5739,27 +5739,17 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             r.out.asks.back().music->loop = true;
             return true;
         }
-    // "The music ends too early", "the song is too short": the song playing goes on to the
-    // edit's end.
-    if (songEndsTooEarly(c) && !o.picture())
-        if (const auto now = playingNow()) {
-            const auto [first, last] = editEnds();
-            if (now->to >= last - 0.05) {
-                r.out.unread.push_back(r.typed(c) + " (the song already plays to the end of the edit)");
-                c.use(0, c.w.size());
-                return true;
-            }
-            return songTo(*now, last);
-        }
     // "Let the music play till the end", "keep the song going to the end", "the music should
     // run right to the end", "let the song run to the last shot", "the music should last the
-    // whole video": the song playing, from where it starts, on to the edit's end.
+    // whole video", and the song said to end too early ("the music ends too early", "the song
+    // is too short"): the song playing, from where it starts, on to the edit's end.
     const bool toLastShot = has(c, {"to the last shot", "till the last shot", "until the last shot",
                                     "to the final shot", "till the final shot", "until the final shot",
                                     "to the last clip", "until the last clip", "to the end of the last shot",
                                     "into the last shot", "through the last shot"},
                                 true);
-    if (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
+    if ((songEndsTooEarly(c) && !o.picture()) ||
+        (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
                 "right to the end", "to the very end", "til the end", "till the finish", "to the finish",
                 "the whole video", "the whole way", "the whole thing", "the whole edit", "the entire video",
                 "the entire thing", "the full video", "all the way through", "right through", "to the last shot",
@@ -5773,7 +5763,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once", "under", "over", "behind",
                  "during"},
              true) &&
-        (!o.picture() || toLastShot))
+        (!o.picture() || toLastShot)))
         if (const auto now = playingNow()) {
             const auto [first, last] = editEnds();
             if (now->to >= last - 0.05) {

@@ -138,18 +138,27 @@ struct AudioReader::Impl {
         convertBlock(in, out, swr_get_out_samples(swr.get(), in->nb_samples));
     }
 
-    // Appends up to `most` frames of the silence owed, trimmed to the range.
-    void silence(AudioBuffer& out, std::int64_t most) {
-        const std::int64_t n = std::min(owedSilence, most);
-        owedSilence -= n;
+    // Counts `n` more output frames and appends those inside the range to
+    // `out`: from `data` (n frames), or silence when it is null.
+    void append(AudioBuffer& out, std::int64_t n, const std::uint8_t* data) {
         std::int64_t first = produced, last = produced + n;
         produced = last;
         std::int64_t from = std::max(first, startFrame), to = std::min(last, endFrame);
         if (to <= from) return;
         std::size_t frameBytes = static_cast<std::size_t>(settings.channels) * bytesPerSample;
         if (out.frames == 0) out.pts = origin + static_cast<double>(from) / settings.sampleRate;
-        out.data.insert(out.data.end(), static_cast<std::size_t>(to - from) * frameBytes, std::uint8_t{0});
+        if (data)
+            out.data.insert(out.data.end(), data + (from - first) * frameBytes, data + (to - first) * frameBytes);
+        else
+            out.data.insert(out.data.end(), static_cast<std::size_t>(to - from) * frameBytes, std::uint8_t{0});
         out.frames += static_cast<int>(to - from);
+    }
+
+    // Appends up to `most` frames of the silence owed, trimmed to the range.
+    void silence(AudioBuffer& out, std::int64_t most) {
+        const std::int64_t n = std::min(owedSilence, most);
+        owedSilence -= n;
+        append(out, n, nullptr);
     }
 
     // The samples missing before decoded frame `f`, by its timestamp against
@@ -177,14 +186,7 @@ struct AudioReader::Impl {
         uint8_t* planes[1] = {buf.data()};
         int n = swr_convert(swr.get(), planes, capacity, in ? const_cast<const uint8_t**>(in->extended_data) : nullptr, inSamples);
         if (n <= 0) return;
-        std::int64_t first = produced, last = produced + n;
-        produced = last;
-        std::int64_t from = std::max(first, startFrame), to = std::min(last, endFrame);
-        if (to <= from) return;
-        std::size_t frameBytes = static_cast<std::size_t>(settings.channels) * bytesPerSample;
-        if (out.frames == 0) out.pts = origin + static_cast<double>(from) / settings.sampleRate;
-        out.data.insert(out.data.end(), buf.data() + (from - first) * frameBytes, buf.data() + (to - first) * frameBytes);
-        out.frames += static_cast<int>(to - from);
+        append(out, n, buf.data());
     }
 };
 
