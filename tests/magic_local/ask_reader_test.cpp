@@ -6193,6 +6193,16 @@ TEST(AskReader, SomethingWishedForRightAfterTheMusicIsASong) {
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
+// A title taken away, however the verb is split round it, is named back (Local takes no
+// title out), never a new title put in.
+TEST(AskReader, ATitleTakenAwayIsNamedBackNeverAdded) {
+    const Library lib;
+    for (const char* request : {"remove the title", "take out the title", "take the title out", "take the titles off",
+                                "get the title off the screen", "leave the title out", "pull the title away"})
+        EXPECT_EQ(lib.described(request), std::string(" | unread: ") + request) << request;
+}
+
 }  // namespace
 
 }  // namespace qf
+

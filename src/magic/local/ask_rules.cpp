@@ -1802,9 +1802,17 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
 
     // Taking titles off, or changing a title's looks, Local can't do; nor mending one disliked
     // ("I don't like the title"), which asks for no new one.
-    const auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase",
-                              "cut", "bleep", "mute", "scrub", "wipe", "don't like", "dont like", "do not like",
-                              "hate", "dislike"});
+    auto off = find(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase",
+                        "cut", "bleep", "mute", "scrub", "wipe", "don't like", "dont like", "do not like",
+                        "hate", "dislike"});
+    // "Take the title out", "get the text off the screen": the verb's "out" or "off" after the
+    // title there, which it takes away ("get a title out there" puts one in).
+    if (!off && noun && noun->begin > 0 &&
+        oneOf(c.w[noun->begin - 1], {"the", "that", "this", "those", "these", "my", "our", "all"}))
+        for (std::size_t k = noun->end; k < std::min(c.w.size(), noun->end + 2) && !off; ++k)
+            if (oneOf(c.w[k], {"out", "off", "away"}))
+                for (std::size_t v = 0; v < noun->begin && !off; ++v)
+                    if (oneOf(c.w[v], {"take", "get", "pull", "leave", "knock", "strip", "rip"})) off = Hit{v, v + 1};
     // "Erase the words "oak table" from the talk": words to take out, spoken or written, are
     // no title to add; nothing here takes words out of a shot, so they are named back.
     if (text && off && !noun && off->begin < *text && !negated(c.w, off->begin) &&
