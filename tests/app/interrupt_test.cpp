@@ -79,6 +79,20 @@ MediaAsset assetFor(const QString& path, const std::string& name) {
                       .hasAudio = probed->runtime.hasAudioTrack};
 }
 
+// Writes to `path` a project of the movie at `source` (called `name`) whole on V1, in a
+// frame of the movie's own size.
+void writeProjectOf(const QString& source, const std::string& name, const QString& path) {
+    Project project;
+    const MediaAsset asset = assetFor(source, name);
+    project.width = asset.width;
+    project.height = asset.height;
+    project.settingsLocked = true;
+    project.assets.push_back(asset);
+    project.clips.push_back(Clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                 .assetID = asset.id, .start = 0, .duration = asset.duration, .sourceStart = 0});
+    writeFile(path, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+}
+
 // ---- the export command ------------------------------------------------------------------
 
 TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
@@ -90,15 +104,8 @@ TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
         TempDir dir;
-        Project project;
-        project.width = 640;
-        project.height = 360;
-        const MediaAsset asset = assetFor(source, "minute");
-        project.assets.push_back(asset);
-        project.clips.push_back(Clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video,
-                                     .assetID = asset.id, .start = 0, .duration = asset.duration, .sourceStart = 0});
         const QString projectPath = dir.file("edit.room");
-        writeFile(projectPath, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+        writeProjectOf(source, "minute", projectPath);
         const QString out = dir.file("out/movie.mp4");
         const QByteArray old = "the movie exported last week";
         writeFile(out, old);
@@ -310,14 +317,8 @@ TEST(InterruptTest, ASignalWhileTheAppExportsEndsItAndTakesThePartialFile) {
                                     "libx264", "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
     ASSERT_FALSE(source.isEmpty());
     TempDir dir;
-    Project project;
-    project.settingsLocked = true;
-    const MediaAsset asset = assetFor(source, "minute");
-    project.assets.push_back(asset);
-    project.clips.push_back(Clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video,
-                                 .assetID = asset.id, .start = 0, .duration = asset.duration, .sourceStart = 0});
     const QString projectPath = dir.file("work/edit.room");
-    writeFile(projectPath, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+    writeProjectOf(source, "minute", projectPath);
     const auto partials = [&] { return everythingIn(dir.file("work")).filter(QRegularExpression("\\.part-")); };
 
     RunningApp app(dir, {projectPath});

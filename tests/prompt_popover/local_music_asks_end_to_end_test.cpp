@@ -39,6 +39,22 @@ protected:
         return model;
     }
 
+    // beach 0–5, city 5–10, photo 10–14, sunset 14–18, and the ten-second song.wav on A2 from
+    // `from` for `length` seconds at −4 dB. Returns the song's library item.
+    Uuid fourShotsOverTheSong(EditorModel& model, double from, double length) {
+        const Uuid song = asset(model, "song.wav").id;
+        model.mutate([&](Project& p) {
+            p.clips = std::vector<Clip>{};
+            placeShot(p, asset(model, "beach.mp4"), 0, 5);
+            placeShot(p, asset(model, "city.mp4"), 5, 5);
+            placeShot(p, asset(model, "photo.png"), 10, 4);
+            placeShot(p, asset(model, "sunset.png"), 14, 4);
+            p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                   .start = from, .duration = length, .gainDB = -4});
+        });
+        return song;
+    }
+
     // Every picture clip of `start` is in `after` as it was, and one undo brings back `start`.
     void expectPicturesKeptAndOneUndo(EditorModel& model, const Project& start, const Project& after,
                                       const std::string& note, const char* what) {
@@ -784,17 +800,8 @@ TEST_F(LocalMusicAsksEndToEnd, ASongMovedByAnAmountPlaysThereAtItsLevel) {
 // nothing changes and the note says so.
 TEST_F(LocalMusicAsksEndToEnd, ASongThatEndsBeforeTheEditPlaysOnWhenAsked) {
     EditorModel& model = openWith(madeMedia());
-    const Uuid song = asset(model, "song.wav").id;
-    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 0–10 at −4 dB.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "beach.mp4"), 0, 5);
-        placeShot(p, asset(model, "city.mp4"), 5, 5);
-        placeShot(p, asset(model, "photo.png"), 10, 4);
-        placeShot(p, asset(model, "sunset.png"), 14, 4);
-        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
-                               .duration = 10, .gainDB = -4});
-    });
+    // The ten-second song.wav plays 0–10.
+    const Uuid song = fourShotsOverTheSong(model, 0, 10);
     const Project start = model.project();
     struct Row {
         const char* request;
@@ -853,17 +860,8 @@ TEST_F(LocalMusicAsksEndToEnd, ASongThatEndsBeforeTheEditPlaysOnWhenAsked) {
 // plays. Said to run to the end or under shots named, it plays there instead.
 TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLength) {
     EditorModel& model = openWith(madeMedia());
-    const Uuid song = asset(model, "song.wav").id;
-    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 0–5 at −4 dB.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "beach.mp4"), 0, 5);
-        placeShot(p, asset(model, "city.mp4"), 5, 5);
-        placeShot(p, asset(model, "photo.png"), 10, 4);
-        placeShot(p, asset(model, "sunset.png"), 14, 4);
-        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
-                               .duration = 5, .gainDB = -4});
-    });
+    // The ten-second song.wav plays 0–5.
+    const Uuid song = fourShotsOverTheSong(model, 0, 5);
     const Project start = model.project();
     struct Row {
         const char* request;
@@ -924,17 +922,8 @@ TEST_F(LocalMusicAsksEndToEnd, ASongAskedToStartAtAShotMovesWholeKeepingItsLengt
 // where it did.
 TEST_F(LocalMusicAsksEndToEnd, ASongsOwnOpeningSaidTooLongIsCutFromTheSong) {
     EditorModel& model = openWith(madeMedia());
-    const Uuid song = asset(model, "song.wav").id;
-    // beach 0–5, city 5–10, photo 10–14, sunset 14–18; the ten-second song.wav plays 2–8 at −4 dB.
-    model.mutate([&](Project& p) {
-        p.clips = std::vector<Clip>{};
-        placeShot(p, asset(model, "beach.mp4"), 0, 5);
-        placeShot(p, asset(model, "city.mp4"), 5, 5);
-        placeShot(p, asset(model, "photo.png"), 10, 4);
-        placeShot(p, asset(model, "sunset.png"), 14, 4);
-        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 2,
-                               .duration = 6, .gainDB = -4});
-    });
+    // The ten-second song.wav plays 2–8.
+    const Uuid song = fourShotsOverTheSong(model, 2, 6);
     const Project start = model.project();
     struct Row {
         const char* request;

@@ -43,19 +43,27 @@ protected:
         return o.content.at(0).at("text").get<std::string>();
     }
 
+    // A project of the default tracks whose one clip is a solid from 0 on video track `track`,
+    // made the tools' project; returns the solid.
+    Clip projectWithASolid(std::size_t track, double duration) {
+        Project p;
+        Clip solid;
+        solid.kind = ClipKind::solid;
+        solid.trackID = p.videoTracks[track].id;
+        solid.duration = duration;
+        p.clips.push_back(solid);
+        setProject(p);
+        return solid;
+    }
+
     std::vector<std::string> asked;
     std::map<std::size_t, MCPToolOutcome> outcomes;
     std::vector<std::size_t> order;
 };
 
 TEST_F(TurnsTest, DirectChangesWaitWhileMagicWorksThenLandInTheOrderAsked) {
-    Project p;  // V1 and V2, with V2 taken by a solid over 0…5 s
-    Clip solid;
-    solid.kind = ClipKind::solid;
-    solid.trackID = p.videoTracks[1].id;
-    solid.duration = 5;
-    p.clips.push_back(solid);
-    setProject(p);
+    // V1 and V2, with V2 taken by a solid over 0…5 s
+    projectWithASolid(1, 5);
     const Project before = model().project();
 
     MagicState::shared().setBusy(true);
@@ -106,13 +114,7 @@ TEST_F(TurnsTest, DirectChangesWaitWhileMagicWorksThenLandInTheOrderAsked) {
 }
 
 TEST_F(TurnsTest, TimesPastADayAreRefusedAndNothingMoves) {
-    Project p;
-    Clip solid;
-    solid.kind = ClipKind::solid;
-    solid.trackID = p.videoTracks[0].id;
-    solid.duration = 4;
-    p.clips.push_back(solid);
-    setProject(p);
+    const Clip solid = projectWithASolid(0, 4);
     model().transport().seek(1);
     const Project before = model().project();
     const std::string id = solid.id.toString();
@@ -149,13 +151,8 @@ TEST_F(TurnsTest, TimesPastADayAreRefusedAndNothingMoves) {
 // landed in between. A move and a trim of one clip asked together never leave it ending before
 // it starts, and solids asked together never land on one another.
 TEST_F(TurnsTest, CallsAskedTogetherBuildOnWhatLandedBeforeTheirTurn) {
-    Project p;  // a 2 s solid on V1
-    Clip solid;
-    solid.kind = ClipKind::solid;
-    solid.trackID = p.videoTracks[0].id;
-    solid.duration = 2;
-    p.clips.push_back(solid);
-    setProject(p);
+    // a 2 s solid on V1
+    const Clip solid = projectWithASolid(0, 2);
     const std::string id = solid.id.toString();
 
     MagicState::shared().setBusy(true);
