@@ -473,6 +473,79 @@ TEST(Improver, ATrimCountsEveryShotThatGotShorterWhicheverEdgeMoved) {
     EXPECT_NE(o->summary.find(std::to_string(shorter) + " shots trimmed"), std::string::npos) << o->summary;
 }
 
+// A shot whose speed changes inside it (a ramp) is shortened to its best
+// stretch like any other; its head is found through its own ramp, so the trim
+// stays inside the shot and the shots after it, linked sound and all, keep
+// what they had. Before, the head was counted at the shot's middle speed and
+// landed past the shot's end: the trims ran over the next shots and left a
+// hole in the cut.
+TEST(Improver, ARampedShotIsTrimmedInsideItselfAndSparesTheShotsAfterIt) {
+    struct Case {
+        const char* name;
+        double speed;
+        SpeedRamp ramp;
+    };
+    const std::vector<Case> cases{
+        {"slowed in the middle", 0.25, SpeedRamp{.inFrom = 2.6, .inTo = 3, .outFrom = 3.5, .outTo = 3.9}},
+        {"sped up in the middle", 4, SpeedRamp{.inFrom = 2.2, .inTo = 2.6, .outFrom = 9, .outTo = 9.4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Edit e;
+        // The ramped shot's best pictures lie late in its file.
+        const MediaAsset& late = e.media("late.mov", MediaKind::video, 30, true);
+        const Uuid link = Uuid::random();
+        Clip& ramped = e.shot(late, 0, 5, 2, std::nullopt);
+        ramped.speed = c.speed;
+        ramped.ramp = c.ramp;
+        ramped.linkID = link;
+        Clip sound = ramped;
+        sound.id = Uuid::random();
+        sound.trackID = e.a1;
+        sound.kind = ClipKind::audio;
+        e.clip(sound);
+        ClipAnalysis dark = evenClip(30, 0.25);
+        for (auto& s : dark.samples) s.luma = s.time < 3.4 ? 0.03 : 0.45;
+        e.analyses[late.id] = dark;
+        std::vector<Uuid> after;
+        for (int i = 0; i < 2; ++i) {
+            const MediaAsset m = e.media("next" + std::to_string(i) + ".mov", MediaKind::video, 10, true);
+            const Uuid l = Uuid::random();
+            Clip& s = e.shot(m, 5 + i * 3.0, 3, 0);
+            s.linkID = l;
+            after.push_back(s.id);
+            after.push_back(e.clip(Clip{.trackID = e.a1, .kind = ClipKind::audio, .assetID = m.id,
+                                        .start = 5 + i * 3.0, .duration = 3, .linkID = l})
+                                .id);
+        }
+        const auto o = e.plan(LocalRecipe{});
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        for (const Uuid& id : after) {
+            const auto was = e.p.clip(id);
+            const auto now = done.clip(id);
+            ASSERT_TRUE(now) << "a shot after the ramped one is gone";
+            EXPECT_NEAR(now->duration, was->duration, 1e-9) << "a shot after the ramped one was cut into";
+            EXPECT_NEAR(now->sourceStart, was->sourceStart, 1e-9);
+        }
+        const auto shortened = done.clip(ramped.id);
+        ASSERT_TRUE(shortened);
+        EXPECT_LT(shortened->duration, 5 - 1e-9) << "the ramped shot is shortened";
+        EXPECT_GE(shortened->sourceStart, 2 - 1e-9);
+        EXPECT_LE(shortened->sourceStart + shortened->sourceLength(), 2 + e.p.clips[0].sourceLength() + 1e-6)
+            << "it plays only what it played before";
+        double at = 0;
+        std::vector<Clip> v1;
+        for (const Clip& k : done.clips)
+            if (k.trackID == e.v1) v1.push_back(k);
+        std::sort(v1.begin(), v1.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        for (const Clip& k : v1) {
+            EXPECT_NEAR(k.start, at, 1e-6) << "the shots follow one another without a hole";
+            at = k.end();
+        }
+    }
+}
+
 TEST(Improver, LongerTargetsReplaceTheShotsWithMoreOfTheirMedia) {
     Edit e;
     const Uuid link = Uuid::random();

@@ -201,7 +201,14 @@ void ImproverRun::editRetiming() {
         const auto moved = sourceHeads.find(shot.id);
         if (moved != sourceHeads.end() || (shot.kind == ClipKind::video && length < shot.duration - half)) {
             const double source = moved != sourceHeads.end() ? moved->second : ctx.best(shot, length).sourceStart;
-            head = roundToFrame(shot.start + (source - shot.sourceStart) / std::max(0.01, shot.speed), fps());
+            double at = shot.start + (source - shot.sourceStart) / std::max(0.01, shot.speed);
+            // A ramped shot reaches that source time through its ramp, not at
+            // its middle speed; and its head stays where the new length still
+            // fits inside it, so the trims never run over the shots after it.
+            if (shot.isRamped())
+                at = std::clamp(shot.start + shot.timelineSpan(shot.sourceStart, source), shot.start,
+                                std::max(shot.start, shot.end() - length));
+            head = roundToFrame(at, fps());
             if (std::abs(head - shot.start) > half) edits.push_back(MagicEdit::trimHead(ids, shot.start, head));
         }
         const double end = roundToFrame(head + length, fps());
