@@ -190,9 +190,14 @@ Json exportNow(const CallPtr& call) {
     const ExportSettings settings = settingsFor(call->arguments, project);
 
     const QString folder = exportFolder(project, model.history().fileURL());
+    if (folder.isEmpty()) throw MCPToolError{"There's no folder to export to; ask the person to export it."};
+    // A fresh home may have no Videos folder yet (and a saved project's folder
+    // may have been moved away): the folder is made, as a save dialog would.
+    if (!QFileInfo(folder).exists() && !QDir().mkpath(folder))
+        throw MCPToolError{"Couldn't make the folder " + folder.toStdString() + " to export to."};
     const QFileInfo folderInfo(folder);
-    if (folder.isEmpty() || !folderInfo.isDir() || !folderInfo.isWritable())
-        throw MCPToolError{"Can't write to the folder " + folder.toStdString() + "."};
+    if (!folderInfo.isDir()) throw MCPToolError{folder.toStdString() + " isn't a folder, so nothing can be exported there."};
+    if (!folderInfo.isWritable()) throw MCPToolError{"Can't write to the folder " + folder.toStdString() + "."};
     const QDir dir(folderInfo.absoluteFilePath());
     const QString title = model.history().title();
     const QString base = baseName(stringValue(call->arguments, "name"), project, title);

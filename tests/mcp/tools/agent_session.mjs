@@ -31,8 +31,9 @@ for (const tool of ['ffmpeg', 'ffprobe']) {
   }
 }
 
-// A home of its own, so the app neither reads nor changes the user's settings.
-const folder = sessionFolder('qf-agent-session-');
+// A home of its own, so the app neither reads nor changes the user's settings;
+// like a new one it has no Videos folder yet, which the export makes.
+const folder = sessionFolder('qf-agent-session-', { makeMovies: false });
 const { root, movies } = folder;
 
 // Two 3 s clips with a tone each, one quiet, so levelling has work to do.
@@ -103,7 +104,7 @@ try {
   check(exported.status === 'done', 'export: ' + JSON.stringify(exported));
   check(exported.size === '320\u00D7180' || /^\d+\u00D7\d+$/.test(exported.size), 'size: ' + exported.size);
   const file = exported.file;
-  check(path.dirname(file) === movies, `exported into the Movies folder: ${file}`);
+  check(path.dirname(file) === movies, `exported into the Movies folder, made for it: ${file}`);
   check(statSync(file).size > 0, 'the file has bytes');
 
   const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-show_format', '-of', 'json', file]));

@@ -59,12 +59,14 @@ function portsOf(pid) {
   return new Set(listening().filter((socket) => held.has(socket.inode)).map((socket) => socket.port));
 }
 
-// A folder for the session: `root`, the app's environment `env`, and its Movies folder.
-export function sessionFolder(prefix) {
+// A folder for the session: `root`, the app's environment `env`, and its
+// Movies folder, which is made unless `makeMovies` is false (as in a new home).
+export function sessionFolder(prefix, { makeMovies = true } = {}) {
   const root = mkdtempSync(path.join(os.tmpdir(), prefix));
   const home = path.join(root, 'home');
   const movies = path.join(home, 'Videos');
-  for (const dir of [home, movies, path.join(root, 'runtime')]) mkdirSync(dir, { recursive: true, mode: 0o700 });
+  for (const dir of [home, ...(makeMovies ? [movies] : []), path.join(root, 'runtime')])
+    mkdirSync(dir, { recursive: true, mode: 0o700 });
   const env = {
     ...process.env, HOME: home, XDG_CONFIG_HOME: path.join(home, '.config'), XDG_DATA_HOME: path.join(home, '.local/share'),
     XDG_CACHE_HOME: path.join(home, '.cache'), XDG_RUNTIME_DIR: path.join(root, 'runtime'), XDG_VIDEOS_DIR: movies,

@@ -18,20 +18,6 @@
 namespace qf::test {
 namespace {
 
-// Sets an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
-        qputenv(name, value);
-    }
-    ~EnvGuard() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
-
-private:
-    const char* name_;
-    QByteArray old_;
-    bool had_;
-};
-
 class IntakeToolsTest : public ToolsTest {
 protected:
     // Folder listings run on the app's background work, as in the app.

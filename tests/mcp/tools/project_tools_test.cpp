@@ -180,15 +180,50 @@ TEST_F(ProjectToolsTest, ExportNamesStayInsideTheChosenFolderAndNeverOverwrite) 
         EXPECT_EQ(QFileInfo(QString::fromStdString(item.url)).absolutePath(), out) << item.url;
 }
 
-TEST_F(ProjectToolsTest, ExportNeedsAFolderItCanWriteTo) {
-    useProject();
-    const QString folder = dir.file("gone");
-    QDir().mkpath(folder);
-    ASSERT_TRUE(model().history().saveForTest(folder + "/Trip.room"));
-    model().mutate([](Project& p) { p.exportDir.reset(); });
-    QDir(folder).removeRecursively();
-    EXPECT_EQ(failure("export"), "Can't write to the folder " + folder.toStdString() + ".");
-    EXPECT_TRUE(model().exports().items().empty());
+// The folder an export goes to is made when it is missing (a new home has no
+// Videos folder; a saved project's folder may have been moved away); an export
+// is refused only where no folder can be.
+TEST_F(ProjectToolsTest, ExportMakesAMissingFolderAndRefusesOnlyWhereNoneCanBe) {
+    const QString home = dir.file("home");
+    QDir().mkpath(home);
+    // Movies is the home's Videos folder, which this home lacks.
+    const EnvGuard homeVariable("HOME", home.toUtf8()), config("XDG_CONFIG_HOME", dir.file("no-config").toUtf8());
+    const QString videos = QDir(home).filePath("Videos");
+    const struct {
+        const char* name;
+        QString folder;
+        bool saved;            // the project has a file in that folder
+        QString fileInstead;   // where a file stands once the saved folder is gone ("" for none)
+        std::optional<std::string> refusal;
+    } cases[] = {
+        {"never saved, no Videos folder yet", videos, false, "", std::nullopt},
+        {"saved, its folder gone since", dir.file("gone"), true, "", std::nullopt},
+        {"saved, a file where its folder was", dir.file("filed"), true, dir.file("filed"),
+         dir.str("filed") + " isn't a folder, so nothing can be exported there."},
+        {"saved, a file where the folder above it was", dir.file("blocked/inner"), true, dir.file("blocked"),
+         "Couldn't make the folder " + dir.str("blocked/inner") + " to export to."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        useProject();
+        if (c.saved) {
+            QDir().mkpath(c.folder);
+            ASSERT_TRUE(model().history().saveForTest(c.folder + "/Trip.room"));
+        }
+        QDir(c.fileInstead.isEmpty() ? c.folder : c.fileInstead).removeRecursively();
+        if (!c.fileInstead.isEmpty()) test::writeFile(c.fileInstead, "a file where a folder was");
+        model().mutate([](Project& p) { p.exportDir.reset(); });
+        const std::size_t queued = model().exports().items().size();
+        if (c.refusal) {
+            EXPECT_EQ(failure("export", {{"name", "Cut"}}), *c.refusal);
+            EXPECT_EQ(model().exports().items().size(), queued) << "nothing queued";
+            continue;
+        }
+        const Json got = reply("export", {{"name", "Cut"}});
+        EXPECT_EQ(got["file"], QDir(c.folder).filePath("Cut.mp4").toStdString());
+        EXPECT_TRUE(QFileInfo(c.folder).isDir()) << "the folder is made";
+        EXPECT_EQ(model().exports().items().size(), queued + 1);
+    }
 }
 
 TEST_F(ProjectToolsTest, ExportWithWaitWritesARealFileAndStatusReportsIt) {

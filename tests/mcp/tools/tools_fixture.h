@@ -9,7 +9,9 @@
 #include <optional>
 #include <string>
 
+#include <QByteArray>
 #include <QColor>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -97,6 +99,20 @@ protected:
 private:
     ToolStore* store_ = nullptr;
     std::unique_ptr<EditorModel> model_;
+};
+
+// Sets an environment variable for the life of the guard.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value) : name_(name), old_(qgetenv(name)), had_(qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+    ~EnvGuard() { had_ ? qputenv(name_, old_) : qunsetenv(name_); }
+
+private:
+    const char* name_;
+    QByteArray old_;
+    bool had_;
 };
 
 // Words from (start, end, text) triples.
