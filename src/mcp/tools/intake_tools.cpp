@@ -83,8 +83,10 @@ void importMedia(const CallPtr& call) {
             paths.push_back(path);
         }
         if (!missing.empty()) throw MCPToolError{"No file at " + missing};
-        // The editor's import starts nothing for no paths and would never report.
-        if (paths.isEmpty()) return json({{"imported", Json::array()}, {"failed", 0}});
+        // Nothing to import (no list, a lone string, a list holding other
+        // things) is no import at all: the agent hears so rather than an
+        // answer that looks like one.
+        if (paths.isEmpty()) throw MCPToolError{"paths is needed, as a list of absolute paths of files or folders."};
         importThen(call, paths, [call](LibraryUpkeep::ImportReport report) {
             Json imported = Json::array();
             for (const MediaAsset& a : report.assets) imported.push_back(assetJSON(a));

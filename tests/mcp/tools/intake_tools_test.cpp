@@ -107,11 +107,14 @@ TEST_F(IntakeToolsTest, ImportRefusesEverythingWhenAPathIsNoFileOrFolder) {
     EXPECT_EQ(relative["imported"][0]["path"], c) << "a relative path starts from the current folder";
 }
 
-TEST_F(IntakeToolsTest, ImportAnswersAtOnceForNoPathsAndNeverDuringAMagicRun) {
-    const Json none = Json({{"imported", Json::array()}, {"failed", 0}});
+// No list of paths imports nothing, and the agent is told so at once rather
+// than given an answer that reads like an import.
+TEST_F(IntakeToolsTest, ImportRefusesNoPathsAtOnceAndNeverRunsDuringAMagicRun) {
     for (const Json& arguments : {Json::object(), Json{{"paths", Json::array()}}, Json{{"paths", "a.mp4"}},
                                   Json{{"paths", {"a.mp4", 3}}}})
-        EXPECT_EQ(reply("import_media", arguments), none) << arguments.dump();
+        EXPECT_EQ(failure("import_media", arguments), "paths is needed, as a list of absolute paths of files or folders.")
+            << arguments.dump();
+    EXPECT_TRUE(model().project().assets.empty());
     auto draft = MCPDraft::open(model().project(), &model());
     EXPECT_EQ(failure("import_media", {{"paths", {"/nowhere"}}}, draft.get()),
               "import_media isn't available while making a Magic edit.");
