@@ -4,6 +4,7 @@
 #include "mcp/tools/timing_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -32,6 +33,38 @@ std::string twoDecimals(double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", value);
     return buf;
+}
+
+// Whether two projects differ only by rounding in their clips' times and
+// ramps: a speed or ramp asked for again lands a hair away from itself, which
+// is no change and makes no undo step.
+bool sameButForRounding(const Project& before, const Project& after) {
+    if (before.clips.size() != after.clips.size()) return false;
+    const auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9; };
+    std::vector<Clip> evened;
+    for (std::size_t i = 0; i < after.clips.size(); ++i) {
+        const Clip& was = before.clips[i];
+        Clip now = after.clips[i];
+        if (!near(was.start, now.start) || !near(was.duration, now.duration) ||
+            !near(was.sourceStart, now.sourceStart) || !near(was.speed, now.speed) ||
+            was.ramp.has_value() != now.ramp.has_value())
+            return false;
+        if (was.ramp) {
+            const SpeedRamp &a = *was.ramp, &b = *now.ramp;
+            if (!near(a.inFrom, b.inFrom) || !near(a.inTo, b.inTo) || !near(a.outFrom, b.outFrom) ||
+                !near(a.outTo, b.outTo) || !near(a.startSpeed, b.startSpeed) || !near(a.endSpeed, b.endSpeed))
+                return false;
+            now.ramp = was.ramp;
+        }
+        now.start = was.start;
+        now.duration = was.duration;
+        now.sourceStart = was.sourceStart;
+        now.speed = was.speed;
+        evened.push_back(std::move(now));
+    }
+    Project same = after;
+    same.clips = CowVector<Clip>(evened);
+    return same == before;
 }
 
 // Performs the edits and answers with the views of the clips.
@@ -105,9 +138,11 @@ void trimClip(const CallPtr& call) {
         // Both edges lie on frames, so a hair below a frame is a frame.
         if (!(newEnd - newStart >= 1 / now.fps - 1e-9)) throw MCPToolError{"That would leave the clip with no length."};
 
+        // An edge asked for where it already is (on its frame) stays put.
+        const double half = 0.5 / now.fps;
         std::vector<MagicEdit> edits;
-        if (newStart != clip.start) edits.push_back(MagicEdit::trimHead(ids, clip.start, newStart));
-        if (newEnd != clip.end()) edits.push_back(MagicEdit::trimTail(ids, clip.end(), newEnd));
+        if (std::abs(newStart - clip.start) > half) edits.push_back(MagicEdit::trimHead(ids, clip.start, newStart));
+        if (std::abs(newEnd - clip.end()) > half) edits.push_back(MagicEdit::trimTail(ids, clip.end(), newEnd));
         if (edits.empty()) return json(clipsJSON(ids, now));
         performThenShow(call, std::move(edits), ids);
         return nullptr;
@@ -124,7 +159,11 @@ void setSpeed(const CallPtr& call) {
         char label[64];
         std::snprintf(label, sizeof label, speed >= 1 ? "Speed \u00D7%g" : "Slow \u00D7%g", speed);
         const std::set<Uuid> set(ids.begin(), ids.end());
-        auto body = [set, speed](Project& p) { p.setSpeed(set, speed, false); };
+        auto body = [set, speed](Project& p) {
+            const Project before = p;
+            p.setSpeed(set, speed, false);
+            if (sameButForRounding(before, p)) p = before;
+        };
         performThenShow(call, {MagicEdit::change(clip.id, label, body)}, ids);
         return nullptr;
     });
@@ -176,7 +215,11 @@ void setSpeedRamp(const CallPtr& call) {
         const double middle = speedLimit(*speed);
         const double outer = speedLimit(around.value_or(1));
         const std::array<double, 4> points{inFrom, inTo, outFrom, outTo};
-        auto body = [set, middle, outer, points](Project& p) { p.setRamp(set, middle, points, outer, outer, false); };
+        auto body = [set, middle, outer, points](Project& p) {
+            const Project before = p;
+            p.setRamp(set, middle, points, outer, outer, false);
+            if (sameButForRounding(before, p)) p = before;
+        };
         performThenShow(call, {MagicEdit::change(clip.id, middle < outer ? "Slow-mo ramp" : "Speed ramp", body)}, ids);
         return nullptr;
     });

@@ -227,6 +227,43 @@ TEST_F(TimingTest, TrimStopsAtTheFileAndKeepsAtLeastAFrame) {
                     {{{"clip_id", picture.id.toString()}, {"start", 7}}, "That would leave the clip with no length."}});
 }
 
+// Asked for what a clip already has (an edge where it is, as the replies
+// write it; a speed or ramp it was just given), a tool changes nothing and
+// makes no undo step, even where the clip's times are not exact in binary.
+TEST_F(TimingTest, AskingForWhatAClipAlreadyHasMakesNoUndoStep) {
+    Project p = base();
+    // From frame 479 at 30 fps: its start and end are a hair off the frame times.
+    p.clips.mutateWhere([&](const Clip& c) { return c.id == picture.id || c.id == sound.id; }, [](Clip& c) {
+        c.start = 479.0 / 30;
+        c.duration = 5;
+        c.sourceStart = 2;
+    });
+    p.clips.mutateWhere([&](const Clip& c) { return c.id == after.id; }, [](Clip& c) { c.start = 479.0 / 30 + 5; });
+    const std::string id = picture.id.toString();
+    const struct {
+        const char* what;
+        const char* tool;
+        Json arguments;
+        bool askedBefore;  // the same call made once already
+    } cases[] = {
+        {"an end where it is", "trim_clip", {{"clip_id", id}, {"end", 20.967}}, false},
+        {"a start where it is", "trim_clip", {{"clip_id", id}, {"start", 15.967}}, false},
+        {"both edges where they are", "trim_clip", {{"clip_id", id}, {"start", 15.967}, {"end", 20.967}}, false},
+        {"the same speed again", "set_speed", {{"clip_id", id}, {"speed", 2}}, true},
+        {"the same ramp again", "set_speed_ramp", {{"clip_id", id}, {"speed", 0.25}, {"from", 3}, {"to", 3.5}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setProject(p);
+        if (c.askedBefore) reply(c.tool, c.arguments);
+        const Project before = model().project();
+        const std::size_t steps = model().history().undoStack().size();
+        reply(c.tool, c.arguments);
+        EXPECT_EQ(model().history().undoStack().size(), steps) << "no undo step";
+        EXPECT_EQ(model().project(), before) << "nothing changed";
+    }
+}
+
 TEST_F(TimingTest, SetSpeedClampsLabelsAndRetimesLinkedClips) {
     const Project p = base();
     struct Case {
