@@ -36,6 +36,14 @@ const MediaAsset* FCPXMLWriter::writtenAsset(const Clip& clip) const {
     return nullptr;
 }
 
+double FCPXMLWriter::forwardSourceStart(const Clip& clip) const {
+    if (!clip.playsBackwards() || !clip.playsSource()) return clip.sourceStart;
+    const auto asset = project_.asset(clip.assetID);
+    if (!asset || !(asset->duration > 0)) return clip.sourceStart;
+    // The reverse command measured it so: the same stretch, from the file's end.
+    return std::max(asset->duration - (clip.sourceStart + clip.sourceLength()), 0.0);
+}
+
 bool FCPXMLWriter::soundIsSilenced(const Clip& sound) const {
     const auto t = audioTracks_.find(sound.trackID);
     if (t == audioTracks_.end()) return false;
@@ -76,8 +84,9 @@ std::string FCPXMLWriter::transformContent(const Clip& clip, int indent) const {
 std::string FCPXMLWriter::retimingContent(const Clip& clip, Rational duration, int indent) const {
     const bool frozen = clip.isFreeze();
     if (!frozen && !(clip.playsSource() && std::fabs(clip.speed - 1) > kNormalSpeed)) return {};
-    const Rational first = onRetimeScale(clip.sourceStart);
-    const Rational last = frozen ? first : onRetimeScale(clip.sourceStart + clip.duration * clip.speed);
+    const double from = forwardSourceStart(clip);
+    const Rational first = onRetimeScale(from);
+    const Rational last = frozen ? first : onRetimeScale(from + clip.duration * clip.speed);
     std::string out = element(indent + 4, "timeMap", {}, true);
     out += element(indent + 8, "timept", {{"time", "0s"}, {"value", first.fcpxml()}, {"interp", "smooth2"}});
     out += element(indent + 8, "timept", {{"time", duration.fcpxml()}, {"value", last.fcpxml()}, {"interp", "smooth2"}});
@@ -135,7 +144,7 @@ std::string FCPXMLWriter::emitClip(const Clip& clip, Rational offset, Rational d
             // timeline does once its sound clip is gone.
             const std::string_view name = !paired && asset->hasAudio ? "video" : "asset-clip";
             Attributes a = head(assetIDs_.at(asset->id), xmlEscape(asset->name));
-            a.push_back({"start", clip.isFreeze() ? "0s" : snap(clip.sourceStart).fcpxml()});
+            a.push_back({"start", clip.isFreeze() ? "0s" : snap(forwardSourceStart(clip)).fcpxml()});
             if (const auto f = formatIDs_.find(asset->id); f != formatIDs_.end()) a.push_back({"format", f->second});
             finish(a);
             return write(name, a);
@@ -144,7 +153,7 @@ std::string FCPXMLWriter::emitClip(const Clip& clip, Rational offset, Rational d
             const MediaAsset* asset = writtenAsset(clip);
             if (!asset) return {};
             Attributes a = head(assetIDs_.at(asset->id), xmlEscape(asset->name));
-            a.push_back({"start", snap(clip.sourceStart).fcpxml()});
+            a.push_back({"start", snap(forwardSourceStart(clip)).fcpxml()});
             a.push_back({"role", "dialogue"});
             finish(a);
             return write(asset->kind == MediaKind::audio ? "asset-clip" : "audio", a);

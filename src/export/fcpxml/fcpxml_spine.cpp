@@ -101,7 +101,7 @@ std::string FCPXMLWriter::writeSegment(const Segment& segment) const {
 
     // Times inside a clip are on its media's time line, which starts at its source start.
     const bool onSource = segment.clip && segment.clip->kind == ClipKind::video && !segment.clip->isFreeze();
-    const Rational base = onSource ? snap(segment.clip->sourceStart) : Rational();
+    const Rational base = onSource ? snap(forwardSourceStart(*segment.clip)) : Rational();
     std::string nested;
     for (const auto& [clip, lane] : segment.children) {
         const Rational offset = base + (snap(clip.start) - segment.offset);

@@ -80,6 +80,9 @@ private:
     std::string retimingContent(const Clip& clip, Rational duration, int indent) const;
     std::string volumeContent(const Clip& clip, int indent) const;
     const MediaAsset* writtenAsset(const Clip& clip) const;
+    // Where in its file the stretch a clip shows begins, counted forwards: a
+    // reversed clip counts its source start from the file's end.
+    double forwardSourceStart(const Clip& clip) const;
 
     const Project& project_;
     std::string title_;

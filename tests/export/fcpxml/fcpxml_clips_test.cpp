@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "fcpxml_fixture.h"
 
 namespace qf {
@@ -105,6 +109,38 @@ TEST(FcpxmlClips, RetimingWritesATimeMap) {
               "                                <timept time=\"1s\" value=\"3/2s\" interp=\"smooth2\"/>\n"
               "                            </timeMap>\n"
               "                        </asset-clip>\n");
+}
+
+// A reversed clip counts its source start from the file's end; written as if
+// it played forwards it still names the stretch of the file it shows, and so
+// do its time map and the clips connected to it.
+TEST(FcpxmlClips, AReversedClipIsWrittenWithTheStretchOfTheFileItShows) {
+    const struct {
+        const char* name;
+        double sourceStart, duration, speed;
+        std::vector<std::string> parts;  // expected in the document
+    } cases[] = {
+        {"at normal speed", 50, 4, 1,
+         {"<video ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"4s\" start=\"6s\" format=\"r1\">",
+          "lane=\"1\" offset=\"7s\" name=\"Over\""}},
+        {"at twice the speed", 40, 3, 2,
+         {"<video ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"3s\" start=\"14s\" format=\"r1\">",
+          "<timept time=\"0s\" value=\"14s\" interp=\"smooth2\"/>",
+          "<timept time=\"3s\" value=\"20s\" interp=\"smooth2\"/>"}},
+        {"reaching the file's start", 58, 2, 1,
+         {"<video ref=\"r2\" offset=\"0s\" name=\"cam.mov\" duration=\"2s\" start=\"0s\" format=\"r1\">"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FcpxmlProject fx(30);
+        const auto cam = fx.addAsset("cam.mov", MediaKind::video, true, 1920, 1080, 30, 60);
+        Clip& back = fx.video(cam, 1, 0, c.duration, c.sourceStart);
+        back.speed = c.speed;
+        back.reversed = true;
+        fx.title("Over", 2, 1, 1);
+        const std::string doc = fx.xml();
+        for (const std::string& want : c.parts) EXPECT_NE(doc.find(want), std::string::npos) << want << "\n" << doc;
+    }
 }
 
 TEST(FcpxmlClips, TransformsWritePositionScaleAndRotation) {
