@@ -325,22 +325,58 @@ void DocumentHistory::restoreLastSession() {
     };
     if (*session == kUntitledSession) {
         auto project = readRecovery();
-        if (!project) return;
+        if (!project) {
+            keepRecoveryAside("Untitled", QString());
+            return;
+        }
         load(*project, std::nullopt, true);
         lastRecovered_ = project_;
         setIsDirty(true);
         return;
     }
     const QString path = fromStd(*session);
-    if (!QFileInfo::exists(path)) return;
+    if (!QFileInfo::exists(path)) {
+        // The tab starts empty, and its next write would go where the unsaved
+        // changes of that project wait: keep them for the user instead.
+        if (recoveryFor() == session) keepRecoveryAside(baseName(path), fileName(path));
+        return;
+    }
     open(path);
     if (recoveryFor() != session) return;
     auto project = readRecovery();
-    if (!project) return;  // the project file's content stays shown, clean
+    if (!project) {
+        keepRecoveryAside(baseName(path), QString());
+        return;  // the project file's content stays shown, clean
+    }
     project->resolveMovedMedia(toStd(folderOf(path)));
     load(*project, path, true);
     lastRecovered_ = project_;
     setIsDirty(true);
+}
+
+// Work the restore could not bring into the tab is moved out of the tab's way,
+// under a name no tab writes to, and the user is told where it is: the file
+// stays a project file that opens like any other.
+void DocumentHistory::keepRecoveryAside(const QString& name, const QString& missingFile) {
+    const QString from = recoveryURL();
+    if (!QFileInfo::exists(from)) return;
+    const QString folder = folderOf(from);
+    QString to;
+    for (int n = 1;; ++n) {
+        to = folder + "/" + name + (n == 1 ? QString(" (recovered)") : QString(" (recovered %1)").arg(n)) + ".room";
+        if (!QFileInfo::exists(to)) break;
+    }
+    writeGuard_->setAside(from, to);
+    const QString kept = QFileInfo::exists(to) ? to : from;
+    setRecoveryFor(std::nullopt);
+    const QString where = QString::fromUtf8("Its unsaved changes are kept in “") + kept + QString::fromUtf8("”.");
+    if (!missingFile.isEmpty()) {
+        model_.library().setImportError(QString::fromUtf8("“") + missingFile +
+                                        QString::fromUtf8("” can't be found. It may have been moved or deleted. ") +
+                                        where);
+    } else {
+        model_.library().setImportError("The unsaved changes couldn't be read. " + where);
+    }
 }
 
 bool DocumentHistory::showsUnsaved() const {

@@ -47,6 +47,13 @@ struct DocumentHistory::WriteGuard {
         QFile::remove(path);
         recovery = generation + 1;
     }
+
+    // Moves the recovery file to a name of its own, so the tab's next write
+    // cannot replace it. A file that cannot be moved stays where it is.
+    void setAside(const QString& path, const QString& to) {
+        std::lock_guard guard(mutex);
+        QFile::rename(path, to);
+    }
 };
 
 }  // namespace qf

@@ -275,6 +275,71 @@ TEST_F(AutosaveTest, UnsavedChangesOfATitledProjectComeBackOverItsFile) {
     EXPECT_EQ(back.history().title(), "Cut");
 }
 
+// Work the restore cannot show (its project file gone, or the recovery file
+// unreadable) is kept under a name of its own before the tab writes anything,
+// and the user is told where it is.
+TEST_F(AutosaveTest, WorkTheRestoreCannotShowIsKeptOutOfTheTabsWay) {
+    struct Case {
+        const char* name;
+        bool titled;           // the work belonged to a project file
+        bool removeProject;    // that file is gone at the next start
+        bool damageRecovery;   // the recovery file no longer reads
+        const char* keptName;  // where the work waits afterwards
+        const char* message;   // the start of what the user is told
+    };
+    const Case cases[] = {
+        {"project file gone", true, true, false, "Cut (recovered).room", "“Cut.room” can't be found."},
+        {"titled, recovery unreadable", true, false, true, "Cut (recovered).room",
+         "The unsaved changes couldn't be read."},
+        {"untitled, recovery unreadable", false, false, true, "Untitled (recovered).room",
+         "The unsaved changes couldn't be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults->set("autosave", !c.titled);
+        {
+            auto& m = c.titled ? titledModel("g") : makeModel("g");
+            addClip(m);
+            addClip(m, 3);
+            idle(m);
+        }
+        const QString recovery = models.back()->history().recoveryURL();
+        models.clear();  // killed
+        if (c.removeProject) QFile::remove(path);
+        if (c.damageRecovery) {
+            QFile f(recovery);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"version\":1,\"project\":{\"clips\":[");
+        }
+        const QByteArray before = *readWholeFile(recovery);
+
+        auto& back = makeModel("g");
+        const QString kept = QFileInfo(recovery).absolutePath() + "/" + c.keptName;
+        EXPECT_EQ(readWholeFile(kept), before);
+        ASSERT_TRUE(back.library().importError().has_value());
+        EXPECT_TRUE(back.library().importError()->startsWith(QString::fromUtf8(c.message)))
+            << back.library().importError()->toStdString();
+        EXPECT_TRUE(back.library().importError()->contains(kept)) << back.library().importError()->toStdString();
+
+        // The user carries on in the tab; what was kept stays as it was.
+        addClip(back);
+        idle(back);
+        back.history().autosaveNow();
+        EXPECT_EQ(readWholeFile(kept), before);
+        if (!c.damageRecovery) {
+            auto keptWork = readDocument(kept);
+            ASSERT_TRUE(keptWork.has_value());
+            EXPECT_EQ(keptWork->clips.size(), 3u);
+        }
+        models.clear();
+        QFile::remove(kept);
+        QFile::remove(recovery);
+        QFile::remove(path);
+        defaults->remove("lastSession.g");
+        defaults->remove("recoveryFor.g");
+    }
+}
+
 TEST_F(AutosaveTest, ABackgroundTabRestoresOnItsFirstWakeAfterLaunch) {
     {
         auto& m = makeModel("e");
