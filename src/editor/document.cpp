@@ -17,6 +17,8 @@
 #include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/media_store.h"
+#include "platform/core/part_file.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
@@ -67,6 +69,10 @@ void DocumentHistory::open(const QString& path) {
     load(doc->project, path, true);
     noteRecent(path);
     setLastSession(toStd(path));
+    // Exports go beside the project by default: what killed ones left there
+    // goes now, off the main thread.
+    const std::string folder = toStd(folderOf(path));
+    backgroundWork().async([folder] { sweepStaleParts(folder); });
 }
 
 void DocumentHistory::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
