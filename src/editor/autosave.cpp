@@ -146,6 +146,7 @@ void DocumentHistory::autosaveIfIdle() {
         struct Result {
             WriteOutcome outcome = WriteOutcome::failed;
             bool recovered = false;
+            QString writtenTo;  // beside `target` when that file changed elsewhere
         };
         runThenOnMain(
             *autosaveQueue_, this,
@@ -153,7 +154,7 @@ void DocumentHistory::autosaveIfIdle() {
                 Result r;
                 try {
                     QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
-                    r.outcome = guard->writeProject(target, bytes, generation);
+                    r.outcome = guard->writeProject(target, bytes, generation, &r.writtenTo);
                 } catch (const std::exception&) {
                     r.outcome = WriteOutcome::failed;
                 }
@@ -178,7 +179,11 @@ void DocumentHistory::autosaveIfIdle() {
                 if (r.outcome == WriteOutcome::written) {
                     setRecoveryFor(std::nullopt);
                     lastRecovered_.reset();
-                    setLastSession(toStd(target));
+                    if (r.writtenTo != target) {
+                        setFileURL(r.writtenTo);
+                        tellSavedBeside(target, r.writtenTo);
+                    }
+                    setLastSession(toStd(r.writtenTo));
                     if (project_ == snapshot) setIsDirty(false);
                 } else if (r.recovered) {
                     lastRecovered_ = snapshot;
@@ -256,7 +261,7 @@ bool DocumentHistory::autosaveNow() {
         if (!isDirty_) return true;
         const QString path = *fileURL_;
         const bool written = write(path);
-        setLastSession(toStd(path));
+        setLastSession(toStd(fileURL_.value_or(path)));
         if (written) return true;
         // The project file could not be written: the unsaved state goes to the
         // recovery file so the next start brings it back over the file.

@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -337,6 +338,93 @@ TEST_F(AutosaveTest, WorkTheRestoreCannotShowIsKeptOutOfTheTabsWay) {
         QFile::remove(path);
         defaults->remove("lastSession.g");
         defaults->remove("recoveryFor.g");
+    }
+}
+
+// Another copy of the program or a hand edit replaced the project file after
+// this tab read or wrote it: whichever way the tab writes next, their file
+// stays and the tab's work goes to a file of its own beside it. A file only
+// touched, or taken away, has lost nobody's work and is written as before.
+TEST_F(AutosaveTest, AProjectFileChangedElsewhereIsNeverWrittenOver) {
+    enum class Change { handEdit, otherCopy, touched, removed };
+    const struct {
+        const char* name;
+        Change change;
+        bool keepsTheirs;
+    } changes[] = {
+        {"hand edit", Change::handEdit, true},
+        {"another copy saved", Change::otherCopy, true},
+        {"only touched", Change::touched, false},
+        {"removed", Change::removed, false},
+    };
+    enum class Write { save, idle, now };
+    const struct {
+        const char* name;
+        Write write;
+    } writes[] = {{"save", Write::save}, {"autosave", Write::idle}, {"save at once", Write::now}};
+    for (const auto& c : changes) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            auto& m = titledModel("h");
+            switch (c.change) {
+                case Change::handEdit:
+                    writeFile(path, "{\"project\" : {}, \"version\" : 1, \"note\" : \"by hand\"}");
+                    break;
+                case Change::otherCopy: {
+                    auto& other = makeModel("o");
+                    other.history().open(path);
+                    addClip(other, 5);
+                    ASSERT_TRUE(other.history().save());
+                    break;
+                }
+                case Change::touched: {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+                    break;
+                }
+                case Change::removed:
+                    QFile::remove(path);
+                    break;
+            }
+            const std::optional<QByteArray> theirs = readWholeFile(path);
+            addClip(m, 3);
+            switch (w.write) {
+                case Write::save:
+                    EXPECT_TRUE(m.history().save());
+                    break;
+                case Write::idle:
+                    idle(m);
+                    break;
+                case Write::now:
+                    EXPECT_TRUE(m.history().autosaveNow());
+                    break;
+            }
+            EXPECT_FALSE(m.history().isDirty());
+            const QString beside = temp.file("projects/Cut 2.room");
+            if (c.keepsTheirs) {
+                EXPECT_EQ(readWholeFile(path), theirs);
+                EXPECT_TRUE(sameClips(readDocument(beside), m.project()));
+                EXPECT_EQ(m.history().fileURL(), beside);
+                ASSERT_TRUE(m.library().importError().has_value());
+                EXPECT_EQ(*m.library().importError(),
+                          QString::fromUtf8("“Cut.room” was changed elsewhere since it was opened here, so it was "
+                                            "left as it is. Your changes were saved to “Cut 2.room” beside it."));
+                // The tab goes on in its own file.
+                addClip(m);
+                EXPECT_TRUE(m.history().save());
+                EXPECT_EQ(readWholeFile(path), theirs);
+                EXPECT_TRUE(sameClips(readDocument(beside), m.project()));
+            } else {
+                EXPECT_TRUE(sameClips(readDocument(path), m.project()));
+                EXPECT_FALSE(QFileInfo::exists(beside));
+                EXPECT_EQ(m.history().fileURL(), path);
+                EXPECT_FALSE(m.library().importError().has_value());
+            }
+            models.clear();
+            QFile::remove(path);
+            QFile::remove(beside);
+        }
     }
 }
 
