@@ -146,6 +146,7 @@ void DocumentHistory::autosaveIfIdle() {
         struct Result {
             WriteOutcome outcome = WriteOutcome::failed;
             bool recovered = false;
+            QString writtenTo;  // beside `target` when that file changed elsewhere
         };
         runThenOnMain(
             *autosaveQueue_, this,
@@ -153,7 +154,7 @@ void DocumentHistory::autosaveIfIdle() {
                 Result r;
                 try {
                     QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
-                    r.outcome = guard->writeProject(target, bytes, generation);
+                    r.outcome = guard->writeProject(target, bytes, generation, &r.writtenTo);
                 } catch (const std::exception&) {
                     r.outcome = WriteOutcome::failed;
                 }
@@ -178,7 +179,11 @@ void DocumentHistory::autosaveIfIdle() {
                 if (r.outcome == WriteOutcome::written) {
                     setRecoveryFor(std::nullopt);
                     lastRecovered_.reset();
-                    setLastSession(toStd(target));
+                    if (r.writtenTo != target) {
+                        setFileURL(r.writtenTo);
+                        tellSavedBeside(target, r.writtenTo);
+                    }
+                    setLastSession(toStd(r.writtenTo));
                     if (project_ == snapshot) setIsDirty(false);
                 } else if (r.recovered) {
                     lastRecovered_ = snapshot;
@@ -256,7 +261,7 @@ bool DocumentHistory::autosaveNow() {
         if (!isDirty_) return true;
         const QString path = *fileURL_;
         const bool written = write(path);
-        setLastSession(toStd(path));
+        setLastSession(toStd(fileURL_.value_or(path)));
         if (written) return true;
         // The project file could not be written: the unsaved state goes to the
         // recovery file so the next start brings it back over the file.
@@ -325,22 +330,58 @@ void DocumentHistory::restoreLastSession() {
     };
     if (*session == kUntitledSession) {
         auto project = readRecovery();
-        if (!project) return;
+        if (!project) {
+            keepRecoveryAside("Untitled", QString());
+            return;
+        }
         load(*project, std::nullopt, true);
         lastRecovered_ = project_;
         setIsDirty(true);
         return;
     }
     const QString path = fromStd(*session);
-    if (!QFileInfo::exists(path)) return;
+    if (!QFileInfo::exists(path)) {
+        // The tab starts empty, and its next write would go where the unsaved
+        // changes of that project wait: keep them for the user instead.
+        if (recoveryFor() == session) keepRecoveryAside(baseName(path), fileName(path));
+        return;
+    }
     open(path);
     if (recoveryFor() != session) return;
     auto project = readRecovery();
-    if (!project) return;  // the project file's content stays shown, clean
+    if (!project) {
+        keepRecoveryAside(baseName(path), QString());
+        return;  // the project file's content stays shown, clean
+    }
     project->resolveMovedMedia(toStd(folderOf(path)));
     load(*project, path, true);
     lastRecovered_ = project_;
     setIsDirty(true);
+}
+
+// Work the restore could not bring into the tab is moved out of the tab's way,
+// under a name no tab writes to, and the user is told where it is: the file
+// stays a project file that opens like any other.
+void DocumentHistory::keepRecoveryAside(const QString& name, const QString& missingFile) {
+    const QString from = recoveryURL();
+    if (!QFileInfo::exists(from)) return;
+    const QString folder = folderOf(from);
+    QString to;
+    for (int n = 1;; ++n) {
+        to = folder + "/" + name + (n == 1 ? QString(" (recovered)") : QString(" (recovered %1)").arg(n)) + ".room";
+        if (!QFileInfo::exists(to)) break;
+    }
+    writeGuard_->setAside(from, to);
+    const QString kept = QFileInfo::exists(to) ? to : from;
+    setRecoveryFor(std::nullopt);
+    const QString where = QString::fromUtf8("Its unsaved changes are kept in “") + kept + QString::fromUtf8("”.");
+    if (!missingFile.isEmpty()) {
+        model_.library().setImportError(QString::fromUtf8("“") + missingFile +
+                                        QString::fromUtf8("” can't be found. It may have been moved or deleted. ") +
+                                        where);
+    } else {
+        model_.library().setImportError("The unsaved changes couldn't be read. " + where);
+    }
 }
 
 bool DocumentHistory::showsUnsaved() const {

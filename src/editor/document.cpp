@@ -17,6 +17,8 @@
 #include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/media_store.h"
+#include "platform/core/part_file.h"
+#include "platform/core/worker_pool.h"
 
 namespace qf {
 
@@ -29,9 +31,10 @@ bool DocumentHistory::write(const QString& path) {
     const bool wasUntitled = !fileURL_.has_value();
 
     WriteOutcome outcome = WriteOutcome::failed;
+    QString writtenTo = path;
     try {
         const QByteArray bytes = SavedDocument{SavedDocument::kVersion, std::move(stamped)}.encodePretty();
-        outcome = writeGuard_->writeProject(path, bytes, generation_);
+        outcome = writeGuard_->writeProject(path, bytes, generation_, &writtenTo);
     } catch (const std::exception&) {
         outcome = WriteOutcome::failed;  // a value that cannot be written (not finite)
     }
@@ -44,15 +47,27 @@ bool DocumentHistory::write(const QString& path) {
     if (wasUntitled || recoveryFor()) deleteRecoveryFile();
     setRecoveryFor(std::nullopt);
     lastRecovered_.reset();
-    setFileURL(path);
+    setFileURL(writtenTo);
     setIsDirty(false);
-    setLastSession(toStd(path));
+    setLastSession(toStd(writtenTo));
+    if (writtenTo != path) tellSavedBeside(path, writtenTo);
     return true;
+}
+
+// The project file was replaced by someone else since this tab read or wrote
+// it: theirs stays, and the tab now works in the file its changes went to.
+void DocumentHistory::tellSavedBeside(const QString& path, const QString& writtenTo) {
+    model_.library().setImportError(QString::fromUtf8("“") + fileName(path) +
+                                    QString::fromUtf8("” was changed elsewhere since it was opened here, so it was "
+                                                      "left as it is. Your changes were saved to “") +
+                                    fileName(writtenTo) + QString::fromUtf8("” beside it."));
 }
 
 void DocumentHistory::open(const QString& path) {
     std::optional<SavedDocument> doc;
-    if (auto bytes = readWholeFile(path)) {
+    const auto stamp = WriteGuard::stampOf(path);
+    const auto bytes = readWholeFile(path);
+    if (bytes) {
         try {
             doc = SavedDocument::decode(*bytes);
         } catch (const std::exception&) {
@@ -63,10 +78,15 @@ void DocumentHistory::open(const QString& path) {
         model_.library().setImportError("Couldn't open " + fileName(path) + ".");
         return;
     }
+    writeGuard_->noteRead(path, stamp, *bytes);
     doc->project.resolveMovedMedia(toStd(folderOf(path)));
     load(doc->project, path, true);
     noteRecent(path);
     setLastSession(toStd(path));
+    // Exports go beside the project by default: what killed ones left there
+    // goes now, off the main thread.
+    const std::string folder = toStd(folderOf(path));
+    backgroundWork().async([folder] { sweepStaleParts(folder); });
 }
 
 void DocumentHistory::load(const Project& project, const std::optional<QString>& path, bool offerLocate) {
@@ -153,7 +173,7 @@ bool DocumentHistory::save() {
     if (!fileURL_) return saveAs();
     const QString path = *fileURL_;
     const bool written = write(path);
-    noteRecent(path);
+    noteRecent(fileURL_.value_or(path));
     return written;
 }
 
@@ -162,7 +182,7 @@ bool DocumentHistory::saveAs() {
     if (!path || path->isEmpty()) return false;
     // A file that could not be written is no recent project.
     if (!write(*path)) return false;
-    noteRecent(*path);
+    noteRecent(fileURL_.value_or(*path));
     return true;
 }
 

@@ -169,6 +169,11 @@ private:
     std::optional<double> takeUnwrittenSince();
     void restoreUnwrittenSince(std::optional<double> since);
     void holdBackRetry();
+    // Moves a recovery file the restore could not show out of the tab's way
+    // and tells the user where it went.
+    void keepRecoveryAside(const QString& name, const QString& missingFile);
+    // Says that the work went to `writtenTo` because `path` changed elsewhere.
+    void tellSavedBeside(const QString& path, const QString& writtenTo);
     bool isTestRun() const { return selftest_ || openFlag_; }
     QString slotKey(const char* name) const;
     void setLastSession(std::optional<std::string> value);

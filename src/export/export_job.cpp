@@ -11,6 +11,7 @@
 #include "export/limited_sound.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
+#include "platform/core/part_file.h"
 #include "platform/core/serial_queue.h"
 #include "platform/core/uuid.h"
 #include "platform/core/stage_threads.h"
@@ -42,6 +43,14 @@ void removeQuietly(const std::string& path) {
     std::filesystem::remove(path, ignored);
 }
 
+// Removes from the folder of `target` the partial files that exports killed
+// before they finished left there; those of exports still running, in this
+// copy of the program or another, stay.
+void sweepLeftoverParts(const std::string& target) {
+    const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    sweepStaleParts(folder.empty() ? std::string(".") : folder.string());
+}
+
 }  // namespace
 
 std::string partialPathFor(const std::string& target) {
@@ -56,6 +65,7 @@ struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
     QSize size;
     std::string url;
     std::string partial;
+    std::unique_ptr<PartFile> held;  // locks `partial` while this job may still write it
     double duration = 0;
     bool hdr = false;
     bool picture = false;
@@ -263,6 +273,7 @@ void ExportJob::State::finishUp() {
         if (error) outcome = writeFailure(error.message());
     }
     if (outcome) removeQuietly(partial);
+    held.reset();
     if (auto done = std::exchange(completion, nullptr)) done(outcome);
     progress = nullptr;
     closed.reset();
@@ -297,7 +308,12 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
     s.settings = settings;
     s.size = size;
     s.url = std::move(url);
-    s.partial = partialPathFor(s.url);
+    // What killed exports left in the folder goes first; files other
+    // running exports hold stay.
+    sweepLeftoverParts(s.url);
+    s.held = PartFile::create(s.url);
+    // A folder that refuses the file is told by the writer below.
+    s.partial = s.held ? s.held->path() : partialPathFor(s.url);
     s.duration = s.built.duration;
     s.context = std::move(context);
 
@@ -362,6 +378,7 @@ ExportJob::~ExportJob() {
     state_->pipeline.reset();
     state_->writer.reset();
     removeQuietly(state_->partial);
+    state_->held.reset();
 }
 
 void ExportJob::run(Progress progress, Completion completion) {

@@ -3,6 +3,7 @@
 
 #include <future>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -273,6 +274,158 @@ TEST_F(AutosaveTest, UnsavedChangesOfATitledProjectComeBackOverItsFile) {
     EXPECT_EQ(back.project().clips, lost.clips);
     EXPECT_TRUE(back.history().isDirty());
     EXPECT_EQ(back.history().title(), "Cut");
+}
+
+// Work the restore cannot show (its project file gone, or the recovery file
+// unreadable) is kept under a name of its own before the tab writes anything,
+// and the user is told where it is.
+TEST_F(AutosaveTest, WorkTheRestoreCannotShowIsKeptOutOfTheTabsWay) {
+    struct Case {
+        const char* name;
+        bool titled;           // the work belonged to a project file
+        bool removeProject;    // that file is gone at the next start
+        bool damageRecovery;   // the recovery file no longer reads
+        const char* keptName;  // where the work waits afterwards
+        const char* message;   // the start of what the user is told
+    };
+    const Case cases[] = {
+        {"project file gone", true, true, false, "Cut (recovered).room", "“Cut.room” can't be found."},
+        {"titled, recovery unreadable", true, false, true, "Cut (recovered).room",
+         "The unsaved changes couldn't be read."},
+        {"untitled, recovery unreadable", false, false, true, "Untitled (recovered).room",
+         "The unsaved changes couldn't be read."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults->set("autosave", !c.titled);
+        {
+            auto& m = c.titled ? titledModel("g") : makeModel("g");
+            addClip(m);
+            addClip(m, 3);
+            idle(m);
+        }
+        const QString recovery = models.back()->history().recoveryURL();
+        models.clear();  // killed
+        if (c.removeProject) QFile::remove(path);
+        if (c.damageRecovery) {
+            QFile f(recovery);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("{\"version\":1,\"project\":{\"clips\":[");
+        }
+        const QByteArray before = *readWholeFile(recovery);
+
+        auto& back = makeModel("g");
+        const QString kept = QFileInfo(recovery).absolutePath() + "/" + c.keptName;
+        EXPECT_EQ(readWholeFile(kept), before);
+        ASSERT_TRUE(back.library().importError().has_value());
+        EXPECT_TRUE(back.library().importError()->startsWith(QString::fromUtf8(c.message)))
+            << back.library().importError()->toStdString();
+        EXPECT_TRUE(back.library().importError()->contains(kept)) << back.library().importError()->toStdString();
+
+        // The user carries on in the tab; what was kept stays as it was.
+        addClip(back);
+        idle(back);
+        back.history().autosaveNow();
+        EXPECT_EQ(readWholeFile(kept), before);
+        if (!c.damageRecovery) {
+            auto keptWork = readDocument(kept);
+            ASSERT_TRUE(keptWork.has_value());
+            EXPECT_EQ(keptWork->clips.size(), 3u);
+        }
+        models.clear();
+        QFile::remove(kept);
+        QFile::remove(recovery);
+        QFile::remove(path);
+        defaults->remove("lastSession.g");
+        defaults->remove("recoveryFor.g");
+    }
+}
+
+// Another copy of the program or a hand edit replaced the project file after
+// this tab read or wrote it: whichever way the tab writes next, their file
+// stays and the tab's work goes to a file of its own beside it. A file only
+// touched, or taken away, has lost nobody's work and is written as before.
+TEST_F(AutosaveTest, AProjectFileChangedElsewhereIsNeverWrittenOver) {
+    enum class Change { handEdit, otherCopy, touched, removed };
+    const struct {
+        const char* name;
+        Change change;
+        bool keepsTheirs;
+    } changes[] = {
+        {"hand edit", Change::handEdit, true},
+        {"another copy saved", Change::otherCopy, true},
+        {"only touched", Change::touched, false},
+        {"removed", Change::removed, false},
+    };
+    enum class Write { save, idle, now };
+    const struct {
+        const char* name;
+        Write write;
+    } writes[] = {{"save", Write::save}, {"autosave", Write::idle}, {"save at once", Write::now}};
+    for (const auto& c : changes) {
+        for (const auto& w : writes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + w.name);
+            auto& m = titledModel("h");
+            switch (c.change) {
+                case Change::handEdit:
+                    writeFile(path, "{\"project\" : {}, \"version\" : 1, \"note\" : \"by hand\"}");
+                    break;
+                case Change::otherCopy: {
+                    auto& other = makeModel("o");
+                    other.history().open(path);
+                    addClip(other, 5);
+                    ASSERT_TRUE(other.history().save());
+                    break;
+                }
+                case Change::touched: {
+                    QFile f(path);
+                    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+                    f.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime);
+                    break;
+                }
+                case Change::removed:
+                    QFile::remove(path);
+                    break;
+            }
+            const std::optional<QByteArray> theirs = readWholeFile(path);
+            addClip(m, 3);
+            switch (w.write) {
+                case Write::save:
+                    EXPECT_TRUE(m.history().save());
+                    break;
+                case Write::idle:
+                    idle(m);
+                    break;
+                case Write::now:
+                    EXPECT_TRUE(m.history().autosaveNow());
+                    break;
+            }
+            EXPECT_FALSE(m.history().isDirty());
+            const QString beside = temp.file("projects/Cut 2.room");
+            if (c.keepsTheirs) {
+                EXPECT_EQ(readWholeFile(path), theirs);
+                EXPECT_TRUE(sameClips(readDocument(beside), m.project()));
+                EXPECT_EQ(m.history().fileURL(), beside);
+                ASSERT_TRUE(m.library().importError().has_value());
+                EXPECT_EQ(*m.library().importError(),
+                          QString::fromUtf8("“Cut.room” was changed elsewhere since it was opened here, so it was "
+                                            "left as it is. Your changes were saved to “Cut 2.room” beside it."));
+                // The tab goes on in its own file.
+                addClip(m);
+                EXPECT_TRUE(m.history().save());
+                EXPECT_EQ(readWholeFile(path), theirs);
+                EXPECT_TRUE(sameClips(readDocument(beside), m.project()));
+            } else {
+                EXPECT_TRUE(sameClips(readDocument(path), m.project()));
+                EXPECT_FALSE(QFileInfo::exists(beside));
+                EXPECT_EQ(m.history().fileURL(), path);
+                EXPECT_FALSE(m.library().importError().has_value());
+            }
+            models.clear();
+            QFile::remove(path);
+            QFile::remove(beside);
+        }
+    }
 }
 
 TEST_F(AutosaveTest, ABackgroundTabRestoresOnItsFirstWakeAfterLaunch) {

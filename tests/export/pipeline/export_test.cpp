@@ -17,6 +17,7 @@
 #include "export_fixture.h"
 #include "platform/av/media_writer.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/part_file.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -391,6 +392,29 @@ TEST(ExportJobSetUp, StreamsFollowTheFormat) {
     EXPECT_EQ(QFileInfo(QString::fromStdString(levelled.partialPath())).dir(),
               QFileInfo(QString::fromStdString(levelled.url())).dir());
     // Jobs let go without running leave no file behind.
+}
+
+// A SIGKILL leaves an export's partial file behind; the next export set up in
+// that folder takes it away, and leaves the files of exports still writing.
+TEST(ExportJobSetUp, SettingUpSweepsWhatKilledExportsLeftAndKeepsThoseStillWriting) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    auto build = [&] {
+        auto built = CompositionBuilder::build(edit.media.project, edit.media.inputs(), QSizeF(320, 180), true, true,
+                                               std::nullopt, false, true);
+        EXPECT_TRUE(built);
+        return *built;
+    };
+    const QString left = dir.file(".old.mp4.part-DEADBEEF");  // no writer holds it any more
+    test::writeFile(left, "half a movie");
+    ExportJob first(build(), ExportSettings{}, QSize(320, 180), 30, dir.str("a.mp4"), 0, std::nullopt);
+    EXPECT_FALSE(QFile::exists(left));
+    const QString firstPart = QString::fromStdString(first.partialPath());
+    EXPECT_TRUE(QFile::exists(firstPart));
+    ExportJob second(build(), ExportSettings{}, QSize(320, 180), 30, dir.str("b.mp4"), 0, std::nullopt);
+    sweepStaleParts(dir.str());
+    EXPECT_TRUE(QFile::exists(firstPart));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(second.partialPath())));
 }
 
 // The progress tells the pictures written apart from those the encoder has
