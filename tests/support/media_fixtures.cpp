@@ -39,12 +39,6 @@ std::unique_ptr<QTemporaryDir>& folderHolder() {
     return dir;
 }
 
-// Frame n: flat grey of luma 16 + 3n, chroma neutral.
-QString greyRamp(const QString& size, const QString& rate, double seconds) {
-    return QString("nullsrc=s=%1:r=%2:d=%3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128")
-        .arg(size, rate, QString::number(seconds));
-}
-
 // ctest runs every test in a process of its own, so a file each process made
 // afresh cost an ffmpeg run per test. Made files are kept beside the test
 // binary instead, under a name that changes with the arguments, and every
@@ -89,6 +83,11 @@ MediaFixtures& MediaFixtures::shared() {
 MediaFixtures::MediaFixtures() {
     folderHolder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/qf-media-XXXXXX");
     folder_ = folderHolder()->path();
+}
+
+QString MediaFixtures::greyRamp(const QString& size, const QString& rate, double seconds) {
+    return QString("nullsrc=s=%1:r=%2:d=%3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128")
+        .arg(size, rate, QString::number(seconds));
 }
 
 int MediaFixtures::frameOfGrey(double rgb255) {

@@ -57,6 +57,9 @@ public:
     static QStringList h264Video() { return {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"}; }
     static QStringList aacSound() { return {"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"}; }
 
+    // A lavfi source of that many seconds whose frame n is a flat grey of
+    // luma lumaOfFrame(n), chroma neutral.
+    static QString greyRamp(const QString& size, const QString& rate, double seconds);
     static int lumaOfFrame(int n) { return 16 + 3 * n; }
     // The frame index whose grey this is, from an 8-bit full-range RGB value
     // of a decoded picture.
