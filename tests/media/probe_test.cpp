@@ -54,12 +54,10 @@ TEST_F(Probe, AMovieWhoseAudioRunsLongerEndsWithItsPicture) {
 }
 
 // Movies whose streams do not start at 0: a camcorder's transport stream,
-// files written with an offset, and a picture that starts after its sound.
-// Each is 2 s of a grey ramp at 30 fps (frame n tells its number) with a beep
-// starting 1 s into the sound's source: with the picture written `pictureLag`
-// late, the beep starts with frame 30 − 30 × pictureLag. A clip's source time
-// counts from the file's start; `pictureStart` is where the first picture lies
-// on it.
+// files written with an offset, and a picture that starts after its sound
+// (MediaFixtures::beepMovie: frame n tells its number, a beep starts with
+// frame 30 − 30 × pictureLag). A clip's source time counts from the file's
+// start; `pictureStart` is where the first picture lies on it.
 TEST_F(Probe, MoviesWhoseStreamsStartLateAreTimedFromTheFileStart) {
     struct Case {
         const char* name;
@@ -79,13 +77,7 @@ TEST_F(Probe, MoviesWhoseStreamsStartLateAreTimedFromTheFileStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QStringList args{"-itsoffset", QString::number(c.pictureLag), "-f", "lavfi", "-i",
-                         MediaFixtures::greyRamp("64x36", "30", 2), "-f", "lavfi", "-i",
-                         "aevalsrc=exprs=if(gte(t\\,1)*lt(t\\,1.3)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2.5"};
-        args << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-qp" << "0" << "-g" << "15" << "-pix_fmt"
-             << "yuv420p" << "-c:a" << c.sound << "-ar" << "48000" << "-t" << QString::number(2 + c.pictureLag);
-        args << c.container;
-        const QString path = media.make(c.name, args);
+        const QString path = media.beepMovie(c.name, c.container, c.sound, c.pictureLag);
         ASSERT_FALSE(path.isEmpty());
         auto p = MediaStore::probe(path.toStdString());
         ASSERT_TRUE(p);

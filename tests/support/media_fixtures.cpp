@@ -167,6 +167,14 @@ QString MediaFixtures::ntsc() {
                              "-pix_fmt", "yuv420p"});
 }
 
+QString MediaFixtures::beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag) {
+    QStringList args{"-itsoffset", QString::number(pictureLag), "-f", "lavfi", "-i", greyRamp("64x36", "30", 2), "-f",
+                     "lavfi", "-i", "aevalsrc=exprs=if(gte(t\\,1)*lt(t\\,1.3)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2.5"};
+    args << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-qp" << "0" << "-g" << "15" << "-pix_fmt"
+         << "yuv420p" << "-c:a" << sound << "-ar" << "48000" << "-t" << QString::number(2 + pictureLag);
+    return make(name, args << container);
+}
+
 QString MediaFixtures::truncated() {
     QString path = folder_ + "/truncated.mp4";
     if (QFile::exists(path)) return path;

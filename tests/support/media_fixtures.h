@@ -48,6 +48,13 @@ public:
     // H.264 160×90 at 29.97 fps (30000/1001), 1 s.
     QString ntsc();
 
+    // 2 s of the grey ramp (64×36, 30 fps, lossless) with a 48 kHz sound that
+    // is silent but for a beep (1 kHz at half scale) from 1 s to 1.3 s into its
+    // source; the picture written `pictureLag` seconds late, so the beep
+    // starts with frame 30 − 30 × pictureLag. `sound` is the sound's encoder,
+    // `container` the muxer's arguments (a format, an offset).
+    QString beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag = 0);
+
     // Makes `name` in the folder with the given ffmpeg arguments (the output
     // path is appended) unless it exists; returns its path.
     QString make(const QString& name, const QStringList& arguments);
