@@ -197,6 +197,11 @@ std::optional<MediaStore::Probed> MediaStore::probe(const std::string& path) {
     if (!file || !file->isPlayable()) return std::nullopt;
     Probed out;
     MediaRuntime& r = out.runtime;
+    // A clip reads each track from the file's start: a picture that starts
+    // later shows its first frame until then and a sound is silent, so the
+    // two stay where the file puts them against each other (and a source
+    // time is the same file time for both).
+    const auto fromFileStart = [](av::TimeRange range) { return range.start > 0 ? av::TimeRange::from(0, range.end()) : range; };
     r.asset.path = path;
     r.file = file;
     bool listsVideo = false;
@@ -207,7 +212,7 @@ std::optional<MediaStore::Probed> MediaStore::probe(const std::string& path) {
             if (!t.decodable || t.width <= 0 || !(t.timeRange.duration > 0)) continue;
             r.hasVideoTrack = true;
             r.videoTrack = t.index;
-            r.videoRange = t.timeRange;
+            r.videoRange = fromFileStart(t.timeRange);
             r.naturalWidth = t.width;
             r.naturalHeight = t.height;
             r.orientation = t.orientation;
@@ -220,7 +225,7 @@ std::optional<MediaStore::Probed> MediaStore::probe(const std::string& path) {
             if (!t.decodable || !(t.timeRange.duration > 0)) continue;
             r.hasAudioTrack = true;
             r.audioTrack = t.index;
-            r.audioRange = t.timeRange;
+            r.audioRange = fromFileStart(t.timeRange);
             r.audioRate = t.sampleRate;
         }
     }

@@ -122,9 +122,12 @@ TEST(VoiceStems, StemsAreNamedByTheSourceAndReadyOnlyInPairs) {
 
 TEST(VoiceSteps, DecodingLaysTheSoundOnTheAssetsTimeline) {
     TempDir dir;
+    // A movie whose sound starts half a second after its picture (a file
+    // whose every stream starts late counts from its first one).
     const QString late = MediaFixtures::shared().make(
-        "late-sine.mka", {"-f", "lavfi", "-i", "sine=frequency=440:duration=1:sample_rate=48000", "-c:a", "flac",
-                          "-output_ts_offset", "0.5"});
+        "late-sine.mkv", {"-f", "lavfi", "-i", "color=s=16x16:r=10:d=1.5", "-itsoffset", "0.5", "-f", "lavfi", "-i",
+                          "sine=frequency=440:duration=1:sample_rate=48000", "-map", "0:v", "-map", "1:a", "-c:v",
+                          "libx264", "-c:a", "flac"});
     auto file = av::MediaFile::open(late.toStdString());
     ASSERT_TRUE(file);
     AudioEnhancer::decode(file, file->firstTrack(av::MediaType::audio)->index, dir.file("late.caf"));

@@ -1,10 +1,14 @@
 // Probing real files, the decode tests, and importing one file.
 
+#include <cmath>
+
 #include <QFile>
 #include <QImage>
 
 #include "media/ffmpeg.h"
 #include "media_fixture.h"
+#include "platform/av/audio_reader.h"
+#include "platform/av/video_reader.h"
 
 namespace qf::test {
 namespace {
@@ -47,6 +51,69 @@ TEST_F(Probe, AMovieWhoseAudioRunsLongerEndsWithItsPicture) {
     auto p = MediaStore::probe(path.toStdString());
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->info.duration, 1.0, 0.05);
+}
+
+// Movies whose streams do not start at 0: a camcorder's transport stream,
+// files written with an offset, and a picture that starts after its sound
+// (MediaFixtures::beepMovie: frame n tells its number, a beep starts with
+// frame 30 − 30 × pictureLag). A clip's source time counts from the file's
+// start; `pictureStart` is where the first picture lies on it.
+TEST_F(Probe, MoviesWhoseStreamsStartLateAreTimedFromTheFileStart) {
+    struct Case {
+        const char* name;
+        QStringList container;  // muxer arguments
+        const char* sound;      // sound encoder
+        double pictureLag;      // -itsoffset of the picture
+        double pictureStart;    // where its first frame lands on the source time
+    };
+    const std::vector<Case> cases{
+        {"camcorder.ts", {"-f", "mpegts"}, "aac", 0, 0},
+        {"offset.mkv", {"-output_ts_offset", "2"}, "aac", 0, 0},
+        {"offset.mp4", {"-output_ts_offset", "2"}, "aac", 0, 0},
+        {"late-picture.mkv", {}, "pcm_s16le", 0.5, 0.5},
+        // Every stream starts late: time 0 is the first picture, the sound
+        // before it lies before 0.
+        {"late-picture.ts", {"-f", "mpegts"}, "mp2", 0.5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = media.beepMovie(c.name, c.container, c.sound, c.pictureLag);
+        ASSERT_FALSE(path.isEmpty());
+        auto p = MediaStore::probe(path.toStdString());
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
+        EXPECT_NEAR(p->info.duration, c.pictureStart + 2, 1.0 / 30) << "the length is the span the file shows";
+
+        // The picture on screen at a source time is the file's own frame then.
+        const auto file = p->runtime.file;
+        for (int k : {0, 7, 29, 44, 59}) {
+            const double t = c.pictureStart + (k + 0.5) / 30;
+            auto reader = av::VideoReader::open(file, p->runtime.videoTrack, av::TimeRange::toEnd(t), {});
+            ASSERT_TRUE(reader);
+            const av::FramePtr frame = reader->next();
+            ASSERT_TRUE(frame) << k;
+            EXPECT_EQ(MediaFixtures::frameOfGrey(frame->row(frame->height() / 2)[4 * (frame->width() / 2) + 1]), k)
+                << "at " << t;
+            EXPECT_NEAR(frame->pts, c.pictureStart + k / 30.0, 1e-3);
+        }
+
+        // The sound read from the start of the clip's range, sample by sample
+        // as a mix takes it, beeps where the file beeps against its picture.
+        ASSERT_LE(p->runtime.audioRange.start, 0);
+        auto sound = av::AudioReader::open(file, p->runtime.audioTrack, av::TimeRange::toEnd(0), {av::SampleFormat::float32, 48000, 1});
+        ASSERT_TRUE(sound);
+        std::int64_t count = 0, onset = -1;
+        av::AudioBuffer buffer;
+        while (onset < 0 && sound->next(buffer)) {
+            for (int i = 0; i < buffer.frames && onset < 0; ++i)
+                if (std::fabs(buffer.floats()[i]) > 0.1f) onset = count + i;
+            count += buffer.frames;
+        }
+        ASSERT_GE(onset, 0) << "no beep";
+        const double beepFrame = 30 - 30 * c.pictureLag;
+        EXPECT_NEAR(static_cast<double>(onset) / 48000, c.pictureStart + beepFrame / 30, 0.01)
+            << "the beep starts with frame " << beepFrame;
+    }
 }
 
 TEST_F(Probe, DecodeTestsPassWithoutTheTrackTheyTest) {

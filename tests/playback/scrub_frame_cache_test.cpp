@@ -126,10 +126,12 @@ TEST_F(ScrubFrames, FileLayoutAndPictures) {
 TEST_F(ScrubFrames, LateStartsEarlyEndsScalingAndOrientation) {
     // The first picture at 0.5 s fills frames 0…6 (6/12 ≤ 0.5 + 1/24 < 7/12);
     // asked for 2 s of a 1.5 s file, the frames past its end repeat the last
-    // picture.
+    // picture. The file's sound starts at 0, so its picture is late in it (a
+    // file whose every stream starts late counts from its first picture).
     const QString late = media.make(
         "late.mkv", {"-f", "lavfi", "-i", "nullsrc=s=64x36:r=30:d=1,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128",
-                     "-vf", "setpts=PTS+0.5/TB", "-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"});
+                     "-f", "lavfi", "-i", "anullsrc=r=48000:cl=mono", "-t", "1.5", "-vf", "setpts=PTS+0.5/TB", "-c:v",
+                     "libx264", "-qp", "0", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le"});
     ScrubFrameCache cache;
     const Uuid id = Uuid::random();
     ASSERT_TRUE(buildNow(cache, id, late, 2.0));

@@ -39,12 +39,6 @@ std::unique_ptr<QTemporaryDir>& folderHolder() {
     return dir;
 }
 
-// Frame n: flat grey of luma 16 + 3n, chroma neutral.
-QString greyRamp(const QString& size, const QString& rate, double seconds) {
-    return QString("nullsrc=s=%1:r=%2:d=%3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128")
-        .arg(size, rate, QString::number(seconds));
-}
-
 // ctest runs every test in a process of its own, so a file each process made
 // afresh cost an ffmpeg run per test. Made files are kept beside the test
 // binary instead, under a name that changes with the arguments, and every
@@ -89,6 +83,11 @@ MediaFixtures& MediaFixtures::shared() {
 MediaFixtures::MediaFixtures() {
     folderHolder() = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/qf-media-XXXXXX");
     folder_ = folderHolder()->path();
+}
+
+QString MediaFixtures::greyRamp(const QString& size, const QString& rate, double seconds) {
+    return QString("nullsrc=s=%1:r=%2:d=%3,format=yuv420p,geq=lum='16+3*N':cb=128:cr=128")
+        .arg(size, rate, QString::number(seconds));
 }
 
 int MediaFixtures::frameOfGrey(double rgb255) {
@@ -166,6 +165,14 @@ QString MediaFixtures::silentMovie() {
 QString MediaFixtures::ntsc() {
     return make("ntsc.mp4", {"-f", "lavfi", "-i", greyRamp("160x90", "30000/1001", 1), "-c:v", "libx264", "-qp", "0",
                              "-pix_fmt", "yuv420p"});
+}
+
+QString MediaFixtures::beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag) {
+    QStringList args{"-itsoffset", QString::number(pictureLag), "-f", "lavfi", "-i", greyRamp("64x36", "30", 2), "-f",
+                     "lavfi", "-i", "aevalsrc=exprs=if(gte(t\\,1)*lt(t\\,1.3)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2.5"};
+    args << "-map" << "0:v" << "-map" << "1:a" << "-c:v" << "libx264" << "-qp" << "0" << "-g" << "15" << "-pix_fmt"
+         << "yuv420p" << "-c:a" << sound << "-ar" << "48000" << "-t" << QString::number(2 + pictureLag);
+    return make(name, args << container);
 }
 
 QString MediaFixtures::truncated() {

@@ -48,6 +48,13 @@ public:
     // H.264 160×90 at 29.97 fps (30000/1001), 1 s.
     QString ntsc();
 
+    // 2 s of the grey ramp (64×36, 30 fps, lossless) with a 48 kHz sound that
+    // is silent but for a beep (1 kHz at half scale) from 1 s to 1.3 s into its
+    // source; the picture written `pictureLag` seconds late, so the beep
+    // starts with frame 30 − 30 × pictureLag. `sound` is the sound's encoder,
+    // `container` the muxer's arguments (a format, an offset).
+    QString beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag = 0);
+
     // Makes `name` in the folder with the given ffmpeg arguments (the output
     // path is appended) unless it exists; returns its path.
     QString make(const QString& name, const QStringList& arguments);
@@ -57,6 +64,9 @@ public:
     static QStringList h264Video() { return {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "15"}; }
     static QStringList aacSound() { return {"-c:a", "aac", "-ar", "48000", "-ac", "2", "-shortest"}; }
 
+    // A lavfi source of that many seconds whose frame n is a flat grey of
+    // luma lumaOfFrame(n), chroma neutral.
+    static QString greyRamp(const QString& size, const QString& rate, double seconds);
     static int lumaOfFrame(int n) { return 16 + 3 * n; }
     // The frame index whose grey this is, from an 8-bit full-range RGB value
     // of a decoded picture.

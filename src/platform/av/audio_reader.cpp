@@ -169,7 +169,7 @@ struct AudioReader::Impl {
         const int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
         if (pts == AV_NOPTS_VALUE || f->sample_rate <= 0) return 0;
         const double rate = settings.sampleRate;
-        const double at = (seconds(pts, stream->time_base) - origin) * rate;
+        const double at = (timeOf(pts) - origin) * rate;
         const double next = static_cast<double>(produced) + static_cast<double>(swr_get_delay(swr.get(), settings.sampleRate));
         const double length = f->nb_samples * rate / f->sample_rate;
         const double gap = at - next;
@@ -178,6 +178,9 @@ struct AudioReader::Impl {
     }
     // Shorter breaks are the container's rounding; longer ones are held to this.
     static constexpr double kLeastGap = 0.01, kLongestGap = 6 * 3600.0;
+
+    // A timestamp of the stream as a time of the file.
+    double timeOf(int64_t pts) const { return seconds(pts, stream->time_base) - file->origin(); }
 
     void convertBlock(const AVFrame* in, AudioBuffer& out, int capacity) {
         int inSamples = in ? in->nb_samples : 0;
@@ -213,7 +216,7 @@ std::shared_ptr<AudioReader> AudioReader::open(const std::shared_ptr<const Media
     if (!impl->stream) return nullptr;
     impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 1, error);
     if (!impl->decoder) return nullptr;
-    if (range.start > info->timeRange.start + 1e-6) seekTo(*impl->input, impl->stream, range.start);
+    if (range.start > info->timeRange.start + 1e-6) seekTo(*impl->input, impl->stream, range.start + file->origin());
     reader->rate_ = impl->settings.sampleRate;
     reader->channels_ = impl->settings.channels;
     reader->impl_ = std::move(impl);
@@ -278,14 +281,24 @@ bool AudioReader::next(AudioBuffer& out) {
                 continue;
             }
         } else {
-            // Output frames are counted from the first decoded sample's time.
+            // Output frames are counted from the first decoded sample's time,
+            // or from the range's start when the sound begins later (a track
+            // that starts after the file's picture, or a seek that landed
+            // late): silence until its first sample keeps it in its place.
             int64_t pts = f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts;
-            s.origin = pts != AV_NOPTS_VALUE ? seconds(pts, s.stream->time_base) : 0;
+            const double first = pts != AV_NOPTS_VALUE ? s.timeOf(pts) : 0;
+            const bool late = std::isfinite(s.range.start) && first - s.range.start > Impl::kLeastGap;
+            s.origin = late ? s.range.start : first;
             s.haveOrigin = true;
             double rate = s.settings.sampleRate;
             s.startFrame = static_cast<std::int64_t>(std::llround((s.range.start - s.origin) * rate));
             s.endFrame = std::isfinite(s.range.end()) ? static_cast<std::int64_t>(std::llround((s.range.end() - s.origin) * rate))
                                                       : INT64_MAX;
+            if (late) {
+                s.owedSilence = static_cast<std::int64_t>(std::llround(std::min(first - s.range.start, Impl::kLongestGap) * rate));
+                s.frameHeld = true;
+                continue;
+            }
         }
         s.convert(f, out);
         av_frame_unref(s.frame.get());

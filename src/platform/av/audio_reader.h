@@ -22,7 +22,7 @@ struct AudioOutputSettings {
 
 // A block of interleaved samples in the reader's output format.
 struct AudioBuffer {
-    double pts = 0;  // seconds of the first frame
+    double pts = 0;  // seconds of the first frame, on the file's clock
     int frames = 0;
     int channels = 0;
     int sampleRate = 0;
@@ -36,7 +36,10 @@ struct AudioBuffer {
 // Reads the sound of one track over a time range, converted to the output
 // format: any channel layout mixed to the requested count (one channel is
 // copied to every output channel at full level), resampled to the requested
-// rate, trimmed to the range to the sample.
+// rate, trimmed to the range to the sample. Times are the file's (as in
+// TrackInfo::timeRange: from MediaFile::origin); the sound starts at the
+// range's start, with silence before the track's first sample when the track
+// starts later, so that a count of samples read is a time.
 class AudioReader : public Cancellable {
 public:
     static std::shared_ptr<AudioReader> open(const std::shared_ptr<const MediaFile>& file, int trackIndex, TimeRange range,

@@ -71,10 +71,15 @@ CodecContextPtr openDecoder(const AVCodecParameters* params, AVRational timeBase
 // Returns the stream, or nullptr.
 AVStream* prepareStream(Input& input, const MediaFile& file, int index, std::string* error);
 
-// Seeks so that reading yields the packets needed to decode from `seconds`.
+// Seeks so that reading yields the packets needed to decode from `seconds`
+// (on the stream's own clock, not the file's).
 void seekTo(Input& input, AVStream* stream, double seconds);
 
 double seconds(int64_t pts, AVRational tb);
+
+// The file's origin (MediaFile::origin) in a stream's units: what is taken
+// from the stream's timestamps to give the file's own times.
+int64_t originTicks(const MediaFile& file, const AVStream* stream);
 
 // An FFmpeg enumeration field read as the integer it holds. Files may carry
 // codes the enumeration does not name (a colour matrix of 97): such a value

@@ -19,14 +19,14 @@ std::optional<LumaPlane> readLumaPlane(const std::shared_ptr<const MediaFile>& f
     if (!stream) return std::nullopt;
     auto decoder = openDecoder(stream->codecpar, stream->time_base, 1, &error);
     if (!decoder) return std::nullopt;
-    seekTo(*input, stream, at);
+    seekTo(*input, stream, at + file->origin());
 
     PacketPtr packet(av_packet_alloc());
     FramePtrAV frame(av_frame_alloc());
     FramePtrAV found;
     const auto take = [&]() -> bool {
         while (avcodec_receive_frame(decoder.get(), frame.get()) == 0) {
-            const double t = seconds(frame->best_effort_timestamp, stream->time_base);
+            const double t = seconds(frame->best_effort_timestamp, stream->time_base) - file->origin();
             if (t > at + 0.2) return true;  // nothing within the span asked for
             if (t >= at - 1e-6) {
                 found.reset(av_frame_clone(frame.get()));

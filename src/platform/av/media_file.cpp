@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/av/av_internal.h"
 
@@ -93,12 +94,30 @@ TimeRange rangeOf(const AVFormatContext* fmt, const AVStream* st) {
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
         duration = seconds(st->duration, st->time_base);
     } else if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
-        double containerStart = fmt->start_time != AV_NOPTS_VALUE ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
+        // The container's length runs from its first timestamp, except in
+        // Matroska, whose stated length is its segment's, from time 0 (a
+        // file written with an offset ends at its length, not after it).
+        const bool fromZero = std::strncmp(fmt->iformat->name, "matroska", 8) == 0;
+        double containerStart = fmt->start_time != AV_NOPTS_VALUE && !fromZero ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
         duration = static_cast<double>(fmt->duration) / AV_TIME_BASE + containerStart - start;
     }
     if (!std::isfinite(start)) start = 0;
     if (!std::isfinite(duration) || duration < 0) duration = 0;
     return {start, duration};
+}
+
+// The file's time 0 on its streams' clock (MediaFile::origin), from the
+// tracks' own starts.
+double originOf(const std::vector<TrackInfo>& tracks) {
+    double earliest = std::numeric_limits<double>::infinity();
+    const TrackInfo* picture = nullptr;
+    for (const auto& t : tracks) {
+        if (t.type == MediaType::other) continue;
+        earliest = std::min(earliest, t.timeRange.start);
+        if (!picture && t.type == MediaType::video && t.decodable) picture = &t;
+    }
+    if (!(earliest > 0) || !std::isfinite(earliest)) return 0;
+    return picture ? picture->timeRange.start : earliest;
 }
 
 }  // namespace
@@ -171,6 +190,8 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
         }
         file->tracks_.push_back(std::move(t));
     }
+    file->origin_ = originOf(file->tracks_);
+    for (auto& t : file->tracks_) t.timeRange.start -= file->origin_;
     return file;
 }
 

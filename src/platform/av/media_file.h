@@ -58,7 +58,9 @@ struct TrackInfo {
     // Audio.
     int sampleRate = 0;
     int channels = 0;
-    // Seconds of media time the track covers.
+    // Seconds of media time the track covers, on the file's own clock (see
+    // MediaFile::origin): a track that starts after the file does starts
+    // after 0, one whose samples lead in before its picture before 0.
     TimeRange timeRange;
     // The stream's own metadata tags, keys as the file writes them.
     std::map<std::string, std::string> tags;
@@ -87,6 +89,15 @@ public:
     const TrackInfo* track(int index) const;
     // Container duration in seconds (0 when unknown).
     double duration() const { return duration_; }
+    // Where the file's time 0 lies on its streams' timestamps, in seconds.
+    // Every time this library hands out or takes (track ranges, reader
+    // ranges, frame and sample times) is measured from it. A file whose
+    // streams start at 0 (or before) keeps its timestamps as they are; one
+    // whose streams all start later (a camcorder's transport stream, a file
+    // written with an offset) counts from its first picture, or from its
+    // first sound when it has no picture, so that time 0 is what the file
+    // shows first. The streams keep their places against each other.
+    double origin() const { return origin_; }
     // Container metadata tags.
     const std::map<std::string, std::string>& tags() const { return tags_; }
     // Some track of a picture or sound type decodes.
@@ -102,6 +113,7 @@ private:
     std::string formatName_;
     std::vector<TrackInfo> tracks_;
     double duration_ = 0;
+    double origin_ = 0;
     std::map<std::string, std::string> tags_;
     std::unique_ptr<Private> priv_;
 };

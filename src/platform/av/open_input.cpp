@@ -153,6 +153,11 @@ double seconds(int64_t pts, AVRational tb) {
     return static_cast<double>(pts) * tb.num / tb.den;
 }
 
+int64_t originTicks(const MediaFile& file, const AVStream* stream) {
+    const double ticks = std::round(file.origin() * stream->time_base.den / stream->time_base.num);
+    return std::isfinite(ticks) && std::fabs(ticks) < 9.2e18 ? static_cast<int64_t>(ticks) : 0;
+}
+
 void seekTo(Input& input, AVStream* stream, double t) {
     // Saturated: a time far outside the file (or not a number) must not
     // overflow the conversion; it lands at the start or the end.

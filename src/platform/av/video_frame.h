@@ -22,8 +22,8 @@ using image::halfToFloat;
 // read-only once made (std::shared_ptr<const VideoFrame>); their memory goes
 // back to the picture layer's pool when the last reference goes.
 struct VideoFrame : image::Frame {
-    double pts = 0;   // presentation time in seconds
-    StreamTime time;  // the same, exactly as the stream gives it (when read from one)
+    double pts = 0;   // presentation time in seconds, on the file's clock (MediaFile::origin)
+    StreamTime time;  // the same exactly, in the stream's units (when read from one)
     ColorTags color;  // what the values mean
 
     VideoFrame() = default;

@@ -166,6 +166,8 @@ struct VideoReader::Impl {
     bool atStreamStart = true;
     bool triedByteStart = false;
     double streamStart = 0;
+    // The file's origin in the stream's units: frame times are the file's.
+    int64_t origin = 0;
 
     // Conversion state.
     std::unique_ptr<SwsContext, SwsDeleter> sws;
@@ -190,11 +192,7 @@ struct VideoReader::Impl {
     void seekFor(double t) {
         seekPoint = t;
         atStreamStart = !(t > streamStart);
-        if (atStreamStart) {
-            seekTo(*input, stream, streamStart);
-        } else {
-            seekTo(*input, stream, t);
-        }
+        seekTo(*input, stream, (atStreamStart ? streamStart : t) + file->origin());
         seeked = true;
         restartDecoding();
     }
@@ -293,7 +291,7 @@ struct VideoReader::Impl {
         }
         lastTicks = pts;
         anyTicks = true;
-        return StreamTime{pts, stream->time_base.num, stream->time_base.den};
+        return StreamTime{pts - origin, stream->time_base.num, stream->time_base.den};
     }
 
     // Fills `ready` with at least `want` frames unless the range is done.
@@ -616,6 +614,7 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
                                 });
     if (!impl->decoder) return nullptr;
     impl->streamStart = info->timeRange.start;
+    impl->origin = originTicks(*file, impl->stream);
     if (range.start > info->timeRange.start) impl->seekFor(range.start);
     reader->impl_ = std::move(impl);
     return reader;

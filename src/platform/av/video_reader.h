@@ -77,10 +77,10 @@ struct VideoReadOverrides {
 VideoOutputSettings laidOver(VideoOutputSettings base, const VideoReadOverrides& over);
 
 // Reads the frames of one video track over a time range, in presentation
-// order. Times are the track's own (as in TrackInfo::timeRange). A frame
-// shows from its best-effort timestamp until the next decoded frame's, the
-// last one until the stream ends; each delivered frame carries that time
-// exactly (VideoFrame::time). The first frame is the one on screen at the
+// order. Times are the file's (as in TrackInfo::timeRange: from
+// MediaFile::origin). A frame shows from its best-effort timestamp until the
+// next decoded frame's, the last one until the stream ends; each delivered
+// frame carries that time exactly (VideoFrame::time). The first frame is the one on screen at the
 // range's start (the latest that starts at or before it, or the first frame
 // when the range starts before any); frames starting at or after the range's
 // end are not delivered. A seek that lands after the start is repeated

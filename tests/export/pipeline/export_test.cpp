@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -464,6 +466,93 @@ TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds)
     // The encoder holds a good many pictures at a time: a tenth of a second
     // at the least.
     EXPECT_GT(most * edit.duration(), 0.1);
+}
+
+// The full-range grey of the centre of each exported picture, and the exported
+// sound as 48 kHz mono floats, both decoded by ffmpeg.
+std::vector<int> centreGreys(const QString& path, int width, int height) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    p.waitForFinished(120000);
+    const QByteArray bytes = p.readAllStandardOutput();
+    const qsizetype size = static_cast<qsizetype>(width) * height;
+    std::vector<int> out;
+    for (qsizetype at = 0; at + size <= bytes.size(); at += size)
+        out.push_back(static_cast<unsigned char>(bytes[at + (height / 2) * width + width / 2]));
+    return out;
+}
+
+std::vector<float> monoSound(const QString& path) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"});
+    p.waitForFinished(120000);
+    const QByteArray bytes = p.readAllStandardOutput();
+    std::vector<float> out(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
+    return out;
+}
+
+// Clips of movies whose streams start late (a camcorder's transport stream, a
+// Matroska file whose picture starts after its sound) export the pictures and
+// sound of their source times: each beep (MediaFixtures::beepMovie) with the
+// frame the file beeps at.
+TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
+    test::OpenedMedia media;
+    Project& p = media.project;
+    p.width = 320;
+    p.height = 180;
+    p.fps = 30;
+    auto& fixtures = test::MediaFixtures::shared();
+    const MediaAsset ts = media.open(fixtures.beepMovie("camcorder.ts", {"-f", "mpegts"}, "aac"));
+    const MediaAsset late = media.open(fixtures.beepMovie("late-picture.mkv", {}, "pcm_s16le", 0.5));
+    const Uuid v1 = p.videoTracks.get()[0].id, a1 = p.audioTracks.get()[0].id;
+    // 1 s of the transport stream from its frame 15, then 1.5 s of the
+    // Matroska file from 0.2 s, 0.3 s before its first picture.
+    std::vector<Clip> clips{
+        Clip{.trackID = v1, .kind = ClipKind::video, .assetID = ts.id, .start = 0, .duration = 1, .sourceStart = 0.5},
+        Clip{.trackID = v1, .kind = ClipKind::video, .assetID = late.id, .start = 1, .duration = 1.5, .sourceStart = 0.2}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        Clip sound = clips[i];
+        sound.id = Uuid::random();
+        sound.trackID = a1;
+        sound.kind = ClipKind::audio;
+        sound.linkID = clips[i].linkID = Uuid::random();
+        clips.push_back(sound);
+    }
+    p.clips = clips;
+    test::TempDir dir;
+    ExportSettings settings;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, p, media.inputs(), settings, dir.str("late.mp4"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+    const std::vector<int> greys = centreGreys(QString::fromStdString(dir.str("late.mp4")), 320, 180);
+    ASSERT_GE(greys.size(), 74u);
+    // Matroska keeps whole milliseconds: its frame n starts at 0.5 + n / 30
+    // rounded to one.
+    const auto matroskaFrameAt = [](double source) {
+        int n = 0;
+        while (std::round((0.5 + (n + 1) / 30.0) * 1000) / 1000 <= source + 1e-9) ++n;
+        return n;
+    };
+    for (int k = 0; k < 74; ++k) {
+        // Timeline frame k: the stream's frame 15 + k, then the held first
+        // picture of the Matroska file until 1.3 s, then its frames.
+        const int expected = k < 30 ? 15 + k : matroskaFrameAt(0.2 + (k - 30) / 30.0);
+        EXPECT_EQ(test::MediaFixtures::frameOfGrey(greys[static_cast<std::size_t>(k)]), expected) << "timeline frame " << k;
+    }
+    // Beeps at source 1 s of each: 0.5 s and 1.8 s into the timeline.
+    const std::vector<float> sound = monoSound(QString::fromStdString(dir.str("late.mp4")));
+    float loudest = 0;
+    for (float v : sound) loudest = std::max(loudest, std::fabs(v));
+    ASSERT_GT(loudest, 0.01f);
+    std::vector<double> onsets;
+    for (std::size_t i = 0; i < sound.size(); ++i)
+        if (std::fabs(sound[i]) > 0.3f * loudest && (onsets.empty() || static_cast<double>(i) / 48000 > onsets.back() + 0.5))
+            onsets.push_back(static_cast<double>(i) / 48000);
+    ASSERT_EQ(onsets.size(), 2u);
+    EXPECT_NEAR(onsets[0], 0.5, 0.012) << "with the stream's frame 30";
+    EXPECT_NEAR(onsets[1], 1.8, 0.012) << "with the Matroska file's frame 15";
 }
 
 TEST(ExportCommand, ExportsAProjectFileWithAPreset) {

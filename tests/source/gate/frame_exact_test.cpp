@@ -79,6 +79,33 @@ Probe probe(const QString& path) {
         long long t = s == "N/A" ? (out.frames.empty() ? 0 : out.frames.back().ticks + stepTicks) : std::stoll(s);
         out.frames.push_back({t, static_cast<double>(t) * out.num / out.den});
     }
+    // The readers' times are on the file's own clock: a file whose every
+    // stream starts late counts from its first picture.
+    QProcess starts;
+    starts.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,start_time,start_pts", "-of", "csv=p=0", path});
+    starts.waitForFinished(60000);
+    std::istringstream rows(starts.readAllStandardOutput().toStdString());
+    bool allLate = true;
+    long long pictureStart = 0;
+    bool havePicture = false;
+    while (std::getline(rows, line)) {
+        std::istringstream row(line);
+        std::string type, pts, seconds;
+        std::getline(row, type, ',');
+        std::getline(row, pts, ',');
+        std::getline(row, seconds, ',');
+        if (type != "video" && type != "audio") continue;
+        if (!(seconds != "N/A" && std::stod(seconds) > 0)) allLate = false;
+        if (type == "video" && !havePicture && pts != "N/A") {
+            pictureStart = std::stoll(pts);
+            havePicture = true;
+        }
+    }
+    if (allLate && havePicture)
+        for (auto& f : out.frames) {
+            f.ticks -= pictureStart;
+            f.seconds = static_cast<double>(f.ticks) * out.num / out.den;
+        }
     return out;
 }
 
