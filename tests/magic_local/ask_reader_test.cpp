@@ -5017,6 +5017,17 @@ TEST(AskReader, AShotShownAgainIsASecondPlayOfItNeverAMove) {
         // Where it goes, said after a comma, is still the copy's place.
         {"add the beach again, at the end", "add count 1 at the end on beach.mp4"},
         {"show the city once more, right after the beach", "add count 1 after beach.mp4 on city.mp4"},
+        // Right after, or before, with no other shot said: next to itself.
+        {"show the beach again right after", "add count 1 after beach.mp4 on beach.mp4"},
+        {"repeat the city straight after itself", "add count 1 after city.mp4 on city.mp4"},
+        {"play the photo again right after it", "add count 1 after photo.png on photo.png"},
+        {"show the talk once more just before it", "add count 1 before talk.mp4 on talk.mp4"},
+        // Played some times in a row: its copies right after it.
+        {"make the beach play twice", "add count 1 right after beach.mp4 on beach.mp4"},
+        {"play the city three times", "add count 2 right after city.mp4 on city.mp4 city.mp4"},
+        {"play the beach 3 times", "add count 2 right after beach.mp4 on beach.mp4 beach.mp4"},
+        {"show the photo twice in a row", "add count 1 right after photo.png on photo.png"},
+        {"play the beach 3 times faster", "speed =3 on beach.mp4"},
         {"put the photo in again, before the city", "add count 1 before city.mp4 on photo.png"},
         {"play the beach one more time, at the very start", "add count 1 at the start on beach.mp4"},
         {"add the beach again, and make the city warmer",

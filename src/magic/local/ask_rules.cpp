@@ -3283,6 +3283,39 @@ bool againSaid(const Clause& c, const Objects& o, const Project& p, const std::s
                                "duplicate", "duplicated", "two times", "2 times"}, true);
 }
 
+// "Make the beach play twice", "play the city three times", "show the photo twice in a row": how
+// many times in a row one shot of the edit is to play, said with a word of playing or of one
+// after another and no place; none otherwise. "Twice as fast" and "three times longer" are an
+// amount; "use the dog twice" and "show the banner twice" say no row, so where is asked.
+std::optional<int> playsInARow(const Clause& c, const Objects& o, const Project& p) {
+    if (o.pictures.size() != 1 || !o.songs.empty() || o.music || !o.clips.empty() || !inEdit(o.pictures.front(), p))
+        return std::nullopt;
+    std::optional<int> plays;
+    for (std::size_t i = 0; i < c.w.size() && !plays; ++i) {
+        std::size_t after = i + 1;
+        if (c.w[i] == "twice") {
+            plays = 2;
+        } else if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && c.w[n->end] == "times" &&
+                                                    n->value == std::floor(n->value)) {
+            plays = static_cast<int>(n->value);
+            after = n->end + 1;
+        } else {
+            continue;
+        }
+        if (after < c.w.size() && oneOf(c.w[after], {"as", "the", "its", "speed", "faster", "slower", "longer",
+                                                     "shorter", "louder", "quieter", "brighter", "darker", "bigger",
+                                                     "smaller", "more", "less", "over", "that", "zoom", "zoomed"}))
+            plays.reset();
+    }
+    if (!plays || *plays < 2 || *plays > 10) return std::nullopt;
+    const bool row = has(c, {"in a row", "back to back", "back-to-back", "one after another", "one after the other",
+                             "consecutively", "in succession"}, true);
+    const bool playing = has(c, {"play", "plays", "played", "playing", "repeat", "repeats", "repeated", "loop",
+                                 "loops", "looped", "replay", "replays", "run", "runs"}, true);
+    if (!row && !playing) return std::nullopt;
+    return plays;
+}
+
 bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
     return againSaid(c, o, p, verb) && againPlaceSaid(c, verb);
 }
@@ -4343,6 +4376,31 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                     c.use(i, i + 2);
                     return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
                 }
+    // "Show the beach again right after", "repeat the city straight after itself", "play it again
+    // just before": a side said of no other shot is the side of the shot put in again, its copy
+    // playing right next to it.
+    if (!footage.empty() && std::all_of(footage.begin(), footage.end(), [&](const Uuid& id) { return inEdit(id, p); }))
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (!oneOf(c.w[i], {"after", "before", "afterwards", "afterward"})) continue;
+            if (i + 1 < c.w.size() &&
+                !oneOf(c.w[i + 1], {"it", "itself", "that", "this", "them", "themselves", "one", "and", "qfandqf",
+                                    "then", "please", "pls", "too", "again", "once", "that's", "it's"}))
+                continue;
+            const bool ahead = c.w[i] == "before";
+            std::vector<Clip> uses;
+            for (const Clip& k : p.clips)
+                if (isPicture(k) && k.assetID == (ahead ? footage.front() : footage.back())) uses.push_back(k);
+            if (uses.empty()) break;
+            std::stable_sort(uses.begin(), uses.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+            const auto a = p.asset(ahead ? footage.front() : footage.back());
+            c.use(i, i + 1);
+            if (i > 0 && oneOf(c.w[i - 1], {"right", "straight", "just", "immediately", "directly"})) c.use(i - 1, i);
+            if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"it", "itself", "that", "this", "them", "themselves"}))
+                c.use(i + 1, i + 2);
+            return AskPlace{ahead ? AskPlace::Kind::before : AskPlace::Kind::after, 0,
+                            {ahead ? uses.front().id : uses.back().id},
+                            (ahead ? "before " : "after ") + (a ? a->name : std::string("it"))};
+        }
     // "Add the beach in the middle", "put the photo halfway through": at the cut nearest the
     // middle of the edit, never inside a shot; "in the middle of the beach" is inside that one.
     if (const auto h = find(c, {"in the middle", "the middle", "halfway", "half way", "midway", "mid way"});
@@ -5057,6 +5115,33 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                    !oneOf(c.w[twice->end], {"as", "the", "its", "speed", "faster", "slower", "longer",
                                                             "shorter", "louder", "quieter", "brighter", "darker", "more",
                                                             "less", "over", "that"})));
+    // "Make the beach play twice", "play the city three times": the shot plays that many times in a
+    // row, its copies right after it.
+    if (const auto plays = playsInARow(c, o, p); plays && !againPlaceSaid(c, verb) &&
+                                                    !has(c, {"don't", "dont", "do not", "not", "never"}, true)) {
+        const Uuid id = o.pictures.front();
+        std::vector<Clip> uses;
+        for (const Clip& k : p.clips)
+            if (isPicture(k) && k.assetID == id) uses.push_back(k);
+        std::stable_sort(uses.begin(), uses.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        const auto asset = p.asset(id);
+        Ask a = make(Ask::What::add, c, r);
+        a.count = *plays - 1;
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files.assign(std::size_t(*plays - 1), id);
+        a.target.words = o.words;
+        a.place = AskPlace{AskPlace::Kind::after, 0, {uses.back().id}, "right after " + (asset ? asset->name : std::string())};
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (token(c.w[i]) || numberAt(c.w, i) ||
+                oneOf(c.w[i], {"the", "a", "an", "this", "that", "my", "make", "have", "let", "should", "get", "play",
+                               "plays", "played", "playing", "repeat", "repeats", "repeated", "loop", "loops", "looped",
+                               "replay", "replays", "run", "runs", "show", "shows", "twice", "times", "time", "in",
+                               "row", "back", "to", "one", "after", "another", "other", "consecutively", "succession",
+                               "clip", "shot", "video", "photo", "please", "pls", "and", "qfandqf", "over"}))
+                c.use(i, i + 1);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
     if ((!verb.empty() || copies) && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
         (copies || has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back",
                            "brought back", "come back", "comes back", "repeat", "replay", "reprise"}, true))) {
