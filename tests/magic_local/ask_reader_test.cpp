@@ -5169,6 +5169,12 @@ TEST(AskReader, AShotSaidToComeNextToAnotherIsMovedThere) {
         {"the ropes go first", "order start on basket-ropes.mp4"},
         {"the girl pointing should be the first shot", "order start on girl-pointing.mp4 festival-poster.png"},
         {"put the roar right after the girl pointing", "order after on burner-roar.mp4 girl-pointing.mp4"},
+        // Taken, then put somewhere: the shot taken is the one moved.
+        {"take the poster and put it at the end", "order end on festival-poster.png"},
+        {"take the roar and move it to the start", "order start on burner-roar.mp4"},
+        {"grab the ropes, then put it right after the poster", "order after on basket-ropes.mp4 festival-poster.png"},
+        {"pick up the girl pointing and put it before the roar", "order before on girl-pointing.mp4 burner-roar.mp4"},
+        {"take the poster out and put the roar first", "remove on festival-poster.png; order start on burner-roar.mp4"},
         // Someone in a shot doing a thing, a shot liked, or a wish with more in it moves nothing.
         {"slow the girl pointing down so she can see the balloons at the end", "speed =0.5 on girl-pointing.mp4"},
         {"I like the girl pointing after the poster", ""},
