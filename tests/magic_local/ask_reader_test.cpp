@@ -6210,13 +6210,22 @@ TEST(AskReader, SomethingWishedForRightAfterTheMusicIsASong) {
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
-// A title taken away, however the verb is split round it, is named back (Local takes no
-// title out), never a new title put in.
+// A title taken away, however the verb is split round it, is named back where the edit holds
+// one (Local takes no title out), never a new title put in; where it holds none, it is titles
+// asked off, which the route answers by saying there is none.
 TEST(AskReader, ATitleTakenAwayIsNamedBackNeverAdded) {
-    const Library lib;
+    Library titled;
+    Clip hello{.trackID = titled.v2, .kind = ClipKind::text, .start = 0, .duration = 3};
+    hello.text.string = "Hello";
+    titled.clip(hello);
+    const Library none;
     for (const char* request : {"remove the title", "take out the title", "take the title out", "take the titles off",
-                                "get the title off the screen", "leave the title out", "pull the title away"})
-        EXPECT_EQ(lib.described(request), std::string(" | unread: ") + request) << request;
+                                "get the title off the screen", "leave the title out", "pull the title away"}) {
+        EXPECT_EQ(titled.described(request), std::string(" | unread: ") + request) << request;
+        EXPECT_EQ(none.described(request), "title off on the titles") << request;
+    }
+    // Disliked, no title is asked off.
+    EXPECT_EQ(none.described("i don't like the title"), " | unread: i don't like the title");
 }
 
 }  // namespace

@@ -1343,6 +1343,69 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
             take(h);
         }
     }
+    // When it plays: "move the title to the end", "put the title at the start", "make the title
+    // come at the end", "put the title over the city". Said with a verb of putting or coming;
+    // "the title at the end" alone says which title.
+    const bool placing = oneOf(verb, {"move", "put", "shift", "place", "stick", "drag", "bring", "slide", "set",
+                                      "relocate"}) ||
+                         has(c, {"come", "comes", "appear", "appears", "show up", "shows up", "so it's", "so it is",
+                                 "so that it's", "so that it is", "move", "moved", "shift", "shifted", "put",
+                                 "placed"}, true);
+    if (placing && noun && !t.height && t.raise == 0) {
+        const auto wholeEdit = [&](std::size_t k) {
+            // "…of the video", "…of the edit": the edit's own end or start.
+            if (k + 1 < c.w.size() && c.w[k] == "of" && oneOf(c.w[k + 1], {"it", "everything"})) return k + 2;
+            if (k + 2 < c.w.size() && c.w[k] == "of" && oneOf(c.w[k + 1], {"the", "my", "this"}) &&
+                oneOf(c.w[k + 2], {"video", "edit", "film", "movie", "timeline", "thing", "clip", "whole"}))
+                return k + 3;
+            return k;
+        };
+        static const std::initializer_list<std::string_view> kToEnd{"to the very end", "to the end", "to the ending",
+                                                                    "to the close", "to the finish", "to the outro"};
+        static const std::initializer_list<std::string_view> kToStart{"to the very start", "to the very beginning",
+                                                                      "to the start", "to the beginning", "to the front",
+                                                                      "to the opening", "to the intro"};
+        static const std::initializer_list<std::string_view> kAtEnd{"at the very end", "at the end", "at the ending",
+                                                                    "at the close", "at the finish", "in the end"};
+        static const std::initializer_list<std::string_view> kAtStart{"at the very start", "at the very beginning",
+                                                                      "at the start", "at the beginning", "at the front",
+                                                                      "at the opening"};
+        std::optional<Hit> h;
+        bool end = false;
+        if ((h = find(c, kToEnd))) end = true;
+        else if (!(h = find(c, kToStart))) {
+            if ((h = find(c, kAtEnd))) end = true;
+            else h = find(c, kAtStart);
+            // "Put the title at the end": said right after the title, the place is where it goes,
+            // never which title it is.
+            if (h && h->begin == noun->end && (t.which == "last" || t.which == "first")) t.which.clear();
+        }
+        if (h) {
+            t.when = end ? AskPlace{AskPlace::Kind::end, 0, {}, "at the end"}
+                         : AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+            take(Hit{h->begin, wholeEdit(h->end)});
+        } else {
+            // "Put the title over the city", "move the title onto the beach": over that shot, from its start.
+            for (std::size_t i = noun->end; i + 1 < c.w.size() && !t.when; ++i) {
+                if (!oneOf(c.w[i], {"over", "on", "onto", "during", "across"})) continue;
+                std::size_t k = i + 1;
+                while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
+                const auto tk = k < c.w.size() ? token(c.w[k]) : std::nullopt;
+                if (!tk || tk->kind == Token::Kind::text) break;
+                const Uuid id = tk->kind == Token::Kind::file ? r.files[tk->index] : r.mentions[tk->index].mention.id;
+                std::optional<Clip> first;
+                for (const Clip& k2 : r.context.project.clips)
+                    if (isPicture(k2) && (k2.assetID == id || k2.id == id) && (!first || k2.start < first->start)) first = k2;
+                if (!first) break;
+                const auto a = r.context.project.asset(first->assetID);
+                t.when = AskPlace{AskPlace::Kind::time, first->start, {first->id},
+                                  "over " + (a ? a->name : std::string("the shot"))};
+                std::size_t to = k + 1;
+                if (to < c.w.size() && oneOf(c.w[to], {"clip", "shot", "one", "video", "photo"})) ++to;
+                take(Hit{i, to});
+            }
+        }
+    }
     // Its words: "change the title to say Fin", "make the title read Our Trip", "rename the title Summer".
     const bool changing = oneOf(verb, {"change", "rename", "retitle", "edit", "update", "fix", "switch", "replace",
                                        "alter", "make", "have", "let", "reword", "correct"}) ||
@@ -1352,7 +1415,7 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
         t.words = r.texts[token(c.w[*text])->index];
         take(Hit{*text, *text + 1});
     } else if (noun && !text && oneOf(verb, {"change", "rename", "retitle", "edit", "update", "switch", "alter", "reword"}) &&
-               t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given()) {
+               t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.when) {
         // "Change the title to Summer Fair", "rename the title Day Two": the words after it, as typed.
         std::size_t k = noun->end;
         if (k < c.w.size() && oneOf(c.w[k], {"to", "into", "as"})) ++k;
@@ -1369,7 +1432,8 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
             }
         }
     }
-    if (t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.words) return std::nullopt;
+    if (t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.words && !t.when)
+        return std::nullopt;
     static const std::initializer_list<std::string_view> kFiller{
         "make", "change", "rename", "retitle", "edit", "update", "fix", "switch", "alter", "turn", "colour",
         "color", "recolour", "recolor", "move", "shift", "nudge", "bump", "push", "raise", "drop", "put",
@@ -1821,14 +1885,26 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return true;
     }
+    const Project& project = r.context.project;
+    const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
+                                    [](const Clip& k) { return k.kind == ClipKind::text; });
     if (noun && off && off->begin < noun->begin && !text) {
+        // "Remove the title" with none in the edit: the route says there is none to take out,
+        // rather than that Local can't.
+        if (!titled && !negated(c.w, off->begin) &&
+            !has(c, {"don't like", "dont like", "do not like", "hate", "dislike"}, true)) {
+            Ask a = make(Ask::What::title, c, r);
+            a.target.kind = AskTarget::Kind::titles;
+            a.target.words = r.typed(c, noun->begin, noun->end);
+            a.remove = true;
+            c.use(0, c.w.size());
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
     }
-    const Project& project = r.context.project;
-    const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
-                                    [](const Clip& k) { return k.kind == ClipKind::text; });
     const bool definite = noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"the", "my", "this", "that"});
     // A title there is, asked to look, stand, last or read otherwise: that title changed, never a
     // new one. Said of a title the edit doesn't hold, the route says there's none.
@@ -13457,6 +13533,7 @@ void readClause(Clause& c, Reading& r) {
             if (more->raise != 0) t.raise = more->raise;
             if (more->length.given()) t.length = more->length;
             if (more->words) t.words = more->words;
+            if (more->when) t.when = more->when;
             r.out.asks[asksAtStart - 1].words += " " + r.typed(c);
             c.use(0, c.w.size());
             return;
