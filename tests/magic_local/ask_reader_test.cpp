@@ -226,6 +226,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make a short video from the beach and the city, vertical", "new cut made on beach.mp4 city.mp4; frame vertical"},
         {"make a 20 second video of the beach", "new cut made on beach.mp4; length =20"},
         {"make a 30 second video", "new cut made; length =30"},  // "second" after a number is no 2nd shot
+        // A teaser, a trailer or a short version of the edit there: half its length, unless said.
+        {"make a short teaser", "new cut made; length x0.5"},
+        {"make a trailer", "new cut made; length x0.5"},
+        {"cut a teaser from this", "new cut made; length x0.5"},
+        {"make a short version", "new cut made; length x0.5"},
+        {"make a 10 second teaser", "new cut made; length =10"},
         {"swap the first and last shots", "order swap on talk.mp4 photo.png"},
         {"make the sound of the beach softer", "gain -6 on beach.mp4"},
         // A list of names ends where a place for the next ask begins.

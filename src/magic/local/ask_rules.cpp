@@ -10493,7 +10493,8 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
         const auto made = find(c, {"make a", "make an", "make me a", "make me an", "create a", "create an",
                                    "build a", "cut a", "edit a", "put together a", "make me"});
         if (!made || !find(c, {"video", "cut", "edit", "montage", "reel", "recap", "vlog", "movie", "film",
-                               "highlight*", "short", "story", "trailer", "compilation", "slideshow"},
+                               "highlight*", "short", "story", "trailer", "compilation", "slideshow", "teaser",
+                               "teasers", "preview", "promo", "sizzle", "snippet"},
                            made->end, true))
             return false;
         h = made;
@@ -10521,7 +10522,31 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
         if (decimal(c.w[i]) && oneOf(c.w[i + 1], {"clips", "shots", "cuts", "scenes", "videos"})) c.use(i, i + 2);
     useLittle(c);
+    // "Make a short teaser", "make a trailer", "a short version": made of the edit there, a cut
+    // that is shorter than it, to half its length when no length is said.
+    const bool shorterKind =
+        a.value == "made" && std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(), isPicture) &&
+        a.target.kind == AskTarget::Kind::edit &&
+        (has(c, {"teaser", "teasers", "trailer", "trailers", "preview", "promo", "sizzle", "snippet", "highlight",
+                 "highlights"}, true) ||
+         has(c, {"short version", "shorter version", "short cut", "shorter cut", "short edit", "shorter edit"}, true)) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& k) { return k.what == Ask::What::length; }) &&
+        [&] {
+            // A length said with it ("a 10 second teaser") is the length, read as such.
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end])) return false;
+            return true;
+        }();
+    const std::string words = a.words;
     r.out.asks.push_back(std::move(a));
+    if (shorterKind) {
+        Ask shorter = make(Ask::What::length, c, r);
+        shorter.amount = AskAmount::factor(0.5);
+        shorter.words = words;
+        useWord(c, {"teaser", "teasers", "trailer", "trailers", "preview", "promo", "sizzle", "snippet", "short",
+                    "shorter", "version", "highlight", "highlights"});
+        r.out.asks.push_back(std::move(shorter));
+    }
     return true;
 }
 
