@@ -226,6 +226,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make a short video from the beach and the city, vertical", "new cut made on beach.mp4 city.mp4; frame vertical"},
         {"make a 20 second video of the beach", "new cut made on beach.mp4; length =20"},
         {"make a 30 second video", "new cut made; length =30"},  // "second" after a number is no 2nd shot
+        // A teaser, a trailer or a short version of the edit there: half its length, unless said.
+        {"make a short teaser", "new cut made; length x0.5"},
+        {"make a trailer", "new cut made; length x0.5"},
+        {"cut a teaser from this", "new cut made; length x0.5"},
+        {"make a short version", "new cut made; length x0.5"},
+        {"make a 10 second teaser", "new cut made; length =10"},
         {"swap the first and last shots", "order swap on talk.mp4 photo.png"},
         {"make the sound of the beach softer", "gain -6 on beach.mp4"},
         // A list of names ends where a place for the next ask begins.
@@ -5017,6 +5023,17 @@ TEST(AskReader, AShotShownAgainIsASecondPlayOfItNeverAMove) {
         // Where it goes, said after a comma, is still the copy's place.
         {"add the beach again, at the end", "add count 1 at the end on beach.mp4"},
         {"show the city once more, right after the beach", "add count 1 after beach.mp4 on city.mp4"},
+        // Right after, or before, with no other shot said: next to itself.
+        {"show the beach again right after", "add count 1 after beach.mp4 on beach.mp4"},
+        {"repeat the city straight after itself", "add count 1 after city.mp4 on city.mp4"},
+        {"play the photo again right after it", "add count 1 after photo.png on photo.png"},
+        {"show the talk once more just before it", "add count 1 before talk.mp4 on talk.mp4"},
+        // Played some times in a row: its copies right after it.
+        {"make the beach play twice", "add count 1 right after beach.mp4 on beach.mp4"},
+        {"play the city three times", "add count 2 right after city.mp4 on city.mp4 city.mp4"},
+        {"play the beach 3 times", "add count 2 right after beach.mp4 on beach.mp4 beach.mp4"},
+        {"show the photo twice in a row", "add count 1 right after photo.png on photo.png"},
+        {"play the beach 3 times faster", "speed =3 on beach.mp4"},
         {"put the photo in again, before the city", "add count 1 before city.mp4 on photo.png"},
         {"play the beach one more time, at the very start", "add count 1 at the start on beach.mp4"},
         {"add the beach again, and make the city warmer",
@@ -5158,6 +5175,12 @@ TEST(AskReader, AShotSaidToComeNextToAnotherIsMovedThere) {
         {"the ropes go first", "order start on basket-ropes.mp4"},
         {"the girl pointing should be the first shot", "order start on girl-pointing.mp4 festival-poster.png"},
         {"put the roar right after the girl pointing", "order after on burner-roar.mp4 girl-pointing.mp4"},
+        // Taken, then put somewhere: the shot taken is the one moved.
+        {"take the poster and put it at the end", "order end on festival-poster.png"},
+        {"take the roar and move it to the start", "order start on burner-roar.mp4"},
+        {"grab the ropes, then put it right after the poster", "order after on basket-ropes.mp4 festival-poster.png"},
+        {"pick up the girl pointing and put it before the roar", "order before on girl-pointing.mp4 burner-roar.mp4"},
+        {"take the poster out and put the roar first", "remove on festival-poster.png; order start on burner-roar.mp4"},
         // Someone in a shot doing a thing, a shot liked, or a wish with more in it moves nothing.
         {"slow the girl pointing down so she can see the balloons at the end", "speed =0.5 on girl-pointing.mp4"},
         {"I like the girl pointing after the poster", ""},
@@ -6193,13 +6216,22 @@ TEST(AskReader, SomethingWishedForRightAfterTheMusicIsASong) {
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }
 
-// A title taken away, however the verb is split round it, is named back (Local takes no
-// title out), never a new title put in.
+// A title taken away, however the verb is split round it, is named back where the edit holds
+// one (Local takes no title out), never a new title put in; where it holds none, it is titles
+// asked off, which the route answers by saying there is none.
 TEST(AskReader, ATitleTakenAwayIsNamedBackNeverAdded) {
-    const Library lib;
+    Library titled;
+    Clip hello{.trackID = titled.v2, .kind = ClipKind::text, .start = 0, .duration = 3};
+    hello.text.string = "Hello";
+    titled.clip(hello);
+    const Library none;
     for (const char* request : {"remove the title", "take out the title", "take the title out", "take the titles off",
-                                "get the title off the screen", "leave the title out", "pull the title away"})
-        EXPECT_EQ(lib.described(request), std::string(" | unread: ") + request) << request;
+                                "get the title off the screen", "leave the title out", "pull the title away"}) {
+        EXPECT_EQ(titled.described(request), std::string(" | unread: ") + request) << request;
+        EXPECT_EQ(none.described(request), "title off on the titles") << request;
+    }
+    // Disliked, no title is asked off.
+    EXPECT_EQ(none.described("i don't like the title"), " | unread: i don't like the title");
 }
 
 }  // namespace

@@ -57,6 +57,14 @@ TEST(TitleChanges, ARequestOfTheTitleThereReadsAsAChangeOfIt) {
         {"move the title to the bottom", "title change height 0.84 on the titles"},
         {"put the title at the top of the screen", "title change height 0.14 on the titles"},
         {"move the title up a bit", "title change raise +0.075 on the titles"},
+        // When it plays in the edit: moved whole to the start, the end or over a shot.
+        {"move the title to the end", "title change at the end on the titles"},
+        {"put the title at the end", "title change at the end on the titles"},
+        {"take the title and put it at the start", "title change at the start on the titles"},
+        {"make the title come at the end of the video", "title change at the end on the titles"},
+        {"shift the title to the beginning", "title change at the start on the titles"},
+        {"put the title over the city", "title change over city.mp4 on the titles"},
+        {"move the title at the start to the end", "title change (first) at the end on the titles"},
         // How long it stays.
         {"make the title last longer", "title change length +2 on the titles"},
         {"the title goes by too fast", "title change length +2 on the titles"},

@@ -166,5 +166,54 @@ TEST_F(LocalAddsEndToEnd, WhereACopyGoesSaidAfterACommaIsWhereItGoes) {
     }
 }
 
+// A shot asked to show again "right after" (itself, it) goes next to itself, never at the end;
+// asked to play twice or some times in a row, its copies follow it, one after another, and
+// every shot after them plays that much later, in the order it had.
+TEST_F(LocalAddsEndToEnd, AShotRepeatedRightAfterOrSomeTimesInARowPlaysNextToItself) {
+    EditorModel& model = edit();
+    struct Row {
+        const char* request;
+        const char* order;  // the pictures as they play after it
+    };
+    for (const Row& row : std::vector<Row>{
+             {"Show the beach again right after", "talk beach beach sunset city"},
+             {"repeat the beach right after itself", "talk beach beach sunset city"},
+             {"play the city again straight after", "talk beach sunset city city"},
+             {"show the beach once more right after it", "talk beach beach sunset city"},
+             {"put the sunset in again just after", "talk beach sunset sunset city"},
+             {"show the talk again right before it", "talk talk beach sunset city"},
+             {"Make the beach play twice", "talk beach beach sunset city"},
+             {"play the beach three times", "talk beach beach beach sunset city"},
+             {"play the city 3 times", "talk beach sunset city city city"},
+             {"have the sunset show three times in a row", "talk beach sunset sunset sunset city"},
+             {"the beach should play twice", "talk beach beach sunset city"},
+             {"loop the beach 3 times", "talk beach beach beach sunset city"},
+         }) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        const Project after = model.project();
+        std::vector<Clip> shots = pictures(after);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        std::string order;
+        double end = 0;
+        for (const Clip& c : shots) {
+            order += (order.empty() ? "" : " ") + after.name(c).substr(0, after.name(c).find('.'));
+            EXPECT_NEAR(c.start, end, 0.05) << after.name(c) << " follows the shot before it: " << note;
+            end = c.end();
+        }
+        EXPECT_EQ(order, row.order) << note;
+        // The shots there before play as they did.
+        for (const Clip& was : before.clips) {
+            const Clip* now = clipById(after, was.id);
+            ASSERT_NE(now, nullptr) << note;
+            EXPECT_EQ(played(*now), played(was)) << after.name(was) << " stays as it was: " << note;
+        }
+        EXPECT_FALSE(mentions(note, {"where should", "didn't find", "can't"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -145,6 +145,19 @@ TEST_F(LocalLengthsEndToEnd, ANewCutReachesTheLengthAskedAndANoteSaysOnlyWhatIsT
         EXPECT_FALSE(mentions(note, {"looks good"})) << note;
         EXPECT_TRUE(model.project() == before) << note;
     }
+
+    // A teaser, a trailer or a short version asked of the edit there is a shorter cut of it, half
+    // its length when no length is said, never the edit said to look good as it is.
+    for (const std::string request : {"make a short teaser", "make a trailer", "cut a teaser from this",
+                                      "make a short version", "make a highlight reel"}) {
+        SCOPED_TRACE(request);
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        const double now = pictureEnd(model.project());
+        EXPECT_NEAR(now, 15, 1) << note;
+        EXPECT_FALSE(mentions(note, {"looks good"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
 }
 
 

@@ -841,6 +841,21 @@ TEST_F(LocalMusicAsksEndToEnd, ASongThatEndsBeforeTheEditPlaysOnWhenAsked) {
         for (const char* wrong : {"already", "can't", "Faded"}) EXPECT_EQ(note.find(wrong), std::string::npos) << note;
         expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
     }
+    // "…, use a longer one": a longer song wished for beside it is no longer edit; it is named
+    // back in the words said, and the song still plays on.
+    for (const char* request : {"the song is too short, use a longer one", "this music is too short, find a longer track",
+                                "the song ends too soon, use another one that's longer"}) {
+        SCOPED_TRACE(request);
+        const std::string note = ask(model, request);
+        const Project after = model.project();
+        const auto plays = playsOf(after, song);
+        ASSERT_EQ(plays.size(), 2u) << note;
+        EXPECT_NEAR(plays.back().end(), 18, 0.05) << note;
+        EXPECT_EQ(note.find("without knowing"), std::string::npos) << note;
+        EXPECT_EQ(note.find("make it"), std::string::npos) << note;
+        EXPECT_NE(note.find("longer"), std::string::npos) << "what was not done is named back: " << note;
+        expectPicturesKeptAndOneUndo(model, start, after, note, "every picture as it was");
+    }
     for (const char* request : {"play the music once", "the music ends too abruptly"}) {
         SCOPED_TRACE(request);
         const std::string note = ask(model, request);

@@ -1,6 +1,7 @@
 // A title already in the edit asked to change, through the one entry of the Local run, on an
 // edit of real media made here with ffmpeg and espeak-ng: the title there takes the colour,
-// size, place, length or words asked and no title is added; with no title there, or two and
+// size, place, length or words asked, or moves whole to the start, the end or over a shot, and
+// no title is added; asked off with none there, the note says there is none; with no title there, or two and
 // no telling which, nothing changes and the note says why; a look said right after a new title
 // ("add a title saying Hi and make it red") is laid with it. One undo takes a change back.
 
@@ -57,7 +58,31 @@ TEST_F(LocalTitleChangesEndToEnd, TheTitleThereIsChangedAndNoneIsAdded) {
         std::function<void(const std::vector<Clip>& before, const std::vector<Clip>& after)> check;
         std::vector<const char*> said;
     };
+    // The one title there, moved whole to start at `start`, its words, looks and length kept.
+    const auto movedTo = [](double start) {
+        return [start](const std::vector<Clip>& b, const std::vector<Clip>& a) {
+            ASSERT_EQ(a.size(), 1u);
+            EXPECT_NEAR(a[0].start, start, 0.05);
+            EXPECT_EQ(a[0].duration, b[0].duration);
+            EXPECT_EQ(a[0].text, b[0].text);
+        };
+    };
     const std::vector<Row> rows{
+        // Moved to a place in the edit, however the moving is said.
+        {{{"Harbour Days", 0}}, "move the title to the end", movedTo(9), {"to the end"}},
+        {{{"Harbour Days", 0}}, "Take the title and put it at the end", movedTo(9), {"to the end"}},
+        {{{"Harbour Days", 0}}, "make the title come at the end", movedTo(9), {"to the end"}},
+        {{{"Harbour Days", 0}}, "move the title so it's at the end of the video", movedTo(9), {"to the end"}},
+        {{{"Harbour Days", 9}}, "put the title at the start", movedTo(0), {"to the start"}},
+        {{{"Harbour Days", 9}}, "shift the title to the beginning", movedTo(0), {"to the start"}},
+        {{{"Harbour Days", 0}}, "put the title over the city", movedTo(5), {"over city"}},
+        {{{"Harbour Days", 9}}, "move the title to the end", nullptr, {"already at the end"}},
+        {{{"Harbour Days", 0}, {"See you soon", 9}}, "move the title to the start", nullptr, {"which title"}},
+        // Taken off with none there: said plainly, nothing changes.
+        {{}, "remove the title", nullptr, {"no title in the edit to remove"}},
+        {{}, "get rid of the titles", nullptr, {"no title in the edit to remove"}},
+        {{}, "take the title out", nullptr, {"no title in the edit to remove"}},
+        {{}, "delete the title please", nullptr, {"no title in the edit to remove"}},
         {{{"Harbour Days", 0}},
          "make the title more orange",
          [](const std::vector<Clip>& b, const std::vector<Clip>& a) {

@@ -3248,6 +3248,7 @@ std::string describe(const Asks& asks, const Project& project) {
                 out += buffer;
             }
             if (t.length.given()) out += " length" + amountText(t.length);
+            if (t.when) out += " " + t.when->phrase;
         }
         if (!a.value.empty()) {
             std::string value = a.value;

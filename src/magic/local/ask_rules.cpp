@@ -1343,6 +1343,69 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
             take(h);
         }
     }
+    // When it plays: "move the title to the end", "put the title at the start", "make the title
+    // come at the end", "put the title over the city". Said with a verb of putting or coming;
+    // "the title at the end" alone says which title.
+    const bool placing = oneOf(verb, {"move", "put", "shift", "place", "stick", "drag", "bring", "slide", "set",
+                                      "relocate"}) ||
+                         has(c, {"come", "comes", "appear", "appears", "show up", "shows up", "so it's", "so it is",
+                                 "so that it's", "so that it is", "move", "moved", "shift", "shifted", "put",
+                                 "placed"}, true);
+    if (placing && noun && !t.height && t.raise == 0) {
+        const auto wholeEdit = [&](std::size_t k) {
+            // "…of the video", "…of the edit": the edit's own end or start.
+            if (k + 1 < c.w.size() && c.w[k] == "of" && oneOf(c.w[k + 1], {"it", "everything"})) return k + 2;
+            if (k + 2 < c.w.size() && c.w[k] == "of" && oneOf(c.w[k + 1], {"the", "my", "this"}) &&
+                oneOf(c.w[k + 2], {"video", "edit", "film", "movie", "timeline", "thing", "clip", "whole"}))
+                return k + 3;
+            return k;
+        };
+        static const std::initializer_list<std::string_view> kToEnd{"to the very end", "to the end", "to the ending",
+                                                                    "to the close", "to the finish", "to the outro"};
+        static const std::initializer_list<std::string_view> kToStart{"to the very start", "to the very beginning",
+                                                                      "to the start", "to the beginning", "to the front",
+                                                                      "to the opening", "to the intro"};
+        static const std::initializer_list<std::string_view> kAtEnd{"at the very end", "at the end", "at the ending",
+                                                                    "at the close", "at the finish", "in the end"};
+        static const std::initializer_list<std::string_view> kAtStart{"at the very start", "at the very beginning",
+                                                                      "at the start", "at the beginning", "at the front",
+                                                                      "at the opening"};
+        std::optional<Hit> h;
+        bool end = false;
+        if ((h = find(c, kToEnd))) end = true;
+        else if (!(h = find(c, kToStart))) {
+            if ((h = find(c, kAtEnd))) end = true;
+            else h = find(c, kAtStart);
+            // "Put the title at the end": said right after the title, the place is where it goes,
+            // never which title it is.
+            if (h && h->begin == noun->end && (t.which == "last" || t.which == "first")) t.which.clear();
+        }
+        if (h) {
+            t.when = end ? AskPlace{AskPlace::Kind::end, 0, {}, "at the end"}
+                         : AskPlace{AskPlace::Kind::start, 0, {}, "at the start"};
+            take(Hit{h->begin, wholeEdit(h->end)});
+        } else {
+            // "Put the title over the city", "move the title onto the beach": over that shot, from its start.
+            for (std::size_t i = noun->end; i + 1 < c.w.size() && !t.when; ++i) {
+                if (!oneOf(c.w[i], {"over", "on", "onto", "during", "across"})) continue;
+                std::size_t k = i + 1;
+                while (k < c.w.size() && oneOf(c.w[k], {"the", "a", "my", "this", "that"})) ++k;
+                const auto tk = k < c.w.size() ? token(c.w[k]) : std::nullopt;
+                if (!tk || tk->kind == Token::Kind::text) break;
+                const Uuid id = tk->kind == Token::Kind::file ? r.files[tk->index] : r.mentions[tk->index].mention.id;
+                std::optional<Clip> first;
+                for (const Clip& k2 : r.context.project.clips)
+                    if (isPicture(k2) && (k2.assetID == id || k2.id == id) && (!first || k2.start < first->start)) first = k2;
+                if (!first) break;
+                const auto a = r.context.project.asset(first->assetID);
+                t.when = AskPlace{AskPlace::Kind::time, first->start, {first->id},
+                                  "over " + (a ? a->name : std::string("the shot"))};
+                std::size_t to = k + 1;
+                if (to < c.w.size() && oneOf(c.w[to], {"clip", "shot", "one", "video", "photo"})) ++to;
+                take(Hit{i, to});
+            }
+        }
+    }
     // Its words: "change the title to say Fin", "make the title read Our Trip", "rename the title Summer".
     const bool changing = oneOf(verb, {"change", "rename", "retitle", "edit", "update", "fix", "switch", "replace",
                                        "alter", "make", "have", "let", "reword", "correct"}) ||
@@ -1352,7 +1415,7 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
         t.words = r.texts[token(c.w[*text])->index];
         take(Hit{*text, *text + 1});
     } else if (noun && !text && oneOf(verb, {"change", "rename", "retitle", "edit", "update", "switch", "alter", "reword"}) &&
-               t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given()) {
+               t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.when) {
         // "Change the title to Summer Fair", "rename the title Day Two": the words after it, as typed.
         std::size_t k = noun->end;
         if (k < c.w.size() && oneOf(c.w[k], {"to", "into", "as"})) ++k;
@@ -1369,7 +1432,8 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
             }
         }
     }
-    if (t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.words) return std::nullopt;
+    if (t.colour.empty() && t.size == 0 && !t.height && t.raise == 0 && !t.length.given() && !t.words && !t.when)
+        return std::nullopt;
     static const std::initializer_list<std::string_view> kFiller{
         "make", "change", "rename", "retitle", "edit", "update", "fix", "switch", "alter", "turn", "colour",
         "color", "recolour", "recolor", "move", "shift", "nudge", "bump", "push", "raise", "drop", "put",
@@ -1821,14 +1885,26 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         c.use(0, c.w.size());
         return true;
     }
+    const Project& project = r.context.project;
+    const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
+                                    [](const Clip& k) { return k.kind == ClipKind::text; });
     if (noun && off && off->begin < noun->begin && !text) {
+        // "Remove the title" with none in the edit: the route says there is none to take out,
+        // rather than that Local can't.
+        if (!titled && !negated(c.w, off->begin) &&
+            !has(c, {"don't like", "dont like", "do not like", "hate", "dislike"}, true)) {
+            Ask a = make(Ask::What::title, c, r);
+            a.target.kind = AskTarget::Kind::titles;
+            a.target.words = r.typed(c, noun->begin, noun->end);
+            a.remove = true;
+            c.use(0, c.w.size());
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
         r.out.unread.push_back(r.typed(c));
         c.use(0, c.w.size());
         return true;
     }
-    const Project& project = r.context.project;
-    const bool titled = std::any_of(project.clips.begin(), project.clips.end(),
-                                    [](const Clip& k) { return k.kind == ClipKind::text; });
     const bool definite = noun && noun->begin > 0 && oneOf(c.w[noun->begin - 1], {"the", "my", "this", "that"});
     // A title there is, asked to look, stand, last or read otherwise: that title changed, never a
     // new one. Said of a title the edit doesn't hold, the route says there's none.
@@ -3283,6 +3359,39 @@ bool againSaid(const Clause& c, const Objects& o, const Project& p, const std::s
                                "duplicate", "duplicated", "two times", "2 times"}, true);
 }
 
+// "Make the beach play twice", "play the city three times", "show the photo twice in a row": how
+// many times in a row one shot of the edit is to play, said with a word of playing or of one
+// after another and no place; none otherwise. "Twice as fast" and "three times longer" are an
+// amount; "use the dog twice" and "show the banner twice" say no row, so where is asked.
+std::optional<int> playsInARow(const Clause& c, const Objects& o, const Project& p) {
+    if (o.pictures.size() != 1 || !o.songs.empty() || o.music || !o.clips.empty() || !inEdit(o.pictures.front(), p))
+        return std::nullopt;
+    std::optional<int> plays;
+    for (std::size_t i = 0; i < c.w.size() && !plays; ++i) {
+        std::size_t after = i + 1;
+        if (c.w[i] == "twice") {
+            plays = 2;
+        } else if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && c.w[n->end] == "times" &&
+                                                    n->value == std::floor(n->value)) {
+            plays = static_cast<int>(n->value);
+            after = n->end + 1;
+        } else {
+            continue;
+        }
+        if (after < c.w.size() && oneOf(c.w[after], {"as", "the", "its", "speed", "faster", "slower", "longer",
+                                                     "shorter", "louder", "quieter", "brighter", "darker", "bigger",
+                                                     "smaller", "more", "less", "over", "that", "zoom", "zoomed"}))
+            plays.reset();
+    }
+    if (!plays || *plays < 2 || *plays > 10) return std::nullopt;
+    const bool row = has(c, {"in a row", "back to back", "back-to-back", "one after another", "one after the other",
+                             "consecutively", "in succession"}, true);
+    const bool playing = has(c, {"play", "plays", "played", "playing", "repeat", "repeats", "repeated", "loop",
+                                 "loops", "looped", "replay", "replays", "run", "runs"}, true);
+    if (!row && !playing) return std::nullopt;
+    return plays;
+}
+
 bool shownAgain(const Clause& c, const Objects& o, const Project& p, const std::string& verb) {
     return againSaid(c, o, p, verb) && againPlaceSaid(c, verb);
 }
@@ -4343,6 +4452,31 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
                     c.use(i, i + 2);
                     return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
                 }
+    // "Show the beach again right after", "repeat the city straight after itself", "play it again
+    // just before": a side said of no other shot is the side of the shot put in again, its copy
+    // playing right next to it.
+    if (!footage.empty() && std::all_of(footage.begin(), footage.end(), [&](const Uuid& id) { return inEdit(id, p); }))
+        for (std::size_t i = 0; i < c.w.size(); ++i) {
+            if (!oneOf(c.w[i], {"after", "before", "afterwards", "afterward"})) continue;
+            if (i + 1 < c.w.size() &&
+                !oneOf(c.w[i + 1], {"it", "itself", "that", "this", "them", "themselves", "one", "and", "qfandqf",
+                                    "then", "please", "pls", "too", "again", "once", "that's", "it's"}))
+                continue;
+            const bool ahead = c.w[i] == "before";
+            std::vector<Clip> uses;
+            for (const Clip& k : p.clips)
+                if (isPicture(k) && k.assetID == (ahead ? footage.front() : footage.back())) uses.push_back(k);
+            if (uses.empty()) break;
+            std::stable_sort(uses.begin(), uses.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+            const auto a = p.asset(ahead ? footage.front() : footage.back());
+            c.use(i, i + 1);
+            if (i > 0 && oneOf(c.w[i - 1], {"right", "straight", "just", "immediately", "directly"})) c.use(i - 1, i);
+            if (i + 1 < c.w.size() && oneOf(c.w[i + 1], {"it", "itself", "that", "this", "them", "themselves"}))
+                c.use(i + 1, i + 2);
+            return AskPlace{ahead ? AskPlace::Kind::before : AskPlace::Kind::after, 0,
+                            {ahead ? uses.front().id : uses.back().id},
+                            (ahead ? "before " : "after ") + (a ? a->name : std::string("it"))};
+        }
     // "Add the beach in the middle", "put the photo halfway through": at the cut nearest the
     // middle of the edit, never inside a shot; "in the middle of the beach" is inside that one.
     if (const auto h = find(c, {"in the middle", "the middle", "halfway", "half way", "midway", "mid way"});
@@ -5057,6 +5191,33 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                    !oneOf(c.w[twice->end], {"as", "the", "its", "speed", "faster", "slower", "longer",
                                                             "shorter", "louder", "quieter", "brighter", "darker", "more",
                                                             "less", "over", "that"})));
+    // "Make the beach play twice", "play the city three times": the shot plays that many times in a
+    // row, its copies right after it.
+    if (const auto plays = playsInARow(c, o, p); plays && !againPlaceSaid(c, verb) &&
+                                                    !has(c, {"don't", "dont", "do not", "not", "never"}, true)) {
+        const Uuid id = o.pictures.front();
+        std::vector<Clip> uses;
+        for (const Clip& k : p.clips)
+            if (isPicture(k) && k.assetID == id) uses.push_back(k);
+        std::stable_sort(uses.begin(), uses.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+        const auto asset = p.asset(id);
+        Ask a = make(Ask::What::add, c, r);
+        a.count = *plays - 1;
+        a.target.kind = AskTarget::Kind::files;
+        a.target.files.assign(std::size_t(*plays - 1), id);
+        a.target.words = o.words;
+        a.place = AskPlace{AskPlace::Kind::after, 0, {uses.back().id}, "right after " + (asset ? asset->name : std::string())};
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (token(c.w[i]) || numberAt(c.w, i) ||
+                oneOf(c.w[i], {"the", "a", "an", "this", "that", "my", "make", "have", "let", "should", "get", "play",
+                               "plays", "played", "playing", "repeat", "repeats", "repeated", "loop", "loops", "looped",
+                               "replay", "replays", "run", "runs", "show", "shows", "twice", "times", "time", "in",
+                               "row", "back", "to", "one", "after", "another", "other", "consecutively", "succession",
+                               "clip", "shot", "video", "photo", "please", "pls", "and", "qfandqf", "over"}))
+                c.use(i, i + 1);
+        r.out.asks.push_back(std::move(a));
+        return true;
+    }
     if ((!verb.empty() || copies) && againSaid(c, o, p, verb) && !againPlaceSaid(c, verb) &&
         (copies || has(c, {"again", "once more", "one more time", "a second time", "another time", "bring back",
                            "brought back", "come back", "comes back", "repeat", "replay", "reprise"}, true))) {
@@ -10332,7 +10493,8 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
         const auto made = find(c, {"make a", "make an", "make me a", "make me an", "create a", "create an",
                                    "build a", "cut a", "edit a", "put together a", "make me"});
         if (!made || !find(c, {"video", "cut", "edit", "montage", "reel", "recap", "vlog", "movie", "film",
-                               "highlight*", "short", "story", "trailer", "compilation", "slideshow"},
+                               "highlight*", "short", "story", "trailer", "compilation", "slideshow", "teaser",
+                               "teasers", "preview", "promo", "sizzle", "snippet"},
                            made->end, true))
             return false;
         h = made;
@@ -10360,7 +10522,31 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
     for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
         if (decimal(c.w[i]) && oneOf(c.w[i + 1], {"clips", "shots", "cuts", "scenes", "videos"})) c.use(i, i + 2);
     useLittle(c);
+    // "Make a short teaser", "make a trailer", "a short version": made of the edit there, a cut
+    // that is shorter than it, to half its length when no length is said.
+    const bool shorterKind =
+        a.value == "made" && std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(), isPicture) &&
+        a.target.kind == AskTarget::Kind::edit &&
+        (has(c, {"teaser", "teasers", "trailer", "trailers", "preview", "promo", "sizzle", "snippet", "highlight",
+                 "highlights"}, true) ||
+         has(c, {"short version", "shorter version", "short cut", "shorter cut", "short edit", "shorter edit"}, true)) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& k) { return k.what == Ask::What::length; }) &&
+        [&] {
+            // A length said with it ("a 10 second teaser") is the length, read as such.
+            for (std::size_t i = 0; i < c.w.size(); ++i)
+                if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end])) return false;
+            return true;
+        }();
+    const std::string words = a.words;
     r.out.asks.push_back(std::move(a));
+    if (shorterKind) {
+        Ask shorter = make(Ask::What::length, c, r);
+        shorter.amount = AskAmount::factor(0.5);
+        shorter.words = words;
+        useWord(c, {"teaser", "teasers", "trailer", "trailers", "preview", "promo", "sizzle", "snippet", "short",
+                    "shorter", "version", "highlight", "highlights"});
+        r.out.asks.push_back(std::move(shorter));
+    }
     return true;
 }
 
@@ -13372,6 +13558,7 @@ void readClause(Clause& c, Reading& r) {
             if (more->raise != 0) t.raise = more->raise;
             if (more->length.given()) t.length = more->length;
             if (more->words) t.words = more->words;
+            if (more->when) t.when = more->when;
             r.out.asks[asksAtStart - 1].words += " " + r.typed(c);
             c.use(0, c.w.size());
             return;

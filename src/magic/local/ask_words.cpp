@@ -508,6 +508,16 @@ std::vector<QString> clauses(const QString& input) {
                                               QRegularExpression::CaseInsensitiveOption);
     text.replace(including, QStringLiteral("\\1 including"));
 
+    // "Take the title and put it at the end", "grab the beach, then move it to the start": the
+    // taking names what the moving moves, one ask, never a clause of its own.
+    static const QRegularExpression takeThenPut(
+        QStringLiteral("\\b(?:take|grab|pick\\s+up|pick|get)\\s+((?:the|that|this|my|our)\\s+(?:(?!(?:out|off|away|from|and|"
+                       "then)\\b)[\\w'@-]+\\s+){0,3}?(?!(?:out|off|away|from|and|then)\\b)[\\w'@-]+)\\s*(?:,\\s*)?(?:and\\s+)?"
+                       "(?:then\\s+)?(?:put|move|stick|place|drag|shift|bring|drop|slot)\\s+(?:it|them)\\b(?=\\s+(?:at|to|first|last|"
+                       "after|before|between|right|just|straight|over|under|onto|on|into|in\\s+(?:front|the\\s+middle|"
+                       "between))\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(takeThenPut, QStringLiteral("move \\1"));
     // A colon before words to write ("lower third on the owner: "Bob Hale"") goes with them:
     // they are what the clause asks to show.
     static const QRegularExpression breaks(

@@ -267,6 +267,9 @@ struct Ask {
         AskAmount length;                  // how long it stays on screen, in seconds
         // Which title, when the request said: "first", "last", "all", or words it shows.
         std::string which;
+        // When in the edit it plays, moved whole: the start or the end of the edit, or over a shot
+        // from that shot's start (a `time` place with the shot in `clips`); none: where it is.
+        std::optional<AskPlace> when;
         friend bool operator==(const Retitle&, const Retitle&) = default;
     };
     std::optional<Retitle> retitle;

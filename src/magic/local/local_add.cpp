@@ -178,7 +178,13 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
     }
 
     std::string names;
-    if (pictures.size() >= 4) {
+    const bool oneFile = std::all_of(pictures.begin(), pictures.end(),
+                                     [&](const Clip& k) { return k.assetID == pictures.front().assetID; });
+    if (pictures.size() > 1 && oneFile) {
+        // One shot played again and again: "beach twice", "beach 3 times".
+        names = project.asset(pictures.front().assetID)->name +
+                (pictures.size() == 2 ? std::string(" twice") : " " + std::to_string(pictures.size()) + " times");
+    } else if (pictures.size() >= 4) {
         names = std::to_string(pictures.size()) + " clips";
     } else {
         for (std::size_t i = 0; i < pictures.size(); ++i)

@@ -415,6 +415,16 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
             break;
         }
         case Ask::What::title: {
+            // Titles asked off: with none in the edit, that is said plainly; Local takes no title
+            // out of an edit that has one.
+            if (a.remove) {
+                const bool any = std::any_of(work.clips.begin(), work.clips.end(),
+                                             [](const Clip& k) { return k.kind == ClipKind::text; });
+                o = LocalPointed::Outcome::saying(
+                    any ? "Local can't take a title out; select it on the timeline and delete it."
+                        : "There's no title in the edit to remove, so nothing was changed.");
+                break;
+            }
             if (a.retitle) {
                 o = LocalTitle::change(a, work);
                 break;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "magic/local/local_support.h"
@@ -441,6 +442,7 @@ std::string changeWords(const Ask::Retitle& t) {
     if (t.length.kind == AskAmount::Kind::absolute) parts.push_back("on screen " + secondsText(t.length.value));
     else if (t.length.given()) parts.push_back(t.length.value > 0 ? "on screen longer" : "on screen for less time");
     if (t.words) parts.push_back("saying \u201c" + *t.words + "\u201d");
+    if (t.when) parts.push_back(t.when->phrase);
     return joined(parts, ", ");
 }
 
@@ -521,7 +523,8 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
                                    (titles.size() == 1 ? "is " : "are ") + listed(titles, " and ") + "), so nothing was changed.");
     } else if (titles.size() == 1)
         chosen = titles;
-    if (chosen.size() > 1 && t.which != "all")
+    // Titles moved to one place would lie on each other: one is moved at a time.
+    if (chosen.size() > 1 && (t.which != "all" || t.when))
         chosen.clear();
     if (chosen.empty())
         return Outcome::saying("Which title do you mean: " + listed(titles, " or ") +
@@ -587,6 +590,50 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
                                                          : ", where the picture ends."));
             said.push_back("on screen " + secondsText(length) + " (" + MagicMention::clock(title.start).toStdString() +
                            " to " + MagicMention::clock(title.start + length).toStdString() + ")");
+        }
+        if (t.when) {
+            // Moved whole: to the edit's start, to end with the picture, or to a shot's start.
+            double first = pictureEnd;
+            for (const Clip& c : project.clips)
+                if (isPicture(c)) first = std::min(first, c.start);
+            double to = first;
+            if (t.when->kind == AskPlace::Kind::end) to = std::max(first, pictureEnd - title.duration);
+            else if (t.when->kind == AskPlace::Kind::time) {
+                to = t.when->time;
+                for (const Uuid& id : t.when->clips)
+                    if (const auto k = project.clip(id)) to = k->start;
+                to = std::min(to, std::max(first, pictureEnd - title.duration));
+            }
+            to = snapped(to, project.fps);
+            if (std::abs(to - title.start) <= 1e-3) {
+                held.push_back("\u201c" + oneLine(title.text.string) + "\u201d is already " + t.when->phrase + ".");
+                continue;
+            }
+            // Its own track, unless another clip lies on it there: then a free video track above the first.
+            const auto freeOn = [&](const Uuid& track) {
+                return std::none_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
+                    return c.trackID == track && c.id != title.id && c.start < to + title.duration - 1e-3 &&
+                           c.end() > to + 1e-3;
+                });
+            };
+            std::map<Uuid, Uuid> tracks;
+            if (!freeOn(title.trackID)) {
+                for (std::size_t v = 1; v < project.videoTracks.size() && tracks.empty(); ++v)
+                    if (!project.videoTracks[v].locked && freeOn(project.videoTracks[v].id))
+                        tracks[title.id] = project.videoTracks[v].id;
+                if (tracks.empty()) {
+                    held.push_back("\u201c" + oneLine(title.text.string) + "\u201d can't go " + t.when->phrase +
+                                   ": other clips lie on every track above the picture there, so it stayed where it was.");
+                    continue;
+                }
+            }
+            edits.push_back(MagicEdit::move({title.id}, title.start, to, tracks));
+            const std::string whereTo = t.when->kind == AskPlace::Kind::end     ? "to the end"
+                                        : t.when->kind == AskPlace::Kind::start ? "to the start"
+                                                                                : t.when->phrase;
+            said.push_back("moved " + whereTo + " (" + MagicMention::clock(to).toStdString() + " to " +
+                           MagicMention::clock(to + title.duration).toStdString() + ", it was at " +
+                           MagicMention::clock(title.start).toStdString() + ")");
         }
     }
     std::vector<std::string> parts;

@@ -993,7 +993,19 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 break;
             case Kind::handled: handled = true; break;
             case Kind::action: asks = true; break;
-            case Kind::longer: longer = longer || !(negated(w, m.begin) || unwanted[m.begin]); break;
+            case Kind::longer: {
+                // "Use a longer one", "a longer song", "another one that's longer": a longer thing
+                // wished for, no longer edit.
+                const bool ofThing =
+                    (m.begin > 0 && oneOf(w[m.begin - 1], {"a", "an", "another", "some", "any", "that's", "thats"})) ||
+                    (m.begin > 1 && w[m.begin - 1] == "is" && oneOf(w[m.begin - 2], {"that", "which"})) ||
+                    (m.begin + 1 < w.size() &&
+                     (w[m.begin + 1].starts_with("qfmedia") ||
+                      oneOf(w[m.begin + 1], {"one", "ones", "song", "songs", "track", "tracks", "tune", "tunes", "music",
+                                             "piece", "version"})));
+                longer = longer || !(ofThing || negated(w, m.begin) || unwanted[m.begin]);
+                break;
+            }
             case Kind::only: only = true; break;
             case Kind::remove: remove = true; break;
             case Kind::music: {
