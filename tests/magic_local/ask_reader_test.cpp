@@ -806,6 +806,16 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
 // With no song under the edit, a song laid on a shot plays under it, and one started at a shot
 // or a time plays from there to the end; past the last shot there is nothing to play under, so
 // it is named back. With a song under the edit, where it starts is a move, named back.
+// A teaser of a long edit is as long as a teaser runs, not half the edit.
+TEST(AskReader, ATeaserOfALongEditIsTeaserLength) {
+    Library lib;
+    const MediaAsset trip = lib.media("trip.mp4", MediaKind::video, 300, true);
+    lib.shot(trip, 20, 160, std::nullopt, 0, lib.a1);
+    for (const char* request : {"make a short teaser", "make a trailer", "make a short version of this"})
+        EXPECT_EQ(lib.described(request), "new cut made; length =30") << request;
+    EXPECT_EQ(lib.described("make a 60 second trailer"), "new cut made; length =60");
+}
+
 TEST(AskReader, ASongIsLaidWhereTheRequestPutsItAmongTheShots) {
     Edit e;
     const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 6, true);

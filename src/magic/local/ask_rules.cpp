@@ -10523,7 +10523,8 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
         if (decimal(c.w[i]) && oneOf(c.w[i + 1], {"clips", "shots", "cuts", "scenes", "videos"})) c.use(i, i + 2);
     useLittle(c);
     // "Make a short teaser", "make a trailer", "a short version": made of the edit there, a cut
-    // that is shorter than it, to half its length when no length is said.
+    // that is shorter than it, to half its length when no length is said, and never longer
+    // than a teaser runs: half of a long film is no teaser.
     const bool shorterKind =
         a.value == "made" && std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(), isPicture) &&
         a.target.kind == AskTarget::Kind::edit &&
@@ -10541,7 +10542,9 @@ bool newCut(Clause& c, Reading& r, const Objects& o) {
     r.out.asks.push_back(std::move(a));
     if (shorterKind) {
         Ask shorter = make(Ask::What::length, c, r);
-        shorter.amount = AskAmount::factor(0.5);
+        constexpr double kLongestTeaser = 30;
+        shorter.amount = r.context.project.duration() / 2 > kLongestTeaser ? AskAmount::absolute(kLongestTeaser)
+                                                                             : AskAmount::factor(0.5);
         shorter.words = words;
         useWord(c, {"teaser", "teasers", "trailer", "trailers", "preview", "promo", "sizzle", "snippet", "short",
                     "shorter", "version", "highlight", "highlights"});
