@@ -155,10 +155,10 @@ TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
     const QStringList mkv = h264 + QStringList{"-c:a", "aac"};
     const QStringList webm{"-c:v", "libvpx", "-b:v", "400k", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "libopus"};
     const std::vector<Case> cases{
-        {"faststart.mp4", faststartMp4, false}, {"faststart.mp4", faststartMp4, true},
-        {"faststart.mov", faststartMov, false}, {"faststart.mov", faststartMov, true},
-        {"movie.mkv", mkv, false},              {"movie.mkv", mkv, true},
-        {"movie.webm", webm, false},            {"movie.webm", webm, true},
+        {"ramp-tone.mp4", faststartMp4, false}, {"ramp-tone.mp4", faststartMp4, true},
+        {"ramp-tone.mov", faststartMov, false}, {"ramp-tone.mov", faststartMov, true},
+        {"ramp-tone.mkv", mkv, false},          {"ramp-tone.mkv", mkv, true},
+        {"ramp-tone.webm", webm, false},        {"ramp-tone.webm", webm, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
@@ -176,6 +176,12 @@ TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
         const double pictureEnd = decodedEnd(path, "v:0"), soundEnd = decodedEnd(path, "a:0");
         if (c.cut) {
             ASSERT_LT(pictureEnd, 1.8) << "the cut should lose pictures";
+        } else {
+            QProcess stated;
+            stated.start("ffprobe", {"-v", "quiet", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+            stated.waitForFinished(60000);
+            EXPECT_NEAR(p->runtime.file->duration(), QString::fromLocal8Bit(stated.readAllStandardOutput()).trimmed().toDouble(), 1e-6)
+                << "a whole file keeps the length its header states";
         }
         EXPECT_NEAR(p->info.duration, pictureEnd, 2.0 / 30) << "the length ends with the last picture";
         EXPECT_NEAR(p->runtime.videoRange.end(), pictureEnd, 2.0 / 30);
