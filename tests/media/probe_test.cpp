@@ -1,9 +1,11 @@
 // Probing real files, the decode tests, and importing one file.
 
+#include <algorithm>
 #include <cmath>
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 
 #include "media/ffmpeg.h"
 #include "media_fixture.h"
@@ -113,6 +115,112 @@ TEST_F(Probe, MoviesWhoseStreamsStartLateAreTimedFromTheFileStart) {
         const double beepFrame = 30 - 30 * c.pictureLag;
         EXPECT_NEAR(static_cast<double>(onset) / 48000, c.pictureStart + beepFrame / 30, 0.01)
             << "the beep starts with frame " << beepFrame;
+    }
+}
+
+// Where the last picture (or sound) that decodes in a file ends, by the
+// ffmpeg program's own decode of the whole file: `stream` "v:0" or "a:0".
+// These files start at 0, so its times are the file's own.
+double decodedEnd(const QString& path, const char* stream) {
+    QProcess p;
+    p.start("ffprobe", {"-v", "quiet", "-select_streams", stream, "-show_entries",
+                        "frame=best_effort_timestamp_time,pkt_duration_time", "-of", "csv=p=0", path});
+    p.waitForFinished(120000);
+    double end = 0;
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(',');
+        bool timed = false, lasting = false;
+        const double t = fields.value(0).toDouble(&timed), d = fields.value(1).toDouble(&lasting);
+        if (timed) end = std::max(end, t + (lasting ? d : 0));
+    }
+    return end;
+}
+
+// Files cut short (an interrupted download or copy, a recorder stopped after
+// it wrote its index at the front) are as long as what they hold, not as
+// their header says: the listed length ends with the last picture that
+// decodes, and the last listed second shows pictures and plays sound. Each
+// is 2 s of the grey ramp (frame n tells its number) with a 440 Hz tone; a
+// cut keeps the first three quarters of the bytes (some 1.5 s); the whole
+// files keep their length.
+TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
+    struct Case {
+        const char* name;
+        QStringList encode;  // encoders and muxer arguments
+        bool cut;
+    };
+    const QStringList h264{"-c:v", "libx264", "-qp", "0", "-g", "15", "-bf", "2", "-pix_fmt", "yuv420p"};
+    const QStringList faststartMp4 = h264 + QStringList{"-c:a", "aac", "-movflags", "+faststart"};
+    const QStringList faststartMov = h264 + QStringList{"-c:a", "pcm_s16le", "-movflags", "+faststart"};
+    const QStringList mkv = h264 + QStringList{"-c:a", "aac"};
+    const QStringList webm{"-c:v", "libvpx", "-b:v", "400k", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "libopus"};
+    const std::vector<Case> cases{
+        {"ramp-tone.mp4", faststartMp4, false}, {"ramp-tone.mp4", faststartMp4, true},
+        {"ramp-tone.mov", faststartMov, false}, {"ramp-tone.mov", faststartMov, true},
+        {"ramp-tone.mkv", mkv, false},          {"ramp-tone.mkv", mkv, true},
+        {"ramp-tone.webm", webm, false},        {"ramp-tone.webm", webm, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
+        const QString whole = media.make(c.name, QStringList{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", "30", 2), "-f",
+                                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                                             "-ar", "48000", "-ac", "1", "-shortest"} +
+                                                     c.encode);
+        ASSERT_FALSE(whole.isEmpty());
+        const QString path = c.cut ? media.cut(QString("cut-") + c.name, whole, QFile(whole).size() * 3 / 4) : whole;
+        ASSERT_FALSE(path.isEmpty());
+        auto p = MediaStore::probe(path.toStdString());
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
+
+        const double pictureEnd = decodedEnd(path, "v:0"), soundEnd = decodedEnd(path, "a:0");
+        if (c.cut) {
+            ASSERT_LT(pictureEnd, 1.8) << "the cut should lose pictures";
+        } else {
+            QProcess stated;
+            stated.start("ffprobe", {"-v", "quiet", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+            stated.waitForFinished(60000);
+            EXPECT_NEAR(p->runtime.file->duration(), QString::fromLocal8Bit(stated.readAllStandardOutput()).trimmed().toDouble(), 1e-6)
+                << "a whole file keeps the length its header states";
+        }
+        EXPECT_NEAR(p->info.duration, pictureEnd, 2.0 / 30) << "the length ends with the last picture";
+        EXPECT_NEAR(p->runtime.videoRange.end(), pictureEnd, 2.0 / 30);
+        EXPECT_NEAR(p->runtime.audioRange.end(), soundEnd, 0.05) << "the sound is as long as it plays";
+
+        // The last listed second: a picture for each of its frames (a frame
+        // or two may be lost where the file was cut), the last of them the
+        // frame that ends it.
+        const auto file = p->runtime.file;
+        const double end = p->runtime.videoRange.end();
+        auto reader = av::VideoReader::open(file, p->runtime.videoTrack, av::TimeRange::from(end - 1, end), {});
+        ASSERT_TRUE(reader);
+        int pictures = 0;
+        av::FramePtr last;
+        while (av::FramePtr frame = reader->next()) {
+            ++pictures;
+            last = frame;
+        }
+        EXPECT_GE(pictures, 28) << "pictures in the last second";
+        if (last) {
+            EXPECT_NEAR(last->pts, end - 1.0 / 30, 2.5 / 30) << "the last picture";
+            EXPECT_NEAR(MediaFixtures::frameOfGrey(last->row(last->height() / 2)[4 * (last->width() / 2) + 1]),
+                        std::lround(30 * end) - 1, 2);
+        }
+
+        // And the sound's last listed second plays, the tone to its last
+        // tenth of a second.
+        const double soundListed = p->runtime.audioRange.end();
+        auto sound = av::AudioReader::open(file, p->runtime.audioTrack, av::TimeRange::from(soundListed - 1, soundListed),
+                                           {av::SampleFormat::float32, 48000, 1});
+        ASSERT_TRUE(sound);
+        std::vector<float> samples;
+        av::AudioBuffer buffer;
+        while (sound->next(buffer)) samples.insert(samples.end(), buffer.floats(), buffer.floats() + buffer.frames);
+        EXPECT_GE(samples.size(), 47000u) << "a second of sound";
+        float peak = 0;
+        for (std::size_t i = samples.size() - std::min<std::size_t>(samples.size(), 4800); i < samples.size(); ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        EXPECT_GT(peak, 0.1f) << "the tone plays to the end";
     }
 }
 

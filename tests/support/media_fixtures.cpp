@@ -183,12 +183,18 @@ QString MediaFixtures::truncated() {
     QString whole = make("faststart.mp4", {"-f", "lavfi", "-i", greyRamp("64x36", "30", 2), "-c:v", "libx264", "-qp", "0",
                                            "-g", "15", "-pix_fmt", "yuv420p", "-movflags", "+faststart"});
     if (whole.isEmpty()) return {};
+    return cut("truncated.mp4", whole, QFileInfo(whole).size() * 4 / 10);
+}
+
+QString MediaFixtures::cut(const QString& name, const QString& whole, qint64 bytes) {
+    const QString path = folder_ + "/" + name;
     QFile in(whole);
-    if (!in.open(QIODevice::ReadOnly)) return {};
-    QByteArray bytes = in.readAll();
     QFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return {};
-    out.write(bytes.left(bytes.size() * 4 / 10));
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly) || out.write(in.read(bytes)) != bytes) {
+        ADD_FAILURE() << "could not cut " << whole.toStdString() << " to " << bytes << " bytes";
+        QFile::remove(path);
+        return {};
+    }
     return path;
 }
 

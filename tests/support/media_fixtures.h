@@ -55,6 +55,10 @@ public:
     // `container` the muxer's arguments (a format, an offset).
     QString beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag = 0);
 
+    // The first `bytes` bytes of the file at `whole`, as `name` in the folder:
+    // a file cut short, as an interrupted download or copy leaves it.
+    QString cut(const QString& name, const QString& whole, qint64 bytes);
+
     // Makes `name` in the folder with the given ffmpeg arguments (the output
     // path is appended) unless it exists; returns its path.
     QString make(const QString& name, const QStringList& arguments);

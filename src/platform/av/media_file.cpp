@@ -1,6 +1,8 @@
 #include "platform/av/media_file.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -88,22 +90,166 @@ bool decoderOpens(const AVCodecParameters* params, AVRational tb) {
     return openDecoder(params, tb, 1, &ignored) != nullptr;
 }
 
+bool isMatroska(const AVFormatContext* fmt) { return std::strncmp(fmt->iformat->name, "matroska", 8) == 0; }
+bool isQuickTime(const AVFormatContext* fmt) { return std::strncmp(fmt->iformat->name, "mov,", 4) == 0; }
+
+// Where the container's stated length starts on the streams' clock: its first
+// timestamp, except in Matroska, whose stated length is its segment's, from
+// time 0 (a file written with an offset ends at its length, not after it).
+double containerStartOf(const AVFormatContext* fmt) {
+    return fmt->start_time != AV_NOPTS_VALUE && !isMatroska(fmt) ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
+}
+
 TimeRange rangeOf(const AVFormatContext* fmt, const AVStream* st) {
     double start = st->start_time != AV_NOPTS_VALUE ? seconds(st->start_time, st->time_base) : 0;
     double duration = 0;
     if (st->duration != AV_NOPTS_VALUE && st->duration > 0) {
         duration = seconds(st->duration, st->time_base);
     } else if (fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0) {
-        // The container's length runs from its first timestamp, except in
-        // Matroska, whose stated length is its segment's, from time 0 (a
-        // file written with an offset ends at its length, not after it).
-        const bool fromZero = std::strncmp(fmt->iformat->name, "matroska", 8) == 0;
-        double containerStart = fmt->start_time != AV_NOPTS_VALUE && !fromZero ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
-        duration = static_cast<double>(fmt->duration) / AV_TIME_BASE + containerStart - start;
+        duration = static_cast<double>(fmt->duration) / AV_TIME_BASE + containerStartOf(fmt) - start;
     }
     if (!std::isfinite(start)) start = 0;
     if (!std::isfinite(duration) || duration < 0) duration = 0;
     return {start, duration};
+}
+
+// A file cut short (an interrupted download or copy, a recorder stopped after
+// it wrote its index at the front) states the length it was meant to have; it
+// holds less. What it holds is found without decoding: from the index where
+// the container has one that places every sample, else from the packets in
+// the file's last bytes. A file that holds all its header promises costs a
+// look at its size (and, in Matroska, at its first bytes again) and keeps its
+// stated length.
+
+// An EBML element size at the read position; -1 for the "unknown" size a
+// writer leaves when it cannot come back to fill it in, and for bad bytes.
+int64_t readEbmlSize(AVIOContext* pb) {
+    const int first = avio_r8(pb);
+    int length = 1;
+    while (length <= 8 && !(first & (0x100 >> length))) ++length;
+    if (length > 8) return -1;
+    const int marker = 0x100 >> length;
+    uint64_t value = static_cast<uint64_t>(first & (marker - 1));
+    bool unknown = value == static_cast<uint64_t>(marker - 1);
+    for (int i = 1; i < length; ++i) {
+        const int b = avio_r8(pb);
+        value = value << 8 | static_cast<uint64_t>(b);
+        unknown = unknown && b == 0xFF;
+    }
+    if (unknown || avio_feof(pb) || value > static_cast<uint64_t>(INT64_MAX / 2)) return -1;
+    return static_cast<int64_t>(value);
+}
+
+// A Matroska file whose segment, as its header sizes it, runs past the file's
+// end. A segment of unknown size (a live recording) says nothing either way.
+bool matroskaSegmentRunsPast(AVIOContext* pb, int64_t fileSize) {
+    constexpr unsigned kEbmlHeader = 0x1A45DFA3, kSegment = 0x18538067;
+    if (avio_seek(pb, 0, SEEK_SET) < 0 || avio_rb32(pb) != kEbmlHeader) return false;
+    const int64_t headerSize = readEbmlSize(pb);
+    if (headerSize < 0 || avio_skip(pb, headerSize) < 0 || avio_rb32(pb) != kSegment) return false;
+    const int64_t segmentSize = readEbmlSize(pb);
+    if (segmentSize < 0 || avio_feof(pb)) return false;
+    return avio_tell(pb) + segmentSize > fileSize;
+}
+
+// How many of a Matroska file's last bytes are read for its last packets: a
+// cluster starts within the first window in any ordinary file; the second
+// is for clusters of a few megabytes (high bit rates).
+constexpr int64_t kTailWindows[] = {int64_t{1} << 20, int64_t{4} << 20};
+
+// The end of each stream's last packet in a Matroska file's last bytes, in
+// the stream's units (AV_NOPTS_VALUE where none was found): demuxed from the
+// first cluster the demuxer finds after the window's start, nothing decoded.
+std::vector<int64_t> matroskaTailEnds(AVFormatContext* fmt, int64_t fileSize) {
+    std::vector<int64_t> ends(fmt->nb_streams, AV_NOPTS_VALUE);
+    int stream = -1;
+    for (unsigned i = 0; i < fmt->nb_streams && stream < 0; ++i) {
+        const AVMediaType type = fmt->streams[i]->codecpar->codec_type;
+        if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) stream = static_cast<int>(i);
+    }
+    if (stream < 0) return ends;
+    AVStream* st = fmt->streams[stream];
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return ends;
+    for (const int64_t window : kTailWindows) {
+        const int64_t from = std::max<int64_t>(0, fileSize - window);
+        // A seek puts the demuxer at an index entry's place and on the next
+        // cluster from there; a byte seek it does not follow. The first entry
+        // is moved to the window's start, so that no packet after it is
+        // passed over as lying before the time sought, and it must not be the
+        // last entry, from which the demuxer would first read ahead on its own.
+        const int count = avformat_index_get_entries_count(st);
+        const int64_t at = count > 0 ? avformat_index_get_entry(st, 0)->timestamp
+                                     : (st->start_time != AV_NOPTS_VALUE ? st->start_time : 0);
+        if (av_add_index_entry(st, from, at, 0, 0, AVINDEX_KEYFRAME) < 0) return ends;
+        if (avformat_index_get_entries_count(st) < 2 && av_add_index_entry(st, from, INT64_MAX / 4, 0, 0, AVINDEX_KEYFRAME) < 0)
+            return ends;
+        if (av_seek_frame(fmt, stream, at, AVSEEK_FLAG_ANY) < 0) return ends;
+        bool found = false;
+        while (av_read_frame(fmt, packet.get()) >= 0) {
+            const int64_t pos = packet->pos;
+            const int index = packet->stream_index;
+            const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const int64_t end = t != AV_NOPTS_VALUE ? t + std::max<int64_t>(packet->duration, 0) : AV_NOPTS_VALUE;
+            av_packet_unref(packet.get());
+            // Packets from before the window: the demuxer went elsewhere, and
+            // reading on could read the whole file.
+            if (pos >= 0 && pos < from) return std::vector<int64_t>(fmt->nb_streams, AV_NOPTS_VALUE);
+            if (index < 0 || static_cast<unsigned>(index) >= fmt->nb_streams || end == AV_NOPTS_VALUE) continue;
+            if (ends[index] == AV_NOPTS_VALUE || end > ends[index]) ends[index] = end;
+            found = true;
+        }
+        if (found || from == 0) break;
+    }
+    return ends;
+}
+
+// Per stream, the time on its clock (seconds) up to which a file cut short
+// holds its samples; infinity where it holds them all, and for every stream
+// of a whole file.
+std::vector<double> heldEnds(AVFormatContext* fmt) {
+    const double whole = std::numeric_limits<double>::infinity();
+    std::vector<double> held(fmt->nb_streams, whole);
+    AVIOContext* pb = fmt->pb;
+    const int64_t fileSize = pb ? avio_size(pb) : -1;
+    if (fileSize <= 0) return held;
+
+    // An index that places the samples by their bytes in the file (MP4 and
+    // MOV sample tables, Matroska cues written first): a stream is held up to
+    // its first sample whose bytes lie past the end. That sample's time is
+    // its decode time, never after the picture it shows, so every picture
+    // before it is there. The check of the last entry alone is what a whole
+    // file pays.
+    for (unsigned i = 0; i < fmt->nb_streams && (isQuickTime(fmt) || isMatroska(fmt)); ++i) {
+        AVStream* st = fmt->streams[i];
+        const int count = avformat_index_get_entries_count(st);
+        if (count <= 0) continue;
+        const AVIndexEntry* last = avformat_index_get_entry(st, count - 1);
+        if (!last || last->pos + last->size <= fileSize) continue;
+        int64_t missing = INT64_MAX;
+        for (int k = 0; k < count; ++k) {
+            const AVIndexEntry* e = avformat_index_get_entry(st, k);
+            if (e && e->pos + e->size > fileSize) missing = std::min(missing, e->timestamp);
+        }
+        if (missing != INT64_MAX) held[i] = seconds(missing, st->time_base);
+    }
+
+    // Matroska writes its cues last, so a cut file has none: its last packets
+    // tell where each stream ends. A stream with no packet there ended
+    // before the others' last ones.
+    if (isMatroska(fmt) && matroskaSegmentRunsPast(pb, fileSize)) {
+        const std::vector<int64_t> ends = matroskaTailEnds(fmt, fileSize);
+        double latest = -whole;
+        for (unsigned i = 0; i < fmt->nb_streams; ++i)
+            if (ends[i] != AV_NOPTS_VALUE) latest = std::max(latest, seconds(ends[i], fmt->streams[i]->time_base));
+        if (latest > -whole) {
+            for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+                const double end = ends[i] != AV_NOPTS_VALUE ? seconds(ends[i], fmt->streams[i]->time_base) : latest;
+                held[i] = std::min(held[i], end);
+            }
+        }
+    }
+    return held;
 }
 
 // The file's time 0 on its streams' clock (MediaFile::origin), from the
@@ -190,6 +336,20 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
         }
         file->tracks_.push_back(std::move(t));
     }
+    // Read last: it moves the demuxer about. A track runs no further than the
+    // file holds it, and the file no further than its longest track.
+    const std::vector<double> held = heldEnds(fmt);
+    double latest = -std::numeric_limits<double>::infinity();
+    bool cut = false;
+    for (auto& t : file->tracks_) {
+        const double end = held[static_cast<std::size_t>(t.index)];
+        if (t.type != MediaType::other && end < t.timeRange.end()) {
+            t.timeRange.duration = std::max(0.0, end - t.timeRange.start);
+            cut = true;
+        }
+        if (t.type != MediaType::other) latest = std::max(latest, t.timeRange.end());
+    }
+    if (cut && std::isfinite(latest)) file->duration_ = std::max(0.0, std::min(file->duration_, latest - containerStartOf(fmt)));
     file->origin_ = originOf(file->tracks_);
     for (auto& t : file->tracks_) t.timeRange.start -= file->origin_;
     return file;

@@ -60,7 +60,10 @@ struct TrackInfo {
     int channels = 0;
     // Seconds of media time the track covers, on the file's own clock (see
     // MediaFile::origin): a track that starts after the file does starts
-    // after 0, one whose samples lead in before its picture before 0.
+    // after 0, one whose samples lead in before its picture before 0. In a
+    // file cut short (an interrupted copy, a recorder stopped after writing
+    // its index first) it ends where the track's samples in the file end,
+    // not where the header says.
     TimeRange timeRange;
     // The stream's own metadata tags, keys as the file writes them.
     std::map<std::string, std::string> tags;
@@ -87,7 +90,8 @@ public:
     // The first track of a type, or nullptr.
     const TrackInfo* firstTrack(MediaType type) const;
     const TrackInfo* track(int index) const;
-    // Container duration in seconds (0 when unknown).
+    // Container duration in seconds (0 when unknown); in a file cut short, as
+    // far as its longest track is held.
     double duration() const { return duration_; }
     // Where the file's time 0 lies on its streams' timestamps, in seconds.
     // Every time this library hands out or takes (track ranges, reader
