@@ -103,8 +103,10 @@ ReverseFrames::ReverseFrames(std::shared_ptr<const av::MediaFile> asset, int tra
       readSettings_(std::move(readSettings)),
       lastTouched_(),  // the clock's epoch stands for the distant past: never asked
       decodes_("quillframe.reverse", kDecodeThreads) {
-    if (const av::TrackInfo* t = asset_ ? asset_->track(track_) : nullptr)
+    if (const av::TrackInfo* t = asset_ ? asset_->track(track_) : nullptr) {
         if (t->nominalFrameRate > 1) fps_ = t->nominalFrameRate;
+        alpha_ = av::pixelFormatHasAlpha(t->pixelFormat);
+    }
 }
 
 ReverseFrames::~ReverseFrames() {

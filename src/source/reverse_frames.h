@@ -53,6 +53,8 @@ public:
     static double chunkLength(int limit, double fps);
     double fps() const { return fps_; }
     av::PixelFormat pixelFormat() const { return pixelFormat_; }
+    // Whether the track's pictures carry alpha; its frames keep it straight.
+    bool hasAlpha() const { return alpha_; }
 
     // State inspection and ageing for tests.
     std::size_t chunkCount() const;
@@ -98,6 +100,7 @@ private:
     int track_;
     int naturalWidth_, naturalHeight_;
     av::PixelFormat pixelFormat_;
+    bool alpha_ = false;
     av::VideoReadOverrides readSettings_;
     double fps_ = 30;
 

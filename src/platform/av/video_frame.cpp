@@ -2,7 +2,16 @@
 
 #include <cstring>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 namespace qf::av {
+
+bool pixelFormatHasAlpha(const std::string& name) {
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(av_get_pix_fmt(name.c_str()));
+    return d && (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0;
+}
 
 std::shared_ptr<VideoFrame> VideoFrame::allocate(int width, int height, PixelFormat format) {
     return std::make_shared<VideoFrame>(image::Frame::make(width, height, format));

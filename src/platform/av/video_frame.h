@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/av/media_file.h"
@@ -48,6 +49,12 @@ bool startsBefore(const VideoFrame& frame, double seconds);
 // The frame turned upright for an image orientation (1 up, 3 down, 6 right,
 // 8 left; other values count as up). Returns the same frame for 1.
 FramePtr oriented(const FramePtr& frame, int orientation);
+
+// Whether pictures of a pixel format, named as the probe names it
+// (TrackInfo::pixelFormat), carry alpha, as FFmpeg's own description of the
+// format says: planar and packed formats with an alpha plane or component,
+// and palettes, whose colours may be clear. False for a name it does not know.
+bool pixelFormatHasAlpha(const std::string& name);
 
 // The frame as bgra8 (same frame when it already is).
 FramePtr toBGRA8(const FramePtr& frame);

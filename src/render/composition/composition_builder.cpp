@@ -316,13 +316,18 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
                         if (clip.inputColor)
                             if (auto log = SourceColor::cameraLog(*clip.inputColor))
                                 color = SourceColor::camera(*log, std::round(clip.inputExposure.value_or(0) * 10) / 10);
+                        // A picture with alpha may be clear anywhere: it neither
+                        // covers the canvas whatever its shape, nor is scrubbed
+                        // from the stills of the scrub cache, which are opaque.
+                        const av::TrackInfo* coded = runtime.file ? runtime.file->track(runtime.videoTrack) : nullptr;
+                        const bool alpha = coded && SourceFrames::hasAlpha(coded->pixelFormat);
                         std::optional<ScrubSource> scrub;
-                        if (detected.kind() == SourceColor::Kind::standard) {
+                        if (detected.kind() == SourceColor::Kind::standard && !alpha) {
                             std::optional<double> reversedLength;
                             if (route == Route::reversed && asset) reversedLength = asset->duration;
                             scrub = ScrubSource{*clip.assetID, SourceClock(placed), reversedLength};
                         }
-                        const bool fill = asset ? fills(canvas, *asset, clip) : false;
+                        const bool fill = asset && !alpha && fills(canvas, *asset, clip);
                         piece.layers.emplace_back(clip, std::move(*source), GradeBaker::cube(context, clip.grade), color, plan, scrub, fill, &context);
                         break;
                     }

@@ -1,9 +1,7 @@
 #include "render/composition/source_frames.h"
 
 #include <algorithm>
-#include <array>
 #include <condition_variable>
-#include <string_view>
 
 #include "platform/image/operations.h"
 #include "platform/core/worker_pool.h"
@@ -52,12 +50,7 @@ image::Picture SourceFrames::picture(const av::FramePtr& frame) {
     return image::converted(p, image::PixelFormat::rgbaF32);
 }
 
-bool SourceFrames::hasAlpha(const std::string& pixelFormat) {
-    static constexpr std::array<std::string_view, 8> kWithAlpha{"yuva", "rgba", "bgra", "argb", "abgr", "gbrap", "ya8", "ya16"};
-    for (std::string_view prefix : kWithAlpha)
-        if (std::string_view(pixelFormat).starts_with(prefix)) return true;
-    return false;
-}
+bool SourceFrames::hasAlpha(const std::string& pixelFormat) { return av::pixelFormatHasAlpha(pixelFormat); }
 
 av::FramePtr SourceFrames::premultiplied(const av::FramePtr& frame) {
     if (!frame) return frame;
@@ -295,13 +288,19 @@ av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const De
     if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source))
         return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr, ahead),
                             t->orientation);
+    // Our own decoder's frames keep the source's alpha straight, as the
+    // track readers' do.
+    const auto held = [](const ReverseFrames& frames, av::FramePtr frame) {
+        return frames.hasAlpha() ? premultiplied(frame) : frame;
+    };
     if (const auto* r = std::get_if<RenderLayer::ReversedSource>(&layer.source)) {
         if (!r->frames) return nullptr;
-        return av::oriented(r->frames->frameBefore(r->length - r->clock.sourceTime(time), r->limit), r->orientation);
+        return av::oriented(held(*r->frames, r->frames->frameBefore(r->length - r->clock.sourceTime(time), r->limit)),
+                            r->orientation);
     }
     if (const auto* d = std::get_if<RenderLayer::DecodedSource>(&layer.source)) {
         if (!d->frames) return nullptr;
-        return av::oriented(d->frames->frameAt(d->clock.sourceTime(time), d->limit), d->orientation);
+        return av::oriented(held(*d->frames, d->frames->frameAt(d->clock.sourceTime(time), d->limit)), d->orientation);
     }
     return nullptr;
 }

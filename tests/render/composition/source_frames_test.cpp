@@ -256,6 +256,11 @@ TEST(SourceFrames, StraightAlphaBecomesPremultiplied) {
     EXPECT_TRUE(SourceFrames::hasAlpha("rgba"));
     EXPECT_FALSE(SourceFrames::hasAlpha("yuv420p"));
     EXPECT_FALSE(SourceFrames::hasAlpha("gray"));
+    // Palettes may hold clear colours; packed YUV with alpha comes first.
+    EXPECT_TRUE(SourceFrames::hasAlpha("pal8"));
+    EXPECT_TRUE(SourceFrames::hasAlpha("ayuv64le"));
+    EXPECT_FALSE(SourceFrames::hasAlpha("0rgb"));
+    EXPECT_FALSE(SourceFrames::hasAlpha(""));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "composition_fixture.h"
 #include "compositor_fixture.h"
 #include "editor/saved_document.h"
+#include "media/media_work.h"
 #include "platform/av/video_reader.h"
 #include "platform/image/operations.h"
 #include "render/compositor/frame_pipeline.h"
@@ -332,6 +333,96 @@ TEST(FramePipelineShape, FramesInFlightFollowTheCoresAndStayWithinTheMemoryBudge
         if (shape.capacity > 2) {
             EXPECT_LE(shape.capacity * c.frameBytes, FramePipeline::kBudgetBytes);
         }
+    }
+}
+
+// 64×36, 1 s at 30 fps: the left half opaque white, the right half white
+// at alpha 0, made as RGBA and encoded with `encoder` (the output's
+// extension last).
+QString halfClear(const QString& name, QStringList encoder) {
+    QStringList arguments{"-f", "lavfi", "-i",
+                          "color=c=white:s=64x36:r=30:d=1,format=rgba,"
+                          "geq=r='255':g='255':b='255':a='if(lt(X,32),255,0)'"};
+    return MediaFixtures::shared().make(name, arguments + encoder);
+}
+
+// Movies and stills with see-through areas on V2 over a blue clip on V1 of a
+// 16:9 sequence, through the renderer an export draws with: where the upper
+// picture is clear the blue beneath shows, where it is opaque the upper one
+// does. An opaque movie of the same shape still covers the blue. The clear
+// half of each holds white (green in the palette), which a picture not
+// premultiplied would add to the blue.
+TEST(RenderedMedia, SeeThroughAreasOfAnUpperClipShowTheTrackBeneath) {
+    const QStringList palette{"-filter_complex",
+                              "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse=alpha_threshold=128"};
+    struct Case {
+        const char* what;
+        QString path;
+        ClipKind kind = ClipKind::video;
+        bool reversed = false;
+        bool clear = true;  // the right half is see-through
+    } cases[] = {
+        {"ProRes 4444 with alpha", halfClear("clear-prores4444.mov", {"-c:v", "prores_ks", "-profile:v", "4444",
+                                                                      "-pix_fmt", "yuva444p10le"})},
+        {"QuickTime Animation with alpha", halfClear("clear-qtrle.mov", {"-c:v", "qtrle", "-pix_fmt", "argb"})},
+        {"PNG movie with alpha", halfClear("clear-png.mov", {"-c:v", "png", "-pix_fmt", "rgba"})},
+        {"PNG movie with a palette holding a clear colour", halfClear("clear-pal8.mov", palette + QStringList{"-c:v", "png"})},
+        {"FFV1 with alpha", halfClear("clear-ffv1.mkv", {"-c:v", "ffv1", "-pix_fmt", "yuva420p"})},
+        {"ProRes 4444 with alpha played backwards",
+         halfClear("clear-prores4444.mov", {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le"}),
+         ClipKind::video, true},
+        {"ProRes 4444 with alpha tagged HLG (read by our own decoder)",
+         halfClear("clear-prores4444-hlg.mov", {"-c:v", "prores_ks", "-profile:v", "4444", "-pix_fmt", "yuva444p10le",
+                                                "-color_primaries", "bt2020", "-color_trc", "arib-std-b67",
+                                                "-colorspace", "bt2020nc"})},
+        {"PNG still with a clear area", halfClear("clear-still.png", {"-frames:v", "1"}), ClipKind::image},
+        {"opaque H.264 movie", halfClear("opaque.mp4", MediaFixtures::h264Video()), ClipKind::video, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.path.isEmpty());
+        test::OpenedMedia media;
+        media.project.width = 64;
+        media.project.height = 36;
+        media.project.fps = 30;
+        const MediaAsset blue = media.open(flatMovie("blue"));
+        MediaAsset upper;
+        if (c.kind == ClipKind::image) {
+            upper = MediaAsset{.path = c.path.toStdString(), .name = "still", .kind = MediaKind::image, .width = 64, .height = 36};
+            media.store.stills_[upper.id] = frameOf(QImage(c.path));
+            media.project.assets.push_back(upper);
+        } else {
+            upper = media.open(c.path);
+        }
+        const Uuid v1 = media.project.videoTracks.get()[0].id, v2 = media.project.videoTracks.get()[1].id;
+        Clip beneath{.trackID = v1, .kind = ClipKind::video, .assetID = blue.id, .start = 0, .duration = 1};
+        Clip over{.trackID = v2, .kind = c.kind, .assetID = upper.id, .start = 0, .duration = 1};
+        if (c.reversed) over.reversed = true;
+        media.project.clips = std::vector<Clip>{beneath, over};
+        auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt,
+                                               false, false);
+        ASSERT_TRUE(built);
+        ASSERT_EQ(built->scrubInstruction->layers.size(), 2u);
+        const RenderLayer& layer = built->scrubInstruction->layers[1];
+        EXPECT_EQ(layer.fillsCanvas, !c.clear);
+        // Scrubbing draws from opaque stills: not for a see-through movie.
+        EXPECT_EQ(layer.scrub.has_value(), !c.clear && c.kind == ClipKind::video);
+        TimelineRenderer renderer(std::move(*built));
+        const auto frame = renderer.frame(0.5);
+        ASSERT_TRUE(frame);
+        const auto opaque = test::pixel(frame->frame, 12, 18);
+        EXPECT_GT(opaque[0], 200) << "opaque half: " << opaque[0] << " " << opaque[1] << " " << opaque[2];
+        EXPECT_GT(opaque[1], 200);
+        const auto seen = test::pixel(frame->frame, 52, 18);
+        if (c.clear) {
+            EXPECT_LT(seen[0], 40) << "clear half: " << seen[0] << " " << seen[1] << " " << seen[2];
+            EXPECT_LT(seen[1], 40);
+            EXPECT_GT(seen[2], 200);
+        } else {
+            EXPECT_GT(seen[0], 200) << "right half: " << seen[0] << " " << seen[1] << " " << seen[2];
+            EXPECT_GT(seen[2], 200);
+        }
+        EXPECT_EQ(seen[3], 255);
     }
 }
 
