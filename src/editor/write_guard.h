@@ -19,6 +19,7 @@
 
 #include "editor/document_history.h"
 #include "editor/saved_document.h"
+#include "platform/core/free_name.h"
 
 namespace qf {
 
@@ -82,13 +83,7 @@ struct DocumentHistory::WriteGuard {
 
     // "Cut.room" → "Cut 2.room", or the first such name that is free.
     static QString besidePath(const QString& path) {
-        const QFileInfo info(path);
-        const QString stem = info.absolutePath() + "/" + info.completeBaseName();
-        const QString suffix = info.suffix().isEmpty() ? QString() : "." + info.suffix();
-        for (int n = 2;; ++n) {
-            const QString candidate = stem + " " + QString::number(n) + suffix;
-            if (!QFileInfo::exists(candidate)) return candidate;
-        }
+        return QString::fromStdString(freeNumberedName(QFileInfo(path).absoluteFilePath().toStdString()));
     }
 
     // Writes the project to `path`, or beside it when the file there changed

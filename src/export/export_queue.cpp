@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 
 #include <QTimer>
 
 #include "export/export_cost.h"
 #include "export/prores_sample.h"
 #include "media/media_store.h"
+#include "platform/core/free_name.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/stage_threads.h"
 #include "platform/core/worker_pool.h"
@@ -127,19 +127,15 @@ void ExportQueue::publish() {
 }
 
 std::string ExportQueue::freeName(const std::string& url) const {
-    auto taken = [this](const std::string& path) {
+    auto queued = [this](const std::string& path) {
         for (const Item& item : items_)
             if (!item.status.isFinished() && item.url == path) return true;
         return false;
     };
-    if (!taken(url)) return url;
-    const std::filesystem::path path(url);
-    const std::string stem = path.stem().string(), extension = path.extension().string();
-    for (int n = 2;; ++n) {
-        const std::string candidate = (path.parent_path() / (stem + " " + std::to_string(n) + extension)).string();
-        std::error_code ignored;
-        if (!taken(candidate) && !std::filesystem::exists(candidate, ignored)) return candidate;
-    }
+    // A file already at the name asked for is the user's to replace; only
+    // another export still to write it moves this one to a name of its own.
+    if (!queued(url)) return url;
+    return freeNumberedName(url, queued);
 }
 
 void ExportQueue::add(const Project& project, const CompositionInputs& inputs, const ExportSettings& settings,

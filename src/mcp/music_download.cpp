@@ -15,6 +15,7 @@
 
 #include "mcp/text_units.h"
 #include "platform/av/media_file.h"
+#include "platform/core/free_name.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
 
@@ -83,8 +84,7 @@ Result store(const Request& request, const QString& tempPath, qint64 size, const
     const QString cleaned = QString::fromStdString(clean(base));
 
     const QDir dir(request.into);
-    QString target = dir.filePath(cleaned + "." + extension);
-    for (int n = 2; QFileInfo::exists(target); ++n) target = dir.filePath(QStringLiteral("%1 %2.%3").arg(cleaned).arg(n).arg(extension));
+    const QString target = QString::fromStdString(freeNumberedName(dir.filePath(cleaned + "." + extension).toStdString()));
     if (!QFile::copy(tempPath, target))
         return Failure{QStringLiteral("Couldn't save \u201C%1\u201D.").arg(QFileInfo(target).fileName()).toStdString()};
 

@@ -19,6 +19,7 @@
 #include "export/export_queue.h"
 #include "export/export_settings.h"
 #include "mcp/tools/perform.h"
+#include "platform/core/free_name.h"
 #include "mcp/tools/project_tools.h"
 
 namespace qf::MCPTools {
@@ -203,13 +204,10 @@ Json exportNow(const CallPtr& call) {
     const QString base = baseName(stringValue(call->arguments, "name"), project, title);
     const QString extension = QString::fromStdString(settings.fileExtension());
     const auto& items = model.exports().items();
-    const auto taken = [&](const QString& path) {
-        return QFileInfo::exists(path) || std::any_of(items.begin(), items.end(), [&](const ExportQueue::Item& i) {
-                   return i.url == path.toStdString();
-               });
-    };
-    QString file = dir.filePath(base + "." + extension);
-    for (int n = 2; taken(file); ++n) file = dir.filePath(base + " " + QString::number(n) + "." + extension);
+    const QString file = QString::fromStdString(
+        freeNumberedName(dir.filePath(base + "." + extension).toStdString(), [&](const std::string& path) {
+            return std::any_of(items.begin(), items.end(), [&](const ExportQueue::Item& i) { return i.url == path; });
+        }));
     // Whatever the name held, the file lands in the chosen folder.
     if (QFileInfo(file).absoluteDir() != dir) throw MCPToolError{"Can't export to " + file.toStdString() + "."};
 
