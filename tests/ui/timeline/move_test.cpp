@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
@@ -312,6 +314,34 @@ TEST_F(MoveTest, AChangeMadeDuringTheDragIsNeverOverwritten) {
     release(QPointF(xAt(1), rowY(v(0))));
     EXPECT_DOUBLE_EQ(clip(first.id).duration, 2.5);
     EXPECT_DOUBLE_EQ(clip(first.id).gainDB, -3);
+}
+
+TEST_F(MoveTest, ARightClickDuringADragEndsItWhereItIsShown) {
+    makeCut();
+    show();
+    const std::size_t before = steps();
+    const QPointF from = at(1, v(0));
+    press(from);
+    dragTo(from + QPointF(10, 0));
+    dragTo(at(1.5, v(0)));
+    ASSERT_FALSE(canvas->overrides.empty());
+    const Clip shown = canvas->overrides.at(first.id);
+    // The right button's press, and the menu it asks for, which then holds
+    // the pointer: the left release never reaches the canvas.
+    mouse(QEvent::MouseButtonPress, at(1.5, v(0)), Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at(1.5, v(0)).toPoint(), canvas->mapToGlobal(at(1.5, v(0)).toPoint()));
+    QCoreApplication::sendEvent(canvas.get(), &menu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    EXPECT_TRUE(canvas->overrides.empty()) << "no moved clip stays drawn over the project";
+    EXPECT_TRUE(clip(first.id) == shown) << "the move lands where it was shown";
+    EXPECT_EQ(steps(), before + 1);
+    for (QMenu* open : canvas->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) open->close();
+    QCoreApplication::processEvents();
+    // A later press starts afresh and adds nothing.
+    press(at(6, v(0)));
+    release(at(6, v(0)));
+    EXPECT_EQ(steps(), before + 1);
 }
 
 TEST_F(MoveTest, HoldingNearTheRightEdgeScrollsAndTheMoveFollows) {
