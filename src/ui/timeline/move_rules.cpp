@@ -145,6 +145,33 @@ MovePlan planMove(const Project& project, const MoveRequest& r) {
         }
         plan.overrides[c.id] = c;
     }
+
+    // A partner that changed rows goes back to its own when it would land on
+    // another moved clip there: music moving along on that row, or an earlier
+    // partner bound for the same new track. Going back can only meet a
+    // partner that came into its row, which then goes back too, so moved
+    // clips never overlap.
+    std::vector<Uuid> order;
+    for (const Clip& o : r.originals) order.push_back(o.id);
+    const auto changedRow = [&](std::size_t i) {
+        return familyOf(r.originals[i]) != kind && plan.overrides.at(order[i]).trackID != r.originals[i].trackID;
+    };
+    for (bool reverted = true; reverted;) {
+        reverted = false;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (!changedRow(i)) continue;
+            Clip& c = plan.overrides.at(order[i]);
+            bool blocked = false;
+            for (std::size_t j = 0; j < order.size() && !blocked; ++j) {
+                if (j == i || (j > i && changedRow(j))) continue;  // a later partner gives way to this one
+                const Clip& o = plan.overrides.at(order[j]);
+                blocked = o.trackID == c.trackID && overlaps(o, c.start, c.start + c.duration);
+            }
+            if (!blocked) continue;
+            c.trackID = r.originals[i].trackID;
+            reverted = true;
+        }
+    }
     return plan;
 }
 

@@ -3,9 +3,9 @@
 // The arithmetic of moving clips on the timeline, free of widgets: where the
 // dragged clips land in time (snapped to edges or on the frame grid, never
 // before 0) and across tracks (the grabbed kind's clips shift together,
-// linked partners follow onto the matching track when it is free), and the
-// autoscroll speed near the canvas's edges. The canvas gives the pointer's
-// time and lane; tests give plain values.
+// linked partners follow onto the matching track when it is free, also of
+// the other moved clips), and the autoscroll speed near the canvas's edges.
+// The canvas gives the pointer's time and lane; tests give plain values.
 
 #include <functional>
 #include <map>

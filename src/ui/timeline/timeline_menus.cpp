@@ -286,6 +286,10 @@ QMenu* TimelineCanvas::menu(const QPointF& p) {
 }
 
 void TimelineCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu takes the pointer, so the release of a gesture still running
+    // would never come here: the gesture ends first, where it was last seen,
+    // rather than staying drawn over a project it never reaches.
+    if (drag.kind != Drag::Kind::none) endDrag(lastDragPoint, event->modifiers());
     QMenu* shown = menu(event->pos());
     shown->setAttribute(Qt::WA_DeleteOnClose);
     shown->popup(event->globalPos());

@@ -35,9 +35,12 @@ double held(double want, double lo, double hi) { return std::min(std::max(lo, wa
 
 TrimOutcome ordinaryTrim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     const Aim a = aim(project, r, snap);
+    // Every clip is trimmed at the same edge, so the other edges of the
+    // clips trimmed with it stay where they are and hold it like any
+    // neighbour: two selected clips that touch never run into each other.
     double lo = -kInfinity, hi = kInfinity;
     for (const Clip& o : r.originals) {
-        const auto limits = project.trimLimits(o, r.left, a.ids);
+        const auto limits = project.trimLimits(o, r.left, {});
         lo = std::max(lo, limits.lower);
         hi = std::min(hi, limits.upper);
     }

@@ -6,7 +6,9 @@
 
 #include <cmath>
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
@@ -123,6 +125,31 @@ TEST_F(MoveTest, ALinkedPairFollowsToTheMatchingTracks) {
     EXPECT_EQ(clip(picture.id).trackID, v(1));
     EXPECT_EQ(clip(sound.id).trackID, a(1));
     EXPECT_DOUBLE_EQ(clip(sound.id).start, 9);
+}
+
+TEST_F(MoveTest, ASoundKeepsItsRowWhenMusicMovingWithItHoldsTheRowAbove) {
+    makeCut();
+    // Music on A2 under the linked pair, selected with it (as a band would).
+    const Clip music = clipOn(a(1), ClipKind::audio, 7, 4);
+    putClips({first, second, picture, sound, music});
+    show();
+    m->state().setSelection({picture.id, sound.id, music.id});
+    const Project before = m->project();
+    const QPointF from = at(9, v(0));
+    press(from);
+    dragTo(from + QPointF(10, 0));
+    dragTo(at(9.5, v(1)));
+    const std::map<Uuid, Clip> preview = canvas->overrides;
+    release(at(9.5, v(1)));
+    for (const auto& [id, c] : preview) EXPECT_TRUE(clip(id) == c) << "the release keeps the preview";
+    EXPECT_EQ(clip(picture.id).trackID, v(1));
+    EXPECT_EQ(clip(sound.id).trackID, a(0)) << "A2 is held by the music";
+    EXPECT_EQ(clip(music.id).trackID, a(1));
+    EXPECT_DOUBLE_EQ(clip(sound.id).start, clip(picture.id).start);
+    EXPECT_DOUBLE_EQ(clip(music.id).duration, 4) << "nothing moved overwrites the music";
+    EXPECT_EQ(clipsOnTrack(*m, a(1)).size(), 1u);
+    m->history().undo();
+    EXPECT_TRUE(m->project() == before);
 }
 
 TEST_F(MoveTest, TheNewTrackLaneMakesATrackAndLockedOrOtherRowsKeepTheShift) {
@@ -289,6 +316,34 @@ TEST_F(MoveTest, AChangeMadeDuringTheDragIsNeverOverwritten) {
     EXPECT_DOUBLE_EQ(clip(first.id).gainDB, -3);
 }
 
+TEST_F(MoveTest, ARightClickDuringADragEndsItWhereItIsShown) {
+    makeCut();
+    show();
+    const std::size_t before = steps();
+    const QPointF from = at(1, v(0));
+    press(from);
+    dragTo(from + QPointF(10, 0));
+    dragTo(at(1.5, v(0)));
+    ASSERT_FALSE(canvas->overrides.empty());
+    const Clip shown = canvas->overrides.at(first.id);
+    // The right button's press, and the menu it asks for, which then holds
+    // the pointer: the left release never reaches the canvas.
+    mouse(QEvent::MouseButtonPress, at(1.5, v(0)), Qt::RightButton, Qt::LeftButton | Qt::RightButton, Qt::NoModifier);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at(1.5, v(0)).toPoint(), canvas->mapToGlobal(at(1.5, v(0)).toPoint()));
+    QCoreApplication::sendEvent(canvas.get(), &menu);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->drag.kind, TimelineCanvas::Drag::Kind::none);
+    EXPECT_TRUE(canvas->overrides.empty()) << "no moved clip stays drawn over the project";
+    EXPECT_TRUE(clip(first.id) == shown) << "the move lands where it was shown";
+    EXPECT_EQ(steps(), before + 1);
+    for (QMenu* open : canvas->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) open->close();
+    QCoreApplication::processEvents();
+    // A later press starts afresh and adds nothing.
+    press(at(6, v(0)));
+    release(at(6, v(0)));
+    EXPECT_EQ(steps(), before + 1);
+}
+
 TEST_F(MoveTest, HoldingNearTheRightEdgeScrollsAndTheMoveFollows) {
     makeCut();
     show();
@@ -377,6 +432,57 @@ TEST(MoveRules, APartnerLaneHeldOnlyByPartnersOfOverwrittenClipsIsFree) {
     EXPECT_EQ(plan.trackDelta, 2);
     EXPECT_EQ(plan.overrides.at(pic.id).trackID, TrackToken::newVideo);
     EXPECT_EQ(plan.overrides.at(snd.id).trackID, TrackToken::newAudio);
+}
+
+TEST(MoveRules, SoundFollowingItsPictureNeverLandsOnAnotherMovedClip) {
+    // Three video tracks and two audio tracks; a picture and its sound on
+    // V1/A1, another pair on V2/A2 at the same time, music on A2 later.
+    Project p;
+    p.addTrack(TrackKind::video);
+    const auto v = [&p](int i) { return p.videoTracks[static_cast<std::size_t>(i)].id; };
+    const auto a = [&p](int i) { return p.audioTracks[static_cast<std::size_t>(i)].id; };
+    const Uuid l1 = Uuid::random(), l2 = Uuid::random();
+    const Clip pic1{.trackID = v(0), .kind = ClipKind::video, .start = 0, .duration = 4, .linkID = l1};
+    const Clip snd1{.trackID = a(0), .kind = ClipKind::audio, .start = 0, .duration = 4, .linkID = l1};
+    const Clip pic2{.trackID = v(1), .kind = ClipKind::video, .start = 1, .duration = 4, .linkID = l2};
+    const Clip snd2{.trackID = a(1), .kind = ClipKind::audio, .start = 1, .duration = 4, .linkID = l2};
+    const Clip music{.trackID = a(1), .kind = ClipKind::audio, .start = 6, .duration = 4};
+    const Clip lateMusic{.trackID = a(1), .kind = ClipKind::audio, .start = 2, .duration = 4};
+    struct Case {
+        const char* what;
+        std::vector<Clip> moved;
+        int toRow;                   // the video row under the pointer
+        std::vector<Clip> alsoThere;  // clips that stay
+        std::map<Uuid, Uuid> tracks;  // where the clips go
+    } cases[] = {
+        {"the sound goes up beside music that moves with it but misses it", {pic1, snd1, music}, 1, {},
+         {{pic1.id, v(1)}, {snd1.id, a(1)}, {music.id, a(1)}}},
+        {"the sound stays below music that moves with it over its time", {pic1, snd1, lateMusic}, 1, {},
+         {{pic1.id, v(1)}, {snd1.id, a(0)}, {lateMusic.id, a(1)}}},
+        {"of two sounds bound for one new track, the second stays", {pic1, snd1, pic2, snd2}, 2, {},
+         {{pic1.id, v(2)}, {pic2.id, TrackToken::newVideo}, {snd1.id, TrackToken::newAudio}, {snd2.id, a(1)}}},
+        {"one pair up: the sound takes the row the other pair's sound leaves", {pic1, snd1, pic2, snd2}, 1, {},
+         {{pic1.id, v(1)}, {pic2.id, v(2)}, {snd1.id, a(1)}, {snd2.id, TrackToken::newAudio}}},
+    };
+    for (const Case& k : cases) {
+        std::vector<Clip> clips = k.moved;
+        clips.insert(clips.end(), k.alsoThere.begin(), k.alsoThere.end());
+        p.clips = clips;
+        timeline::MoveRequest r;
+        r.grabbed = k.moved.front();
+        r.startTime = 1;
+        r.originals = k.moved;
+        r.pointerTime = 1;
+        r.lane = {timeline::Lane::Kind::track, p.videoTracks[static_cast<std::size_t>(k.toRow)], k.toRow};
+        const timeline::MovePlan plan = timeline::planMove(p, r);
+        for (const auto& [id, track] : k.tracks) EXPECT_EQ(plan.overrides.at(id).trackID, track) << k.what;
+        for (const auto& [id, c] : plan.overrides)
+            for (const auto& [otherID, o] : plan.overrides)
+                if (id != otherID && c.trackID == o.trackID) {
+                    EXPECT_TRUE(c.start + c.duration <= o.start + 1e-9 || o.start + o.duration <= c.start + 1e-9)
+                        << k.what << ": two moved clips on one track";
+                }
+    }
 }
 
 TEST(MoveRules, ASnapThatWouldCrossZeroIsIgnored) {

@@ -106,6 +106,49 @@ TEST(TrimRules, OrdinaryTrimIsHeldByNeighboursMediaAndMinimumLength) {
     }
 }
 
+TEST(TrimRules, ClipsTrimmedTogetherHoldEachOther) {
+    // Selected clips are trimmed at the same edge by the same amount; the
+    // edges that stay put hold the ones that move, as any neighbour does.
+    Cut c;
+    const Clip a = c.solid(c.v1, 1, 2);               // 1…3
+    const Clip b = c.solid(c.v1, 3, 2);               // 3…5, touching a
+    const Clip d = c.solid(c.v1, 6, 2);               // 6…8, 1 s after b
+    const Clip m = c.movieClip(c.v2, 0, 3, 2);        // a picture and its sound:
+    const Clip s = c.add(Clip{.trackID = c.a1, .kind = ClipKind::audio, .assetID = c.movie.id, .start = 0,
+                              .duration = 3, .sourceStart = 2});  // other tracks, no neighbours
+    struct Case {
+        const char* what;
+        Clip grabbed;
+        std::vector<Clip> together;
+        bool left;
+        double by;
+        double amount;  // what every clip's edge moved by
+    } cases[] = {
+        {"a's end is held by b's start", a, {a, b}, false, 1, 0},
+        {"b's end, grabbed, waits for a", b, {a, b}, false, 1, 0},
+        {"b's end is held by the gap to d", b, {b, d}, false, 2, 1},
+        {"both shorten freely", a, {a, b}, false, -0.5, -0.5},
+        {"b's start is held by a's end", b, {a, b}, true, -1, 0},
+        {"d's start is held by b's end, a's by time 0", d, {a, d}, true, -3, -1},
+        {"a picture and its sound lengthen together", m, {m, s}, false, 1, 1},
+    };
+    for (const Case& k : cases) {
+        const TrimOutcome out = c.drag(k.grabbed, k.left, k.by, k.together);
+        for (const Clip& o : k.together) {
+            const Clip& got = out.changes.at(o.id);
+            if (k.left) {
+                EXPECT_NEAR(got.start, o.start + k.amount, 1e-9) << k.what;
+                EXPECT_NEAR(got.start + got.duration, o.start + o.duration, 1e-9) << k.what;
+            } else {
+                EXPECT_NEAR(got.start, o.start, 1e-9) << k.what;
+                EXPECT_NEAR(got.duration, o.duration + k.amount, 1e-9) << k.what;
+            }
+        }
+        // No two trimmed clips of one track overlap.
+        EXPECT_TRUE(c.p.fits(out.changes)) << k.what;
+    }
+}
+
 TEST(TrimRules, ShorteningCutsFadesAndPullsMovesInside) {
     Cut c;
     Clip s{.trackID = c.v1, .kind = ClipKind::solid, .start = 0, .duration = 4, .fadeIn = 1, .fadeOut = 2.5};

@@ -76,6 +76,35 @@ TEST_F(TrimsTest, LeftTrimIsHeldByThePreviousClip) {
     EXPECT_NEAR(clipByID(m, a.id).duration, 1.5, 1e-9);
 }
 
+TEST_F(TrimsTest, SelectedClipsThatTouchAreNeverTrimmedIntoEachOther) {
+    EditorModel& m = model();
+    const Clip a = clipOn(v1(), ClipKind::solid, 0, 2);  // x 0…160
+    const Clip b = clipOn(v1(), ClipKind::solid, 2, 2);  // x 160…320
+    const Clip c = clipOn(v1(), ClipKind::text, 5, 2);   // x 400…560
+    put({a, b, c});
+    show();
+    m.state().setSelection({a.id, b.id, c.id});
+    // Lengthening every selected clip from a's end: b holds it, so none moves.
+    press(QPointF(157, kV1));
+    moveTo(QPointF(180, kV1));
+    moveTo(QPointF(240, kV1));
+    const std::map<Uuid, Clip> preview = canvas->overrides;
+    release(QPointF(240, kV1));
+    for (const auto& [id, clip] : preview) EXPECT_TRUE(clipByID(m, id) == clip) << "the release keeps the preview";
+    const std::vector<Clip> row = clipsOnTrack(m, v1());
+    ASSERT_EQ(row.size(), 3u);
+    for (std::size_t i = 0; i + 1 < row.size(); ++i)
+        EXPECT_LE(row[i].start + row[i].duration, row[i + 1].start + 1e-9) << "clip " << i << " runs into the next";
+    EXPECT_NEAR(clipByID(m, a.id).duration, 2, 1e-9);
+
+    // Shortening them all from c's end: each loses the same whole frames.
+    expectOneStep(m, [&] { dragAlong(QPointF(557, kV1), {QPointF(540, kV1), QPointF(517, kV1)}); }, "shortening");
+    dragAlong(QPointF(557, kV1), {QPointF(540, kV1), QPointF(517, kV1)});
+    EXPECT_NEAR(clipByID(m, a.id).duration, 1.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, b.id).duration, 1.5, 1e-9);
+    EXPECT_NEAR(clipByID(m, c.id).duration, 1.5, 1e-9);
+}
+
 TEST_F(TrimsTest, StickyTrimCarriesTheClipsAfterTheEdge) {
     EditorModel& m = model();
     m.state().setSticky(true);
