@@ -6,6 +6,7 @@
 #include <future>
 #include <map>
 
+#include <QCoreApplication>
 #include <QSaveFile>
 
 #include "platform/core/app_paths.h"
@@ -257,14 +258,29 @@ std::optional<std::vector<QByteArray>> FilmStripCache::build(const QString& url,
 struct FilmStripCache::Life {
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<FrameGrabber> grabber;  // the running build's
+    QMetaObject::Connection quitting;
+
+    // The running build stops before its next picture and the queued ones
+    // find nothing to do.
+    void stop() {
+        ended->store(true);
+        // A picture still being waited for is answered at once, without one.
+        if (grabber) grabber->cancelAllCGImageGeneration();
+    }
 };
 
-FilmStripCache::FilmStripCache() : life_(std::make_shared<Life>()) {}
+FilmStripCache::FilmStripCache() : life_(std::make_shared<Life>()) {
+    // A strip is made again whenever it is next wanted: the process does not
+    // stay on after its windows have gone to finish one.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        life_->quitting = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [weak = std::weak_ptr<Life>(life_)] {
+            if (const auto life = weak.lock()) life->stop();
+        });
+}
 
 FilmStripCache::~FilmStripCache() {
-    life_->ended->store(true);
-    // A picture still being waited for is answered at once, without one.
-    if (life_->grabber) life_->grabber->cancelAllCGImageGeneration();
+    QObject::disconnect(life_->quitting);
+    life_->stop();
 }
 
 void FilmStripCache::make(const Uuid& id, const MediaRuntime& runtime, double duration, bool soon) {

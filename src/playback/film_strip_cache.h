@@ -52,6 +52,8 @@ public:
     };
     using Builds = BuildQueue<Request>;
 
+    // Made while an application object exists, it stops building when the
+    // application quits, as when it goes.
     FilmStripCache();
     // A running build is told to stop before its next picture; its result
     // is dropped.

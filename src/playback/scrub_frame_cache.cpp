@@ -13,6 +13,7 @@
 #include <mutex>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -372,13 +373,26 @@ std::optional<ScrubFrameCache::Store> ScrubFrameCache::build(const QString& url,
 // ---- the cache ------------------------------------------------------------------------------
 
 struct ScrubFrameCache::Life {
-    // Set when the cache goes: its running build stops.
+    // Set when the cache goes or the application quits: the running build
+    // stops and takes its partial file with it, and the queued ones find
+    // nothing to do.
     std::shared_ptr<std::atomic<bool>> ended = std::make_shared<std::atomic<bool>>(false);
+    QMetaObject::Connection quitting;
 };
 
-ScrubFrameCache::ScrubFrameCache() : life_(std::make_shared<Life>()) {}
+ScrubFrameCache::ScrubFrameCache() : life_(std::make_shared<Life>()) {
+    // Scrub frames are made again whenever they are next wanted: the process
+    // does not stay on after its windows have gone to finish them.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        life_->quitting = QObject::connect(app, &QCoreApplication::aboutToQuit, app, [ended = life_->ended] {
+            ended->store(true);
+        });
+}
 
-ScrubFrameCache::~ScrubFrameCache() { life_->ended->store(true); }
+ScrubFrameCache::~ScrubFrameCache() {
+    QObject::disconnect(life_->quitting);
+    life_->ended->store(true);
+}
 
 void ScrubFrameCache::make(const Uuid& id, const std::string& url, double duration) {
     if (builds_.keepForAfterStaleBuild(id, {url, duration})) return;

@@ -95,6 +95,8 @@ public:
     };
     using Builds = BuildQueue<Request>;
 
+    // Made while an application object exists, it stops building when the
+    // application quits, as when it goes.
     ScrubFrameCache();
     // A running build is told to stop; it deletes its part file and its
     // result is dropped.

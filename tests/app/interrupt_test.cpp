@@ -9,6 +9,7 @@
 // server on loopback.
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
 #include <QRegularExpression>
@@ -342,6 +344,57 @@ TEST(InterruptTest, ASignalWhileTheAppExportsEndsItAndTakesThePartialFile) {
     EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.process.exitCode(), 0);
     EXPECT_TRUE(partials().isEmpty()) << partials().join(", ").toStdString();
+}
+
+// A quit while a long movie that was just imported is being read for its scrub frames and film
+// strip ends the process without waiting for them: they are only pictures of a window that is
+// going, made again when next wanted. The build under way takes its partial file with it, and
+// the import, not yet written anywhere, is there at the next start.
+TEST(InterruptTest, AQuitWhileALongMovieIsReadLeavesItsPicturesAndKeepsTheEdit) {
+    // Ten minutes, so its scrub frames take far longer than a quit.
+    const QString movie = MediaFixtures::shared().make(
+        "interrupt-ten-minutes.mp4",
+        {"-f", "lavfi", "-i", "testsrc=size=320x180:rate=30:duration=600", "-f", "lavfi", "-i",
+         "sine=frequency=440:duration=600", "-c:v", "libx264", "-preset", "ultrafast", "-g", "300", "-pix_fmt",
+         "yuv420p", "-c:a", "aac", "-shortest"});
+    ASSERT_FALSE(movie.isEmpty());
+    const QString name = QFileInfo(movie).completeBaseName();
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempDir dir;
+        // An empty titled project whose sequence is settled (no question about matching the
+        // movie), edited with autosave off: the import reaches only its recovery copy.
+        Project empty;
+        empty.settingsLocked = true;
+        const QString projectPath = dir.file("work/P.room");
+        writeFile(projectPath, SavedDocument{SavedDocument::kVersion, empty}.encodePretty());
+        const QByteArray projectBytes = bytesOf(projectPath);
+        writeFile(dir.file("config/Quillframe/defaults.json"), R"({"autosave": false})");
+        const QString scrub = dir.file("data/Quillframe/Scrub");
+        const auto partials = [&] { return everythingIn(scrub).filter(QRegularExpression("\\.part$")); };
+        const auto scrubFrames = [&] {
+            return everythingIn(scrub).filter(QRegularExpression("^" + QRegularExpression::escape(name) + "-.*\\.scrub\\d*$"));
+        };
+        {
+            RunningApp app(dir, {projectPath});
+            ASSERT_TRUE(app.answers());
+            app.handOver({movie});
+            ASSERT_TRUE(app.libraryShows(name.toStdString()));
+            ASSERT_TRUE(waitFor(app.process, [&] { return !partials().isEmpty(); })) << "its scrub frames are being made";
+            ASSERT_EQ(::kill(static_cast<pid_t>(app.process.processId()), signal), 0);
+            ASSERT_TRUE(app.process.waitForFinished(120'000)) << "the app ends";
+            EXPECT_EQ(app.process.exitStatus(), QProcess::NormalExit) << "ended by the signal itself";
+            EXPECT_EQ(app.process.exitCode(), 0);
+        }
+        EXPECT_TRUE(scrubFrames().isEmpty()) << "the app waited for the scrub frames: " << scrubFrames().join(", ").toStdString();
+        EXPECT_TRUE(partials().isEmpty()) << partials().join(", ").toStdString();
+        EXPECT_EQ(bytesOf(projectPath), projectBytes);
+
+        RunningApp next(dir);
+        ASSERT_TRUE(next.answers());
+        EXPECT_TRUE(next.libraryShows(name.toStdString())) << next.library();
+        EXPECT_EQ(bytesOf(projectPath), projectBytes);
+    }
 }
 
 }  // namespace

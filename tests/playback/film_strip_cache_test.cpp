@@ -300,5 +300,22 @@ TEST_F(FilmStrips, ACacheThatGoesStopsItsBuild) {
     EXPECT_FALSE(QFile::exists(FilmStripCache::fileFor(movie)));
 }
 
+TEST_F(FilmStrips, AQuitStopsTheBuildsAndTheCacheStays) {
+    const QString first = media.silentMovie(), second = media.h264();
+    HeldGate gate;
+    FilmStripCache cache;
+    std::vector<Uuid> built;
+    cache.onBuilt = [&](const Uuid& id, bool) { built.push_back(id); };
+    cache.make(Uuid::random(), runtimeOf(first), 1.0, false);   // under way, held at the gate
+    cache.make(Uuid::random(), runtimeOf(second), 2.0, false);  // queued behind it
+    runAndQuitTheApplication();
+    gate.release();
+    backgroundWork().waitForIdle();
+    EXPECT_FALSE(QFile::exists(FilmStripCache::fileFor(first)));
+    EXPECT_FALSE(QFile::exists(FilmStripCache::fileFor(second)));
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 2; }, 60));
+    EXPECT_TRUE(cache.strips().empty());
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -6,8 +6,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "media/media_fixture.h"  // waitUntil
@@ -44,6 +46,13 @@ public:
 private:
     bool held_ = true;
 };
+
+// Runs the application's main loop and quits it, as the program does when it
+// ends: whatever listens for the quit hears it.
+inline void runAndQuitTheApplication() {
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
 
 class ScrubCacheFixture : public ::testing::Test {
 protected:

@@ -326,6 +326,27 @@ TEST_F(ScrubFrames, ACacheThatGoesStopsItsBuild) {
     EXPECT_FALSE(QFile::exists(ScrubFrameCache::fileFor(movie) + ".part"));
 }
 
+TEST_F(ScrubFrames, AQuitStopsTheBuildsAndTheCacheStays) {
+    const QString first = media.silentMovie(), second = media.h264();
+    HeldGate gate;
+    ScrubFrameCache cache;
+    std::vector<Uuid> built;
+    cache.onBuilt = [&](const Uuid& id, bool) { built.push_back(id); };
+    const Uuid a = Uuid::random(), b = Uuid::random();
+    cache.make(a, first.toStdString(), 1.0);  // under way, held at the gate
+    cache.make(b, second.toStdString(), 2.0);  // queued behind it
+    runAndQuitTheApplication();
+    gate.release();
+    backgroundWork().waitForIdle();
+    for (const QString& movie : {first, second}) {
+        EXPECT_FALSE(QFile::exists(ScrubFrameCache::fileFor(movie))) << movie.toStdString();
+        EXPECT_FALSE(QFile::exists(ScrubFrameCache::fileFor(movie) + ".part")) << movie.toStdString();
+    }
+    // The answers still come back to the cache, empty.
+    ASSERT_TRUE(waitUntil([&] { return built.size() == 2; }, 60));
+    EXPECT_TRUE(cache.frames().empty());
+}
+
 class ScrubTrim : public ScrubCacheFixture {
 protected:
     // A file of `size` bytes that takes no room on disk.
