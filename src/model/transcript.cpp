@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTextBoundaryFinder>
 
 #include "platform/core/cache_reading.h"
 
@@ -60,18 +61,27 @@ std::vector<std::string> Transcript::tokens(const std::string& text) {
                               .toLower()
                               .normalized(QString::NormalizationForm_C);
     std::vector<std::string> out;
-    std::u32string piece;
+    QString piece;
     auto flush = [&] {
-        if (piece.empty()) return;
-        out.push_back(QString::fromUcs4(piece.data(), static_cast<qsizetype>(piece.size())).toStdString());
+        if (piece.isEmpty()) return;
+        out.push_back(piece.toStdString());
         piece.clear();
     };
-    for (const char32_t c : lower.toUcs4()) {
-        if (c == U'\'' || QChar::isLetterOrNumber(c)) {
-            piece.push_back(c);
+    // Character by character as a reader sees them: a letter keeps the marks
+    // written on it (vowel signs, accents with no composed form), judged by
+    // its first code point.
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, lower);
+    qsizetype from = 0;
+    while (finder.toNextBoundary() != -1) {
+        const qsizetype to = finder.position();
+        char32_t first = lower.at(from).unicode();
+        if (QChar::isHighSurrogate(first) && from + 1 < to) first = QChar::surrogateToUcs4(lower.at(from), lower.at(from + 1));
+        if (first == U'\'' || QChar::isLetterOrNumber(first)) {
+            piece.append(lower.constData() + from, to - from);
         } else {
             flush();
         }
+        from = to;
     }
     flush();
     return out;

@@ -45,7 +45,8 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
         fill.push_back({QString::fromStdString(words[i]), colour, 0});
         outline.push_back({QString::fromStdString(words[i]), text::colour(style.outlineColor), 0});
     }
-    const text::Laid laidFill = text::layOut(fill, font, W * 0.86, kMaxBitmapSide);
+    // A word wider than the line is broken, so no caption runs off the frame.
+    const text::Laid laidFill = text::layOut(fill, font, W * 0.86, kMaxBitmapSide, true);
     const double tw = std::ceil(laidFill.width), th = std::ceil(laidFill.height);
     const double m = std::ceil(fs * 0.3);
     const double pw = tw + 2 * m, ph = th + 2 * m;
@@ -59,7 +60,7 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
         if (style.outline) {
             // Stroked 22 % of the font size about the outline; the fill on top
             // leaves half of it, outside the letters.
-            const text::Laid laidOutline = text::layOut(outline, font, W * 0.86);
+            const text::Laid laidOutline = text::layOut(outline, font, W * 0.86, kMaxBitmapSide, true);
             for (const auto& [path, colour] : laidOutline.runs)
                 p.strokePath(path, QPen(colour, fs * 0.22, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }

@@ -84,7 +84,7 @@ namespace {
 constexpr int kDotsPerMeter72 = 2835;  // 72 dpi: one point is one pixel
 }
 
-Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth, double largest) {
+Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth, double largest, bool breakWords) {
     QString all;
     QList<QTextLayout::FormatRange> formats;
     std::vector<std::pair<int, int>> ranges;
@@ -107,7 +107,7 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
     device.setDotsPerMeterY(kDotsPerMeter72);
     QTextLayout layout(all, font, &device);
     QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
     layout.setTextOption(option);
     layout.setFormats(formats);
     layout.beginLayout();

@@ -43,13 +43,15 @@ struct Span {
 // every line's height with its leading). A block wider or taller than
 // `largest` is never drawn: its lines stop once it is taller, and it comes
 // without outlines, so a megabyte of text costs no more than a bitmap's worth.
+// With `breakWords`, a word wider than a line is broken between its letters
+// onto as many lines as it needs; otherwise it runs past `wrapWidth`.
 struct Laid {
     std::vector<std::pair<QPainterPath, QColor>> runs;
     double width = 0;
     double height = 0;
 };
 Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
-            double largest = std::numeric_limits<double>::infinity());
+            double largest = std::numeric_limits<double>::infinity(), bool breakWords = false);
 
 // A transparent premultiplied BGRA bitmap, and the picture over its pixels.
 QImage newBitmap(int width, int height);

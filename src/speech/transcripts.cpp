@@ -1,6 +1,7 @@
 #include "speech/transcripts.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QFile>
 #include <QLocale>
@@ -122,8 +123,8 @@ std::optional<Transcript> Transcripts::load(const std::string& path) {
     return t;
 }
 
-void Transcripts::save(const Transcript& t, const std::string& path) {
-    QSaveFile file(cacheFile(path));
+void Transcripts::save(const Transcript& t, const QString& cache) {
+    QSaveFile file(cache);
     if (!file.open(QIODevice::WriteOnly)) return;
     try {
         const std::string bytes = t.encoded();
@@ -200,12 +201,18 @@ void Transcripts::next() {
         *worker_, this,
         [path, urgent, transcriber = transcriber_] {
             if (!urgent) PlaybackGate::waitUntilIdle();
-            return transcriber(path);
+            // The cache name is taken from the file as it is before it is
+            // read: a file recorded over during the pass gets a new name, so
+            // these words are never found as the new sound's.
+            std::pair<Heard, QString> pass;
+            pass.second = cacheFile(path);
+            pass.first = transcriber(path);
+            return pass;
         },
-        [this, path](Heard heard) { complete(path, std::move(heard)); });
+        [this, path](std::pair<Heard, QString> pass) { complete(path, std::move(pass.first), pass.second); });
 }
 
-void Transcripts::complete(const std::string& path, Heard heard) {
+void Transcripts::complete(const std::string& path, Heard heard, const QString& cache) {
     working_.reset();
     if (heard.kind == Heard::Kind::unsupported) {
         if (unsupportedLanguage_ != heard.languageName) {
@@ -245,7 +252,7 @@ void Transcripts::complete(const std::string& path, Heard heard) {
             partial_.erase(path);
             retried_.erase(path);
             setState(path, State::ready);
-            save(*t, path);
+            save(*t, cache);
         }
     } else {
         setState(path, State::failed);

@@ -116,9 +116,11 @@ private:
 
     void resolveLanguage();
     std::optional<Transcript> load(const std::string& path);
-    void save(const Transcript& t, const std::string& path);
+    // Writes the transcript to `cache`, the cache file named for the sound
+    // as it was when the pass began reading it.
+    void save(const Transcript& t, const QString& cache);
     void next();
-    void complete(const std::string& path, Heard heard);
+    void complete(const std::string& path, Heard heard, const QString& cache);
     void answer(const std::string& path, const std::optional<Transcript>& t);
 
     Transcriber transcriber_;

@@ -32,6 +32,24 @@ TEST(TranscriptTokens, SplitLowerCaseAndKeepApostrophes) {
     for (const auto& [text, want] : cases) EXPECT_EQ(Transcript::tokens(text), want) << text;
 }
 
+TEST(TranscriptTokens, MarksStayWithTheLetterTheyBelongTo) {
+    // A letter with marks that have no composed form is still one letter:
+    // the word is not cut at its vowel signs or accents.
+    const std::vector<std::pair<std::string, Strings>> cases = {
+        // Hindi, vowel signs and a virama
+        {"\u0928\u092e\u0938\u094d\u0924\u0947 \u0926\u0941\u0928\u093f\u092f\u093e",
+         {"\u0928\u092e\u0938\u094d\u0924\u0947", "\u0926\u0941\u0928\u093f\u092f\u093e"}},
+        // Thai, vowel and tone marks
+        {"\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e01\u0e47", {"\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e01\u0e47"}},
+        // accents that have no composed letter
+        {"Q\u0303uick ta\u0331ke", {"q\u0303uick", "ta\u0331ke"}},
+        // a mark on nothing is not a letter
+        {"\u0301alone", {"alone"}},
+        {"don't, ca\u0301fe", {"don't", "c\u00e1fe"}},
+    };
+    for (const auto& [text, want] : cases) EXPECT_EQ(Transcript::tokens(text), want) << text;
+}
+
 TEST(TranscriptText, JoinsWordsWithOneSpace) {
     EXPECT_EQ(spoken({"Hello", "world."}).text(), "Hello world.");
     EXPECT_EQ(Transcript{}.text(), "");

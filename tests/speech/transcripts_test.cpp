@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QDateTime>
 #include <QFile>
 
 #include "speech/transcripts.h"
@@ -124,6 +125,50 @@ TEST_F(TranscriptsTest, ATranscriptIsCachedAndFoundAgainWithoutTranscribing) {
     third.make(paths[1], false);
     ASSERT_TRUE(settled(third, paths[1], State::ready));
     EXPECT_EQ(third.transcript(paths[1])->words[0].text, "hello");
+}
+
+TEST_F(TranscriptsTest, WhatWasHeardIsNeverCachedAsTheSoundOfAFileChangedMeanwhile) {
+    // A file recorded over (or replaced) while it is being heard: the words
+    // belong to the sound that was read, so a later look-up of the new file
+    // must not find them.
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> change;
+    };
+    const std::vector<Case> cases{
+        {"written longer", [](const QString& f) { writeFile(f, QByteArray(4096, 'x')); }},
+        {"written again at the same length, later",
+         [](const QString& f) {
+             const QByteArray old = [&] { QFile in(f); in.open(QIODevice::ReadOnly); return in.readAll(); }();
+             writeFile(f, QByteArray(old.size(), 'y'));
+             QFile touched(f);
+             touched.open(QIODevice::ReadWrite);
+             touched.setFileTime(QDateTime::currentDateTime().addSecs(120), QFileDevice::FileModificationTime);
+         }},
+        {"replaced by another file",
+         [](const QString& f) {
+             const QString other = f + ".new";
+             writeFile(other, "another recording");
+             QFile::remove(f);
+             QFile::rename(other, f);
+         }},
+    };
+    for (const auto& c : cases) {
+        const std::string path = temp.str(QString(c.what).replace(QLatin1Char(' '), QLatin1Char('-')) + ".wav");
+        const QString file = QString::fromStdString(path);
+        writeFile(file, "the first recording");
+        {
+            Transcripts store([&](const std::string& p) {
+                c.change(QString::fromStdString(p));
+                return heard({{0.5, 0.9, "first"}, {1.0, 1.4, "recording."}});
+            });
+            store.make(path, false);
+            ASSERT_TRUE(settled(store, path, State::ready)) << c.what;
+        }
+        ScriptedTranscriber never;
+        Transcripts later(never.function());
+        EXPECT_FALSE(later.transcript(path)) << c.what << ": the old words were cached for the new sound";
+    }
 }
 
 TEST_F(TranscriptsTest, APassCutShortIsNotCachedAndIsDoneAgain) {

@@ -94,6 +94,32 @@ TEST_F(Captions, StaysInsideTheFrameAndWraps) {
     EXPECT_FALSE(CaptionRenderer::image(context, {"Huge"}, std::nullopt, style, {1920, 1080}));
 }
 
+TEST_F(Captions, AWordWiderThanTheFrameIsBrokenOntoLinesNotCutOff) {
+    // Names, links and words run together by the recogniser's fixes can be
+    // wider than the frame on their own; the picture must still fit inside.
+    struct Case {
+        const char* what;
+        std::vector<std::string> words;
+        QSizeF output;
+        double size;
+    };
+    const std::string welsh = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
+    const std::vector<Case> cases{
+        {"one long word", {welsh}, {640, 360}, 64},
+        {"a long word among short ones", {"we", "visited", welsh, "today"}, {640, 360}, 64},
+        {"a link on a portrait frame", {"see", "https://example.com/a/very/long/path/to/somewhere"}, {360, 640}, 64},
+        {"accented word on a small frame", {"Wiederaufbaubemühungsgesellschaftsvertretung"}, {320, 180}, 90},
+    };
+    for (const auto& c : cases) {
+        auto p = CaptionRenderer::image(context, c.words, std::nullopt, CaptionStyle{.size = c.size}, c.output);
+        ASSERT_TRUE(p) << c.what;
+        const double margin = std::ceil(std::min(c.output.width(), c.output.height()) * c.size / 1080 * 0.3);
+        EXPECT_LE(p->frame.width(), 0.86 * c.output.width() + 2 * margin + 1) << c.what;
+        EXPECT_GE(p->x, 0) << c.what;
+        EXPECT_LE(p->x + p->frame.width(), c.output.width()) << c.what;
+    }
+}
+
 TEST_F(Captions, MatchesTheReferencePicture) {
     CaptionStyle style;
     style.size = 64;
