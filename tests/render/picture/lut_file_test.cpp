@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 
 #include <QFile>
 #include <string>
@@ -146,4 +147,20 @@ TEST(CubeLUT, RefusesMissingFoldersAndOversizedFiles) {
         ASSERT_TRUE(f.resize(CubeLUT::kMaxFileBytes + 1));
     }
     EXPECT_FALSE(CubeLUT::fromFile(big.toStdString()));
+}
+
+TEST(CubeLUT, RowsWithNumbersThatAreNotFiniteMakeTheTableInvalid) {
+    // A grading program that divides by zero writes "nan" or "inf"; such a
+    // row can colour no picture, so the file is refused rather than shown
+    // with black holes where the row would have been.
+    const std::string rows = identityRows();
+    const std::string tail = rows.substr(6);  // every row but the first
+    for (const char* word : {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e39", "-3.5e38", "nan(0x1)"})
+        EXPECT_FALSE(CubeLUT::fromText("LUT_3D_SIZE 2\n" + std::string(word) + " 0 0\n" + tail)) << word;
+    // Very small numbers, exponent forms and values outside 0…1 are numbers like any other.
+    for (const char* word : {"1e-50", "1.5E-3", "+2.5e+0", "-0.25", "3e38"}) {
+        auto lut = CubeLUT::fromText("LUT_3D_SIZE 2\n" + std::string(word) + " 0 0\n" + tail);
+        ASSERT_TRUE(lut) << word;
+        EXPECT_FLOAT_EQ(lut->table().data()[0], std::strtof(word, nullptr)) << word;
+    }
 }
