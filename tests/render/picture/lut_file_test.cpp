@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <string>
 
@@ -163,4 +166,23 @@ TEST(CubeLUT, RowsWithNumbersThatAreNotFiniteMakeTheTableInvalid) {
         ASSERT_TRUE(lut) << word;
         EXPECT_FLOAT_EQ(lut->table().data()[0], std::strtof(word, nullptr)) << word;
     }
+}
+
+TEST(CubeLUT, FilesThatAreNoTableAreRefusedWithoutWaitingOnThem) {
+    qf::test::TempDir dir;
+    // A pipe would block a reader until someone writes to it, a device never
+    // ends; neither is read. Bytes that are no text and a one-dimensional
+    // table are read and refused.
+    const std::string pipe = dir.str("pipe.cube");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = dir.str("zero.cube");
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    QByteArray noise(100000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    qf::test::writeFile(dir.file("noise.cube"), noise);
+    std::string oneD = "TITLE \"gamma\"\nLUT_1D_SIZE 8\n";
+    for (int i = 0; i < 8; ++i) oneD += std::to_string(i / 7.0) + " " + std::to_string(i / 7.0) + " " + std::to_string(i / 7.0) + "\n";
+    qf::test::writeFile(dir.file("oned.cube"), QByteArray::fromStdString(oneD));
+    for (const std::string& path : {pipe, device, dir.str("noise.cube"), dir.str("oned.cube")})
+        EXPECT_FALSE(CubeLUT::fromFile(path)) << path;
 }
