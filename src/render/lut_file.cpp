@@ -71,13 +71,16 @@ bool isSpace(long c) {
            c == 0x205F || c == 0x3000;
 }
 
-// The C locale's conversion, whatever locale the process runs in.
+// The C locale's conversion, whatever locale the process runs in. "nan",
+// "inf" and numbers beyond the float range read as no number: such a row
+// cannot colour a picture, and taken as it stands it would turn whatever it
+// covers black.
 bool parseFloat(const std::string& word, float& out) {
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (word.empty()) return false;
     char* end = nullptr;
     out = strtof_l(word.c_str(), &end, cLocale);
-    return end == word.c_str() + word.size();
+    return end == word.c_str() + word.size() && std::isfinite(out);
 }
 
 // An optional sign and digits only; anything else, or a number too large, is 0.

@@ -36,9 +36,14 @@ double pqEotf(double e) {
     return 10000.0 * std::pow(num / (c2 - c3 * p), 1.0 / m1);
 }
 
-double rec709Oetf(double v) {
+// Display light (relative to SDR white) to the Rec. 709 signal a Rec. 709
+// display (BT.1886, gamma 2.4) shows as that light. HDR pictures are turned
+// into display light first, so the signal must undo the display's response,
+// not apply a camera's: the camera curve would darken every mid-tone and
+// crush the shadows.
+double rec709Display(double v) {
     v = std::clamp(v, 0.0, 1.0);
-    return v < 0.018 ? 4.5 * v : 1.099 * std::pow(v, 0.45) - 0.099;
+    return std::pow(v, 1 / 2.4);
 }
 
 void rollOff(double rgb[3]) {
@@ -53,15 +58,15 @@ void rollOff(double rgb[3]) {
 // 0…1 (HLG, before its OOTF).
 struct Tables {
     std::vector<float> hlg, pq;
-    std::vector<float> oetf;  // linear 0…1 in kOetfSteps steps → encoded
-    static constexpr int kOetfSteps = 16384;
+    std::vector<float> oetf;  // display light 0…1 in kOetfSteps steps → encoded
+    static constexpr int kOetfSteps = 65536;
     Tables() : hlg(65536), pq(65536), oetf(kOetfSteps + 1) {
         for (int i = 0; i < 65536; ++i) {
             double e = i / 65535.0;
             hlg[i] = static_cast<float>(hlgInverseOetf(e));
             pq[i] = static_cast<float>(pqEotf(e) / kReferenceWhite);
         }
-        for (int i = 0; i <= kOetfSteps; ++i) oetf[i] = static_cast<float>(rec709Oetf(static_cast<double>(i) / kOetfSteps));
+        for (int i = 0; i <= kOetfSteps; ++i) oetf[i] = static_cast<float>(rec709Display(static_cast<double>(i) / kOetfSteps));
     }
 };
 
@@ -153,7 +158,7 @@ void hdrToRec709(const double in[3], TransferFunction transfer, double out[3]) {
     displayLight(rgb, transfer);
     toRec709Linear(rgb);
     rollOff(rgb);
-    for (int i = 0; i < 3; ++i) out[i] = rec709Oetf(rgb[i]);
+    for (int i = 0; i < 3; ++i) out[i] = rec709Display(rgb[i]);
 }
 
 void hdrRowsToRec709(const std::uint16_t* src, std::size_t srcStride, TransferFunction transfer, VideoFrame& out) {

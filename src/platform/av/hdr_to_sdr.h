@@ -19,7 +19,8 @@ namespace qf::av {
 //  - both: 203 cd/m² (BT.2408 reference white) becomes SDR 1.0, BT.2020 to
 //    Rec. 709 primaries in linear light (negatives clipped), a highlight
 //    roll-off on the largest channel with its knee at 0.9 that keeps the
-//    ratios between channels, then the BT.709 OETF.
+//    ratios between channels, then the inverse of the Rec. 709 display's
+//    response (BT.1886, gamma 2.4), so the display shows that light.
 void hdrRowsToRec709(const std::uint16_t* src, std::size_t srcStrideElements, TransferFunction transfer, VideoFrame& out);
 
 // One colour through the same chain, components 0…1 in, 0…1 out; exposed for

@@ -142,6 +142,9 @@ struct VideoReader::Impl {
     TimeRange range;
     VideoOutputSettings settings;
     YCbCrMatrix trackMatrix = YCbCrMatrix::unspecified;
+    // The height of the pictures as the file holds them, which decides the
+    // matrix of an untagged picture even when it is decoded at a reduced size.
+    int codedHeight = 0;
     TransferFunction trackTransfer = TransferFunction::unspecified;
     double frameStep = 1.0 / 30;
 
@@ -379,7 +382,7 @@ struct VideoReader::Impl {
             cb.push_back({base + static_cast<std::size_t>(w) * h, wc, wc, hc});
             cr.push_back({base + static_cast<std::size_t>(w) * h + static_cast<std::size_t>(wc) * hc, wc, wc, hc});
         }
-        const MatrixCode code = matrixCode(matrix, src->height);
+        const MatrixCode code = matrixCode(matrix, conventionHeight(src));
         YuvMatrix m;
         m.kr = code.kr;
         m.kb = code.kb;
@@ -449,6 +452,8 @@ struct VideoReader::Impl {
         for (int i = 0; i + 1 < AV_NUM_DATA_POINTERS && src->buf[i]; ++i) v->buf[i + 1] = av_buffer_ref(src->buf[i]);
         return v;
     }
+
+    int conventionHeight(const AVFrame* src) const { return codedHeight > 0 ? codedHeight : src->height; }
 
     FramePtr convert(const AVFrame* src, const StreamTime& time) {
         const int outW = settings.width > 0 ? settings.width : src->width;
@@ -526,7 +531,7 @@ struct VideoReader::Impl {
                 return nullptr;
             }
             if (!isRGB(src->format)) {
-                const int* coefficients = sws_getCoefficients(matrixCode(matrix, src->height).sws);
+                const int* coefficients = sws_getCoefficients(matrixCode(matrix, conventionHeight(src)).sws);
                 sws_setColorspaceDetails(sws.get(), coefficients, k.full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1, 0,
                                          1 << 16, 1 << 16);
             }
@@ -593,6 +598,7 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     impl->range = range;
     impl->settings = settings;
     impl->trackMatrix = info->color.matrix;
+    impl->codedHeight = info->height;
     impl->trackTransfer = info->color.transfer;
     if (info->nominalFrameRate > 1) impl->frameStep = 1.0 / info->nominalFrameRate;
     impl->input = openInput(file->path(), error);

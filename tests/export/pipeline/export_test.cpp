@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -84,6 +85,83 @@ TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
         }
     EXPECT_GT(bright, 20);
     EXPECT_GT(coloured, 200);
+}
+
+// What an export writes is what its tags say: ffmpeg, reading the movie by
+// its own tags (matrix, range), sees the picture the sequence shows, within
+// the encoder's loss, for every codec of an SDR export. A smooth picture, so
+// that chroma subsampling costs nothing.
+TEST(ExportEndToEnd, ExportedPicturesReadBackByTheirTagsAsTheSequenceShowsThem) {
+    const QString source = test::MediaFixtures::shared().make(
+        "export-levels.mov", {"-f", "lavfi", "-i", "gradients=s=320x180:r=30:n=4:seed=7:speed=0.00001", "-frames:v", "30",
+                              "-c:v", "png", "-pix_fmt", "rgb24"});
+    test::OpenedMedia media;
+    const MediaAsset asset = media.open(source);
+    media.project.width = 320;
+    media.project.height = 180;
+    media.project.fps = 30;
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    media.project.clips = std::vector<Clip>{
+        Clip{.trackID = v1, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 1, .sourceStart = 0}};
+    test::TempDir dir;
+    // The source's own first frame as RGB.
+    ASSERT_TRUE(test::runFfmpeg({"-i", source, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", dir.file("source.rgb")}));
+    QFile sourceFile(dir.file("source.rgb"));
+    ASSERT_TRUE(sourceFile.open(QIODevice::ReadOnly));
+    const QByteArray expected = sourceFile.readAll();
+    ASSERT_EQ(expected.size(), 320 * 180 * 3);
+    const struct {
+        const char* what;
+        ExportSettings::Codec codec;
+        const char* file;
+    } cases[] = {
+        {"H.264", ExportSettings::Codec::h264, "levels.mp4"},
+        {"HEVC", ExportSettings::Codec::hevc, "levels-hevc.mp4"},
+        {"ProRes 422 HQ", ExportSettings::Codec::proRes, "levels.mov"},
+    };
+    for (const auto& c : cases) {
+        ExportSettings settings = c.codec == ExportSettings::Codec::proRes
+                                      ? ExportPreset(ExportPreset::proRes).settings(media.project)
+                                      : ExportSettings{};
+        settings.codec = c.codec;
+        settings.quality = ExportSettings::Quality::master;
+        settings.includeAudio = false;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, media.project, media.inputs(), settings, dir.str(c.file));
+        ASSERT_EQ(state.kind, Kind::done) << c.what << ": " << state.message;
+        const auto video = test::streamOf(test::probe(dir.str(c.file)), "video");
+        EXPECT_EQ(video.value("color_range", ""), "tv") << c.what;
+        EXPECT_EQ(video.value("color_space", ""), "bt709") << c.what;
+        const QString raw = dir.file(QString(c.file) + ".rgb");
+        // Read with rounding to the nearest: ffmpeg's fast default lands
+        // most values one or two below.
+        ASSERT_TRUE(test::runFfmpeg({"-i", dir.file(c.file), "-frames:v", "1", "-vf",
+                                     "scale=flags=bicubic+accurate_rnd+full_chroma_int", "-f", "rawvideo", "-pix_fmt",
+                                     "rgb24", raw}));
+        QFile rawFile(raw);
+        ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+        const QByteArray got = rawFile.readAll();
+        ASSERT_EQ(got.size(), expected.size()) << c.what;
+        // A wrong range or matrix shows as a shift of whole channels; the
+        // encoder's loss averages out.
+        double mean = 0;
+        std::array<double, 3> shift{};
+        int most = 0;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            const int e = int(static_cast<unsigned char>(got[i])) - int(static_cast<unsigned char>(expected[i]));
+            mean += std::abs(e);
+            shift[i % 3] += e;
+            most = std::max(most, std::abs(e));
+        }
+        mean /= got.size();
+        for (double& v : shift) v /= got.size() / 3;
+        const std::string figures = std::string(c.what) + ": mean " + std::to_string(mean) + ", largest " +
+                                    std::to_string(most) + ", shift " + std::to_string(shift[0]) + "/" +
+                                    std::to_string(shift[1]) + "/" + std::to_string(shift[2]);
+        EXPECT_LE(mean, 2) << figures;
+        for (double v : shift) EXPECT_LE(std::abs(v), 1) << figures;
+        EXPECT_LE(most, 16) << figures;
+    }
 }
 
 TEST(ExportEndToEnd, MOVIsProRes422HQWith24BitSound) {

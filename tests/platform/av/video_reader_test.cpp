@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include <QFile>
+
 #include "platform/av/hdr_to_sdr.h"
 #include "platform/av/video_reader.h"
 #include "platform/image/operations.h"
@@ -348,4 +350,55 @@ TEST(VideoReader, RefusesSoundTracks) {
     auto file = open(MediaFixtures::shared().soundOnly());
     ASSERT_TRUE(file);
     EXPECT_EQ(VideoReader::open(file, 0, TimeRange::toEnd(0), {}), nullptr);
+}
+
+// A picture whose file does not say which Y'CbCr matrix it was made with is
+// taken as Rec. 709 from HD up and as BT.601 below, by the size of the
+// picture in the file: also when a preview decodes it at a fraction of that
+// size, so a small viewer shows it in the same colours as a full-size read
+// and as ffmpeg shows it, never with the green or pink cast of the other
+// matrix.
+TEST(VideoReader, UntaggedPicturesKeepTheirMatrixWhenDecodedSmaller) {
+    const struct {
+        const char* codec;
+        const char* size;
+        const char* matrix;
+    } cases[] = {
+        {"mpeg2video", "1280x720", "bt709"}, {"mpeg4", "1280x720", "bt709"}, {"mpeg2video", "1920x1080", "bt709"},
+        {"mpeg2video", "720x576", "bt601"},  {"mpeg4", "640x480", "bt601"},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString("untagged-%1-%2.mkv").arg(c.codec, c.size);
+        const QString path = MediaFixtures::shared().make(
+            name, {"-f", "lavfi", "-i", QString("color=c=0x20A040:s=%1:r=25:d=0.4").arg(c.size), "-vf",
+                   QString("scale=out_color_matrix=%1:out_range=tv,format=yuv420p").arg(c.matrix), "-c:v", c.codec,
+                   "-q:v", "2"});
+        // ffmpeg's own reading of the file with the matrix it was made with.
+        const QString raw = MediaFixtures::shared().folder() + "/" + name + ".rgb";
+        ASSERT_TRUE(qf::test::runFfmpeg({"-i", path, "-frames:v", "1", "-vf",
+                                         QString("scale=in_color_matrix=%1:in_range=tv").arg(c.matrix), "-f", "rawvideo",
+                                         "-pix_fmt", "rgb24", raw}));
+        QFile rawFile(raw);
+        ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+        const QByteArray rgb = rawFile.read(3);
+        ASSERT_EQ(rgb.size(), 3);
+        auto file = open(path);
+        ASSERT_TRUE(file);
+        const TrackInfo* track = file->firstTrack(MediaType::video);
+        ASSERT_TRUE(track);
+        for (const bool preview : {false, true}) {
+            VideoOutputSettings s;
+            s.width = track->width / 4;
+            s.height = track->height / 4;
+            s.preview = preview;
+            auto reader = VideoReader::open(file, track->index, TimeRange::from(0, 0.2), s);
+            ASSERT_TRUE(reader);
+            FramePtr f = reader->next();
+            ASSERT_TRUE(f);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(componentAt(*f, s.width / 2, s.height / 2, i) * 255.0, static_cast<unsigned char>(rgb[i]), 3)
+                    << c.codec << " " << c.size << (preview ? " preview" : " full") << " lowres "
+                    << reader->lowering().lowres << " channel " << i;
+        }
+    }
 }

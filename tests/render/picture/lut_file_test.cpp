@@ -2,6 +2,10 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <string>
@@ -146,4 +150,39 @@ TEST(CubeLUT, RefusesMissingFoldersAndOversizedFiles) {
         ASSERT_TRUE(f.resize(CubeLUT::kMaxFileBytes + 1));
     }
     EXPECT_FALSE(CubeLUT::fromFile(big.toStdString()));
+}
+
+TEST(CubeLUT, RowsWithNumbersThatAreNotFiniteMakeTheTableInvalid) {
+    // A grading program that divides by zero writes "nan" or "inf"; such a
+    // row can colour no picture, so the file is refused rather than shown
+    // with black holes where the row would have been.
+    const std::string rows = identityRows();
+    const std::string tail = rows.substr(6);  // every row but the first
+    for (const char* word : {"nan", "NaN", "-nan", "inf", "-inf", "Infinity", "1e39", "-3.5e38", "nan(0x1)"})
+        EXPECT_FALSE(CubeLUT::fromText("LUT_3D_SIZE 2\n" + std::string(word) + " 0 0\n" + tail)) << word;
+    // Very small numbers, exponent forms and values outside 0…1 are numbers like any other.
+    for (const char* word : {"1e-50", "1.5E-3", "+2.5e+0", "-0.25", "3e38"}) {
+        auto lut = CubeLUT::fromText("LUT_3D_SIZE 2\n" + std::string(word) + " 0 0\n" + tail);
+        ASSERT_TRUE(lut) << word;
+        EXPECT_FLOAT_EQ(lut->table().data()[0], std::strtof(word, nullptr)) << word;
+    }
+}
+
+TEST(CubeLUT, FilesThatAreNoTableAreRefusedWithoutWaitingOnThem) {
+    qf::test::TempDir dir;
+    // A pipe would block a reader until someone writes to it, a device never
+    // ends; neither is read. Bytes that are no text and a one-dimensional
+    // table are read and refused.
+    const std::string pipe = dir.str("pipe.cube");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string device = dir.str("zero.cube");
+    ASSERT_EQ(::symlink("/dev/zero", device.c_str()), 0);
+    QByteArray noise(100000, '\0');
+    for (int i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 2654435761u) >> 13);
+    qf::test::writeFile(dir.file("noise.cube"), noise);
+    std::string oneD = "TITLE \"gamma\"\nLUT_1D_SIZE 8\n";
+    for (int i = 0; i < 8; ++i) oneD += std::to_string(i / 7.0) + " " + std::to_string(i / 7.0) + " " + std::to_string(i / 7.0) + "\n";
+    qf::test::writeFile(dir.file("oned.cube"), QByteArray::fromStdString(oneD));
+    for (const std::string& path : {pipe, device, dir.str("noise.cube"), dir.str("oned.cube")})
+        EXPECT_FALSE(CubeLUT::fromFile(path)) << path;
 }

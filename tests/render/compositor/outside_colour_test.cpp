@@ -1,0 +1,242 @@
+// Colour that must agree with other programs: ".cube" files applied to
+// pictures ffmpeg made, compared with ffmpeg's own lut3d filter, and sources
+// in other encodings (HLG, PQ, BT.601, full range) compared with ffmpeg's
+// conversion of the same file to Rec. 709.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <QFile>
+#include <QImage>
+
+#include "composition_fixture.h"
+#include "compositor_fixture.h"
+#include "render/compositor/timeline_renderer.h"
+#include "support/temp_dir.h"
+
+namespace qf {
+namespace {
+
+using test::MediaFixtures;
+
+// Per-channel mean and largest difference between two pictures, in 8-bit code values.
+struct Difference {
+    std::array<double, 3> mean{};
+    std::array<int, 3> most{};
+    double offShare = 0;  // share of pixels with a channel more than 3 off
+    double worstMean() const { return *std::max_element(mean.begin(), mean.end()); }
+    int worst() const { return *std::max_element(most.begin(), most.end()); }
+};
+
+Difference compare(const image::Frame& ours, const QImage& theirs, int margin = 0) {
+    Difference d;
+    EXPECT_EQ(ours.width(), theirs.width());
+    EXPECT_EQ(ours.height(), theirs.height());
+    if (ours.width() != theirs.width() || ours.height() != theirs.height()) return {{999, 999, 999}, {255, 255, 255}};
+    long long count = 0;
+    for (int y = margin; y < ours.height() - margin; ++y)
+        for (int x = margin; x < ours.width() - margin; ++x, ++count) {
+            const auto a = test::pixel(ours, x, y);
+            const QRgb b = theirs.pixel(x, y);
+            const int other[3] = {qRed(b), qGreen(b), qBlue(b)};
+            bool off = false;
+            for (int i = 0; i < 3; ++i) {
+                const int e = std::abs(a[i] - other[i]);
+                d.mean[i] += e;
+                d.most[i] = std::max(d.most[i], e);
+                off = off || e > 3;
+            }
+            d.offShare += off;
+        }
+    for (double& m : d.mean) m /= std::max<long long>(count, 1);
+    d.offShare /= std::max<long long>(count, 1);
+    return d;
+}
+
+std::string describe(const Difference& d) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "mean %.2f/%.2f/%.2f max %d/%d/%d, %.2f %% more than 3 off", d.mean[0], d.mean[1],
+                  d.mean[2], d.most[0], d.most[1], d.most[2], 100 * d.offShare);
+    return buf;
+}
+
+// The first frame of a movie as the editor shows it: one clip filling a
+// sequence of the movie's own size, with an optional grade.
+std::optional<image::Frame> shown(const QString& movie, std::optional<ColorGrade> grade = std::nullopt,
+                                  std::optional<std::string> inputColor = std::nullopt) {
+    test::OpenedMedia media;
+    const MediaAsset asset = media.open(movie);
+    if (asset.width <= 0) return std::nullopt;
+    media.project.width = asset.width;
+    media.project.height = asset.height;
+    media.project.fps = 25;
+    const Uuid v1 = media.project.videoTracks.get()[0].id;
+    Clip clip{.trackID = v1, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 0.5, .sourceStart = 0};
+    clip.grade = grade;
+    clip.inputColor = inputColor;
+    media.project.clips = std::vector<Clip>{clip};
+    auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(asset.width, asset.height), true, false,
+                                           std::nullopt, false, false);
+    if (!built) return std::nullopt;
+    TimelineRenderer renderer(std::move(*built));
+    auto frame = renderer.frame(0);
+    if (!frame) return std::nullopt;
+    EXPECT_EQ(frame->color, av::ColorTags::rec709());
+    return frame->frame;
+}
+
+// What ffmpeg makes of the first frame of a file with these filters, as 8-bit RGB.
+QImage ffmpegPicture(const QString& input, const QString& filters, const QString& out) {
+    QString log;
+    const bool ok = test::runFfmpeg({"-i", input, "-frames:v", "1", "-vf", filters + ",format=rgb24", out}, &log);
+    EXPECT_TRUE(ok) << log.toStdString();
+    return QImage(out).convertToFormat(QImage::Format_RGB32);
+}
+
+// A curved look that mixes the channels, so a wrong row order, a wrong
+// domain or a wrong interpolation shows.
+std::array<double, 3> curvedLook(double r, double g, double b) {
+    const auto c = [](double v) { return std::clamp(v, 0.0, 1.0); };
+    return {c(std::pow(r, 0.8) * 0.9 + 0.08 * g), c(0.1 * r + std::pow(g, 1.1) * 0.85 + 0.05 * b),
+            c(0.2 * (1 - r) + std::pow(b, 1.3) * 0.8)};
+}
+
+// The size³ rows of the look, red fastest, in a printf form with a line end.
+std::string lookRows(int n, const char* form = "%.6f %.6f %.6f", const char* eol = "\n", double lo = 0, double hi = 1) {
+    std::string out;
+    char buf[128];
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r) {
+                const auto at = [&](int i) { return std::clamp(lo + (hi - lo) * i / (n - 1), 0.0, 1.0); };
+                const auto v = curvedLook(at(r), at(g), at(b));
+                std::snprintf(buf, sizeof buf, form, v[0], v[1], v[2]);
+                out += buf;
+                out += eol;
+            }
+    return out;
+}
+
+std::string withoutFinalLineEnd(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    return text;
+}
+
+QString pngMovie(const QString& name, const QString& source) {
+    return MediaFixtures::shared().make(name, {"-f", "lavfi", "-i", source, "-frames:v", "13", "-r", "25", "-c:v", "png",
+                                               "-pix_fmt", "rgb24"});
+}
+
+TEST(OutsideColour, CubeFilesAgreeWithFfmpegsLut3d) {
+    test::TempDir dir;
+    struct Case {
+        const char* what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"size 17", "TITLE \"Seventeen\"\nLUT_3D_SIZE 17\n" + lookRows(17)},
+        {"size 33, grading program header", "# Made by hand\n# two comments\n\nTITLE \"Grade\"\n\nLUT_3D_SIZE 33\n"
+                                            "DOMAIN_MIN 0.0 0.0 0.0\nDOMAIN_MAX 1.0 1.0 1.0\n\n" + lookRows(33)},
+        {"size 65", "LUT_3D_SIZE 65\n" + lookRows(65)},
+        {"CRLF, tabs, trailing spaces, no final line end",
+         withoutFinalLineEnd("TITLE \"crlf\"\r\nLUT_3D_SIZE\t33\r\n" + lookRows(33, "%.6f\t%.6f\t%.6f   ", "\r\n"))},
+        {"camera maker's input range line", "# Camera\nTITLE \"Camera\"\nLUT_3D_INPUT_RANGE 0.0 1.0\nLUT_3D_SIZE 33\n" +
+                                                lookRows(33, "  %.6e %.6e %.6e")},
+    };
+    const QString pictures[] = {pngMovie("lut-testsrc2.mov", "testsrc2=s=320x180:r=25"),
+                                pngMovie("lut-bars.mov", "smptehdbars=s=320x180:r=25"),
+                                pngMovie("lut-gradients.mov", "gradients=s=320x180:r=25:n=4:seed=3")};
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::string& text = c.text;
+        const QString cube = dir.file(QString("look%1.cube").arg(index++));
+        test::writeFile(cube, QByteArray::fromStdString(text));
+        for (const QString& movie : pictures) {
+            ColorGrade grade;
+            grade.look = cube.toStdString();
+            const auto ours = shown(movie, grade);
+            ASSERT_TRUE(ours) << c.what;
+            for (const char* interp : {"trilinear", "tetrahedral"}) {
+                const QImage theirs = ffmpegPicture(movie, QString("lut3d=file=%1:interp=%2").arg(cube, interp),
+                                                    dir.file(QString("ref%1-%2.png").arg(index).arg(interp)));
+                // The file's table is looked up trilinearly into the grade's
+                // 32-point cube, itself applied trilinearly: within a code
+                // value or two of either of ffmpeg's interpolations.
+                const Difference d = compare(*ours, theirs);
+                EXPECT_LE(d.worstMean(), 1.0) << c.what << " on " << movie.toStdString() << " " << interp << ": " << describe(d);
+                EXPECT_LE(d.worst(), 2) << c.what << " on " << movie.toStdString() << " " << interp << ": " << describe(d);
+            }
+        }
+    }
+}
+
+
+// A movie ffmpeg encodes from one of its test pictures with these filters and
+// encoder arguments.
+QString encoded(const QString& name, const QString& source, const QString& filters, const QStringList& encoder) {
+    return MediaFixtures::shared().make(name, QStringList{"-f", "lavfi", "-i", source, "-frames:v", "5", "-vf", filters} + encoder);
+}
+
+TEST(OutsideColour, SourcesShowAsFfmpegConvertsThemToRec709) {
+    test::TempDir dir;
+    const QStringList x264{"-c:v", "libx264", "-crf", "1"};
+    // Black to a light grey below the highlight roll-off, across the picture:
+    // every tone of an HDR source below its highlights.
+    const QString kRamp = "gradients=s=640x360:r=25:c0=black:c1=0xd0d0d0:x0=0:y0=0:x1=639:y1=0:nb_colors=2";
+    const QStringList x265{"-c:v", "libx265", "-x265-params", "log-level=none:lossless=1", "-tag:v", "hvc1"};
+    struct Case {
+        const char* what;
+        QString movie;
+        QString reference;  // ffmpeg's filters from the file to Rec. 709 RGB
+    };
+    const Case cases[] = {
+        {"BT.601 tagged SD", encoded("sd601.mp4", "smptebars=s=720x480:r=25", "scale=out_color_matrix=bt601:out_range=tv,format=yuv420p",
+                                     x264 + QStringList{"-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "smpte170m"}),
+         "scale=in_color_matrix=bt601:in_range=tv"},
+        {"untagged SD", encoded("sd-untagged.mp4", "smptebars=s=720x480:r=25", "scale=out_color_matrix=bt601:out_range=tv,format=yuv420p", x264),
+         "scale=in_color_matrix=bt601:in_range=tv"},
+        {"BT.709 tagged SD", encoded("sd709.mp4", "smptebars=s=720x480:r=25", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+                                     x264 + QStringList{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709"}),
+         "scale=in_color_matrix=bt709:in_range=tv"},
+        {"untagged HD", encoded("hd-untagged.mp4", "smptehdbars=s=1280x720:r=25", "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", x264),
+         "scale=in_color_matrix=bt709:in_range=tv"},
+        {"full range BT.709 (yuvj420p)", encoded("full709.mp4", "smptehdbars=s=1280x720:r=25", "scale=out_color_matrix=bt709:out_range=pc,format=yuvj420p",
+                                     x264 + QStringList{"-colorspace", "bt709", "-color_range", "pc"}),
+         "scale=in_color_matrix=bt709:in_range=pc"},
+        {"full range SD Motion JPEG", encoded("sd-mjpeg.avi", "smptebars=s=640x480:r=25", "scale=out_color_matrix=bt601:out_range=pc,format=yuvj420p",
+                                     {"-c:v", "mjpeg", "-q:v", "1"}),
+         "scale=in_color_matrix=bt601:in_range=pc"},
+        {"full range 10-bit HEVC BT.709", encoded("full709-10.mp4", "smptehdbars=s=1280x720:r=25", "scale=out_color_matrix=bt709:out_range=pc,format=yuv420p10le",
+                                     x265 + QStringList{"-colorspace", "bt709", "-color_primaries", "bt709", "-color_trc", "bt709", "-color_range", "pc"}),
+         "scale=in_color_matrix=bt709:in_range=pc"},
+        {"BT.601 4:2:2 ProRes", encoded("sd601-prores.mov", "smptebars=s=720x480:r=25", "scale=out_color_matrix=bt601:out_range=tv,format=yuv422p10le",
+                                     {"-c:v", "prores_ks", "-profile:v", "3", "-colorspace", "smpte170m", "-color_primaries", "smpte170m", "-color_trc", "bt709"}),
+         "scale=in_color_matrix=bt601:in_range=tv"},
+        {"HLG grey ramp", encoded("ramp-hlg.mp4", kRamp,
+                        "zscale=tin=bt709:min=bt709:pin=bt709:rin=limited:t=arib-std-b67:m=2020_ncl:p=2020:r=limited:npl=203,format=yuv420p10le",
+                        x265 + QStringList{"-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc", "arib-std-b67"}),
+         "zscale=tin=arib-std-b67:min=2020_ncl:pin=2020:rin=limited:t=bt709:m=bt709:p=bt709:r=full:npl=203"},
+        {"PQ grey ramp", encoded("ramp-pq.mp4", kRamp,
+                       "zscale=tin=bt709:min=bt709:pin=bt709:rin=limited:t=smpte2084:m=2020_ncl:p=2020:r=limited:npl=203,format=yuv420p10le",
+                       x265 + QStringList{"-colorspace", "bt2020nc", "-color_primaries", "bt2020", "-color_trc", "smpte2084"}),
+         "zscale=tin=smpte2084:min=2020_ncl:pin=2020:rin=limited:t=bt709:m=bt709:p=bt709:r=full:npl=203"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const auto ours = shown(c.movie);
+        ASSERT_TRUE(ours) << c.what;
+        const QImage theirs = ffmpegPicture(c.movie, c.reference, dir.file(QString("ref%1.png").arg(index++)));
+        // Flat areas land within a code value or two; only pixels beside
+        // sharp colour edges, where chroma is filled in differently, may be
+        // further off.
+        const Difference d = compare(*ours, theirs, 4);
+        EXPECT_LE(d.worstMean(), 1.5) << c.what << ": " << describe(d);
+        EXPECT_LE(d.offShare, 0.02) << c.what << ": " << describe(d);
+    }
+}
+
+}  // namespace
+}  // namespace qf
