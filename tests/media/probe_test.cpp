@@ -136,6 +136,51 @@ double decodedEnd(const QString& path, const char* stream) {
     return end;
 }
 
+// The listed length of a probed file (2 s of the grey ramp with a 440 Hz
+// tone, or what is left of them) ends with its last picture that decodes, its
+// sound with its last sound, and its last listed second shows and plays.
+void expectHeldToItsEnd(const MediaStore::Probed* p, const QString& path) {
+    const double pictureEnd = decodedEnd(path, "v:0"), soundEnd = decodedEnd(path, "a:0");
+    EXPECT_NEAR(p->info.duration, pictureEnd, 2.0 / 30) << "the length ends with the last picture";
+    EXPECT_NEAR(p->runtime.videoRange.end(), pictureEnd, 2.0 / 30);
+    EXPECT_NEAR(p->runtime.audioRange.end(), soundEnd, 0.05) << "the sound is as long as it plays";
+
+    // The last listed second: a picture for each of its frames (a frame
+    // or two may be lost where the file was cut), the last of them the
+    // frame that ends it.
+    const auto file = p->runtime.file;
+    const double end = p->runtime.videoRange.end();
+    auto reader = av::VideoReader::open(file, p->runtime.videoTrack, av::TimeRange::from(end - 1, end), {});
+    ASSERT_TRUE(reader);
+    int pictures = 0;
+    av::FramePtr last;
+    while (av::FramePtr frame = reader->next()) {
+        ++pictures;
+        last = frame;
+    }
+    EXPECT_GE(pictures, 28) << "pictures in the last second";
+    if (last) {
+        EXPECT_NEAR(last->pts, end - 1.0 / 30, 2.5 / 30) << "the last picture";
+        EXPECT_NEAR(MediaFixtures::frameOfGrey(last->row(last->height() / 2)[4 * (last->width() / 2) + 1]),
+                    std::lround(30 * end) - 1, 2);
+    }
+
+    // And the sound's last listed second plays, the tone to its last
+    // tenth of a second.
+    const double soundListed = p->runtime.audioRange.end();
+    auto sound = av::AudioReader::open(file, p->runtime.audioTrack, av::TimeRange::from(soundListed - 1, soundListed),
+                                       {av::SampleFormat::float32, 48000, 1});
+    ASSERT_TRUE(sound);
+    std::vector<float> samples;
+    av::AudioBuffer buffer;
+    while (sound->next(buffer)) samples.insert(samples.end(), buffer.floats(), buffer.floats() + buffer.frames);
+    EXPECT_GE(samples.size(), 47000u) << "a second of sound";
+    float peak = 0;
+    for (std::size_t i = samples.size() - std::min<std::size_t>(samples.size(), 4800); i < samples.size(); ++i)
+        peak = std::max(peak, std::fabs(samples[i]));
+    EXPECT_GT(peak, 0.1f) << "the tone plays to the end";
+}
+
 // Files cut short (an interrupted download or copy, a recorder stopped after
 // it wrote its index at the front) are as long as what they hold, not as
 // their header says: the listed length ends with the last picture that
@@ -173,7 +218,7 @@ TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
         ASSERT_TRUE(p);
         ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
 
-        const double pictureEnd = decodedEnd(path, "v:0"), soundEnd = decodedEnd(path, "a:0");
+        const double pictureEnd = decodedEnd(path, "v:0");
         if (c.cut) {
             ASSERT_LT(pictureEnd, 1.8) << "the cut should lose pictures";
         } else {
@@ -183,44 +228,58 @@ TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
             EXPECT_NEAR(p->runtime.file->duration(), QString::fromLocal8Bit(stated.readAllStandardOutput()).trimmed().toDouble(), 1e-6)
                 << "a whole file keeps the length its header states";
         }
-        EXPECT_NEAR(p->info.duration, pictureEnd, 2.0 / 30) << "the length ends with the last picture";
-        EXPECT_NEAR(p->runtime.videoRange.end(), pictureEnd, 2.0 / 30);
-        EXPECT_NEAR(p->runtime.audioRange.end(), soundEnd, 0.05) << "the sound is as long as it plays";
+        expectHeldToItsEnd(&*p, path);
+    }
+}
 
-        // The last listed second: a picture for each of its frames (a frame
-        // or two may be lost where the file was cut), the last of them the
-        // frame that ends it.
-        const auto file = p->runtime.file;
-        const double end = p->runtime.videoRange.end();
-        auto reader = av::VideoReader::open(file, p->runtime.videoTrack, av::TimeRange::from(end - 1, end), {});
+// Recordings whose writer never finished them: a screen recorder or camera
+// app that crashed leaves a Matroska or WebM file with no cues, no length and
+// a segment of unknown size (as a live recording has; here written so by the
+// muxer's live mode), or a fragmented MP4 with its last fragment torn. Whole,
+// and with the last quarter of their bytes missing (the writer killed), each
+// is as long as what it holds, seeks to its middle and plays to its end.
+TEST_F(Probe, RecordingsWhoseWriterStoppedAreAsLongAsWhatTheyHold) {
+    struct Case {
+        const char* name;
+        QStringList encode;  // encoders and muxer arguments
+        bool cut;
+    };
+    const QStringList h264{"-c:v", "libx264", "-qp", "0", "-g", "15", "-bf", "2", "-pix_fmt", "yuv420p", "-c:a", "aac"};
+    const QStringList liveMkv = h264 + QStringList{"-live", "1", "-f", "matroska"};
+    const QStringList liveWebm{"-c:v", "libvpx", "-b:v", "400k", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "libopus", "-live", "1", "-f", "webm"};
+    const QStringList fragmented = h264 + QStringList{"-movflags", "frag_keyframe+empty_moov"};
+    const std::vector<Case> cases{
+        {"live.mkv", liveMkv, false},          {"live.mkv", liveMkv, true},
+        {"live.webm", liveWebm, false},        {"live.webm", liveWebm, true},
+        {"fragmented.mp4", fragmented, false}, {"fragmented.mp4", fragmented, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
+        const QString whole = media.make(c.name, QStringList{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", "30", 2), "-f",
+                                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                                             "-ar", "48000", "-ac", "1", "-shortest"} +
+                                                     c.encode);
+        ASSERT_FALSE(whole.isEmpty());
+        const QString path = c.cut ? media.cut(QString("cut-") + c.name, whole, QFile(whole).size() * 3 / 4) : whole;
+        ASSERT_FALSE(path.isEmpty());
+        if (c.cut) {
+            ASSERT_LT(decodedEnd(path, "v:0"), 1.8) << "the cut should lose pictures";
+        }
+        auto p = MediaStore::probe(path.toStdString());
+        ASSERT_TRUE(p) << "the file opens as it is";
+        ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
+        expectHeldToItsEnd(&*p, path);
+
+        // The middle, sought straight away, shows its own frame: at 1.025 s
+        // frame 30, also where the writer put the pictures after the first
+        // some 21 ms late (the sound encoder's lead-in, with no edit list to
+        // take it back), as ffmpeg shows them.
+        auto reader = av::VideoReader::open(p->runtime.file, p->runtime.videoTrack, av::TimeRange::toEnd(1.025), {});
         ASSERT_TRUE(reader);
-        int pictures = 0;
-        av::FramePtr last;
-        while (av::FramePtr frame = reader->next()) {
-            ++pictures;
-            last = frame;
-        }
-        EXPECT_GE(pictures, 28) << "pictures in the last second";
-        if (last) {
-            EXPECT_NEAR(last->pts, end - 1.0 / 30, 2.5 / 30) << "the last picture";
-            EXPECT_NEAR(MediaFixtures::frameOfGrey(last->row(last->height() / 2)[4 * (last->width() / 2) + 1]),
-                        std::lround(30 * end) - 1, 2);
-        }
-
-        // And the sound's last listed second plays, the tone to its last
-        // tenth of a second.
-        const double soundListed = p->runtime.audioRange.end();
-        auto sound = av::AudioReader::open(file, p->runtime.audioTrack, av::TimeRange::from(soundListed - 1, soundListed),
-                                           {av::SampleFormat::float32, 48000, 1});
-        ASSERT_TRUE(sound);
-        std::vector<float> samples;
-        av::AudioBuffer buffer;
-        while (sound->next(buffer)) samples.insert(samples.end(), buffer.floats(), buffer.floats() + buffer.frames);
-        EXPECT_GE(samples.size(), 47000u) << "a second of sound";
-        float peak = 0;
-        for (std::size_t i = samples.size() - std::min<std::size_t>(samples.size(), 4800); i < samples.size(); ++i)
-            peak = std::max(peak, std::fabs(samples[i]));
-        EXPECT_GT(peak, 0.1f) << "the tone plays to the end";
+        const av::FramePtr frame = reader->next();
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(MediaFixtures::frameOfGrey(frame->row(frame->height() / 2)[4 * (frame->width() / 2) + 1]), 30);
+        EXPECT_NEAR(frame->pts, 1.0125, 0.0125);
     }
 }
 

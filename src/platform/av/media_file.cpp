@@ -140,16 +140,21 @@ int64_t readEbmlSize(AVIOContext* pb) {
     return static_cast<int64_t>(value);
 }
 
-// A Matroska file whose segment, as its header sizes it, runs past the file's
-// end. A segment of unknown size (a live recording) says nothing either way.
-bool matroskaSegmentRunsPast(AVIOContext* pb, int64_t fileSize) {
+// How a Matroska file's header sizes its segment against the file's bytes:
+// within them, past their end (a file cut short), or not at all: a live
+// recording, or one whose writer was stopped (a crashed recorder, a killed
+// screen capture) before it could come back to size it.
+enum class MatroskaSegment { held, runsPast, unsized, unread };
+
+MatroskaSegment matroskaSegmentOf(AVIOContext* pb, int64_t fileSize) {
     constexpr unsigned kEbmlHeader = 0x1A45DFA3, kSegment = 0x18538067;
-    if (avio_seek(pb, 0, SEEK_SET) < 0 || avio_rb32(pb) != kEbmlHeader) return false;
+    if (avio_seek(pb, 0, SEEK_SET) < 0 || avio_rb32(pb) != kEbmlHeader) return MatroskaSegment::unread;
     const int64_t headerSize = readEbmlSize(pb);
-    if (headerSize < 0 || avio_skip(pb, headerSize) < 0 || avio_rb32(pb) != kSegment) return false;
+    if (headerSize < 0 || avio_skip(pb, headerSize) < 0 || avio_rb32(pb) != kSegment) return MatroskaSegment::unread;
     const int64_t segmentSize = readEbmlSize(pb);
-    if (segmentSize < 0 || avio_feof(pb)) return false;
-    return avio_tell(pb) + segmentSize > fileSize;
+    if (avio_feof(pb)) return MatroskaSegment::unread;
+    if (segmentSize < 0) return MatroskaSegment::unsized;
+    return avio_tell(pb) + segmentSize > fileSize ? MatroskaSegment::runsPast : MatroskaSegment::held;
 }
 
 // How many of a Matroska file's last bytes are read for its last packets: a
@@ -205,8 +210,8 @@ std::vector<int64_t> matroskaTailEnds(AVFormatContext* fmt, int64_t fileSize) {
 }
 
 // Per stream, the time on its clock (seconds) up to which a file cut short
-// holds its samples; infinity where it holds them all, and for every stream
-// of a whole file.
+// holds its samples, or a file that states no length ends; infinity where it
+// holds all it states, and for every stream of a whole file.
 std::vector<double> heldEnds(AVFormatContext* fmt) {
     const double whole = std::numeric_limits<double>::infinity();
     std::vector<double> held(fmt->nb_streams, whole);
@@ -234,10 +239,14 @@ std::vector<double> heldEnds(AVFormatContext* fmt) {
         if (missing != INT64_MAX) held[i] = seconds(missing, st->time_base);
     }
 
-    // Matroska writes its cues last, so a cut file has none: its last packets
-    // tell where each stream ends. A stream with no packet there ended
-    // before the others' last ones.
-    if (isMatroska(fmt) && matroskaSegmentRunsPast(pb, fileSize)) {
+    // Matroska writes its cues and its length last, so a cut file has no
+    // cues, and one whose writer never came back to size its segment has no
+    // length either: its last packets tell where each stream ends. A stream
+    // with no packet there ended before the others' last ones. An unsized
+    // segment that states its length keeps it.
+    const bool statesLength = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0;
+    const MatroskaSegment segment = isMatroska(fmt) ? matroskaSegmentOf(pb, fileSize) : MatroskaSegment::unread;
+    if (segment == MatroskaSegment::runsPast || (segment == MatroskaSegment::unsized && !statesLength)) {
         const std::vector<int64_t> ends = matroskaTailEnds(fmt, fileSize);
         double latest = -whole;
         for (unsigned i = 0; i < fmt->nb_streams; ++i)
@@ -337,19 +346,24 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
         file->tracks_.push_back(std::move(t));
     }
     // Read last: it moves the demuxer about. A track runs no further than the
-    // file holds it, and the file no further than its longest track.
+    // file holds it, and the file no further than its longest track. A track
+    // whose length the file does not state runs to its last sample found.
     const std::vector<double> held = heldEnds(fmt);
     double latest = -std::numeric_limits<double>::infinity();
-    bool cut = false;
+    bool cut = false, found = false;
     for (auto& t : file->tracks_) {
         const double end = held[static_cast<std::size_t>(t.index)];
         if (t.type != MediaType::other && end < t.timeRange.end()) {
             t.timeRange.duration = std::max(0.0, end - t.timeRange.start);
             cut = true;
+        } else if (t.type != MediaType::other && !(t.timeRange.duration > 0) && std::isfinite(end) && end > t.timeRange.start) {
+            t.timeRange.duration = end - t.timeRange.start;
+            found = true;
         }
         if (t.type != MediaType::other) latest = std::max(latest, t.timeRange.end());
     }
     if (cut && std::isfinite(latest)) file->duration_ = std::max(0.0, std::min(file->duration_, latest - containerStartOf(fmt)));
+    if (found && !(file->duration_ > 0) && std::isfinite(latest)) file->duration_ = std::max(0.0, latest - containerStartOf(fmt));
     file->origin_ = originOf(file->tracks_);
     for (auto& t : file->tracks_) t.timeRange.start -= file->origin_;
     return file;
