@@ -283,6 +283,89 @@ TEST_F(Probe, RecordingsWhoseWriterStoppedAreAsLongAsWhatTheyHold) {
     }
 }
 
+// Sound files as recorders, phones and other programs (here ffmpeg and sox)
+// write them, whole and cut short (an interrupted download or copy, a
+// recorder that lost power): each is as long as the sound it holds, by
+// ffmpeg's own decode, and its last listed second plays the tone to its end.
+// A whole file keeps the length its header states. Each is 2 s of a 440 Hz
+// tone; a cut keeps the first three quarters of the bytes.
+TEST_F(Probe, SoundFilesCutShortAreAsLongAsTheSoundTheyHold) {
+    struct Case {
+        const char* name;
+        QStringList encode;  // ffmpeg's rate, channels and encoder; or "sox" and its output options
+        bool cut;
+    };
+    const QStringList sox16{"sox", "-r", "44100", "-c", "1", "-b", "16"};
+    const QStringList sox24{"sox", "-r", "48000", "-c", "2", "-b", "24"};  // an extensible header
+    const QStringList wav16{"-ar", "44100", "-ac", "1", "-c:a", "pcm_s16le"};
+    const QStringList wav8{"-ar", "22050", "-ac", "1", "-c:a", "pcm_u8"};
+    const QStringList wav24{"-ar", "96000", "-ac", "2", "-c:a", "pcm_s24le"};  // an extensible header
+    const QStringList wavFloat{"-ar", "48000", "-ac", "2", "-c:a", "pcm_f32le"};
+    const QStringList aiff{"-ar", "44100", "-ac", "2", "-c:a", "pcm_s16be"};
+    const QStringList flac{"-ar", "44100", "-ac", "2", "-c:a", "flac"};
+    const QStringList mp3{"-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k"};
+    const QStringList mp3Vbr{"-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4"};
+    const QStringList opus{"-ar", "48000", "-ac", "1", "-c:a", "libopus"};
+    const std::vector<Case> cases{
+        {"tone16.wav", wav16, false},    {"tone16.wav", wav16, true},    {"tone8.wav", wav8, false},
+        {"tone8.wav", wav8, true},       {"tone24.wav", wav24, false},   {"tone24.wav", wav24, true},
+        {"float.wav", wavFloat, false},  {"float.wav", wavFloat, true},  {"tone.aiff", aiff, false},
+        {"tone.aiff", aiff, true},       {"tone.flac", flac, false},     {"tone.flac", flac, true},
+        {"tone.mp3", mp3, false},        {"tone.mp3", mp3, true},        {"vbr.mp3", mp3Vbr, false},
+        {"vbr.mp3", mp3Vbr, true},       {"tone.opus", opus, false},     {"tone.opus", opus, true},
+        {"sox16.wav", sox16, false},     {"sox16.wav", sox16, true},     {"sox24.wav", sox24, false},
+        {"sox24.wav", sox24, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
+        QString whole;
+        if (c.encode.value(0) == "sox") {
+            whole = data.file(c.name);
+            if (!QFile::exists(whole)) {
+                QProcess sox;
+                sox.start("sox", QStringList{"-n"} + c.encode.mid(1) + QStringList{whole, "synth", "2", "sine", "440", "vol", "0.5"});
+                ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0) << "sox could not make the file";
+            }
+        } else {
+            whole = media.make(c.name, QStringList{"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2"} + c.encode);
+        }
+        ASSERT_FALSE(whole.isEmpty());
+        const QString path = c.cut ? media.cut(QString("cut-") + c.name, whole, QFile(whole).size() * 3 / 4) : whole;
+        ASSERT_FALSE(path.isEmpty());
+        auto p = MediaStore::probe(path.toStdString());
+        ASSERT_TRUE(p);
+        ASSERT_TRUE(p->runtime.hasAudioTrack);
+        EXPECT_FALSE(p->runtime.hasVideoTrack);
+
+        const double soundEnd = decodedEnd(path, "a:0");
+        if (c.cut) {
+            ASSERT_LT(soundEnd, 1.8) << "the cut should lose sound";
+        } else {
+            QProcess stated;
+            stated.start("ffprobe", {"-v", "quiet", "-show_entries", "format=duration", "-of", "csv=p=0", path});
+            stated.waitForFinished(60000);
+            EXPECT_NEAR(p->info.duration, QString::fromLocal8Bit(stated.readAllStandardOutput()).trimmed().toDouble(), 1e-6)
+                << "a whole file keeps the length its header states";
+        }
+        EXPECT_NEAR(p->info.duration, soundEnd, 0.05) << "the length ends with the last sound";
+        EXPECT_NEAR(p->runtime.audioRange.end(), soundEnd, 0.05);
+
+        const double listed = p->runtime.audioRange.end();
+        auto sound = av::AudioReader::open(p->runtime.file, p->runtime.audioTrack, av::TimeRange::from(listed - 1, listed),
+                                           {av::SampleFormat::float32, 48000, 1});
+        ASSERT_TRUE(sound);
+        std::vector<float> samples;
+        av::AudioBuffer buffer;
+        while (sound->next(buffer)) samples.insert(samples.end(), buffer.floats(), buffer.floats() + buffer.frames);
+        // A whole MP3 lists its encoder's padding too, some 40 ms.
+        EXPECT_GE(samples.size(), 45600u) << "a second of sound";
+        float peak = 0;
+        for (std::size_t i = samples.size() - std::min<std::size_t>(samples.size(), 4800); i < samples.size(); ++i)
+            peak = std::max(peak, std::fabs(samples[i]));
+        EXPECT_GT(peak, 0.05f) << "the tone plays to the end";
+    }
+}
+
 TEST_F(Probe, DecodeTestsPassWithoutTheTrackTheyTest) {
     EXPECT_TRUE(FFmpeg::videoDecodes(media.soundOnly().toStdString()));
     EXPECT_TRUE(FFmpeg::soundPlays(media.silentMovie().toStdString()));

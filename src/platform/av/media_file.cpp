@@ -209,6 +209,111 @@ std::vector<int64_t> matroskaTailEnds(AVFormatContext* fmt, int64_t fileSize) {
     return ends;
 }
 
+// A sound file with no index of its samples (WAV, AIFF, FLAC, MP3 and the
+// like) states its length in its header, or has it worked out from the header
+// and the file's size, before a byte of sound is read; cut short, it holds
+// less. Where its one sound stream ends is read from its packets, nothing
+// decoded: those after a seek to just before the stated end, or, where that
+// seek lands past the bytes the file holds, after the latest seek that still
+// finds packets, narrowed by halves. A whole file costs one seek and half a
+// second of packets.
+
+// How much is read after one seek, at most: past it the demuxer has gone
+// somewhere it should not have, and reading on could read the whole file.
+constexpr int kTailPackets = 4096;
+constexpr int64_t kTailBytes = int64_t{16} << 20;
+
+// What the packets of `stream` read after a seek tell, in its units: where
+// the last of them ends, and where the last whose bytes the file holds whole
+// ends (a file cut short ends inside its last packet, which does not decode).
+struct PacketEnds {
+    int64_t last = AV_NOPTS_VALUE, whole = AV_NOPTS_VALUE;  // none found
+    bool limited = false;                                  // reading stopped at the limit
+};
+
+// The packets after a seek to `at` (the stream's units); with `few`, only up
+// to the first timed one.
+PacketEnds packetEndsAfter(AVFormatContext* fmt, int stream, int64_t at, bool few) {
+    PacketEnds out;
+    if (av_seek_frame(fmt, stream, at, AVSEEK_FLAG_BACKWARD) < 0) return out;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return out;
+    const int64_t fileSize = avio_size(fmt->pb);
+    int64_t firstPos = -1;
+    for (int count = 0; av_read_frame(fmt, packet.get()) >= 0; ++count) {
+        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool ours = packet->stream_index == stream && t != AV_NOPTS_VALUE;
+        const int64_t end = ours ? t + std::max<int64_t>(packet->duration, 0) : AV_NOPTS_VALUE;
+        const int64_t pos = packet->pos;
+        const bool held = pos >= 0 && pos + packet->size < fileSize;
+        av_packet_unref(packet.get());
+        if (firstPos < 0) firstPos = pos;
+        if (count >= kTailPackets || (firstPos >= 0 && pos - firstPos > kTailBytes)) {
+            out.limited = true;
+            return out;
+        }
+        if (!ours) continue;
+        if (out.last == AV_NOPTS_VALUE || end > out.last) out.last = end;
+        if (held && (out.whole == AV_NOPTS_VALUE || end > out.whole)) out.whole = end;
+        if (few) break;
+    }
+    return out;
+}
+
+// Where the one sound stream of a file with no sample index ends on its
+// clock (seconds), when that is before its stated end; infinity otherwise.
+double soundHeldEnd(AVFormatContext* fmt, int stream, double statedStart, double statedEnd) {
+    const double whole = std::numeric_limits<double>::infinity();
+    const AVStream* st = fmt->streams[stream];
+    const double unit = av_q2d(st->time_base);
+    if (!(unit > 0) || !(statedEnd > statedStart) || !std::isfinite(statedEnd)) return whole;
+    const auto ticks = [&](double t) { return static_cast<int64_t>(std::llround(t / unit)); };
+    // A short file's held end, plainly short of the stated one: a whole
+    // file's last packet may end a little before or after its stated end (an
+    // encoder's padding).
+    constexpr double kShort = 0.1;
+    const auto shortEnd = [&](double held) { return std::isfinite(held) && held < statedEnd - kShort ? std::max(held, statedStart) : whole; };
+
+    // Sound stored as plain samples (PCM in WAV, AIFF and the like) holds a
+    // fixed number of bytes per sample: its bytes from its first tell its
+    // length. A seek past them is not tried: some demuxers would read the
+    // whole file looking for the time sought.
+    const AVCodecParameters* par = st->codecpar;
+    if (av_get_bits_per_sample(par->codec_id) > 0 && par->block_align > 0 && par->sample_rate > 0) {
+        if (av_seek_frame(fmt, stream, ticks(statedStart), AVSEEK_FLAG_BACKWARD) < 0) return whole;
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || av_read_frame(fmt, packet.get()) < 0) return whole;
+        const int64_t first = packet->pos;
+        av_packet_unref(packet.get());
+        const int64_t fileSize = avio_size(fmt->pb);
+        if (first < 0 || fileSize < first) return whole;
+        const int64_t frames = (fileSize - first) / par->block_align;
+        return shortEnd(statedStart + static_cast<double>(frames) / par->sample_rate);
+    }
+
+    constexpr double kLook = 0.5;  // seconds before the stated end
+    const double from = std::max(statedStart, statedEnd - kLook);
+    PacketEnds ends = packetEndsAfter(fmt, stream, ticks(from), false);
+    if (ends.limited) return whole;
+    if (ends.last == AV_NOPTS_VALUE) {
+        // Narrowed to a quarter of a second between a time whose seek finds
+        // packets and one whose seek lands past the file's end.
+        double found = statedStart, lost = from;
+        while (lost - found > 0.25) {
+            const double middle = (found + lost) / 2;
+            const PacketEnds e = packetEndsAfter(fmt, stream, ticks(middle), true);
+            if (e.limited) return whole;
+            (e.last != AV_NOPTS_VALUE ? found : lost) = middle;
+        }
+        ends = packetEndsAfter(fmt, stream, ticks(found), false);
+        if (ends.limited || ends.last == AV_NOPTS_VALUE) return whole;
+    }
+    // Whether the file is short is told by all its packets; where its sound
+    // ends, by those it holds whole.
+    if (!std::isfinite(shortEnd(seconds(ends.last, st->time_base)))) return whole;
+    return shortEnd(seconds(ends.whole != AV_NOPTS_VALUE ? ends.whole : ends.last, st->time_base));
+}
+
 // Per stream, the time on its clock (seconds) up to which a file cut short
 // holds its samples, or a file that states no length ends; infinity where it
 // holds all it states, and for every stream of a whole file.
@@ -237,6 +342,27 @@ std::vector<double> heldEnds(AVFormatContext* fmt) {
             if (e && e->pos + e->size > fileSize) missing = std::min(missing, e->timestamp);
         }
         if (missing != INT64_MAX) held[i] = seconds(missing, st->time_base);
+    }
+
+    // A file whose only picture or sound is one sound stream, in a container
+    // without a sample index.
+    if (!isQuickTime(fmt) && !isMatroska(fmt)) {
+        int sound = -1, streams = 0;
+        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+            const AVStream* st = fmt->streams[i];
+            const AVMediaType type = st->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_AUDIO) {
+                sound = static_cast<int>(i);
+                ++streams;
+            } else if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                ++streams;
+            }
+        }
+        if (streams == 1 && sound >= 0) {
+            const TimeRange stated = rangeOf(fmt, fmt->streams[sound]);
+            held[static_cast<std::size_t>(sound)] = soundHeldEnd(fmt, sound, stated.start, stated.end());
+        }
+        return held;
     }
 
     // Matroska writes its cues and its length last, so a cut file has no
