@@ -555,6 +555,62 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
     EXPECT_NEAR(onsets[1], 1.8, 0.012) << "with the Matroska file's frame 15";
 }
 
+// The first picture of a movie as ffmpeg shows it (turned upright by its
+// display matrix), as RGB rows of `width` × `height`.
+QByteArray firstPictureRgb(const QString& path, int width, int height) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-vf", QString("scale=%1:%2").arg(width).arg(height), "-f",
+                       "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// Phone movies stored landscape with a display matrix that turns them a
+// quarter or half turn export upright, at their displayed size, as ffmpeg
+// itself turns them: a red and a blue corner mark where they are shown.
+TEST(ExportEndToEnd, PhoneMoviesTurnedByTheirDisplayMatrixExportUpright) {
+    auto& fixtures = test::MediaFixtures::shared();
+    const QString stored = fixtures.make(
+        "corners.mp4", {"-f", "lavfi", "-i",
+                        "color=black:size=320x180:rate=30:duration=1,drawbox=x=0:y=0:w=80:h=45:color=red:t=fill,"
+                        "drawbox=x=240:y=0:w=80:h=45:color=blue:t=fill",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(stored.isEmpty());
+    for (const int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        const QString turned =
+            fixtures.make(QString("corners-%1.mp4").arg(rotate), {"-i", stored, "-c", "copy", "-metadata:s:v:0", QString("rotate=%1").arg(rotate)});
+        ASSERT_FALSE(turned.isEmpty());
+        const int width = rotate == 180 ? 320 : 180, height = rotate == 180 ? 180 : 320;
+        test::OpenedMedia media;
+        Project& p = media.project;
+        p.width = width;
+        p.height = height;
+        p.fps = 30;
+        const MediaAsset asset = media.open(turned);
+        EXPECT_EQ(asset.width, width);
+        EXPECT_EQ(asset.height, height);
+        p.clips = std::vector<Clip>{Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
+                                         .start = 0, .duration = 1, .sourceStart = 0}};
+        test::TempDir dir;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), ExportSettings{}, dir.str("upright.mp4"));
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+        const QByteArray ours = firstPictureRgb(QString::fromStdString(dir.str("upright.mp4")), width, height);
+        const QByteArray theirs = firstPictureRgb(turned, width, height);
+        ASSERT_EQ(ours.size(), width * height * 3);
+        ASSERT_EQ(theirs.size(), width * height * 3);
+        // Each corner, a little inside it, shows what ffmpeg shows there.
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{width - 9, 8}, std::pair{8, height - 9}, std::pair{width - 9, height - 9}}) {
+            const int at = 3 * (y * width + x);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(static_cast<unsigned char>(ours[at + c]), static_cast<unsigned char>(theirs[at + c]), 40)
+                    << "corner " << x << "," << y << " channel " << c;
+        }
+    }
+}
+
 TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
     TwoTrackEdit edit(0.5);
     test::TempDir dir;
