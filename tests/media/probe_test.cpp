@@ -269,6 +269,10 @@ TEST_F(Probe, RecordingsWhoseWriterStoppedAreAsLongAsWhatTheyHold) {
         ASSERT_TRUE(p) << "the file opens as it is";
         ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
         expectHeldToItsEnd(&*p, path);
+        const auto imported = import(path);
+        ASSERT_TRUE(imported);
+        EXPECT_FALSE(imported->playablePath) << "imported as it is, with no converted copy";
+        EXPECT_DOUBLE_EQ(imported->duration, p->info.duration);
 
         // The middle, sought straight away, shows its own frame: at 1.025 s
         // frame 30, also where the writer put the pictures after the first
