@@ -424,6 +424,86 @@ TEST_F(ImportOne, StillsAreMeasuredUprightAndDecodedOffTheMainThread) {
     EXPECT_FALSE(import(fake));
 }
 
+// A copy of the JPEG at `from` whose EXIF block (written after the start of
+// image, as cameras write it) holds one tag: the image orientation.
+bool writeWithOrientation(const QString& from, const QString& to, int orientation) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray jpeg = in.readAll();
+    if (!jpeg.startsWith("\xFF\xD8")) return false;
+    // A big-endian TIFF header, one directory of one entry (0x0112, SHORT,
+    // count 1, the value left-aligned), no next directory.
+    QByteArray tiff("MM\x00\x2A\x00\x00\x00\x08\x00\x01\x01\x12\x00\x03\x00\x00\x00\x01", 18);
+    tiff.append(static_cast<char>(0)).append(static_cast<char>(orientation)).append(QByteArray(2, '\0')).append(QByteArray(4, '\0'));
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    const int length = static_cast<int>(body.size()) + 2;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(static_cast<char>(length >> 8)).append(static_cast<char>(length & 0xFF)).append(body);
+    QFile out(to);
+    return out.open(QIODevice::WriteOnly) && out.write(jpeg.left(2) + segment + jpeg.mid(2)) == jpeg.size() + segment.size();
+}
+
+// Phone and camera photos stored sideways, upside down or mirrored with an
+// EXIF orientation are measured, decoded and postered upright: a red mark in
+// the stored picture's top-left corner and a blue one in its top-right land
+// where the orientation turns them. Also a 12000 × 8000 photo turned a quarter,
+// which is shrunk before it is turned.
+TEST_F(ImportOne, PhotosWithAnExifOrientationAreShownUpright) {
+    enum Corner { topLeft, topRight, bottomLeft, bottomRight };
+    struct Case {
+        int orientation;
+        Corner red, blue;
+    };
+    const std::vector<Case> cases{
+        {1, topLeft, topRight},     {2, topRight, topLeft},    {3, bottomRight, bottomLeft}, {4, bottomLeft, bottomRight},
+        {5, topLeft, bottomLeft},   {6, topRight, bottomRight}, {7, bottomRight, topRight},  {8, bottomLeft, topLeft},
+    };
+    const auto marks = [](int w, int h) {
+        return QString("color=black:size=%1x%2,drawbox=x=0:y=0:w=%3:h=%4:color=red:t=fill,"
+                       "drawbox=x=%5:y=0:w=%3:h=%4:color=blue:t=fill")
+            .arg(w)
+            .arg(h)
+            .arg(w / 4)
+            .arg(h / 4)
+            .arg(w - w / 4);
+    };
+    const QString small = media.make("marks.jpg", {"-f", "lavfi", "-i", marks(64, 48), "-frames:v", "1", "-q:v", "2"});
+    const QString large = media.make("marks-large.jpg", {"-f", "lavfi", "-i", marks(12000, 8000), "-frames:v", "1", "-q:v", "5"});
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_FALSE(large.isEmpty());
+    const auto check = [&](const QString& stored, int orientation, Corner red, Corner blue, int width, int height) {
+        const QString path = data.file(QString("turned-%1-%2.jpg").arg(orientation).arg(width));
+        ASSERT_TRUE(writeWithOrientation(stored, path, orientation));
+        auto photo = import(path);
+        ASSERT_TRUE(photo);
+        EXPECT_EQ(photo->width, width);
+        EXPECT_EQ(photo->height, height);
+        ASSERT_TRUE(waitUntil([&] { return store.still(photo->id) != nullptr; }));
+        const av::FramePtr still = store.still(photo->id);
+        ASSERT_EQ(still->width() > still->height(), width > height) << "the still is upright";
+        const QImage poster = store.posters().at(photo->id);
+        ASSERT_EQ(poster.width() > poster.height(), width > height) << "the poster is upright";
+        for (const auto& [corner, rgb] : {std::pair{red, qRgb(255, 0, 0)}, std::pair{blue, qRgb(0, 0, 255)}}) {
+            const int x = corner == topLeft || corner == bottomLeft ? still->width() / 16 : still->width() - 1 - still->width() / 16;
+            const int y = corner == topLeft || corner == topRight ? still->height() / 16 : still->height() - 1 - still->height() / 16;
+            const std::uint8_t* bgra = still->row(y) + 4 * x;
+            EXPECT_NEAR(bgra[2], qRed(rgb), 48) << "corner " << corner;
+            EXPECT_NEAR(bgra[1], 0, 48) << "corner " << corner;
+            EXPECT_NEAR(bgra[0], qBlue(rgb), 48) << "corner " << corner;
+            const QRgb shown = poster.pixel(x * poster.width() / still->width(), y * poster.height() / still->height());
+            EXPECT_NEAR(qRed(shown), qRed(rgb), 48) << "poster corner " << corner;
+            EXPECT_NEAR(qBlue(shown), qBlue(rgb), 48) << "poster corner " << corner;
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        const bool transposed = c.orientation >= 5;
+        check(small, c.orientation, c.red, c.blue, transposed ? 48 : 64, transposed ? 64 : 48);
+    }
+    SCOPED_TRACE("12000 x 8000, orientation 6");
+    check(large, 6, topRight, bottomRight, 8000, 12000);
+}
+
 // Photos as cameras, phones and other programs write them (here by ffmpeg) are stills, never
 // one-frame movies.
 TEST_F(ImportOne, TiffAndWebpPhotosAreStills) {
