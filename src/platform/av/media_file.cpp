@@ -140,16 +140,21 @@ int64_t readEbmlSize(AVIOContext* pb) {
     return static_cast<int64_t>(value);
 }
 
-// A Matroska file whose segment, as its header sizes it, runs past the file's
-// end. A segment of unknown size (a live recording) says nothing either way.
-bool matroskaSegmentRunsPast(AVIOContext* pb, int64_t fileSize) {
+// How a Matroska file's header sizes its segment against the file's bytes:
+// within them, past their end (a file cut short), or not at all: a live
+// recording, or one whose writer was stopped (a crashed recorder, a killed
+// screen capture) before it could come back to size it.
+enum class MatroskaSegment { held, runsPast, unsized, unread };
+
+MatroskaSegment matroskaSegmentOf(AVIOContext* pb, int64_t fileSize) {
     constexpr unsigned kEbmlHeader = 0x1A45DFA3, kSegment = 0x18538067;
-    if (avio_seek(pb, 0, SEEK_SET) < 0 || avio_rb32(pb) != kEbmlHeader) return false;
+    if (avio_seek(pb, 0, SEEK_SET) < 0 || avio_rb32(pb) != kEbmlHeader) return MatroskaSegment::unread;
     const int64_t headerSize = readEbmlSize(pb);
-    if (headerSize < 0 || avio_skip(pb, headerSize) < 0 || avio_rb32(pb) != kSegment) return false;
+    if (headerSize < 0 || avio_skip(pb, headerSize) < 0 || avio_rb32(pb) != kSegment) return MatroskaSegment::unread;
     const int64_t segmentSize = readEbmlSize(pb);
-    if (segmentSize < 0 || avio_feof(pb)) return false;
-    return avio_tell(pb) + segmentSize > fileSize;
+    if (avio_feof(pb)) return MatroskaSegment::unread;
+    if (segmentSize < 0) return MatroskaSegment::unsized;
+    return avio_tell(pb) + segmentSize > fileSize ? MatroskaSegment::runsPast : MatroskaSegment::held;
 }
 
 // How many of a Matroska file's last bytes are read for its last packets: a
@@ -204,9 +209,114 @@ std::vector<int64_t> matroskaTailEnds(AVFormatContext* fmt, int64_t fileSize) {
     return ends;
 }
 
+// A sound file with no index of its samples (WAV, AIFF, FLAC, MP3 and the
+// like) states its length in its header, or has it worked out from the header
+// and the file's size, before a byte of sound is read; cut short, it holds
+// less. Where its one sound stream ends is read from its packets, nothing
+// decoded: those after a seek to just before the stated end, or, where that
+// seek lands past the bytes the file holds, after the latest seek that still
+// finds packets, narrowed by halves. A whole file costs one seek and half a
+// second of packets.
+
+// How much is read after one seek, at most: past it the demuxer has gone
+// somewhere it should not have, and reading on could read the whole file.
+constexpr int kTailPackets = 4096;
+constexpr int64_t kTailBytes = int64_t{16} << 20;
+
+// What the packets of `stream` read after a seek tell, in its units: where
+// the last of them ends, and where the last whose bytes the file holds whole
+// ends (a file cut short ends inside its last packet, which does not decode).
+struct PacketEnds {
+    int64_t last = AV_NOPTS_VALUE, whole = AV_NOPTS_VALUE;  // none found
+    bool limited = false;                                  // reading stopped at the limit
+};
+
+// The packets after a seek to `at` (the stream's units); with `few`, only up
+// to the first timed one.
+PacketEnds packetEndsAfter(AVFormatContext* fmt, int stream, int64_t at, bool few) {
+    PacketEnds out;
+    if (av_seek_frame(fmt, stream, at, AVSEEK_FLAG_BACKWARD) < 0) return out;
+    PacketPtr packet(av_packet_alloc());
+    if (!packet) return out;
+    const int64_t fileSize = avio_size(fmt->pb);
+    int64_t firstPos = -1;
+    for (int count = 0; av_read_frame(fmt, packet.get()) >= 0; ++count) {
+        const int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool ours = packet->stream_index == stream && t != AV_NOPTS_VALUE;
+        const int64_t end = ours ? t + std::max<int64_t>(packet->duration, 0) : AV_NOPTS_VALUE;
+        const int64_t pos = packet->pos;
+        const bool held = pos >= 0 && pos + packet->size < fileSize;
+        av_packet_unref(packet.get());
+        if (firstPos < 0) firstPos = pos;
+        if (count >= kTailPackets || (firstPos >= 0 && pos - firstPos > kTailBytes)) {
+            out.limited = true;
+            return out;
+        }
+        if (!ours) continue;
+        if (out.last == AV_NOPTS_VALUE || end > out.last) out.last = end;
+        if (held && (out.whole == AV_NOPTS_VALUE || end > out.whole)) out.whole = end;
+        if (few) break;
+    }
+    return out;
+}
+
+// Where the one sound stream of a file with no sample index ends on its
+// clock (seconds), when that is before its stated end; infinity otherwise.
+double soundHeldEnd(AVFormatContext* fmt, int stream, double statedStart, double statedEnd) {
+    const double whole = std::numeric_limits<double>::infinity();
+    const AVStream* st = fmt->streams[stream];
+    const double unit = av_q2d(st->time_base);
+    if (!(unit > 0) || !(statedEnd > statedStart) || !std::isfinite(statedEnd)) return whole;
+    const auto ticks = [&](double t) { return static_cast<int64_t>(std::llround(t / unit)); };
+    // A short file's held end, plainly short of the stated one: a whole
+    // file's last packet may end a little before or after its stated end (an
+    // encoder's padding).
+    constexpr double kShort = 0.1;
+    const auto shortEnd = [&](double held) { return std::isfinite(held) && held < statedEnd - kShort ? std::max(held, statedStart) : whole; };
+
+    // Sound stored as plain samples (PCM in WAV, AIFF and the like) holds a
+    // fixed number of bytes per sample: its bytes from its first tell its
+    // length. A seek past them is not tried: some demuxers would read the
+    // whole file looking for the time sought.
+    const AVCodecParameters* par = st->codecpar;
+    if (av_get_bits_per_sample(par->codec_id) > 0 && par->block_align > 0 && par->sample_rate > 0) {
+        if (av_seek_frame(fmt, stream, ticks(statedStart), AVSEEK_FLAG_BACKWARD) < 0) return whole;
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || av_read_frame(fmt, packet.get()) < 0) return whole;
+        const int64_t first = packet->pos;
+        av_packet_unref(packet.get());
+        const int64_t fileSize = avio_size(fmt->pb);
+        if (first < 0 || fileSize < first) return whole;
+        const int64_t frames = (fileSize - first) / par->block_align;
+        return shortEnd(statedStart + static_cast<double>(frames) / par->sample_rate);
+    }
+
+    constexpr double kLook = 0.5;  // seconds before the stated end
+    const double from = std::max(statedStart, statedEnd - kLook);
+    PacketEnds ends = packetEndsAfter(fmt, stream, ticks(from), false);
+    if (ends.limited) return whole;
+    if (ends.last == AV_NOPTS_VALUE) {
+        // Narrowed to a quarter of a second between a time whose seek finds
+        // packets and one whose seek lands past the file's end.
+        double found = statedStart, lost = from;
+        while (lost - found > 0.25) {
+            const double middle = (found + lost) / 2;
+            const PacketEnds e = packetEndsAfter(fmt, stream, ticks(middle), true);
+            if (e.limited) return whole;
+            (e.last != AV_NOPTS_VALUE ? found : lost) = middle;
+        }
+        ends = packetEndsAfter(fmt, stream, ticks(found), false);
+        if (ends.limited || ends.last == AV_NOPTS_VALUE) return whole;
+    }
+    // Whether the file is short is told by all its packets; where its sound
+    // ends, by those it holds whole.
+    if (!std::isfinite(shortEnd(seconds(ends.last, st->time_base)))) return whole;
+    return shortEnd(seconds(ends.whole != AV_NOPTS_VALUE ? ends.whole : ends.last, st->time_base));
+}
+
 // Per stream, the time on its clock (seconds) up to which a file cut short
-// holds its samples; infinity where it holds them all, and for every stream
-// of a whole file.
+// holds its samples, or a file that states no length ends; infinity where it
+// holds all it states, and for every stream of a whole file.
 std::vector<double> heldEnds(AVFormatContext* fmt) {
     const double whole = std::numeric_limits<double>::infinity();
     std::vector<double> held(fmt->nb_streams, whole);
@@ -234,10 +344,35 @@ std::vector<double> heldEnds(AVFormatContext* fmt) {
         if (missing != INT64_MAX) held[i] = seconds(missing, st->time_base);
     }
 
-    // Matroska writes its cues last, so a cut file has none: its last packets
-    // tell where each stream ends. A stream with no packet there ended
-    // before the others' last ones.
-    if (isMatroska(fmt) && matroskaSegmentRunsPast(pb, fileSize)) {
+    // A file whose only picture or sound is one sound stream, in a container
+    // without a sample index.
+    if (!isQuickTime(fmt) && !isMatroska(fmt)) {
+        int sound = -1, streams = 0;
+        for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+            const AVStream* st = fmt->streams[i];
+            const AVMediaType type = st->codecpar->codec_type;
+            if (type == AVMEDIA_TYPE_AUDIO) {
+                sound = static_cast<int>(i);
+                ++streams;
+            } else if (type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                ++streams;
+            }
+        }
+        if (streams == 1 && sound >= 0) {
+            const TimeRange stated = rangeOf(fmt, fmt->streams[sound]);
+            held[static_cast<std::size_t>(sound)] = soundHeldEnd(fmt, sound, stated.start, stated.end());
+        }
+        return held;
+    }
+
+    // Matroska writes its cues and its length last, so a cut file has no
+    // cues, and one whose writer never came back to size its segment has no
+    // length either: its last packets tell where each stream ends. A stream
+    // with no packet there ended before the others' last ones. An unsized
+    // segment that states its length keeps it.
+    const bool statesLength = fmt->duration != AV_NOPTS_VALUE && fmt->duration > 0;
+    const MatroskaSegment segment = isMatroska(fmt) ? matroskaSegmentOf(pb, fileSize) : MatroskaSegment::unread;
+    if (segment == MatroskaSegment::runsPast || (segment == MatroskaSegment::unsized && !statesLength)) {
         const std::vector<int64_t> ends = matroskaTailEnds(fmt, fileSize);
         double latest = -whole;
         for (unsigned i = 0; i < fmt->nb_streams; ++i)
@@ -337,19 +472,24 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
         file->tracks_.push_back(std::move(t));
     }
     // Read last: it moves the demuxer about. A track runs no further than the
-    // file holds it, and the file no further than its longest track.
+    // file holds it, and the file no further than its longest track. A track
+    // whose length the file does not state runs to its last sample found.
     const std::vector<double> held = heldEnds(fmt);
     double latest = -std::numeric_limits<double>::infinity();
-    bool cut = false;
+    bool cut = false, found = false;
     for (auto& t : file->tracks_) {
         const double end = held[static_cast<std::size_t>(t.index)];
         if (t.type != MediaType::other && end < t.timeRange.end()) {
             t.timeRange.duration = std::max(0.0, end - t.timeRange.start);
             cut = true;
+        } else if (t.type != MediaType::other && !(t.timeRange.duration > 0) && std::isfinite(end) && end > t.timeRange.start) {
+            t.timeRange.duration = end - t.timeRange.start;
+            found = true;
         }
         if (t.type != MediaType::other) latest = std::max(latest, t.timeRange.end());
     }
     if (cut && std::isfinite(latest)) file->duration_ = std::max(0.0, std::min(file->duration_, latest - containerStartOf(fmt)));
+    if (found && !(file->duration_ > 0) && std::isfinite(latest)) file->duration_ = std::max(0.0, latest - containerStartOf(fmt));
     file->origin_ = originOf(file->tracks_);
     for (auto& t : file->tracks_) t.timeRange.start -= file->origin_;
     return file;

@@ -633,6 +633,121 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
     EXPECT_NEAR(onsets[1], 1.8, 0.012) << "with the Matroska file's frame 15";
 }
 
+// A phone's movie of variable frame rate (every seventh frame dropped, the
+// others' times a few milliseconds off the 30 fps grid) flashes white and beeps
+// together every 10 s for a minute; exported whole, each flash comes with its
+// beep, at the time the file has it, to the end: no drift of picture against
+// sound.
+TEST(ExportEndToEnd, AVariableFrameRateMovieStaysInSyncWithItsSoundForAMinute) {
+    const QString when = "lt(mod(t\\,10)\\,0.2)*gte(t\\,5)";
+    const QString phone = test::MediaFixtures::shared().make(
+        "variable-rate.mp4",
+        {"-f", "lavfi", "-i",
+         QString("color=black:size=64x36:rate=30:duration=60,drawbox=x=0:y=0:w=64:h=36:color=white:t=fill:enable='%1',"
+                 "settb=1/90000,select='not(eq(mod(n\\,7)\\,3))',setpts='PTS+0.004*sin(N)/TB'")
+             .arg(when),
+         "-f", "lavfi", "-i", QString("aevalsrc=exprs=if(%1\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=60").arg(when), "-fps_mode",
+         "vfr", "-enc_time_base", "-1", "-video_track_timescale", "90000", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
+    ASSERT_FALSE(phone.isEmpty());
+    test::OpenedMedia media;
+    Project& p = media.project;
+    p.width = 64;
+    p.height = 36;
+    p.fps = 30;
+    const MediaAsset asset = media.open(phone);
+    ASSERT_NEAR(asset.duration, 60, 0.1);
+    Clip picture{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 59.5,
+                 .sourceStart = 0};
+    Clip sound = picture;
+    sound.id = Uuid::random();
+    sound.trackID = p.audioTracks.get()[0].id;
+    sound.kind = ClipKind::audio;
+    sound.linkID = picture.linkID = Uuid::random();
+    p.clips = std::vector<Clip>{picture, sound};
+    test::TempDir dir;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, p, media.inputs(), ExportSettings{}, dir.str("phone.mp4"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+    const QString out = QString::fromStdString(dir.str("phone.mp4"));
+    const std::vector<int> greys = centreGreys(out, 64, 36);
+    ASSERT_GE(greys.size(), 1780u);
+    std::vector<double> flashes;
+    for (std::size_t k = 1; k < greys.size(); ++k)
+        if (greys[k] > 128 && greys[k - 1] <= 128) flashes.push_back(static_cast<double>(k) / 30);
+    const std::vector<float> mono = monoSound(out);
+    std::vector<double> beeps;
+    for (std::size_t i = 0; i < mono.size(); ++i)
+        if (std::fabs(mono[i]) > 0.1f && (beeps.empty() || static_cast<double>(i) / 48000 > beeps.back() + 1))
+            beeps.push_back(static_cast<double>(i) / 48000);
+    ASSERT_EQ(flashes.size(), 5u);
+    ASSERT_EQ(beeps.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        const double at = 10.0 * static_cast<double>(i + 1);
+        EXPECT_NEAR(beeps[i], at, 0.01) << "beep " << i;
+        // The flash's first frame was dropped or not: it shows on the frame
+        // that starts at its time, or the one after.
+        EXPECT_GE(flashes[i], at - 1.0 / 30 - 0.005) << "flash " << i;
+        EXPECT_LE(flashes[i], at + 2.0 / 30 + 0.005) << "flash " << i;
+    }
+}
+
+// The first picture of a movie as ffmpeg shows it (turned upright by its
+// display matrix), as RGB rows of `width` × `height`.
+QByteArray firstPictureRgb(const QString& path, int width, int height) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-frames:v", "1", "-vf", QString("scale=%1:%2").arg(width).arg(height), "-f",
+                       "rawvideo", "-pix_fmt", "rgb24", "-"});
+    p.waitForFinished(60000);
+    return p.readAllStandardOutput();
+}
+
+// Phone movies stored landscape with a display matrix that turns them a
+// quarter or half turn export upright, at their displayed size, as ffmpeg
+// itself turns them: a red and a blue corner mark where they are shown.
+TEST(ExportEndToEnd, PhoneMoviesTurnedByTheirDisplayMatrixExportUpright) {
+    auto& fixtures = test::MediaFixtures::shared();
+    const QString stored = fixtures.make(
+        "corners.mp4", {"-f", "lavfi", "-i",
+                        "color=black:size=320x180:rate=30:duration=1,drawbox=x=0:y=0:w=80:h=45:color=red:t=fill,"
+                        "drawbox=x=240:y=0:w=80:h=45:color=blue:t=fill",
+                        "-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(stored.isEmpty());
+    for (const int rotate : {90, 180, 270}) {
+        SCOPED_TRACE(rotate);
+        const QString turned =
+            fixtures.make(QString("corners-%1.mp4").arg(rotate), {"-i", stored, "-c", "copy", "-metadata:s:v:0", QString("rotate=%1").arg(rotate)});
+        ASSERT_FALSE(turned.isEmpty());
+        const int width = rotate == 180 ? 320 : 180, height = rotate == 180 ? 180 : 320;
+        test::OpenedMedia media;
+        Project& p = media.project;
+        p.width = width;
+        p.height = height;
+        p.fps = 30;
+        const MediaAsset asset = media.open(turned);
+        EXPECT_EQ(asset.width, width);
+        EXPECT_EQ(asset.height, height);
+        p.clips = std::vector<Clip>{Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
+                                         .start = 0, .duration = 1, .sourceStart = 0}};
+        test::TempDir dir;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), ExportSettings{}, dir.str("upright.mp4"));
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+        const QByteArray ours = firstPictureRgb(QString::fromStdString(dir.str("upright.mp4")), width, height);
+        const QByteArray theirs = firstPictureRgb(turned, width, height);
+        ASSERT_EQ(ours.size(), width * height * 3);
+        ASSERT_EQ(theirs.size(), width * height * 3);
+        // Each corner, a little inside it, shows what ffmpeg shows there.
+        for (const auto& [x, y] : {std::pair{8, 8}, std::pair{width - 9, 8}, std::pair{8, height - 9}, std::pair{width - 9, height - 9}}) {
+            const int at = 3 * (y * width + x);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(static_cast<unsigned char>(ours[at + c]), static_cast<unsigned char>(theirs[at + c]), 40)
+                    << "corner " << x << "," << y << " channel " << c;
+        }
+    }
+}
+
 TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
     TwoTrackEdit edit(0.5);
     test::TempDir dir;
