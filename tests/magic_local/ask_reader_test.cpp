@@ -201,6 +201,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make the last 2 clips black and white", "look Mono on street-traffic.mp4 photo.png"},
         {"make the opening shot warmer", "warmth +20 on talk.mp4"},
         {"make the city the opening shot", "order start on city.mp4 talk.mp4"},
+        // The shot moved told by its place: those words say what moves, never where to.
+        {"put the last shot first", "order start on photo.png"},
+        {"put the first shot last", "order end on talk.mp4"},
+        {"move the opening clip to the end", "order end on talk.mp4"},
+        {"move the last clip to the start", "order start on photo.png"},
         // Names listed before what is asked of them all.
         {"make the beach and the city twice as fast", "speed =2 on beach.mp4 city.mp4"},
         {"double the speed of the city", "speed =2 on city.mp4"},
@@ -516,6 +521,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"slow everything down a little", "speed =0.75 a bit"},
         // A title's words end where the next ask's verb begins.
         {"add a title saying Summer 2026 and make it square", "title Summer 2026 at the start; frame square"},
+        // Any verb an ask opens on ends them after a joining word; a capital keeps it theirs.
+        {"add a title saying Trip then tighten the pauses", "title Trip at the start; pauses"},
+        {"add a title saying welcome and caption what they say", "title welcome at the start; captions"},
+        {"put a heading that says Hello then brighten the city", "title Hello at the start; exposure +0.5 on city.mp4"},
+        {"add a title saying Open and Close", "title Open and Close at the start"},
         // Shots named by where they stand: the middle one, the intro and the outro.
         {"remove the middle clip", "remove on city.mp4"},
         {"make the outro 2 seconds", "length =2 on photo.png"},

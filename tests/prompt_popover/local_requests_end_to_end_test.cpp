@@ -288,6 +288,19 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_EQ(first->assetID, city) << note;
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
          }},
+        // The shot moved told by its place: the photo, last, goes first; nothing is added.
+        {"put the last shot first",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             EXPECT_EQ(shots.front().assetID, asset(model, "photo.png").id) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+             for (const Clip& c : after.clips)
+                 if (c.linkID)
+                     for (const Clip& k : after.clips)
+                         if (k.linkID == c.linkID) { EXPECT_NEAR(k.start, c.start, 1e-9) << "sound with its picture"; }
+         }},
         {"make @talk louder",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
              const Uuid talk = asset(model, "talk.mp4").id;

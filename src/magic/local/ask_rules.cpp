@@ -3971,7 +3971,7 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             kind = "next";
     }
     if (!kind) {
-        if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
+        static const std::initializer_list<std::string_view> toStart{"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
                             "open on", "open with", "start with", "start on", "begin with", "first shot", "go first",
                             "come first", "opening shot", "open the video with", "first clip", "opening clip",
                             "first scene", "opening scene", "begin on", "start off with", "start off on",
@@ -3979,17 +3979,37 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                             "start the video on", "start the edit with", "start the edit on", "start the film with",
                             "start it with", "start it on", "begin the video with", "begin the video on",
                             "begin it with", "open it with", "open it on", "open the edit with", "open the video on",
-                            "open the film with"})))
-            kind = "start";
-        else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
+                            "open the film with"};
+        static const std::initializer_list<std::string_view> toEnd{"to the end", "at the end", "end on", "end with", "close on", "close with",
                                  "last shot", "go last", "come last", "closing shot", "finish with", "finish on",
                                  "last clip", "final shot", "final clip", "closing clip", "last scene", "final scene",
                                  "closing scene", "end the video with", "end the video on", "end the edit with",
                                  "end the edit on", "end the film with", "end it with", "end it on",
                                  "finish the video with", "finish the video on", "finish it with", "finish it on",
                                  "finish off with", "finish off on", "close the video with", "close the video on",
-                                 "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"})))
+                                 "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"};
+        if ((hit = find(c, toStart)))
+            kind = "start";
+        else if ((hit = find(c, toEnd)))
             kind = "end";
+        // "Put the last shot first", "move the opening clip to the end": words that name the one
+        // shot moved by its place, said after the verb, are what moves, not where it goes.
+        if (kind && hit && hit->end - hit->begin == 2 && hit->begin > 0 && o.named.size() == 1 &&
+            oneOf(c.w[hit->begin - 1], {"the", "this", "that", "my", "our"}) &&
+            oneOf(c.w[hit->begin + 1], {"shot", "clip", "scene"})) {
+            const std::vector<Clip> shots = orderedClips(p);
+            const bool front = oneOf(c.w[hit->begin], {"first", "opening"});
+            const std::size_t verbAt =
+                static_cast<std::size_t>(std::find(c.w.begin(), c.w.end(), verb) - c.w.begin());
+            if (!shots.empty() && (front ? shots.front() : shots.back()).id == o.named.front() &&
+                verbAt < hit->begin && hit->begin <= verbAt + 2) {
+                const std::size_t after = hit->end;
+                const bool wasStart = *kind == "start";
+                kind.reset();
+                hit = find(c, wasStart ? toEnd : toStart, after);
+                if (hit) kind = wasStart ? "end" : "start";
+            }
+        }
     }
     // "The banner should be the last thing people see", "I want the teen to be the first thing
     // you see", "the first image anyone sees": what is seen first or last is the shot at that end.
@@ -5301,6 +5321,19 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (musicSpan(c, r, o, false, &cannot) || !cannot.empty()) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
+    // "Put the last shot first", "stick the second clip at the end", "place the first one after
+    // the city": the thing a verb of placing takes is a shot of the edit told by its place, so
+    // it moves; no shot is added unless a copy is said.
+    if (!named && oneOf(verb, {"put", "place", "stick", "set", "move", "shift"}) &&
+        !has(c, {"another", "copy", "copies", "again", "more", "extra", "new", "duplicate*", "second time", "twice"},
+             true)) {
+        const auto at = std::find(c.w.begin(), c.w.end(), verb);
+        const std::size_t k = static_cast<std::size_t>(at - c.w.begin()) + 1;
+        if (k + 2 < c.w.size() && oneOf(c.w[k], {"the", "that", "this", "my", "our"}) &&
+            (ordinal(c.w[k + 1]) || oneOf(c.w[k + 1], {"last", "final"})) &&
+            (c.w[k + 2].starts_with("clip") || c.w[k + 2].starts_with("shot") || oneOf(c.w[k + 2], {"one", "video", "photo"})))
+            return false;
+    }
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
                               "first", "after", "before", "between", "playhead", "selected", "here", "in", "at"},
                           true) ||
