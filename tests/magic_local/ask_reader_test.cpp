@@ -813,6 +813,30 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
+// A longer song asked for is the longest library song that outlasts the one under the edit,
+// swapped in for it; with none longer, that is named back, and no length of the edit is asked.
+TEST(AskReader, ALongerSongIsTheLongestSongThatOutlastsTheOneLaid) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset tune = e.media("tune.wav", MediaKind::audio, 12);
+    e.media("waltz.wav", MediaKind::audio, 30);
+    e.media("march.wav", MediaKind::audio, 48);
+    e.shot(beach, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(beach, 8, 8, std::nullopt, 0, e.a1);
+    const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 0, .duration = 12});
+    const auto described = [&](const Project& p, const char* request) {
+        return AskReader::describe(AskReader::read(request, {p, {}}), p);
+    };
+    for (const char* request : {"the song is too short, pick a longer song", "pick a longer song",
+                                "swap the music for a longer track", "can you use a longer song instead"})
+        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music") << request;
+    Project longest = e.p;
+    longest.clips.mutateWhere([&](const Clip& c) { return c.id == laid.id; },
+                              [&](Clip& c) { c.assetID = longest.assets.back().id; });
+    EXPECT_EQ(described(longest, "pick a longer song"),
+              " | unread: find a song in the library longer than the one playing");
+}
+
 // With no song under the edit, a song laid on a shot plays under it, and one started at a shot
 // or a time plays from there to the end; past the last shot there is nothing to play under, so
 // it is named back. With a song under the edit, where it starts is a move, named back.

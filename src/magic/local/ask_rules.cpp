@@ -6936,6 +6936,42 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Another song.
     auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                              "instead", "else", "alternative"});
+    // "Pick a longer song", "use a longer one", "swap it for a longer track": the songs under the
+    // edit swapped for the longest library song that lasts longer than the longest of them; with
+    // none longer in the library, that is named back.
+    std::optional<Hit> longerSong;
+    for (std::size_t i = 1; i + 1 < c.w.size() && !longerSong && !coming; ++i)
+        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
+            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
+            longerSong = Hit{i, i + 1};
+    if (longerSong) {
+        const Project& p = r.context.project;
+        double playing = 0;
+        std::set<Uuid> under;
+        for (const Clip& k : MusicBed::songs(p))
+            if (const auto a = k.assetID ? p.asset(*k.assetID) : std::nullopt) {
+                playing = std::max(playing, a->duration);
+                under.insert(a->id);
+            }
+        if (!under.empty()) {
+            const MediaAsset* longest = nullptr;
+            for (const MediaAsset& a : p.assets)
+                if (a.kind == MediaKind::audio && !under.contains(a.id) && a.duration > playing + 0.5 &&
+                    (!longest || a.duration > longest->duration))
+                    longest = &a;
+            c.use(longerSong->begin, longerSong->end);
+            if (!longest) {
+                useWord(c, {"pick", "choose", "use", "find", "get", "try", "put", "a", "an", "another", "some",
+                            "song", "songs", "one", "track", "tune", "piece", "music", "soundtrack", "on", "in",
+                            "instead", "please"});
+                r.out.unread.push_back("find a song in the library longer than the one playing");
+                return true;
+            }
+            coming = longest->id;
+            songLaid = true;
+            swapWord = longerSong;
+        }
+    }
     // "Put the march where the flamenco was", "lay the march in place of the flamenco": the song
     // laid said as the place of the other, which is swapped for it.
     if (!swapWord && coming)
