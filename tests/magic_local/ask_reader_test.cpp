@@ -56,6 +56,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make @city warmer and the music lower", "warmth +20 on city.mp4; music level -6 on the music"},
         {"make @city black and white", "look Mono on city.mp4"},
         {"make everything black and white except @city", "look Mono except city.mp4"},
+        // A look by a name none of the looks here answers is named back as asked.
+        {"make it sepia", " | unread: make it sepia"},
+        {"give it a vhs look", " | unread: give it a vhs look"},
+        {"make @city look like a cartoon", " | unread: make @city look like a cartoon"},
         {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},

@@ -182,6 +182,8 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_TRUE(cityZoomed) << note;
          }},
         {"add lens flares", unchangedWithNote({"lens flare"})},
+        {"give it a vhs look", unchangedWithNote({"local can't give it a vhs look"})},
+        {"make it sepia", unchangedWithNote({"local can't make it sepia"})},
         // Asks Local has no edit for are named back in the request's words.
         {"mute it", unchangedWithNote({"local can't mute it"})},
         {"make it longer", unchangedWithNote({"local can't make it longer without knowing how long"})},
