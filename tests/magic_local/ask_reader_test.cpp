@@ -122,6 +122,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Everything else a request reads.
         {"make the sound levels even", "levels"},
         {"can you put subtitles on it", "captions"},
+        // A sound file named beside captions is what they show, no song laid.
+        {"caption @short-groove-100bpm", "captions"},
+        {"add subtitles to the summer song", "captions"},
         {"remove the captions", "captions off"},
         {"make it more upbeat", "pace fast"},
         {"make it widescreen like a movie", "look Teal and orange; frame horizontal"},

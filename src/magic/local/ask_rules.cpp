@@ -5710,6 +5710,12 @@ bool songEndsTooEarly(const Clause& c) {
 }
 
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "Caption the speech", "add subtitles to the voiceover": a sound file named beside captions
+    // is what they show, never a song to lay under the edit.
+    if (find(c, {"caption*", "subtitle*", "transcri*"}, 0, true) &&
+        !has(c, {"music", "song", "songs", "soundtrack*", "tune", "tunes", "backing track", "under", "underneath",
+                 "behind", "beneath"}, true))
+        return false;
     // The song's own opening cut read the whole clause: its "at the start" is the song's.
     if (!r.out.asks.empty() && r.out.asks.back().music && r.out.asks.back().music->op == MusicAsk::Op::head &&
         std::all_of(c.used.begin(), c.used.end(), [](bool u) { return u; }))
