@@ -205,6 +205,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"chop two seconds off the end", "remove on the range"},
         // Several shots by their place, and one asked of by its place.
         {"remove the first two shots", "remove on talk.mp4 beach.mp4"},
+        {"swap the first two", "order swap on talk.mp4 beach.mp4"},
+        {"switch the last two around", "order swap on street-traffic.mp4 photo.png"},
+        {"trim the first two", " | unread: trim the first two"},
         {"make the last 2 clips black and white", "look Mono on street-traffic.mp4 photo.png"},
         {"make the opening shot warmer", "warmth +20 on talk.mp4"},
         {"make the city the opening shot", "order start on city.mp4 talk.mp4"},

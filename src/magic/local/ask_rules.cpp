@@ -652,18 +652,25 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             said.push_back(c.words(i, j + 2));
         }
         // "The first two shots", "the last 3 clips": that many from that end.
-        for (std::size_t i = 0; i + 2 < c.w.size() && !shots.empty(); ++i) {
+        for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
             if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
             const auto n = numberAt(c.w, i + 1);
-            if (!n || n->end >= c.w.size() || n->value < 1 || std::floor(n->value) != n->value) continue;
-            if (!oneOf(c.w[n->end], {"clips", "shots", "scenes", "videos", "photos"})) continue;
+            if (!n || n->value < 1 || std::floor(n->value) != n->value) continue;
+            // "Swap the first two", "switch the last two around": with a verb that orders shots,
+            // the number alone counts shots.
+            const bool ordering =
+                n->end >= c.w.size() || oneOf(c.w[n->end], {"around", "round", "over", "please", "ones"});
+            if ((n->end >= c.w.size() || !oneOf(c.w[n->end], {"clips", "shots", "scenes", "videos", "photos"})) &&
+                !(ordering && i > 0 && c.w[i - 1] == "the" &&
+                  oneOf(verbOf(c), {"swap", "switch", "exchange"})))
+                continue;
             const std::size_t many = std::min(shots.size(), std::size_t(n->value));
             for (std::size_t j = 0; j < many; ++j) {
                 const Clip& k = c.w[i] == "first" || c.w[i] == "opening" ? shots[j] : shots[shots.size() - many + j];
                 addUnique(o.clips, k.id);
                 o.named.push_back(k.id);
             }
-            said.push_back(c.words(i, n->end + 1));
+            said.push_back(c.words(i, std::min(n->end + 1, c.w.size())));
         }
     }
     const QString text = QString::fromStdString(r.typed(c));
