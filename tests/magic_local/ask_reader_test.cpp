@@ -56,6 +56,10 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make @city warmer and the music lower", "warmth +20 on city.mp4; music level -6 on the music"},
         {"make @city black and white", "look Mono on city.mp4"},
         {"make everything black and white except @city", "look Mono except city.mp4"},
+        // A look by a name none of the looks here answers is named back as asked.
+        {"make it sepia", " | unread: make it sepia"},
+        {"give it a vhs look", " | unread: give it a vhs look"},
+        {"make @city look like a cartoon", " | unread: make @city look like a cartoon"},
         {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},
@@ -118,6 +122,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // Everything else a request reads.
         {"make the sound levels even", "levels"},
         {"can you put subtitles on it", "captions"},
+        // A sound file named beside captions is what they show, no song laid.
+        {"caption @short-groove-100bpm", "captions"},
+        {"add subtitles to the summer song", "captions"},
         {"remove the captions", "captions off"},
         {"make it more upbeat", "pace fast"},
         {"make it widescreen like a movie", "look Teal and orange; frame horizontal"},
@@ -198,9 +205,17 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"chop two seconds off the end", "remove on the range"},
         // Several shots by their place, and one asked of by its place.
         {"remove the first two shots", "remove on talk.mp4 beach.mp4"},
+        {"swap the first two", "order swap on talk.mp4 beach.mp4"},
+        {"switch the last two around", "order swap on street-traffic.mp4 photo.png"},
+        {"trim the first two", " | unread: trim the first two"},
         {"make the last 2 clips black and white", "look Mono on street-traffic.mp4 photo.png"},
         {"make the opening shot warmer", "warmth +20 on talk.mp4"},
         {"make the city the opening shot", "order start on city.mp4 talk.mp4"},
+        // The shot moved told by its place: those words say what moves, never where to.
+        {"put the last shot first", "order start on photo.png"},
+        {"put the first shot last", "order end on talk.mp4"},
+        {"move the opening clip to the end", "order end on talk.mp4"},
+        {"move the last clip to the start", "order start on photo.png"},
         // Names listed before what is asked of them all.
         {"make the beach and the city twice as fast", "speed =2 on beach.mp4 city.mp4"},
         {"double the speed of the city", "speed =2 on city.mp4"},
@@ -516,6 +531,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"slow everything down a little", "speed =0.75 a bit"},
         // A title's words end where the next ask's verb begins.
         {"add a title saying Summer 2026 and make it square", "title Summer 2026 at the start; frame square"},
+        // Any verb an ask opens on ends them after a joining word; a capital keeps it theirs.
+        {"add a title saying Trip then tighten the pauses", "title Trip at the start; pauses"},
+        {"add a title saying welcome and caption what they say", "title welcome at the start; captions"},
+        {"put a heading that says Hello then brighten the city", "title Hello at the start; exposure +0.5 on city.mp4"},
+        {"add a title saying Open and Close", "title Open and Close at the start"},
         // Shots named by where they stand: the middle one, the intro and the outro.
         {"remove the middle clip", "remove on city.mp4"},
         {"make the outro 2 seconds", "length =2 on photo.png"},
@@ -801,6 +821,30 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"i want something upbeat for the music", "music swap short-groove-100bpm.wav on the music"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A longer song asked for is the longest library song that outlasts the one under the edit,
+// swapped in for it; with none longer, that is named back, and no length of the edit is asked.
+TEST(AskReader, ALongerSongIsTheLongestSongThatOutlastsTheOneLaid) {
+    Edit e;
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    const MediaAsset tune = e.media("tune.wav", MediaKind::audio, 12);
+    e.media("waltz.wav", MediaKind::audio, 30);
+    e.media("march.wav", MediaKind::audio, 48);
+    e.shot(beach, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(beach, 8, 8, std::nullopt, 0, e.a1);
+    const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = tune.id, .start = 0, .duration = 12});
+    const auto described = [&](const Project& p, const char* request) {
+        return AskReader::describe(AskReader::read(request, {p, {}}), p);
+    };
+    for (const char* request : {"the song is too short, pick a longer song", "pick a longer song",
+                                "swap the music for a longer track", "can you use a longer song instead"})
+        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music") << request;
+    Project longest = e.p;
+    longest.clips.mutateWhere([&](const Clip& c) { return c.id == laid.id; },
+                              [&](Clip& c) { c.assetID = longest.assets.back().id; });
+    EXPECT_EQ(described(longest, "pick a longer song"),
+              " | unread: find a song in the library longer than the one playing");
 }
 
 // With no song under the edit, a song laid on a shot plays under it, and one started at a shot

@@ -90,6 +90,33 @@ TEST(LocalRampTest, MomentCentresOnThePlayhead) {
               "The main video track is locked, so nothing was changed.");
 }
 
+// A ramp makes its shot longer or shorter; every later shot keeps its own
+// sound in step with its picture, also past a photo that has no sound, so
+// that the sound track has a gap where the picture track has none.
+TEST(LocalRampTest, LaterShotsKeepTheirSoundInStep) {
+    for (const char* request : {"slow-mo moment on the first clip", "ramp a moment to speed up on the first clip"}) {
+        SCOPED_TRACE(request);
+        Edit e;
+        const auto a = e.media("a.mov", MediaKind::video, 60, true);
+        const auto still = e.media("still.png", MediaKind::image, 0);
+        const auto b = e.media("b.mov", MediaKind::video, 60, true);
+        e.shot(a, 0, 4, std::nullopt, 0, e.a1);
+        e.shot(still, 4, 3);
+        const Clip later = e.shot(b, 7, 5, std::nullopt, 0, e.a1);
+        const Project p = applied(handled(request, e.p));
+        const std::optional<Clip> picture = p.clip(later.id);
+        ASSERT_TRUE(picture);
+        int sounds = 0;
+        for (const Clip& c : p.clips)
+            if (c.linkID == later.linkID && c.kind == ClipKind::audio) {
+                ++sounds;
+                EXPECT_NEAR(c.start, picture->start, 1e-9) << "the last shot's sound starts with its picture";
+            }
+        EXPECT_EQ(sounds, 1);
+        EXPECT_GT(std::abs(picture->start - 7), 0.1) << "the ramp moved the later shots";
+    }
+}
+
 Transcript words(std::initializer_list<std::pair<double, double>> spans) {
     Transcript t;
     for (const auto& [a, b] : spans) {

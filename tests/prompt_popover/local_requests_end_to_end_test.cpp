@@ -182,6 +182,8 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
              EXPECT_TRUE(cityZoomed) << note;
          }},
         {"add lens flares", unchangedWithNote({"lens flare"})},
+        {"give it a vhs look", unchangedWithNote({"local can't give it a vhs look"})},
+        {"make it sepia", unchangedWithNote({"local can't make it sepia"})},
         // Asks Local has no edit for are named back in the request's words.
         {"mute it", unchangedWithNote({"local can't mute it"})},
         {"make it longer", unchangedWithNote({"local can't make it longer without knowing how long"})},
@@ -287,6 +289,19 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
                                                  [](const Clip& a, const Clip& b) { return a.start < b.start; });
              EXPECT_EQ(first->assetID, city) << note;
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+         }},
+        // The shot moved told by its place: the photo, last, goes first; nothing is added.
+        {"put the last shot first",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             auto shots = pictures(after);
+             ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+             std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+             EXPECT_EQ(shots.front().assetID, asset(model, "photo.png").id) << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+             for (const Clip& c : after.clips)
+                 if (c.linkID)
+                     for (const Clip& k : after.clips)
+                         if (k.linkID == c.linkID) { EXPECT_NEAR(k.start, c.start, 1e-9) << "sound with its picture"; }
          }},
         {"make @talk louder",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {

@@ -428,6 +428,18 @@ void findTitleWordsIn(const QString& typed, std::vector<Span>& spans, Reading& r
                 rest = rest.left(end.capturedStart());
                 break;
             }
+        // "Saying Trip then caption the speech", "saying welcome and tighten the pauses": a
+        // joining word before any verb an ask opens on begins the next ask. A capital keeps the
+        // word the title's own ("Open and Close").
+        static const QRegularExpression joinedVerb(
+            QStringLiteral("\\s+(?:and|then|but|also|plus)\\s+(?:(?:and|then|also)\\s+)?(\\p{Ll}[\\w']*)"),
+            QRegularExpression::UseUnicodePropertiesOption);
+        for (auto j = joinedVerb.globalMatch(rest); j.hasNext();)
+            if (const auto w = j.next(); verbWord(w.captured(1).toStdString()) ||
+                                         QStringList{"caption", "subtitle"}.contains(w.captured(1))) {
+                rest = rest.left(w.capturedStart());
+                break;
+            }
         qsizetype length = rest.size();
         while (length > 0 && rest[length - 1].isSpace()) --length;
         rest = rest.left(length);

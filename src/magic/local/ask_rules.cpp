@@ -652,18 +652,25 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             said.push_back(c.words(i, j + 2));
         }
         // "The first two shots", "the last 3 clips": that many from that end.
-        for (std::size_t i = 0; i + 2 < c.w.size() && !shots.empty(); ++i) {
+        for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
             if (!oneOf(c.w[i], {"first", "last", "final", "opening"})) continue;
             const auto n = numberAt(c.w, i + 1);
-            if (!n || n->end >= c.w.size() || n->value < 1 || std::floor(n->value) != n->value) continue;
-            if (!oneOf(c.w[n->end], {"clips", "shots", "scenes", "videos", "photos"})) continue;
+            if (!n || n->value < 1 || std::floor(n->value) != n->value) continue;
+            // "Swap the first two", "switch the last two around": with a verb that orders shots,
+            // the number alone counts shots.
+            const bool ordering =
+                n->end >= c.w.size() || oneOf(c.w[n->end], {"around", "round", "over", "please", "ones"});
+            if ((n->end >= c.w.size() || !oneOf(c.w[n->end], {"clips", "shots", "scenes", "videos", "photos"})) &&
+                !(ordering && i > 0 && c.w[i - 1] == "the" &&
+                  oneOf(verbOf(c), {"swap", "switch", "exchange"})))
+                continue;
             const std::size_t many = std::min(shots.size(), std::size_t(n->value));
             for (std::size_t j = 0; j < many; ++j) {
                 const Clip& k = c.w[i] == "first" || c.w[i] == "opening" ? shots[j] : shots[shots.size() - many + j];
                 addUnique(o.clips, k.id);
                 o.named.push_back(k.id);
             }
-            said.push_back(c.words(i, n->end + 1));
+            said.push_back(c.words(i, std::min(n->end + 1, c.w.size())));
         }
     }
     const QString text = QString::fromStdString(r.typed(c));
@@ -3971,7 +3978,7 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             kind = "next";
     }
     if (!kind) {
-        if ((hit = find(c, {"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
+        static const std::initializer_list<std::string_view> toStart{"to the start", "to the beginning", "to the front", "at the start", "at the beginning",
                             "open on", "open with", "start with", "start on", "begin with", "first shot", "go first",
                             "come first", "opening shot", "open the video with", "first clip", "opening clip",
                             "first scene", "opening scene", "begin on", "start off with", "start off on",
@@ -3979,17 +3986,37 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                             "start the video on", "start the edit with", "start the edit on", "start the film with",
                             "start it with", "start it on", "begin the video with", "begin the video on",
                             "begin it with", "open it with", "open it on", "open the edit with", "open the video on",
-                            "open the film with"})))
-            kind = "start";
-        else if ((hit = find(c, {"to the end", "at the end", "end on", "end with", "close on", "close with",
+                            "open the film with"};
+        static const std::initializer_list<std::string_view> toEnd{"to the end", "at the end", "end on", "end with", "close on", "close with",
                                  "last shot", "go last", "come last", "closing shot", "finish with", "finish on",
                                  "last clip", "final shot", "final clip", "closing clip", "last scene", "final scene",
                                  "closing scene", "end the video with", "end the video on", "end the edit with",
                                  "end the edit on", "end the film with", "end it with", "end it on",
                                  "finish the video with", "finish the video on", "finish it with", "finish it on",
                                  "finish off with", "finish off on", "close the video with", "close the video on",
-                                 "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"})))
+                                 "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"};
+        if ((hit = find(c, toStart)))
+            kind = "start";
+        else if ((hit = find(c, toEnd)))
             kind = "end";
+        // "Put the last shot first", "move the opening clip to the end": words that name the one
+        // shot moved by its place, said after the verb, are what moves, not where it goes.
+        if (kind && hit && hit->end - hit->begin == 2 && hit->begin > 0 && o.named.size() == 1 &&
+            oneOf(c.w[hit->begin - 1], {"the", "this", "that", "my", "our"}) &&
+            oneOf(c.w[hit->begin + 1], {"shot", "clip", "scene"})) {
+            const std::vector<Clip> shots = orderedClips(p);
+            const bool front = oneOf(c.w[hit->begin], {"first", "opening"});
+            const std::size_t verbAt =
+                static_cast<std::size_t>(std::find(c.w.begin(), c.w.end(), verb) - c.w.begin());
+            if (!shots.empty() && (front ? shots.front() : shots.back()).id == o.named.front() &&
+                verbAt < hit->begin && hit->begin <= verbAt + 2) {
+                const std::size_t after = hit->end;
+                const bool wasStart = *kind == "start";
+                kind.reset();
+                hit = find(c, wasStart ? toEnd : toStart, after);
+                if (hit) kind = wasStart ? "end" : "start";
+            }
+        }
     }
     // "The banner should be the last thing people see", "I want the teen to be the first thing
     // you see", "the first image anyone sees": what is seen first or last is the shot at that end.
@@ -5301,6 +5328,19 @@ bool adds(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (musicSpan(c, r, o, false, &cannot) || !cannot.empty()) return false;
     const bool noun = has(c, kClipNouns, true);
     const bool named = !o.pictures.empty();
+    // "Put the last shot first", "stick the second clip at the end", "place the first one after
+    // the city": the thing a verb of placing takes is a shot of the edit told by its place, so
+    // it moves; no shot is added unless a copy is said.
+    if (!named && oneOf(verb, {"put", "place", "stick", "set", "move", "shift"}) &&
+        !has(c, {"another", "copy", "copies", "again", "more", "extra", "new", "duplicate*", "second time", "twice"},
+             true)) {
+        const auto at = std::find(c.w.begin(), c.w.end(), verb);
+        const std::size_t k = static_cast<std::size_t>(at - c.w.begin()) + 1;
+        if (k + 2 < c.w.size() && oneOf(c.w[k], {"the", "that", "this", "my", "our"}) &&
+            (ordinal(c.w[k + 1]) || oneOf(c.w[k + 1], {"last", "final"})) &&
+            (c.w[k + 2].starts_with("clip") || c.w[k + 2].starts_with("shot") || oneOf(c.w[k + 2], {"one", "video", "photo"})))
+            return false;
+    }
     const bool more = has(c, {"more", "another", "extra", "end", "start", "beginning", "begin", "front", "last",
                               "first", "after", "before", "between", "playhead", "selected", "here", "in", "at"},
                           true) ||
@@ -5677,6 +5717,12 @@ bool songEndsTooEarly(const Clause& c) {
 }
 
 bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
+    // "Caption the speech", "add subtitles to the voiceover": a sound file named beside captions
+    // is what they show, never a song to lay under the edit.
+    if (find(c, {"caption*", "subtitle*", "transcri*"}, 0, true) &&
+        !has(c, {"music", "song", "songs", "soundtrack*", "tune", "tunes", "backing track", "under", "underneath",
+                 "behind", "beneath"}, true))
+        return false;
     // The song's own opening cut read the whole clause: its "at the start" is the song's.
     if (!r.out.asks.empty() && r.out.asks.back().music && r.out.asks.back().music->op == MusicAsk::Op::head &&
         std::all_of(c.used.begin(), c.used.end(), [](bool u) { return u; }))
@@ -6903,6 +6949,42 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Another song.
     auto swapWord = find(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new",
                              "instead", "else", "alternative"});
+    // "Pick a longer song", "use a longer one", "swap it for a longer track": the songs under the
+    // edit swapped for the longest library song that lasts longer than the longest of them; with
+    // none longer in the library, that is named back.
+    std::optional<Hit> longerSong;
+    for (std::size_t i = 1; i + 1 < c.w.size() && !longerSong && !coming; ++i)
+        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
+            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
+            longerSong = Hit{i, i + 1};
+    if (longerSong) {
+        const Project& p = r.context.project;
+        double playing = 0;
+        std::set<Uuid> under;
+        for (const Clip& k : MusicBed::songs(p))
+            if (const auto a = k.assetID ? p.asset(*k.assetID) : std::nullopt) {
+                playing = std::max(playing, a->duration);
+                under.insert(a->id);
+            }
+        if (!under.empty()) {
+            const MediaAsset* longest = nullptr;
+            for (const MediaAsset& a : p.assets)
+                if (a.kind == MediaKind::audio && !under.contains(a.id) && a.duration > playing + 0.5 &&
+                    (!longest || a.duration > longest->duration))
+                    longest = &a;
+            c.use(longerSong->begin, longerSong->end);
+            if (!longest) {
+                useWord(c, {"pick", "choose", "use", "find", "get", "try", "put", "a", "an", "another", "some",
+                            "song", "songs", "one", "track", "tune", "piece", "music", "soundtrack", "on", "in",
+                            "instead", "please"});
+                r.out.unread.push_back("find a song in the library longer than the one playing");
+                return true;
+            }
+            coming = longest->id;
+            songLaid = true;
+            swapWord = longerSong;
+        }
+    }
     // "Put the march where the flamenco was", "lay the march in place of the flamenco": the song
     // laid said as the place of the other, which is swapped for it.
     if (!swapWord && coming)

@@ -12,6 +12,13 @@ using Outcome = LocalPointed::Outcome;
 
 namespace {
 
+// Ramps retime with sticky edges: everything after the ramped clip moves by
+// the same amount on every track, so the later shots keep their own sound in
+// step with their pictures even where one track has a gap the other hasn't
+// (a photo with no sound). Making room only as far as each track's next gap
+// moved a later shot's sound on one track and its picture on the other.
+constexpr bool kRampSticky = true;
+
 bool rampable(const Clip& c, const Project& p) { return c.kind == ClipKind::video && !c.isFreeze() && !p.isLocked(c.trackID); }
 
 std::vector<Clip> byStart(std::vector<Clip> clips) {
@@ -58,7 +65,7 @@ Outcome LocalRamp::plan(const Ask& ask, const MagicPointers& pointers, const Pro
             edits.push_back(MagicEdit::change(id, "Speed ramp", [id, ids, points, r](Project& p) {
                 const auto now = p.clip(id);
                 if (!now) return;
-                p.setRamp(ids, now->speed, points, r, r, false);
+                p.setRamp(ids, now->speed, points, r, r, kRampSticky);
             }));
         }
         if (edits.empty()) return Outcome::saying("There are no cuts between shots to ramp into.");
@@ -95,7 +102,7 @@ Outcome LocalRamp::plan(const Ask& ask, const MagicPointers& pointers, const Pro
         const std::set<Uuid> ids = project.unlocked(project.linked({c.id}));
         const double old = c.speed;
         edits.push_back(MagicEdit::change(c.id, v < 1 ? "Slow-mo ramp" : "Speed ramp",
-                                          [ids, v, points, old](Project& p) { p.setRamp(ids, v, points, old, old, false); }));
+                                          [ids, v, points, old](Project& p) { p.setRamp(ids, v, points, old, old, kRampSticky); }));
     }
     const std::string what = clips.size() == 1 ? "the shot" : std::to_string(clips.size()) + " shots";
     return planned(project, edits,

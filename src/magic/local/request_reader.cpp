@@ -47,6 +47,7 @@ enum class Kind {
     remove,   // with named files: take them out
     music,    // a word for music, read with the verb before it
     longer,   // asks for a longer edit, which needs a length to aim for
+    lookName, // a look none here answers; asked alone, it is something Local can't do
 };
 
 struct Phrase {
@@ -317,6 +318,12 @@ public:
                 "less music", "less of the music", "less song", "less songs", "fewer songs", "less audio",
                 "less sound", "volume", "loud*", "quieter",
                 "turn the music down", "turn down the music", "lower the music", "music down", "music lower"});
+        // Looks asked by a name that none of the looks here answers: named back in their words
+        // when nothing else of the clause reads ("make it sepia"); beside a look that reads
+        // ("like an 80s vhs tape") they only say more of it.
+        phrases(Kind::lookName, {"sepia", "vhs", "cartoon*", "comic book", "anime", "neon", "duotone", "infrared",
+                "cyberpunk", "technicolo*", "lomo", "cross process*", "pixel art", "pixelat*", "sketch*",
+                "watercolo*", "oil paint*", "thermal", "x ray", "negative", "inverted colo*", "invert the colo*"});
 
         phrases(Kind::only, {"only", "just", "exclusively", "solely", "nothing but", "nothing else", "alone",
                              "use", "using", "with", "keep", "from"});
@@ -941,7 +948,7 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
 
         const std::vector<bool> unwanted = unwantedWords(w, matches);
         bool read = false, general = false, handled = false, asks = false, only = false, remove = false,
-             longer = false;
+             longer = false, lookNamed = false;
         // Words an asking phrase holds itself ("less music") say no to nothing,
         // and ask for no better edit ("make the colours pop").
         std::vector<bool> inAsk(w.size(), false);
@@ -1006,6 +1013,7 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 longer = longer || !(ofThing || negated(w, m.begin) || unwanted[m.begin]);
                 break;
             }
+            case Kind::lookName: lookNamed = true; break;
             case Kind::only: only = true; break;
             case Kind::remove: remove = true; break;
             case Kind::music: {
@@ -1058,7 +1066,7 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
                 if (std::find(longerAsks.begin(), longerAsks.end(), part) == longerAsks.end())
                     longerAsks.push_back(part);
             }
-        } else if (asks && !read && !general && !handled && !names && found.empty() && !saysNo) {
+        } else if ((asks || lookNamed) && !read && !general && !handled && !names && found.empty() && !saysNo) {
             const std::string part = askedPart(clause.text, mediaNames);
             if (!part.empty() && std::find(cannot.begin(), cannot.end(), part) == cannot.end()) cannot.push_back(part);
         } else if (asks && (read || !found.empty()) && !general && !handled && !names && !saysNo) {
