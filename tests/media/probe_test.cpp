@@ -136,6 +136,22 @@ double decodedEnd(const QString& path, const char* stream) {
     return end;
 }
 
+// Two seconds of the grey ramp over a 440 Hz tone, written by ffmpeg with
+// `encode`; with `cut`, only the first three quarters of its bytes (which
+// lose pictures). Empty when ffmpeg could not make it.
+QString rampToneMovie(MediaFixtures& media, const char* name, const QStringList& encode, bool cut) {
+    const QString whole = media.make(name, QStringList{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", "30", 2), "-f",
+                                                       "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
+                                                       "-ar", "48000", "-ac", "1", "-shortest"} +
+                                               encode);
+    if (whole.isEmpty() || !cut) return whole;
+    const QString path = media.cut(QString("cut-") + name, whole, QFile(whole).size() * 3 / 4);
+    if (!path.isEmpty()) {
+        EXPECT_LT(decodedEnd(path, "v:0"), 1.8) << "the cut should lose pictures";
+    }
+    return path;
+}
+
 // The listed length of a probed file (2 s of the grey ramp with a 440 Hz
 // tone, or what is left of them) ends with its last picture that decodes, its
 // sound with its last sound, and its last listed second shows and plays.
@@ -207,21 +223,13 @@ TEST_F(Probe, FilesCutShortAreAsLongAsWhatTheyHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
-        const QString whole = media.make(c.name, QStringList{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", "30", 2), "-f",
-                                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
-                                                             "-ar", "48000", "-ac", "1", "-shortest"} +
-                                                     c.encode);
-        ASSERT_FALSE(whole.isEmpty());
-        const QString path = c.cut ? media.cut(QString("cut-") + c.name, whole, QFile(whole).size() * 3 / 4) : whole;
+        const QString path = rampToneMovie(media, c.name, c.encode, c.cut);
         ASSERT_FALSE(path.isEmpty());
         auto p = MediaStore::probe(path.toStdString());
         ASSERT_TRUE(p);
         ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
 
-        const double pictureEnd = decodedEnd(path, "v:0");
-        if (c.cut) {
-            ASSERT_LT(pictureEnd, 1.8) << "the cut should lose pictures";
-        } else {
+        if (!c.cut) {
             QProcess stated;
             stated.start("ffprobe", {"-v", "quiet", "-show_entries", "format=duration", "-of", "csv=p=0", path});
             stated.waitForFinished(60000);
@@ -255,16 +263,8 @@ TEST_F(Probe, RecordingsWhoseWriterStoppedAreAsLongAsWhatTheyHold) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);
-        const QString whole = media.make(c.name, QStringList{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", "30", 2), "-f",
-                                                             "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=2",
-                                                             "-ar", "48000", "-ac", "1", "-shortest"} +
-                                                     c.encode);
-        ASSERT_FALSE(whole.isEmpty());
-        const QString path = c.cut ? media.cut(QString("cut-") + c.name, whole, QFile(whole).size() * 3 / 4) : whole;
+        const QString path = rampToneMovie(media, c.name, c.encode, c.cut);
         ASSERT_FALSE(path.isEmpty());
-        if (c.cut) {
-            ASSERT_LT(decodedEnd(path, "v:0"), 1.8) << "the cut should lose pictures";
-        }
         auto p = MediaStore::probe(path.toStdString());
         ASSERT_TRUE(p) << "the file opens as it is";
         ASSERT_TRUE(p->runtime.hasVideoTrack && p->runtime.hasAudioTrack);
