@@ -60,6 +60,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it sepia", " | unread: make it sepia"},
         {"give it a vhs look", " | unread: give it a vhs look"},
         {"make @city look like a cartoon", " | unread: make @city look like a cartoon"},
+        // Beside an ask that is read but is no look, a look no look here answers is still named back;
+        // a look read from the same words stands in for it only where it covers it.
+        {"make it warmer and sepia", "warmth +20 | unread: sepia"},
+        {"make the music quieter and the video sepia", "music level -6 on the music | unread: video sepia"},
+        {"make it black and white and sepia", "look Mono | unread: sepia"},
+        {"speed it up and add an infrared look", "pace fast | unread: add an infrared look"},
+        {"make it warmer and give it a vintage sepia look", "warmth +20; look Faded"},
         {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},

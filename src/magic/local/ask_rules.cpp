@@ -11132,7 +11132,11 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     }
     if (!out.cannotDo.empty()) {
         for (const QString& piece : QString::fromStdString(out.cannotDo).split(QStringLiteral(", "))) {
-            if (besideAsk && !piece.trimmed().endsWith(u'?') && !LocalMagic::readsAsAsk(piece.toStdString())) continue;
+            // A look asked by a name no look here answers ("…and sepia") is named back beside
+            // any other ask: only a look read from the same words stands in for it.
+            if (besideAsk && !piece.trimmed().endsWith(u'?') && !LocalMagic::readsAsAsk(piece.toStdString()) &&
+                !RequestReader::namesLookNotMade(piece.toStdString()))
+                continue;
             std::string said = piece.toStdString();
             // Words that stand for several clips ("someone speaks") are written back once.
             static const QRegularExpression twice(QStringLiteral("\\b(qfk[a-z]+)\\s+(?:qfandqf|and)\\s+(qfk[a-z]+)\\b"));

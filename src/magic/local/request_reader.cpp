@@ -1129,6 +1129,19 @@ std::vector<std::string> mediaNames(const std::string& instructions) {
     return out;
 }
 
+bool namesLookNotMade(const std::string& text) {
+    const Tables& t = tables();
+    for (const Clause& clause : clauses(text, {})) {
+        bool named = false;
+        for (std::size_t i = 0; i < clause.words.size() && !named; ++i)
+            t.at(clause.words, i, [&](const Phrase& p, std::size_t) {
+                named = named || (p.kind == Kind::lookName && !negated(clause.words, i));
+            });
+        if (named) return true;
+    }
+    return false;
+}
+
 int seconds(const std::string& request) { return read(request).seconds; }
 
 bool isFrameRatio(const std::string& word) { return ratioShape(word).has_value(); }

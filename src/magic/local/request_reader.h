@@ -28,6 +28,10 @@ bool isFrameRatio(const std::string& word);
 // itself holds ", " can't be told apart here: pass the names to read().
 std::vector<std::string> mediaNames(const std::string& instructions);
 
+// Whether the words ask for a look by a name none of the looks here answers
+// ("sepia", "a vhs look"), not negated.
+bool namesLookNotMade(const std::string& text);
+
 // The length a request asks for, in whole seconds clamped to 0…900; 0 when
 // it asks for none.
 int seconds(const std::string& request);
