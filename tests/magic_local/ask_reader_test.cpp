@@ -67,6 +67,16 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"make it black and white and sepia", "look Mono | unread: sepia"},
         {"speed it up and add an infrared look", "pace fast | unread: add an infrared look"},
         {"make it warmer and give it a vintage sepia look", "warmth +20; look Faded"},
+        // A stretch at one end of a shot said as what stays cuts the shot to it at its other end;
+        // no other shot goes. Cut or changed, the stretch is what goes or changes.
+        {"keep only the first 3 seconds of the beach", "length end -1 on beach.mp4"},
+        {"only keep the last 2 seconds of the city", "length start -2 on city.mp4"},
+        {"i only want the first 2 seconds of the talk", "length end -3 on talk.mp4"},
+        {"trim the beach to its first 3 seconds", "length end -1 on beach.mp4"},
+        {"cut the city down to its last second", "length start -3 on city.mp4"},
+        {"cut only the first second of the city", "length start -1 on city.mp4"},
+        {"slow down just the first 2 seconds of @city", "speed =0.5 on the range"},
+        {"keep only the beach", "keep on beach.mp4"},
         {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},

@@ -187,6 +187,21 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         // Asks Local has no edit for are named back in the request's words.
         {"mute it", unchangedWithNote({"local can't mute it"})},
         {"make it longer", unchangedWithNote({"local can't make it longer without knowing how long"})},
+        // A stretch of one shot kept cuts that shot to it; every other shot stays.
+        {"keep only the first 3 seconds of the beach",
+         [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+             ASSERT_EQ(pictures(after).size(), pictures(before).size()) << "no shot taken out: " << note;
+             for (const Clip& c : pictures(after)) {
+                 if (c.assetID != beach) continue;
+                 EXPECT_NEAR(c.duration, 3, 0.05) << note;
+                 EXPECT_NEAR(c.sourceStart, 0, 1e-6) << "its first seconds: " << note;
+             }
+         }},
+        {"make it warmer and sepia",
+         [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_GT(kelvinOf(c), 6500) << note;
+             EXPECT_TRUE(mentions(note, {"sepia"})) << "the look left out is said: " << note;
+         }},
         {"make it warmer and add a lens flare",
          [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
              for (const Clip& c : pictures(after)) {

@@ -677,7 +677,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
     // "The first 2 seconds of the beach", "the last second of @city": a stretch of the one clip named.
     if (o.pictures.size() + o.clips.size() == 1)
-        for (std::size_t i = 0; i + 2 < c.w.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
             if (!oneOf(c.w[i], {"first", "last", "opening", "final"})) continue;
             double n = 1;
             std::size_t u = i + 1;
@@ -685,7 +685,10 @@ Objects objectsOf(const Clause& c, const Reading& r) {
                 n = num->value;
                 u = num->end;
             }
-            if (u + 1 >= c.w.size() || !unitWord(c.w[u]) || !oneOf(c.w[u + 1], {"of", "in", "on"})) continue;
+            // "The beach, down to its first 4 seconds": "its" points at the shot named.
+            const bool ofShot = u + 1 < c.w.size() && oneOf(c.w[u + 1], {"of", "in", "on"});
+            const bool its = i > 0 && oneOf(c.w[i - 1], {"its", "it's"});
+            if (u >= c.w.size() || !unitWord(c.w[u]) || !(ofShot || its)) continue;
             std::optional<Clip> shot;
             for (const Clip& k : p.clips)
                 if (isPicture(k) && (o.clips.empty() ? k.assetID == o.pictures.front() : k.id == o.clips.front())) {
@@ -697,7 +700,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
                                             shot->duration);
             o.clipSpan = oneOf(c.w[i], {"first", "opening"}) ? std::pair(shot->start, shot->start + seconds)
                                                             : std::pair(shot->end() - seconds, shot->end());
-            o.clipSpanWords = Hit{i, u + 2};
+            o.clipSpanWords = Hit{i, ofShot ? u + 2 : u + 1};
             break;
         }
     // "The first 8 seconds", "the last 5 seconds": a span of the edit, unless
@@ -8846,6 +8849,27 @@ std::optional<SharedLength> sharedLength(const Clause& c) {
 // photo up for 5 seconds", "trim every clip down to 3 seconds": the length of
 // the clips named (or of every shot), not of the edit. `value` "start" takes
 // the seconds off the clip's start, "at most" only ever shortens.
+// "Keep only the first 4 seconds of the beach", "trim the city down to its last 2 seconds", "I
+// just want the opening second of the talk": a stretch at one end of the one shot named, said
+// as what stays. The shot is cut to it at its other end; no other shot goes. A stretch changed
+// ("slow down just the first 2 seconds of the city") or cut ("cut only the first second") is not.
+bool keptStretch(const Clause& c, const Objects& o) {
+    if (!o.clipSpan || !o.clipSpanWords || o.pictures.size() + o.clips.size() != 1) return false;
+    std::size_t k = o.clipSpanWords->begin;
+    while (k > 0 && oneOf(c.w[k - 1], {"the", "its", "their", "his", "her", "it's", "down", "up"})) --k;
+    if (k == 0) return false;
+    const std::string& before = c.w[k - 1];
+    const bool cutting = has(c, {"cut", "trim", "shave", "chop", "shorten", "snip", "crop"}, true);
+    if (before == "to") return cutting;
+    if (!oneOf(before, {"only", "just", "keep", "keeping", "want", "use", "using", "leave", "need"})) return false;
+    if (cutting && !has(c, {"keep", "keeping", "leave", "leaving"}, true)) return false;
+    if (!has(c, {"keep", "keeping", "only", "just", "solely"}, true)) return false;
+    return !has(c, {"slow*", "speed*", "fast*", "turn", "make", "colour*", "color*", "paint", "tint", "brighten*",
+                    "darken*", "lighten*", "warm*", "cool*", "zoom*", "mute", "fade*", "apply", "add", "put", "title",
+                    "text", "caption*", "black", "blur*", "freeze", "reverse", "loud*", "quiet*", "music", "song"},
+                true);
+}
+
 bool clipLength(Clause& c, Reading& r, const Objects& given) {
     // "The beach should begin 2 seconds in and end a second early": an end moved by its verb,
     // naming no shot, after a clause that named one shot, is that shot's end.
@@ -8869,6 +8893,25 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
     const auto limit = named ? std::optional<Hit>() : eachShotLimit(c, every);
     if (limit) every = limit;
     if ((!named && !every) || o.range || o.playhead || o.except) return false;
+    if (keptStretch(c, o)) {
+        std::optional<Clip> shot;
+        for (const Clip& k : r.context.project.clips)
+            if (isPicture(k) && (o.clips.empty() ? k.assetID == o.pictures.front() : k.id == o.clips.front())) {
+                shot = k;
+                break;
+            }
+        if (shot) {
+            const bool head = oneOf(c.w[o.clipSpanWords->begin], {"first", "opening"});
+            const double cut = shot->duration - (o.clipSpan->second - o.clipSpan->first);
+            Ask a = make(Ask::What::length, c, r);
+            a.amount = AskAmount::relative(-cut);
+            a.value = head ? "end" : "start";
+            a.target = pictureTarget(o, r);
+            c.use(0, c.w.size());
+            if (cut > 1e-6) r.out.asks.push_back(std::move(a));
+            return true;
+        }
+    }
     // "Make a 20 second video of the beach": the length of a new cut made of it;
     // "split the beach in half" cuts it in two, keeping its length.
     if (newCutWords(c) || has(c, {"split", "divide", "in two"}, true)) return false;
@@ -14458,7 +14501,8 @@ void readClause(Clause& c, Reading& r) {
     if (o.edge) c.use(o.edge->begin, o.edge->end);
     // A stretch of a clip is what a speed or a look is asked of; cut, it is the clip's length.
     if (o.clipSpanWords && has(c, {"cut", "trim", "shave", "chop", "lose", "remove", "take", "drop", "knock", "delete",
-                                   "shorten", "snip", "get rid of"}, true))
+                                   "shorten", "snip", "get rid of"}, true) &&
+        !keptStretch(c, o))
         o.clipSpan.reset();
     else if (o.clipSpanWords)
         c.use(o.clipSpanWords->begin, o.clipSpanWords->end);
