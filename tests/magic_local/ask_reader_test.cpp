@@ -77,6 +77,13 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"cut only the first second of the city", "length start -1 on city.mp4"},
         {"slow down just the first 2 seconds of @city", "speed =0.5 on the range"},
         {"keep only the beach", "keep on beach.mp4"},
+        // The music said to stay as it is is kept beside the other asks, never taken out;
+        // music not wanted still goes.
+        {"make it 20 seconds long without changing the music", "length =20"},
+        {"shorten it to 15 seconds without altering the soundtrack", "length at most =15"},
+        {"make it black and white without changing the music", "look Mono"},
+        {"make it 20 seconds but don't change the music", "length =20"},
+        {"make it 20 seconds without music", "music remove on the music; length =20"},
         {"turn up the warmth and keep the music", "warmth +20"},
         {"make the music a bit quieter", "music level -3 a bit on the music"},
         {"turn the song up by 4 dB", "music level +4 on the music"},

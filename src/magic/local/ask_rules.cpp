@@ -6523,9 +6523,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         r.out.asks.push_back(std::move(a));
         return true;
     }
-    // "Keep the music": leave it as it is.
+    // "Keep the music", "without changing the song": leave it as it is.
     // "Keep the music under the voices", "keep it low": how it is to be, which is its level.
-    if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change"});
+    if (const auto keep = find(c, {"keep", "leave", "don't touch", "dont touch", "don't change", "dont change",
+                                   "do not touch", "do not change", "without changing", "without touching",
+                                   "without altering", "without messing with", "without affecting",
+                                   "not changing", "not touching", "no changes to", "no change to"});
         keep && keep->begin < where && !loopSaid &&
         !has(c, {"under the voice*", "under the talk*", "below the voice*", "beneath the voice*", "behind the voice*",
                  "under the speech", "low", "lower", "down", "quiet", "quieter", "soft", "softer", "louder", "up",
