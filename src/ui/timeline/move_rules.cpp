@@ -151,24 +151,23 @@ MovePlan planMove(const Project& project, const MoveRequest& r) {
     // partner bound for the same new track. Going back can only meet a
     // partner that came into its row, which then goes back too, so moved
     // clips never overlap.
-    std::vector<Uuid> order;
-    for (const Clip& o : r.originals) order.push_back(o.id);
+    const std::vector<Clip>& moved = r.originals;
     const auto changedRow = [&](std::size_t i) {
-        return familyOf(r.originals[i]) != kind && plan.overrides.at(order[i]).trackID != r.originals[i].trackID;
+        return familyOf(moved[i]) != kind && plan.overrides.at(moved[i].id).trackID != moved[i].trackID;
     };
     for (bool reverted = true; reverted;) {
         reverted = false;
-        for (std::size_t i = 0; i < order.size(); ++i) {
+        for (std::size_t i = 0; i < moved.size(); ++i) {
             if (!changedRow(i)) continue;
-            Clip& c = plan.overrides.at(order[i]);
+            Clip& c = plan.overrides.at(moved[i].id);
             bool blocked = false;
-            for (std::size_t j = 0; j < order.size() && !blocked; ++j) {
+            for (std::size_t j = 0; j < moved.size() && !blocked; ++j) {
                 if (j == i || (j > i && changedRow(j))) continue;  // a later partner gives way to this one
-                const Clip& o = plan.overrides.at(order[j]);
+                const Clip& o = plan.overrides.at(moved[j].id);
                 blocked = o.trackID == c.trackID && overlaps(o, c.start, c.start + c.duration);
             }
             if (!blocked) continue;
-            c.trackID = r.originals[i].trackID;
+            c.trackID = moved[i].trackID;
             reverted = true;
         }
     }
