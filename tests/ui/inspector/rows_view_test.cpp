@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -165,6 +166,35 @@ TEST_F(InspectorRowsTest, CubeFilesAreCheckedOffTheMainLoop) {
     EXPECT_TRUE(field("look")->trigger("Mono"));
     settle();
     EXPECT_EQ(clip(video).grade->look, good);
+}
+
+// The Look menu lists the LUT folders as the disk holds them at each opening; the folders are read off the
+// main loop, and a menu already open when they land is made again with them.
+TEST_F(InspectorRowsTest, AnOpenLookMenuTakesTheFoldersWhenTheyLand) {
+    QDir().mkpath(dir.filePath("Grades"));
+    writeFile("Grades/Night.cube", identityCube());
+    model->defaults().set("lookFolders", std::vector<std::string>{dir.filePath("Grades").toStdString()});
+    select({video.id}, EditorPage::color);
+    MenuField* look = field("look");
+    ASSERT_TRUE(look);
+    const auto listed = [&](const QString& title) {
+        for (QAction* a : look->menu()->actions())
+            if (a->text() == title) return true;
+        return false;
+    };
+    look->menu()->popup(look->mapToGlobal(QPoint(0, look->height())));
+    ASSERT_TRUE(waitFor([&] { return !library->busy() && listed("Grades"); }));
+    // A file added while the menu is closed shows at the next opening.
+    look->menu()->hide();
+    writeFile("Grades/Dawn.cube", identityCube());
+    look->menu()->popup(look->mapToGlobal(QPoint(0, look->height())));
+    const auto files = [&] {
+        for (QAction* a : look->menu()->actions())
+            if (a->text() == "Grades" && a->menu()) return a->menu()->actions().size();
+        return qsizetype(0);
+    };
+    ASSERT_TRUE(waitFor([&] { return !library->busy() && files() == 4; }));  // two files, a line, "Remove"
+    look->menu()->hide();
 }
 
 TEST_F(InspectorRowsTest, LevelsHistogramDragsAreOneStep) {
