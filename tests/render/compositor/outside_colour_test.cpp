@@ -67,7 +67,8 @@ std::string describe(const Difference& d) {
 // The first frame of a movie as the editor shows it: one clip filling a
 // sequence of the movie's own size, with an optional grade.
 std::optional<image::Frame> shown(const QString& movie, std::optional<ColorGrade> grade = std::nullopt,
-                                  std::optional<std::string> inputColor = std::nullopt) {
+                                  std::optional<std::string> inputColor = std::nullopt,
+                                  std::optional<ClipMask> mask = std::nullopt) {
     test::OpenedMedia media;
     const MediaAsset asset = media.open(movie);
     if (asset.width <= 0) return std::nullopt;
@@ -78,6 +79,7 @@ std::optional<image::Frame> shown(const QString& movie, std::optional<ColorGrade
     Clip clip{.trackID = v1, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 0.5, .sourceStart = 0};
     clip.grade = grade;
     clip.inputColor = inputColor;
+    clip.mask = mask;
     media.project.clips = std::vector<Clip>{clip};
     auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(asset.width, asset.height), true, false,
                                            std::nullopt, false, false);
@@ -315,6 +317,65 @@ TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
             EXPECT_LE(d.offShare, c.share) << c.what << " on " << movie.toStdString() << ": " << describe(d);
         }
     }
+}
+
+// A colour-only shape mask limits the grade to the shape: inside it the
+// picture is graded as without a mask, outside it stays as ffmpeg decodes it,
+// and inverting the mask swaps the two. A cut-out mask shows nothing outside.
+TEST(OutsideColour, AColourOnlyMaskGradesInsideTheShapeOnly) {
+    test::TempDir dir;
+    const QString movie = pngMovie("lut-testsrc2.mov", "testsrc2=s=320x180:r=25");
+    const QImage decoded = ffmpegPicture(movie, "null", dir.file("plain.png"));
+    ColorGrade grade;
+    grade.exposure = 0.8;
+    grade.saturation = -40;
+    const QImage graded = gradedHere(decoded, std::nullopt, 0, {.exposure = 0.8, .saturation = -40});
+    ClipMask mask;
+    mask.x = 0.5, mask.y = 0.5, mask.width = 0.5, mask.height = 0.5;
+    mask.feather = 0, mask.corners = 0;
+    mask.colorOnly = true;
+    // Inside: the middle 120 × 60; outside: a band 20 px wide along the picture's edges.
+    const auto inside = [](int x, int y) { return x >= 100 && x < 220 && y >= 60 && y < 120; };
+    const auto outside = [](int x, int y) { return x < 20 || x >= 300 || y < 20 || y >= 160; };
+    const auto worst = [&](const image::Frame& ours, const QImage& theirs, auto where) {
+        int most = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (!where(x, y)) continue;
+                const auto a = test::pixel(ours, x, y);
+                const QRgb b = theirs.pixel(x, y);
+                most = std::max({most, std::abs(a[0] - qRed(b)), std::abs(a[1] - qGreen(b)), std::abs(a[2] - qBlue(b))});
+            }
+        return most;
+    };
+    const auto masked = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(masked);
+    EXPECT_LE(worst(*masked, graded, inside), 3);
+    EXPECT_LE(worst(*masked, decoded, outside), 1);
+    EXPECT_GT(worst(*masked, decoded, inside), 20) << "the grade shows inside";
+
+    mask.keepOutside = true;
+    const auto inverted = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(inverted);
+    EXPECT_LE(worst(*inverted, decoded, inside), 1);
+    EXPECT_LE(worst(*inverted, graded, outside), 3);
+
+    // Without a grade a colour-only mask changes nothing.
+    mask.keepOutside = false;
+    const auto alone = shown(movie, std::nullopt, std::nullopt, mask);
+    ASSERT_TRUE(alone);
+    EXPECT_LE(compare(*alone, decoded).worst(), 1);
+
+    // Cut out: the graded picture inside, nothing (black over the empty canvas) outside.
+    mask.colorOnly.reset();
+    const auto cut = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(cut);
+    EXPECT_LE(worst(*cut, graded, inside), 3);
+    for (int y : {5, 170})
+        for (int x : {5, 160, 315}) {
+            const auto px = test::pixel(*cut, x, y);
+            EXPECT_LE(std::max({px[0], px[1], px[2]}), 1) << x << "," << y;
+        }
 }
 
 // A movie ffmpeg encodes from one of its test pictures with these filters and
