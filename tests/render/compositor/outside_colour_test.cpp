@@ -181,10 +181,49 @@ TEST(OutsideColour, CubeFilesAgreeWithFfmpegsLut3d) {
 // their definitions: gain in stops, creative warm/cool and green/magenta
 // shifts, wheel and level offsets weighted by the tone of the pixel, contrast
 // about mid grey, saturation about Rec. 709 luma.
+using Colour = std::array<double, 3>;
+
 struct Recipe {
     double exposure = 0, contrast = 0, saturation = 0, temperature = 0, tint = 0;
     std::array<double, 3> shadows{}, midtones{}, highlights{};
+    std::function<Colour(Colour)> custom = nullptr;  // a look made by its own steps instead
 };
+
+double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+
+// The building blocks of the looks made by their own steps.
+Colour saturationMix(Colour c, double k) {
+    const double y = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    for (double& v : c) v = clamp01(y + k * (v - y));
+    return c;
+}
+
+Colour softCurve(Colour c, double k) {
+    for (double& v : c) {
+        v = clamp01(v);
+        v = clamp01(v + 2 * k * (v * v * (3 - 2 * v) - v));
+    }
+    return c;
+}
+
+Colour toneSplit(Colour c, const Colour& shadow, const Colour& highlight) {
+    const double y = clamp01(0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]);
+    for (int i = 0; i < 3; ++i) c[i] = clamp01(clamp01(c[i] + (1 - y) * (1 - y) * shadow[i]) + y * y * highlight[i]);
+    return c;
+}
+
+Colour bleachBypass(Colour c) {
+    for (double& v : c) v = clamp01(v);
+    c = softCurve(saturationMix(c, 0.42), 0.42);
+    return {clamp01(c[0] - 0.01), clamp01(c[1]), clamp01(c[2] + 0.008)};
+}
+
+Colour pastel(Colour c) {
+    for (double& v : c) v = std::pow(clamp01(v), 0.8);
+    c = softCurve(c, -0.36);
+    for (double& v : c) v = v * 0.86 + 0.14;
+    return saturationMix(toneSplit(c, {0.03, 0, 0.05}, {0.01, 0, 0.012}), 0.8);
+}
 
 std::array<double, 3> puck(double x, double y) {
     const double d = std::hypot(x, y), m = 0.22 * std::min(d, 1.0);
@@ -214,7 +253,7 @@ std::array<double, 3> toned(const Recipe& k, std::array<double, 3> c) {
 // A grade from a look recipe (mixed by `mix`) and the grade's own recipe, per pixel, clamped at the end.
 std::array<double, 3> graded(const std::optional<Recipe>& look, double mix, const Recipe& own, std::array<double, 3> c) {
     if (look && mix > 0) {
-        const auto l = toned(*look, c);
+        const auto l = look->custom ? look->custom(c) : toned(*look, c);
         for (int i = 0; i < 3; ++i) c[i] += mix * (l[i] - c[i]);
     }
     c = toned(own, c);
@@ -272,6 +311,16 @@ TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
          made([](ColorGrade& g) { g.midtones = {-0.71, 0.71}; g.midtonesLevel = 30; }),
          {.midtones = zone(-0.71, 0.71, 30)}},
         {"Mono", made([](ColorGrade& g) { g.look = "Mono"; }), {}, mono, 1},
+        {"Bleach bypass at half", made([](ColorGrade& g) {
+             g.look = "Bleach bypass";
+             g.lookIntensity = 0.5;
+         }),
+         {}, Recipe{.custom = bleachBypass}, 0.5},
+        {"Pastel with contrast", made([](ColorGrade& g) {
+             g.look = "Pastel";
+             g.contrast = 10;
+         }),
+         {.contrast = 10}, Recipe{.custom = pastel}, 1},
         {"Teal and orange at 60 % with exposure", made([](ColorGrade& g) { g.look = "Teal and orange"; g.lookIntensity = 0.6; g.exposure = 0.25; }),
          {.exposure = 0.25}, tealOrange, 0.6},
         // Every control at its far end: bent curves, so only the means are held.
