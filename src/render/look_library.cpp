@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 
 #include "platform/core/defaults.h"
+#include "platform/core/main_thread.h"
+#include "platform/core/serial_queue.h"
 
 namespace qf {
 namespace {
@@ -60,31 +62,56 @@ LookLibrary::FolderChooser& chooser() {
     return c;
 }
 
+// What one look at the disk found.
+struct Listing {
+    std::vector<LookLibrary::Folder> folders;
+    std::set<std::string> missing;
+};
+
 }  // namespace
 
-LookLibrary::LookLibrary(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
+LookLibrary::LookLibrary(Defaults& defaults, QObject* parent)
+    : QObject(parent), defaults_(defaults), disk_(std::make_unique<SerialQueue>("quillframe.looks")) {
     recent_ = stringList(defaults_.value(kRecentKey));
     reload();
 }
+
+// A scan under way finishes on its queue; its answer is dropped, as the guard is gone.
+LookLibrary::~LookLibrary() = default;
 
 std::vector<std::string> LookLibrary::storedFolders() const { return stringList(defaults_.value(kFoldersKey)); }
 
 void LookLibrary::storeFolders(const std::vector<std::string>& paths) { defaults_.set(kFoldersKey, paths); }
 
 void LookLibrary::reload() {
-    std::vector<Folder> next;
-    for (const auto& path : storedFolders()) next.push_back({path, scan(path)});
-    if (next == folders_) return;
-    folders_ = std::move(next);
-    emit foldersChanged();
+    ++pending_;
+    runThenOnMain(
+        *disk_, this,
+        [paths = storedFolders(), recent = recent_] {
+            Listing found;
+            for (const auto& path : paths) found.folders.push_back({path, scan(path)});
+            for (const auto& p : recent) {
+                std::error_code ec;
+                if (!std::filesystem::exists(p, ec)) found.missing.insert(p);
+            }
+            return found;
+        },
+        [this](Listing found) {
+            --pending_;
+            if (found.missing != missing_) {
+                missing_ = std::move(found.missing);
+                emit recentChanged();
+            }
+            if (found.folders == folders_) return;
+            folders_ = std::move(found.folders);
+            emit foldersChanged();
+        });
 }
 
 std::vector<std::string> LookLibrary::recentShown() const {
     std::vector<std::string> out;
-    for (const auto& p : recent_) {
-        std::error_code ec;
-        if (std::filesystem::exists(p, ec)) out.push_back(p);
-    }
+    for (const auto& p : recent_)
+        if (!missing_.contains(p)) out.push_back(p);
     return out;
 }
 
@@ -95,31 +122,40 @@ void LookLibrary::used(const std::string& look) {
         if (p != look) next.push_back(p);
     if (next.size() > kMaxRecent) next.resize(kMaxRecent);
     recent_ = std::move(next);
+    missing_.erase(look);  // just applied, so it was there
     defaults_.set(kRecentKey, recent_);
     emit recentChanged();
 }
 
-std::optional<QString> LookLibrary::chooseFolder() {
-    if (!chooser()) return std::nullopt;
+void LookLibrary::chooseFolder(Done done) {
+    if (!chooser()) return;
     auto folder = chooser()(QCoreApplication::translate("LookLibrary", "Add"),
                             QCoreApplication::translate("LookLibrary",
                                                         "Choose a folder of .cube LUTs. They stay in the Look menu."));
-    if (!folder) return std::nullopt;
-    return add(*folder);
+    if (!folder) return;
+    add(*folder, std::move(done));
 }
 
-std::optional<QString> LookLibrary::add(const std::string& folder) {
-    if (scan(folder).empty()) {
-        QString name = QString::fromStdString(std::filesystem::path(folder).filename().string());
-        if (name.isEmpty()) name = QString::fromStdString(std::filesystem::path(folder).parent_path().filename().string());
-        return QCoreApplication::translate("LookLibrary", "There are no .cube LUTs in “%1”.").arg(name);
-    }
-    auto paths = storedFolders();
-    std::erase(paths, folder);
-    paths.push_back(folder);
-    storeFolders(paths);
-    reload();
-    return std::nullopt;
+void LookLibrary::add(const std::string& folder, Done done) {
+    ++pending_;
+    runThenOnMain(
+        *disk_, this, [folder] { return scan(folder).empty(); },
+        [this, folder, done = std::move(done)](bool empty) {
+            --pending_;
+            if (empty) {
+                QString name = QString::fromStdString(std::filesystem::path(folder).filename().string());
+                if (name.isEmpty())
+                    name = QString::fromStdString(std::filesystem::path(folder).parent_path().filename().string());
+                if (done) done(QCoreApplication::translate("LookLibrary", "There are no .cube LUTs in “%1”.").arg(name));
+                return;
+            }
+            auto paths = storedFolders();
+            std::erase(paths, folder);
+            paths.push_back(folder);
+            storeFolders(paths);
+            reload();
+            if (done) done(std::nullopt);
+        });
 }
 
 void LookLibrary::remove(const std::string& folder) {

@@ -224,6 +224,19 @@ TEST(ColorGradeRecord, EveryFieldSurvivesARoundTrip) {
     EXPECT_EQ(throughText(g), g);
     EXPECT_EQ(throughText(g).shadowsLevel, 60);
     EXPECT_TRUE(throughText(g).off);
+    // Values a drag or an agent leaves, not only round ones, come back bit for bit.
+    g.exposure = 0.1 + 0.2;
+    g.contrast = 1.0 / 3;
+    g.saturation = 5e-324;
+    g.kelvin = 6502.000000000001;
+    g.lightTint = -1e308;
+    g.shadows = {0.70710678118654757, -0.70710678118654746};
+    g.midtonesLevel = 2.5e-17;
+    const ColorGrade back = throughText(g);
+    EXPECT_EQ(back, g);
+    EXPECT_EQ(back.exposure, 0.1 + 0.2);
+    EXPECT_EQ(back.saturation, 5e-324);
+    EXPECT_EQ(back.shadows.x, 0.70710678118654757);
 }
 
 TEST(ColorGradeRecord, PartialObjectsTakeDefaultsAndWrongTypesFail) {

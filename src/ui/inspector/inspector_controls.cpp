@@ -512,6 +512,12 @@ const std::vector<MenuEntry>& EntryMenuButton::refreshedEntries() {
     return entries_;
 }
 
+void EntryMenuButton::refill() {
+    if (!menu()->isVisible()) return;
+    menu()->clear();
+    fillMenu(menu(), refreshedEntries(), this);
+}
+
 bool EntryMenuButton::trigger(const QString& title) {
     const MenuEntry* e = findEntry(refreshedEntries(), title);
     if (!e || !e->enabled || !e->action) return false;

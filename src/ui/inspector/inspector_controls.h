@@ -208,6 +208,8 @@ public:
     const std::vector<MenuEntry>& entries() const { return entries_; }
     // The entries as the menu would show them now.
     const std::vector<MenuEntry>& refreshedEntries();
+    // Makes the menu again from its source while it is open (what it lists changed).
+    void refill();
     // Runs the entry with this title, as a click in the menu would.
     bool trigger(const QString& title);
 

@@ -33,6 +33,8 @@
 #include "speech/transcripts.h"
 #include "media/media_store.h"
 #include "platform/core/defaults.h"
+#include <QMenu>
+
 #include "render/look_library.h"
 #include "render/looks.h"
 #include "source/source_color.h"
@@ -646,8 +648,6 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
             out.push_back({QCoreApplication::translate("Inspector", name.c_str()), true, false,
                            [gradeStep, name] { gradeStep([&](ColorGrade& g) { g.look = name; }); }});
         }
-        // Each opening lists the folders' files afresh.
-        library->reload();
         QPointer<EditorModel> model(m);
         LookFiles files{.current = current, .recent = library->recentShown(), .folders = library->folders(),
                         .pick = checked,
@@ -655,8 +655,9 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
                             if (auto path = runCubeChooser()) checked(*path);
                         },
                         .addFolder = [library, model] {
-                            if (auto message = library->chooseFolder(); message && model)
-                                model->library().setImportError(*message);
+                            library->chooseFolder([model](std::optional<QString> message) {
+                                if (message && model) model->library().setImportError(*message);
+                            });
                         },
                         .removeFolder = [library](const std::string& folder) { library->remove(folder); }};
         for (MenuEntry& entry : lookFileEntries(files)) out.push_back(std::move(entry));
@@ -666,6 +667,11 @@ void InspectorView::colorSection(const std::vector<Clip>& clips) {
     auto* look = new MenuField(lookLabel.text, 26, {});
     look->setObjectName("look");
     look->setEntrySource(lookEntries);
+    // Each opening lists the folders' files afresh: the disk is read off the main loop, and a menu
+    // still open when the lists land is made again with them.
+    connect(look->menu(), &QMenu::aboutToShow, library, &LookLibrary::reload);
+    connect(library, &LookLibrary::foldersChanged, look, &MenuField::refill);
+    connect(library, &LookLibrary::recentChanged, look, &MenuField::refill);
     s->content()->addWidget(menuRow("Look", "camera.filters", look));
 
     if (current)

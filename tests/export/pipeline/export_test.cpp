@@ -21,6 +21,8 @@
 #include "platform/av/media_writer.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/part_file.h"
+#include "render/compositor/timeline_renderer.h"
+#include "render/composition/composition_builder.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -161,6 +163,115 @@ TEST(ExportEndToEnd, ExportedPicturesReadBackByTheirTagsAsTheSequenceShowsThem) 
         EXPECT_LE(mean, 2) << figures;
         for (double v : shift) EXPECT_LE(std::abs(v), 1) << figures;
         EXPECT_LE(most, 16) << figures;
+    }
+}
+
+// A graded clip is the same picture in the viewer, in a still the command
+// line renders, and in the exported file read back by ffmpeg: the grade is
+// applied once, the same way, wherever the picture goes. (A smooth picture,
+// so that the encoder's halved colour resolution loses nothing at edges.)
+TEST(ExportEndToEnd, AGradedClipIsTheSamePictureInTheViewerAStillAndTheExport) {
+    const QString source = test::MediaFixtures::shared().make(
+        "export-graded.mov", {"-f", "lavfi", "-i", "gradients=s=320x180:r=30:n=5:seed=11:speed=0.00001", "-frames:v", "30",
+                              "-c:v", "png", "-pix_fmt", "rgb24"});
+    test::OpenedMedia media;
+    const MediaAsset asset = media.open(source);
+    Project& p = media.project;
+    p.width = 320;
+    p.height = 180;
+    p.fps = 30;
+    Clip clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 1,
+              .sourceStart = 0};
+    ColorGrade grade;
+    grade.look = "Film print";
+    grade.lookIntensity = 0.7;
+    grade.exposure = 0.4;
+    grade.contrast = 20;
+    grade.saturation = 30;
+    grade.kelvin = 4200;
+    grade.shadows = {0.4, -0.3};
+    grade.highlightsLevel = -25;
+    clip.grade = grade;
+    p.clips = std::vector<Clip>{clip};
+    test::TempDir dir;
+
+    // The viewer's picture: the sequence's first frame as the compositor makes it.
+    auto built = CompositionBuilder::build(p, media.inputs(), QSizeF(320, 180), true, false, std::nullopt, false, false);
+    ASSERT_TRUE(built);
+    TimelineRenderer renderer(std::move(*built));
+    const auto shown = renderer.frame(0);
+    ASSERT_TRUE(shown);
+    const image::Frame& viewer = shown->frame;
+    ASSERT_EQ(viewer.width(), 320);
+    ASSERT_EQ(viewer.format(), image::PixelFormat::bgra8);
+    const auto at = [&](int x, int y, int c) { return int(viewer.row(y)[4 * x + (c == 1 ? 1 : 2 - c)]); };
+    // The grade shows: the picture is not the source's.
+    ASSERT_TRUE(test::runFfmpeg({"-i", source, "-frames:v", "1", "-pix_fmt", "rgb24", dir.file("plain.png")}));
+    const QImage plain = QImage(dir.file("plain.png")).convertToFormat(QImage::Format_RGB888);
+    double moved = 0;
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) moved += std::abs(at(x, y, 0) - qRed(plain.pixel(x, y)));
+    EXPECT_GT(moved / (320 * 180), 5);
+
+    // The mean and largest difference of a picture ffmpeg decoded as RGB from the viewer's.
+    const auto against = [&](const QImage& theirs, const char* what, double meanAllowed, int mostAllowed) {
+        ASSERT_EQ(theirs.width(), 320) << what;
+        ASSERT_EQ(theirs.height(), 180) << what;
+        double mean = 0;
+        std::array<double, 3> shift{};
+        int most = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const QRgb q = theirs.pixel(x, y);
+                const int other[3] = {qRed(q), qGreen(q), qBlue(q)};
+                for (int c = 0; c < 3; ++c) {
+                    const int e = other[c] - at(x, y, c);
+                    mean += std::abs(e);
+                    shift[c] += e;
+                    most = std::max(most, std::abs(e));
+                }
+            }
+        mean /= 320 * 180 * 3;
+        for (double& v : shift) v /= 320 * 180;
+        const std::string figures = std::string(what) + ": mean " + std::to_string(mean) + ", largest " +
+                                    std::to_string(most) + ", shift " + std::to_string(shift[0]) + "/" +
+                                    std::to_string(shift[1]) + "/" + std::to_string(shift[2]);
+        EXPECT_LE(mean, meanAllowed) << figures;
+        for (double v : shift) EXPECT_LE(std::abs(v), 1) << figures;
+        EXPECT_LE(most, mostAllowed) << figures;
+    };
+
+    // The still the command line renders from the saved project.
+    const QString project = dir.file("graded.quillframe");
+    test::writeFile(project, SavedDocument{SavedDocument::kVersion, p}.encodePretty());
+    QProcess still;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_DATA_HOME", dir.file("data"));
+    env.insert("XDG_CACHE_HOME", dir.file("cache"));
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    still.setProcessEnvironment(env);
+    still.start(QF_APP_EXECUTABLE, {"--render-frame", project, "0", dir.file("still.png")});
+    ASSERT_TRUE(still.waitForFinished(180000));
+    ASSERT_EQ(still.exitCode(), 0) << still.readAllStandardError().toStdString();
+    against(QImage(dir.file("still.png")).convertToFormat(QImage::Format_RGB888), "still", 0.01, 1);
+
+    // The exported files, read back by ffmpeg with rounding to the nearest.
+    for (const auto codec : {ExportSettings::Codec::h264, ExportSettings::Codec::proRes}) {
+        const bool prores = codec == ExportSettings::Codec::proRes;
+        ExportSettings settings = prores ? ExportPreset(ExportPreset::proRes).settings(p) : ExportSettings{};
+        settings.codec = codec;
+        settings.quality = ExportSettings::Quality::master;
+        settings.includeAudio = false;
+        const std::string file = dir.str(prores ? "graded.mov" : "graded.mp4");
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), settings, file);
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+        const QString read = dir.file(prores ? "graded-mov.png" : "graded-mp4.png");
+        ASSERT_TRUE(test::runFfmpeg({"-i", QString::fromStdString(file), "-frames:v", "1", "-vf",
+                                     "scale=flags=bicubic+accurate_rnd+full_chroma_int", "-pix_fmt", "rgb24", read}));
+        against(QImage(read).convertToFormat(QImage::Format_RGB888), prores ? "ProRes" : "H.264", 1.5, 16);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include <QFile>
 #include <QImage>
@@ -66,7 +67,8 @@ std::string describe(const Difference& d) {
 // The first frame of a movie as the editor shows it: one clip filling a
 // sequence of the movie's own size, with an optional grade.
 std::optional<image::Frame> shown(const QString& movie, std::optional<ColorGrade> grade = std::nullopt,
-                                  std::optional<std::string> inputColor = std::nullopt) {
+                                  std::optional<std::string> inputColor = std::nullopt,
+                                  std::optional<ClipMask> mask = std::nullopt) {
     test::OpenedMedia media;
     const MediaAsset asset = media.open(movie);
     if (asset.width <= 0) return std::nullopt;
@@ -77,6 +79,7 @@ std::optional<image::Frame> shown(const QString& movie, std::optional<ColorGrade
     Clip clip{.trackID = v1, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 0.5, .sourceStart = 0};
     clip.grade = grade;
     clip.inputColor = inputColor;
+    clip.mask = mask;
     media.project.clips = std::vector<Clip>{clip};
     auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(asset.width, asset.height), true, false,
                                            std::nullopt, false, false);
@@ -173,6 +176,256 @@ TEST(OutsideColour, CubeFilesAgreeWithFfmpegsLut3d) {
     }
 }
 
+
+// The grade's colour as a colourist reads its controls, worked out here from
+// their definitions: gain in stops, creative warm/cool and green/magenta
+// shifts, wheel and level offsets weighted by the tone of the pixel, contrast
+// about mid grey, saturation about Rec. 709 luma.
+using Colour = std::array<double, 3>;
+
+struct Recipe {
+    double exposure = 0, contrast = 0, saturation = 0, temperature = 0, tint = 0;
+    std::array<double, 3> shadows{}, midtones{}, highlights{};
+    std::function<Colour(Colour)> custom = nullptr;  // a look made by its own steps instead
+};
+
+double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+
+// The building blocks of the looks made by their own steps.
+Colour saturationMix(Colour c, double k) {
+    const double y = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2];
+    for (double& v : c) v = clamp01(y + k * (v - y));
+    return c;
+}
+
+Colour softCurve(Colour c, double k) {
+    for (double& v : c) {
+        v = clamp01(v);
+        v = clamp01(v + 2 * k * (v * v * (3 - 2 * v) - v));
+    }
+    return c;
+}
+
+Colour toneSplit(Colour c, const Colour& shadow, const Colour& highlight) {
+    const double y = clamp01(0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2]);
+    for (int i = 0; i < 3; ++i) c[i] = clamp01(clamp01(c[i] + (1 - y) * (1 - y) * shadow[i]) + y * y * highlight[i]);
+    return c;
+}
+
+Colour bleachBypass(Colour c) {
+    for (double& v : c) v = clamp01(v);
+    c = softCurve(saturationMix(c, 0.42), 0.42);
+    return {clamp01(c[0] - 0.01), clamp01(c[1]), clamp01(c[2] + 0.008)};
+}
+
+Colour pastel(Colour c) {
+    for (double& v : c) v = std::pow(clamp01(v), 0.8);
+    c = softCurve(c, -0.36);
+    for (double& v : c) v = v * 0.86 + 0.14;
+    return saturationMix(toneSplit(c, {0.03, 0, 0.05}, {0.01, 0, 0.012}), 0.8);
+}
+
+std::array<double, 3> puck(double x, double y) {
+    const double d = std::hypot(x, y), m = 0.22 * std::min(d, 1.0);
+    if (!(m > 0)) return {0, 0, 0};
+    const double a = std::atan2(y, x), third = 2 * M_PI / 3;
+    return {m * std::cos(a), m * std::cos(a - third), m * std::cos(a + third)};
+}
+
+std::array<double, 3> zone(double x, double y, double level) {
+    auto o = puck(x, y);
+    for (double& v : o) v += std::clamp(level, -100.0, 100.0) / 100 * 0.2;
+    return o;
+}
+
+std::array<double, 3> toned(const Recipe& k, std::array<double, 3> c) {
+    const double gain = std::pow(2.0, k.exposure), warm = k.temperature / 50 * 0.12, magenta = k.tint / 50 * 0.1;
+    c = {c[0] * gain + warm, c[1] * gain - magenta, c[2] * gain - warm};
+    const double y = std::clamp(0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2], 0.0, 1.0);
+    const double f = k.contrast / 50 * 0.6 + 1;
+    for (int i = 0; i < 3; ++i)
+        c[i] = f * (c[i] + k.highlights[i] * y + k.shadows[i] * (1 - y) + k.midtones[i] * 4 * y * (1 - y) - 0.5) + 0.5;
+    const double y3 = 0.2126 * c[0] + 0.7152 * c[1] + 0.0722 * c[2], s = k.saturation / 100 + 1;
+    for (double& v : c) v = y3 + s * (v - y3);
+    return c;
+}
+
+// A grade from a look recipe (mixed by `mix`) and the grade's own recipe, per pixel, clamped at the end.
+std::array<double, 3> graded(const std::optional<Recipe>& look, double mix, const Recipe& own, std::array<double, 3> c) {
+    if (look && mix > 0) {
+        const auto l = look->custom ? look->custom(c) : toned(*look, c);
+        for (int i = 0; i < 3; ++i) c[i] += mix * (l[i] - c[i]);
+    }
+    c = toned(own, c);
+    for (double& v : c) v = std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
+    return c;
+}
+
+// The picture ffmpeg decoded, graded here pixel by pixel as 8-bit RGB.
+QImage gradedHere(QImage picture, const std::optional<Recipe>& look, double mix, const Recipe& own) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const auto c = graded(look, mix, own, {qRed(p) / 255.0, qGreen(p) / 255.0, qBlue(p) / 255.0});
+            picture.setPixel(x, y, qRgb(int(std::lround(c[0] * 255)), int(std::lround(c[1] * 255)), int(std::lround(c[2] * 255))));
+        }
+    return picture;
+}
+
+ColorGrade made(const std::function<void(ColorGrade&)>& edit) {
+    ColorGrade g;
+    edit(g);
+    return g;
+}
+
+// Each grade control on pictures ffmpeg made, against the same control worked
+// out here on ffmpeg's decoding of the same picture. The grade is applied
+// through a 32-point cube, so a tone curve with a bend (a clamp inside a cube
+// cell) may land a few code values away next to the bend; everywhere else it
+// is within a code value.
+TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
+    test::TempDir dir;
+    const Recipe mono{.contrast = 14, .saturation = -100};
+    const Recipe tealOrange{.contrast = 12, .saturation = 10, .shadows = {-0.05, 0.01, 0.05}, .highlights = {0.06, 0.01, -0.05}};
+    struct Case {
+        const char* what;
+        ColorGrade grade;
+        Recipe own;
+        std::optional<Recipe> look = std::nullopt;
+        double mix = 0;
+        double mean = 1.0;  // largest mean difference per channel
+        double share = 0.01;  // share of pixels allowed more than 3 off
+    };
+    const Case cases[] = {
+        {"exposure +0.5", made([](ColorGrade& g) { g.exposure = 0.5; }), {.exposure = 0.5}},
+        {"exposure -1.5", made([](ColorGrade& g) { g.exposure = -1.5; }), {.exposure = -1.5}},
+        {"contrast +30", made([](ColorGrade& g) { g.contrast = 30; }), {.contrast = 30}},
+        {"contrast -50", made([](ColorGrade& g) { g.contrast = -50; }), {.contrast = -50}},
+        {"saturation -60", made([](ColorGrade& g) { g.saturation = -60; }), {.saturation = -60}},
+        {"saturation +60", made([](ColorGrade& g) { g.saturation = 60; }), {.saturation = 60}},
+        {"old temperature and tint", made([](ColorGrade& g) { g.temperature = 25; g.tint = -20; }), {.temperature = 25, .tint = -20}},
+        {"shadows wheel and highlights level",
+         made([](ColorGrade& g) { g.shadows = {0.5, 0.3}; g.highlightsLevel = -40; }),
+         {.shadows = zone(0.5, 0.3, 0), .highlights = zone(0, 0, -40)}},
+        {"midtones wheel at the rim and midtones level",
+         made([](ColorGrade& g) { g.midtones = {-0.71, 0.71}; g.midtonesLevel = 30; }),
+         {.midtones = zone(-0.71, 0.71, 30)}},
+        {"Mono", made([](ColorGrade& g) { g.look = "Mono"; }), {}, mono, 1},
+        {"Bleach bypass at half", made([](ColorGrade& g) {
+             g.look = "Bleach bypass";
+             g.lookIntensity = 0.5;
+         }),
+         {}, Recipe{.custom = bleachBypass}, 0.5},
+        {"Pastel with contrast", made([](ColorGrade& g) {
+             g.look = "Pastel";
+             g.contrast = 10;
+         }),
+         {.contrast = 10}, Recipe{.custom = pastel}, 1},
+        {"Teal and orange at 60 % with exposure", made([](ColorGrade& g) { g.look = "Teal and orange"; g.lookIntensity = 0.6; g.exposure = 0.25; }),
+         {.exposure = 0.25}, tealOrange, 0.6},
+        // Every control at its far end: bent curves, so only the means are held.
+        {"every slider at its far end",
+         made([](ColorGrade& g) {
+             g.exposure = 2;
+             g.contrast = 50;
+             g.saturation = 100;
+             g.shadows = {2, 0};
+             g.midtones = {0, -2};
+             g.highlights = {-1, 1};
+             g.shadowsLevel = 100;
+             g.midtonesLevel = -100;
+             g.highlightsLevel = 100;
+         }),
+         {.exposure = 2, .contrast = 50, .saturation = 100, .shadows = zone(2, 0, 100), .midtones = zone(0, -2, -100),
+          .highlights = zone(-1, 1, 100)},
+         std::nullopt, 0, 1.5, 0.15},
+        {"levels beyond their range are held at ±100",
+         made([](ColorGrade& g) { g.shadowsLevel = 400; g.highlightsLevel = -250; }), {.shadows = zone(0, 0, 100), .highlights = zone(0, 0, -100)}},
+    };
+    const QString pictures[] = {pngMovie("lut-testsrc2.mov", "testsrc2=s=320x180:r=25"),
+                                pngMovie("lut-bars.mov", "smptehdbars=s=320x180:r=25"),
+                                pngMovie("lut-gradients.mov", "gradients=s=320x180:r=25:n=4:seed=3")};
+    int index = 0;
+    for (const QString& movie : pictures) {
+        const QImage decoded = ffmpegPicture(movie, "null", dir.file(QString("plain%1.png").arg(index++)));
+        // A neutral grade leaves the picture as ffmpeg decodes it.
+        for (const ColorGrade& neutral : {ColorGrade{}, made([](ColorGrade& g) { g.lookIntensity = 0.3; }),
+                                          made([](ColorGrade& g) { g.exposure = 1; g.off = true; })}) {
+            const auto ours = shown(movie, neutral);
+            ASSERT_TRUE(ours);
+            const Difference d = compare(*ours, decoded);
+            EXPECT_LE(d.worst(), 1) << movie.toStdString() << ": " << describe(d);
+        }
+        for (const Case& c : cases) {
+            const auto ours = shown(movie, c.grade);
+            ASSERT_TRUE(ours) << c.what;
+            for (int y = 0; y < ours->height(); y += 7)
+                for (int x = 0; x < ours->width(); x += 7) ASSERT_EQ(test::pixel(*ours, x, y)[3], 255) << c.what;
+            const Difference d = compare(*ours, gradedHere(decoded, c.look, c.mix, c.own));
+            EXPECT_LE(d.worstMean(), c.mean) << c.what << " on " << movie.toStdString() << ": " << describe(d);
+            EXPECT_LE(d.offShare, c.share) << c.what << " on " << movie.toStdString() << ": " << describe(d);
+        }
+    }
+}
+
+// A colour-only shape mask limits the grade to the shape: inside it the
+// picture is graded as without a mask, outside it stays as ffmpeg decodes it,
+// and inverting the mask swaps the two. A cut-out mask shows nothing outside.
+TEST(OutsideColour, AColourOnlyMaskGradesInsideTheShapeOnly) {
+    test::TempDir dir;
+    const QString movie = pngMovie("lut-testsrc2.mov", "testsrc2=s=320x180:r=25");
+    const QImage decoded = ffmpegPicture(movie, "null", dir.file("plain.png"));
+    ColorGrade grade;
+    grade.exposure = 0.8;
+    grade.saturation = -40;
+    const QImage graded = gradedHere(decoded, std::nullopt, 0, {.exposure = 0.8, .saturation = -40});
+    ClipMask mask;
+    mask.x = 0.5, mask.y = 0.5, mask.width = 0.5, mask.height = 0.5;
+    mask.feather = 0, mask.corners = 0;
+    mask.colorOnly = true;
+    // Inside: the middle 120 × 60; outside: a band 20 px wide along the picture's edges.
+    const auto inside = [](int x, int y) { return x >= 100 && x < 220 && y >= 60 && y < 120; };
+    const auto outside = [](int x, int y) { return x < 20 || x >= 300 || y < 20 || y >= 160; };
+    const auto worst = [&](const image::Frame& ours, const QImage& theirs, auto where) {
+        int most = 0;
+        for (int y = 0; y < 180; ++y)
+            for (int x = 0; x < 320; ++x) {
+                if (!where(x, y)) continue;
+                const auto a = test::pixel(ours, x, y);
+                const QRgb b = theirs.pixel(x, y);
+                most = std::max({most, std::abs(a[0] - qRed(b)), std::abs(a[1] - qGreen(b)), std::abs(a[2] - qBlue(b))});
+            }
+        return most;
+    };
+    const auto masked = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(masked);
+    EXPECT_LE(worst(*masked, graded, inside), 3);
+    EXPECT_LE(worst(*masked, decoded, outside), 1);
+    EXPECT_GT(worst(*masked, decoded, inside), 20) << "the grade shows inside";
+
+    mask.keepOutside = true;
+    const auto inverted = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(inverted);
+    EXPECT_LE(worst(*inverted, decoded, inside), 1);
+    EXPECT_LE(worst(*inverted, graded, outside), 3);
+
+    // Without a grade a colour-only mask changes nothing.
+    mask.keepOutside = false;
+    const auto alone = shown(movie, std::nullopt, std::nullopt, mask);
+    ASSERT_TRUE(alone);
+    EXPECT_LE(compare(*alone, decoded).worst(), 1);
+
+    // Cut out: the graded picture inside, nothing (black over the empty canvas) outside.
+    mask.colorOnly.reset();
+    const auto cut = shown(movie, grade, std::nullopt, mask);
+    ASSERT_TRUE(cut);
+    EXPECT_LE(worst(*cut, graded, inside), 3);
+    for (int y : {5, 170})
+        for (int x : {5, 160, 315}) {
+            const auto px = test::pixel(*cut, x, y);
+            EXPECT_LE(std::max({px[0], px[1], px[2]}), 1) << x << "," << y;
+        }
+}
 
 // A movie ffmpeg encodes from one of its test pictures with these filters and
 // encoder arguments.

@@ -7,7 +7,9 @@
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QLineEdit>
@@ -21,7 +23,9 @@
 #include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
+#include "media/media_store.h"
 #include "render/look_library.h"
+#include "support/media_fixtures.h"
 #include "ui/inspector/color_rows.h"
 #include "ui/inspector/curve_menu.h"
 #include "ui/inspector/levels_histogram.h"
@@ -167,6 +171,35 @@ TEST_F(InspectorRowsTest, CubeFilesAreCheckedOffTheMainLoop) {
     EXPECT_EQ(clip(video).grade->look, good);
 }
 
+// The Look menu lists the LUT folders as the disk holds them at each opening; the folders are read off the
+// main loop, and a menu already open when they land is made again with them.
+TEST_F(InspectorRowsTest, AnOpenLookMenuTakesTheFoldersWhenTheyLand) {
+    QDir().mkpath(dir.filePath("Grades"));
+    writeFile("Grades/Night.cube", identityCube());
+    model->defaults().set("lookFolders", std::vector<std::string>{dir.filePath("Grades").toStdString()});
+    select({video.id}, EditorPage::color);
+    MenuField* look = field("look");
+    ASSERT_TRUE(look);
+    const auto listed = [&](const QString& title) {
+        for (QAction* a : look->menu()->actions())
+            if (a->text() == title) return true;
+        return false;
+    };
+    look->menu()->popup(look->mapToGlobal(QPoint(0, look->height())));
+    ASSERT_TRUE(waitFor([&] { return !library->busy() && listed("Grades"); }));
+    // A file added while the menu is closed shows at the next opening.
+    look->menu()->hide();
+    writeFile("Grades/Dawn.cube", identityCube());
+    look->menu()->popup(look->mapToGlobal(QPoint(0, look->height())));
+    const auto files = [&] {
+        for (QAction* a : look->menu()->actions())
+            if (a->text() == "Grades" && a->menu()) return a->menu()->actions().size();
+        return qsizetype(0);
+    };
+    ASSERT_TRUE(waitFor([&] { return !library->busy() && files() == 4; }));  // two files, a line, "Remove"
+    look->menu()->hide();
+}
+
 TEST_F(InspectorRowsTest, LevelsHistogramDragsAreOneStep) {
     change(video, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
     change(video2, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
@@ -192,6 +225,72 @@ TEST_F(InspectorRowsTest, LevelsHistogramDragsAreOneStep) {
     QTest::mouseRelease(histogram, Qt::LeftButton, {}, QPoint(w - 2, 30));
     settle();
     EXPECT_EQ(steps(), before + 1);
+}
+
+// The levels histogram counts the frame under the playhead as the program
+// decodes it: a movie ffmpeg made, 96 pixels wide so the histogram's bitmap
+// holds its pixels one for one, counted against ffmpeg's own decoding of the
+// same frame.
+TEST_F(InspectorRowsTest, TheLevelsHistogramCountsTheFrameUnderThePlayhead) {
+    const QString movie = MediaFixtures::shared().make(
+        "histogram-96.mp4", {"-f", "lavfi", "-i", "testsrc2=s=96x54:r=25:d=2", "-c:v", "libx264", "-crf", "0",
+                             "-pix_fmt", "yuv444p", "-color_range", "pc", "-colorspace", "bt709"});
+    ASSERT_FALSE(movie.isEmpty());
+    std::optional<MediaAsset> imported;
+    bool answered = false;
+    model->library().media().importFile(movie.toStdString(), std::nullopt, [&](std::optional<MediaAsset> a) {
+        imported = std::move(a);
+        answered = true;
+    });
+    ASSERT_TRUE(waitFor([&] { return answered; }));
+    ASSERT_TRUE(imported);
+    Project p = model->project();
+    p.assets.push_back(*imported);
+    p.clips.mutateWhere([&](const Clip& c) { return c.id == video.id; }, [&](Clip& c) {
+        c.assetID = imported->id;
+        c.duration = 2;
+        c.sourceStart = 0;
+        c.levels = LevelsAdjust{.black = 0, .white = 255};
+    });
+    EditorModelTestAccess::assign(*model, p);
+    model->transport().setPlayhead(1.0);
+    settle();
+    select({video.id}, EditorPage::color);
+    auto* histogram = view->findChild<inspector::LevelsHistogram*>("levelsHistogram");
+    ASSERT_TRUE(histogram);
+    const std::string key = inspector::histogramFrame(clip(video), 1.0).key;
+    ASSERT_TRUE(waitFor([&] { return inspector::Histograms::shared().made().contains(key); }));
+    const std::vector<double> ours = inspector::Histograms::shared().made().at(key);
+
+    // ffmpeg's frame at 1 s, as RGB, counted by the same rule: Rec. 709 luma of the code values, four to a bin.
+    const QString raw = dir.filePath("frame.rgb");
+    ASSERT_TRUE(runFfmpeg({"-y", "-ss", "1", "-i", movie, "-frames:v", "1", "-vf",
+                           "scale=in_range=pc:in_color_matrix=bt709:flags=accurate_rnd+full_chroma_int", "-f", "rawvideo",
+                           "-pix_fmt", "rgb24", raw}));
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray rgb = file.readAll();
+    ASSERT_EQ(rgb.size(), 96 * 54 * 3);
+    std::vector<double> theirs(64, 0.0);
+    double lumaTheirs = 0;
+    for (int i = 0; i < 96 * 54; ++i) {
+        const auto at = [&](int c) { return double(static_cast<unsigned char>(rgb[3 * i + c])); };
+        const double y = 0.2126 * at(0) + 0.7152 * at(1) + 0.0722 * at(2);
+        theirs[std::min(int(y * 0.25), 63)] += 1;
+        lumaTheirs += y;
+    }
+    ASSERT_EQ(ours.size(), 64u);
+    double total = 0, lumaOurs = 0, moved = 0;
+    for (int b = 0; b < 64; ++b) {
+        total += ours[b];
+        lumaOurs += ours[b] * (4 * b + 2);
+        moved += std::abs(ours[b] - theirs[b]);
+    }
+    EXPECT_EQ(total, 96.0 * 54);
+    // A code value or two of decoding difference moves a few pixels into the next bin; a wrong
+    // channel order, range or frame would move most of them.
+    EXPECT_LE(moved / 2 / total, 0.05) << "share of pixels in another bin";
+    EXPECT_NEAR(lumaOurs / total, lumaTheirs / total, 2.0) << "mean luma (bins read at their middles)";
 }
 
 TEST_F(InspectorRowsTest, FadeCurvesAndFrames) {
