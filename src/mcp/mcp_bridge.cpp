@@ -244,7 +244,7 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (blank(line)) continue;
         const QByteArray bytes = QByteArray::fromStdString(line);
-        const Json message = Json::parse(line, nullptr, false);
+        const Json message = jsonFromText(line);
         const bool isObject = message.is_object();
         const bool hasId = isObject && message.contains("id");
         const Json id = hasId ? message["id"] : Json(nullptr);

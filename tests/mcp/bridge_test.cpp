@@ -88,6 +88,27 @@ TEST(BridgeTest, AnswersTheHandshakeOfflineAndSkipsWhatNeedsNoAnswer) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
+// Lines nested far deeper than any message: the bridge passes each on, writes
+// nothing for it (the server refuses it and it has no id to answer), and
+// answers the next line.
+TEST(BridgeTest, DeeplyNestedLinesLeaveTheBridgeAnswering) {
+    TempDir dir;
+    const quint16 port = freePort();
+    MCPServer server;
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    Bridge bridge(port, dir.file("launches"));
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    bridge.send(R"({"jsonrpc":"2.0","method":"ping","id":)" + deep + "}");
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine())["id"], 1);
+    bridge.send(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"x","arguments":)" + deep + "}}");
+    bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine())["id"], 2);
+    EXPECT_EQ(bridge.process.state(), QProcess::Running);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
 TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
     TempDir dir;
     const quint16 port = freePort();
