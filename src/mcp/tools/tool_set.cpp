@@ -93,12 +93,10 @@ std::optional<Branch> lookUp(const std::vector<std::pair<std::string, Branch>>& 
     return std::nullopt;
 }
 
-// The text with every byte that is no part of UTF-8 (a file name read from
-// disk can hold any) shown as U+FFFD, so a reply always reads as text.
-std::string asUtf8(const std::string& text) {
+bool isUtf8(const std::string& text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
-    return decoder.hasError() ? decoded.toStdString() : text;
+    return !decoder.hasError();
 }
 
 }  // namespace
@@ -191,12 +189,12 @@ void installStandard() { install(std::make_shared<ToolSet>()); }
 
 // ---- replies -------------------------------------------------------------------------------
 
-Json text(const std::string& content) { return Json::array({{{"type", "text"}, {"text", asUtf8(content)}}}); }
+Json text(const std::string& content) { return Json::array({{{"type", "text"}, {"text", content}}}); }
 
 Json json(const Json& value) {
     const auto written = jsonText(value, {.pretty = true, .escapeSlashes = true});
     if (!written) return text("");
-    return text(*written);
+    return text(isUtf8(*written) ? *written : "{}");
 }
 
 Json imageItem(const QByteArray& bytes, const char* mimeType) {
