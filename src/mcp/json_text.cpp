@@ -1,5 +1,6 @@
 #include "mcp/json_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -120,7 +121,37 @@ bool write(std::string& out, const nlohmann::json& v, const JsonTextOptions& o, 
     return true;
 }
 
+// How deep the arrays and objects of `text` nest, counting no bracket inside a
+// string; past the limit the count stops.
+int nesting(std::string_view text) {
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxDepth) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 }  // namespace
+
+nlohmann::json jsonFromText(std::string_view text) {
+    if (nesting(text) > kMaxDepth) return nlohmann::json(nlohmann::json::value_t::discarded);
+    return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+}
 
 std::optional<std::string> jsonText(const nlohmann::json& value, JsonTextOptions options) {
     std::string out;

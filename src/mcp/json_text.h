@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -19,5 +20,11 @@ struct JsonTextOptions {
 // The text, or nullopt when a number is not finite (JSON has no form for it)
 // or the value nests more than 512 levels deep.
 std::optional<std::string> jsonText(const nlohmann::json& value, JsonTextOptions options = {});
+
+// The JSON value of text that came from outside (a request body, a line of a
+// client, a settings file), or a discarded value when it is not JSON or nests
+// more than those 512 levels: copying or writing a value that deep would
+// exhaust the stack, so it is never built.
+nlohmann::json jsonFromText(std::string_view text);
 
 }  // namespace qf

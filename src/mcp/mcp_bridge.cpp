@@ -1,5 +1,6 @@
 #include "mcp/mcp_bridge.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
@@ -33,9 +34,17 @@ using Json = nlohmann::json;
 const char* const kNotAnswering =
     "Quillframe isn't answering. Open Quillframe and turn on AI Agents (Quillframe menu > AI Agents\u2026).";
 
+std::string stillWorking(int timeoutMs) {
+    const int seconds = std::max(1, timeoutMs / 1000);
+    const std::string wait = seconds % 60 == 0 ? std::to_string(seconds / 60) + " minutes" : std::to_string(seconds) + " seconds";
+    return "Quillframe didn't answer within " + wait +
+           "; the call may still be carried out there. get_project shows where things stand before you try it again.";
+}
+
 struct Posted {
     int status = 0;  // 0: no HTTP answer at all
     std::optional<QByteArray> body;
+    bool timedOut = false;  // the app took the request but did not answer in time
 };
 
 // Set once a stop signal came; every wait of the run ends then.
@@ -45,9 +54,10 @@ struct Stopping {
 
 class Poster {
 public:
-    Poster(std::uint16_t port, std::optional<std::string> from, StopSignals* stop, const Stopping& stopping)
-        : url_(QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)), from_(std::move(from)), stop_(stop),
-          stopping_(stopping) {
+    Poster(std::uint16_t port, std::optional<std::string> from, int timeoutMs, StopSignals* stop,
+           const Stopping& stopping)
+        : url_(QStringLiteral("http://127.0.0.1:%1/mcp").arg(port)), from_(std::move(from)), timeoutMs_(timeoutMs),
+          stop_(stop), stopping_(stopping) {
         // A proxy from the environment must never see loopback traffic.
         manager_.setProxy(QNetworkProxy::NoProxy);
     }
@@ -56,7 +66,7 @@ public:
     // in bridge mode, so nothing else waits on it.
     Posted post(const QByteArray& message) {
         QNetworkRequest request(url_);
-        request.setTransferTimeout(600'000);
+        request.setTransferTimeout(timeoutMs_);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Accept", "application/json, text/event-stream");
         if (session_) request.setRawHeader("Mcp-Session-Id", QByteArray::fromStdString(*session_));
@@ -79,6 +89,10 @@ public:
             posted.status = status.toInt();
             if (reply->hasRawHeader("Mcp-Session-Id")) session_ = reply->rawHeader("Mcp-Session-Id").toStdString();
             posted.body = reply->readAll();
+        } else {
+            // Only the time-out cancels a request here (a stop returned above).
+            posted.timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
+                              reply->error() == QNetworkReply::TimeoutError;
         }
         reply->deleteLater();
         return posted;
@@ -89,6 +103,7 @@ private:
     QUrl url_;
     std::optional<std::string> session_;
     std::optional<std::string> from_;
+    int timeoutMs_;
     StopSignals* stop_;
     const Stopping& stopping_;
 };
@@ -234,7 +249,7 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
     QObject thisRun;  // ends the connection below with the run
     if (options.stop)
         QObject::connect(options.stop, &StopSignals::arrived, &thisRun, [&stopping] { stopping.requested = true; });
-    Poster poster(options.port, options.from, options.stop, stopping);
+    Poster poster(options.port, options.from, options.answerTimeoutMs, options.stop, stopping);
     std::optional<QByteArray> rememberedInitialize;
     bool launched = false;
     while (!stopping.requested) {
@@ -244,7 +259,7 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (blank(line)) continue;
         const QByteArray bytes = QByteArray::fromStdString(line);
-        const Json message = Json::parse(line, nullptr, false);
+        const Json message = jsonFromText(line);
         const bool isObject = message.is_object();
         const bool hasId = isObject && message.contains("id");
         const Json id = hasId ? message["id"] : Json(nullptr);
@@ -286,6 +301,9 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
                     gaveUp = false;
                     break;
                 }
+                // The app has the call and is still on it: sending it again
+                // would carry it out twice.
+                if (posted.timedOut) break;
             }
             if (stopping.requested) break;  // no app is started for a run that is ending
             if (!launched) {
@@ -297,7 +315,9 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         if (stopping.requested) break;
         if (!gaveUp && (posted.status == 200 || posted.status == 202)) launched = false;
         if (!hasId) continue;
-        if (gaveUp || posted.status == 202 || !posted.body || posted.body->isEmpty())
+        if (posted.timedOut)
+            writeJson(out, errorObject(id, -32000, stillWorking(options.answerTimeoutMs)));
+        else if (gaveUp || posted.status == 202 || !posted.body || posted.body->isEmpty())
             writeJson(out, errorObject(id, -32000, kNotAnswering));
         else
             writeLine(out, *posted.body);

@@ -23,6 +23,10 @@ struct Options {
     std::function<void()> launchApp;   // starts the application in the background
     int attempts = 80;                 // tries of a tool call while the app starts
     int pauseMs = 250;                 // between those tries
+    // A request that has had no answer for this long is given up. A tool call
+    // given up this way is not sent again: the app has it and may still be
+    // carrying it out.
+    int answerTimeoutMs = 600'000;
     // When set, a stop signal ends the run at once: a request under way is
     // abandoned and its connection closed, a wait between tries is cut short.
     StopSignals* stop = nullptr;

@@ -327,9 +327,9 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
         return send(socket, "200 OK", {});
     }
     if (request.method != "POST") return send(socket, "405 Method Not Allowed", {}, {{"Allow", "POST, DELETE"}});
-    // JSON: one object per request; batches are not taken.
-    Json message = Json::parse(request.body.constData(), request.body.constData() + request.body.size(), nullptr,
-                               false);
+    // JSON: one object per request; batches are not taken, nor bodies nested
+    // too deep to handle.
+    Json message = jsonFromText(std::string_view(request.body.constData(), static_cast<std::size_t>(request.body.size())));
     if (!message.is_object())
         return send(socket, "400 Bad Request", jsonBody(error(nullptr, -32700, "Parse error")),
                     {{"Content-Type", "application/json"}});

@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     qf::MCPBridge::Options options;
     options.port = static_cast<std::uint16_t>(qEnvironmentVariableIntValue("QF_TEST_MCP_PORT"));
     options.from = qf::MCPBridge::callerName(QCoreApplication::arguments());
+    if (const int timeout = qEnvironmentVariableIntValue("QF_TEST_ANSWER_TIMEOUT_MS"); timeout > 0)
+        options.answerTimeoutMs = timeout;
     const QString launchFile = qEnvironmentVariable("QF_TEST_LAUNCH_FILE");
     options.launchApp = [launchFile] {
         QFile file(launchFile);

@@ -37,8 +37,9 @@ using Json = nlohmann::json;
 
 class Bridge {
 public:
-    Bridge(quint16 port, const QString& launchFile, const QStringList& args = {}) {
+    Bridge(quint16 port, const QString& launchFile, const QStringList& args = {}, int answerTimeoutMs = 0) {
         auto env = QProcessEnvironment::systemEnvironment();
+        if (answerTimeoutMs > 0) env.insert("QF_TEST_ANSWER_TIMEOUT_MS", QString::number(answerTimeoutMs));
         env.insert("QF_TEST_MCP_PORT", QString::number(port));
         env.insert("QF_TEST_LAUNCH_FILE", launchFile);
         process.setProcessEnvironment(env);
@@ -88,6 +89,27 @@ TEST(BridgeTest, AnswersTheHandshakeOfflineAndSkipsWhatNeedsNoAnswer) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
+// Lines nested far deeper than any message: the bridge passes each on, writes
+// nothing for it (the server refuses it and it has no id to answer), and
+// answers the next line.
+TEST(BridgeTest, DeeplyNestedLinesLeaveTheBridgeAnswering) {
+    TempDir dir;
+    const quint16 port = freePort();
+    MCPServer server;
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    Bridge bridge(port, dir.file("launches"));
+    const std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+    bridge.send(R"({"jsonrpc":"2.0","method":"ping","id":)" + deep + "}");
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine())["id"], 1);
+    bridge.send(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"x","arguments":)" + deep + "}}");
+    bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine())["id"], 2);
+    EXPECT_EQ(bridge.process.state(), QProcess::Running);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
 TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
     TempDir dir;
     const quint16 port = freePort();
@@ -118,6 +140,45 @@ TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
     bridge.send(R"({"jsonrpc":"2.0","id":10,"method":"ping"})");
     EXPECT_EQ(Json::parse(bridge.readLine())["id"], 10);
     MCPTools::install(nullptr);
+}
+
+// An app that takes each request and is still working when the bridge's
+// wait runs out. A tool call is then answered as possibly carried out, and is
+// neither sent again nor made the reason to start another app.
+struct Silent : QTcpServer {
+    int requests = 0;
+    std::vector<QPointer<QTcpSocket>> held;
+    Silent() {
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                ++requests;
+                held.emplace_back(s);
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] { s->readAll(); });
+            }
+        });
+    }
+};
+
+TEST(BridgeTest, AToolCallThatOutlastsTheWaitIsNotSentAgain) {
+    TempDir dir;
+    Silent app;
+    ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+    Bridge bridge(app.serverPort(), dir.file("launches"), {}, 400);
+    bridge.send(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"set_captions"}})");
+    const std::string line = bridge.readLine(20'000);
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 5);
+    EXPECT_EQ(answer["error"]["code"], -32000);
+    EXPECT_NE(answer["error"]["message"].get<std::string>().find("may still be carried out"), std::string::npos)
+        << line;
+    // A notification that outlasts the wait is not sent again either.
+    bridge.send(R"({"jsonrpc":"2.0","method":"tools/call","params":{"name":"add_title"}})");
+    bridge.send(R"({"jsonrpc":"2.0","id":6,"method":"ping"})");
+    // The ping outlasts the wait too; it is answered from the bridge itself.
+    EXPECT_EQ(Json::parse(bridge.readLine(20'000))["id"], 6);
+    EXPECT_EQ(app.requests, 3);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
 TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {

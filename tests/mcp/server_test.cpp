@@ -217,6 +217,59 @@ TEST_F(ServerTest, ToolCallsGoThroughTheToolTable) {
     server.setModel(nullptr);
 }
 
+// Bodies that nest far deeper than any request: a few hundred kilobytes of
+// brackets once took the whole program down. Each is refused as unparsable,
+// wherever the nesting sits, and the server goes on answering; a body nested
+// as deep as a reply may be is still served.
+TEST_F(ServerTest, DeeplyNestedBodiesAreRefusedAndTheServerGoesOn) {
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("mcp-server-deep"), true);
+    server.setModel(&model);
+    const auto nested = [](int depth, char open, char close) {
+        return std::string(static_cast<std::size_t>(depth), open) + std::string(static_cast<std::size_t>(depth), close);
+    };
+    const std::string arrays = nested(200'000, '[', ']');
+    std::string objects;
+    for (int i = 0; i < 100'000; ++i) objects += R"({"a":)";
+    objects += "1" + std::string(100'000, '}');
+    struct Case {
+        const char* what;
+        std::string body;
+    };
+    const std::vector<Case> cases = {
+        {"initialize params", R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"x":)" + arrays + "}}"},
+        {"tool arguments", R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"x":)" +
+                               objects + "}}}"},
+        {"id", R"({"jsonrpc":"2.0","method":"ping","id":)" + arrays + "}"},
+        {"notification", R"({"jsonrpc":"2.0","method":"x","params":)" + arrays + "}"},
+        {"brackets inside a string do not count", R"({"jsonrpc":"2.0","id":3,"method":"ping","params":{"s":")" +
+                                                       std::string(3000, '[') + R"("}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const RawReply reply = sendRaw(port, post(c.body));
+        ASSERT_TRUE(reply.answered);
+        if (std::string(c.what).starts_with("brackets")) {
+            EXPECT_EQ(reply.status, 200);
+            EXPECT_EQ(reply.json()["id"], 3);
+        } else {
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_EQ(reply.json()["error"]["code"], -32700);
+        }
+        EXPECT_EQ(sendRaw(port, post(kPing)).json()["id"], 7) << "the server still answers";
+    }
+    EXPECT_EQ(tools->calls, 0);
+    // 500 levels inside the call (and its own three around them) are served whole.
+    const RawReply deepEnough = sendRaw(
+        port, post(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":{"name":"echo","arguments":{"x":)" +
+                   nested(500, '[', ']') + "}}}"));
+    EXPECT_EQ(deepEnough.status, 200);
+    EXPECT_EQ(deepEnough.json()["result"]["isError"], false);
+    EXPECT_EQ(tools->calls, 1);
+    server.setModel(nullptr);
+}
+
 // A tool that waits, telling its progress twice before it answers.
 class WaitingTools final : public MCPToolTable {
 public:

@@ -37,12 +37,16 @@ std::string whyNot(const std::string& path) {
     return "Neither Quillframe nor ffmpeg could read it as a movie, sound or picture.";
 }
 
+// A path as found on disk, where a name may be any bytes, as text: what is
+// no part of UTF-8 shows as U+FFFD, so the reply holding it stays readable.
+std::string readable(const std::string& path) { return QString::fromUtf8(path).toStdString(); }
+
 // The files and folders an import left out, each with the reason.
 Json failuresJSON(const LibraryUpkeep::ImportReport& report) {
     Json out = Json::array();
-    for (const std::string& path : report.failed) out.push_back({{"path", path}, {"reason", whyNot(path)}});
+    for (const std::string& path : report.failed) out.push_back({{"path", readable(path)}, {"reason", whyNot(path)}});
     for (const std::string& folder : report.emptyFolders)
-        out.push_back({{"path", folder}, {"reason", "The folder holds no movies, sounds or pictures."}});
+        out.push_back({{"path", readable(folder)}, {"reason", "The folder holds no movies, sounds or pictures."}});
     return out;
 }
 

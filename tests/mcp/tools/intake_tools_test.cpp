@@ -1,7 +1,9 @@
 // import_media, download_media and note_media through the dispatcher, with
 // real media made by ffmpeg and real files in a temp folder.
 
+#include <filesystem>
 #include <map>
+#include <set>
 
 #include <QDir>
 #include <QFile>
@@ -82,6 +84,31 @@ TEST_F(IntakeToolsTest, AFailedImportTellsTheAgentWhichFilesAndWhyAndRaisesNoAle
     EXPECT_EQ(why[dir.str("Notes")], "The folder holds no movies, sounds or pictures.");
     EXPECT_EQ(alerts, 0);
     EXPECT_FALSE(model().library().importError().has_value()) << "no alert waits for the person";
+}
+
+// A file name on disk may be any bytes, not only UTF-8. A folder holding one
+// still gets its whole reply: what came in, and the odd name, readable.
+TEST_F(IntakeToolsTest, AFileNameThatIsNoUtf8LeavesTheImportReplyWhole) {
+    auto& fx = MediaFixtures::shared();
+    media(fx.h264(), "Shoot/good.mp4");
+    const std::string odd = dir.str("Shoot") + "/odd\xff\xfe name.mp4";
+    std::filesystem::copy_file(fx.h264().toStdString(), odd);
+    std::filesystem::copy_file(fx.garbage().toStdString(), dir.str("Shoot") + "/broken\xff.mp4");
+
+    const MCPToolOutcome outcome = call("import_media", {{"paths", {dir.str("Shoot")}}});
+    ASSERT_FALSE(outcome.failure) << *outcome.failure;
+    ASSERT_EQ(outcome.content.size(), 1u);
+    const std::string said = outcome.content[0]["text"].get<std::string>();
+    EXPECT_EQ(QString::fromUtf8(said).toStdString(), said) << "the reply reads as UTF-8";
+    const Json r = Json::parse(said);
+    ASSERT_TRUE(r.contains("imported")) << said;
+    std::set<std::string> names;
+    for (const Json& a : r["imported"]) names.insert(a["name"].get<std::string>());
+    EXPECT_TRUE(names.contains("good")) << said;
+    std::size_t told = r.value("failures", Json::array()).size();
+    EXPECT_EQ(r["imported"].size() + told, 3u) << "every file is accounted for: " << said;
+    for (const Json& f : r.value("failures", Json::array()))
+        EXPECT_NE(f["path"].get<std::string>().find("\uFFFD"), std::string::npos) << said;
 }
 
 TEST_F(IntakeToolsTest, ImportRefusesEverythingWhenAPathIsNoFileOrFolder) {
