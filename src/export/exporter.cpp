@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "export/encoded_peak.h"
 #include "export/fcpxml/fcpxml_exporter.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
@@ -105,6 +106,34 @@ Exporter::Levelling Exporter::level(double target, double ceiling, const Measure
     return out;
 }
 
+Exporter::Levelling Exporter::levelEncoded(double target, double ceiling, const Measure& measure,
+                                           const EncodedPeak& encodedPeak) {
+    Levelling out = level(target, ceiling, measure);
+    // The encoder's lift is not steady: a slightly lower ceiling can come out
+    // higher. Only a levelling whose encoding was checked is handed back; when
+    // none is under the ceiling, the one that came out lowest.
+    std::optional<std::pair<Levelling, double>> lowest;
+    double limit = ceiling;
+    int measurements = 0, encodes = 0;
+    for (int round = 0; round < kEncodedRounds; ++round) {
+        measurements += out.measurements;
+        ++encodes;
+        const auto peak = encodedPeak(out.gain, out.limit);
+        if (!peak || *peak <= ceiling) {
+            lowest = {out, ceiling};
+            break;
+        }
+        if (!lowest || *peak < lowest->second) lowest = {out, *peak};
+        if (round + 1 == kEncodedRounds) break;
+        limit -= *peak - ceiling + kEncodedMargin;
+        out = level(target, limit, measure);
+    }
+    Levelling chosen = lowest->first;
+    chosen.measurements = measurements;
+    chosen.encodes = encodes;
+    return chosen;
+}
+
 std::optional<QPointF> Exporter::reframePoint(const ExportSettings& settings, const Project& project) {
     const QSize size = settings.renderSize(project);
     const double outputShape = static_cast<double>(size.width()) / size.height();
@@ -163,18 +192,25 @@ void Exporter::run(Project p, const CompositionInputs& inputs, const ExportSetti
             measuringCancelled_ = false;
             const double target = *settings.loudness;
             const double c = ceiling(settings);
+            // PCM is written as measured; AAC is encoded after the limiter.
+            const bool lossy = settings.format != ExportSettings::Format::wav && settings.codec != ExportSettings::Codec::proRes;
+            const int bitRate = settings.audioBitrate();
             auto composition = sound->composition;
             auto mix = sound->audioMix;
             QPointer<MediaStore> store(&media);
             runThenOnMain(
                 backgroundWork(), this,
-                [target, c, composition, mix] {
+                [target, c, lossy, bitRate, composition, mix] {
                     const auto began = std::chrono::steady_clock::now();
-                    Levelling levelling = level(target, c, [&](double gain, std::optional<double> limit) {
+                    auto measure = [&](double gain, std::optional<double> limit) {
                         return LoudnessMeter::measure(composition, mix, gain, limit);
-                    });
+                    };
+                    auto encoded = [&](double gain, std::optional<double> limit) {
+                        return encodedTruePeak(composition, mix, gain, limit, bitRate);
+                    };
+                    Levelling levelling = lossy ? levelEncoded(target, c, measure, encoded) : level(target, c, measure);
                     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-                    return std::pair{levelling, took / std::max(levelling.measurements, 1)};
+                    return std::pair{levelling, took / std::max(levelling.measurements + levelling.encodes, 1)};
                 },
                 [this, store, inputs, p, settings, url](std::pair<Levelling, double> measured) {
                     if (measuringCancelled_ || !store) {

@@ -45,6 +45,10 @@ public:
     static constexpr int kLimitedRounds = 4;
     static constexpr double kCloseEnough = 0.1;
     static constexpr int kMeasuringSide = 16;
+    // A lossy file is checked after a trial encode at most this often.
+    static constexpr int kEncodedRounds = 4;
+    // What the limiter's ceiling is lowered by beyond what the encoder added.
+    static constexpr double kEncodedMargin = 0.05;
 
     explicit Exporter(QObject* parent = nullptr);
     ~Exporter() override;
@@ -89,9 +93,19 @@ public:
         double gain = 0;
         std::optional<double> limit;
         int measurements = 0;  // how often `measure` was called
+        int encodes = 0;       // how often `encodedPeak` was called
     };
     using Measure = std::function<std::optional<LoudnessMeter::Result>(double gainDB, std::optional<double> limitDB)>;
     static Levelling level(double target, double ceiling, const Measure& measure);
+    // The levelling of a file whose sound goes through a lossy encoder, which
+    // lifts some of the peaks the limiter held: `encodedPeak` gives the true
+    // peak of the sound encoded with a gain and limiter. While that lies over
+    // `ceiling`, the levelling runs again with the limiter's ceiling lowered
+    // by the excess, so the written file stays under `ceiling`; after
+    // kEncodedRounds checks over it, the levelling that came out lowest.
+    using EncodedPeak = std::function<std::optional<double>(double gainDB, std::optional<double> limitDB)>;
+    static Levelling levelEncoded(double target, double ceiling, const Measure& measure,
+                                  const EncodedPeak& encodedPeak);
 
 signals:
     void stateChanged();

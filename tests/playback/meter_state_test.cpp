@@ -2,7 +2,13 @@
 
 #include <cmath>
 
+#include <QProcess>
+
 #include "media/media_store.h"
+#include "media/waveform.h"
+#include "platform/av/audio_reader.h"
+#include "platform/av/media_file.h"
+#include "support/media_fixtures.h"
 #include "model/project.h"
 #include "playback/meter_state.h"
 
@@ -167,6 +173,75 @@ TEST_F(MeterStateTest, StoppingPublishesSilenceOnceAndSmallChangesNothing) {
     // Playing again starts from silence and shows the new values at once.
     update(1);
     EXPECT_NEAR(meters.tracks().at(a1).level, meterDB(0.5) - 0.15, 1e-9);
+}
+
+// The meters read what plays: for 48 kHz sound another program made (a
+// stepped tone from ffmpeg, speech from espeak-ng), the track's reading at a time is the
+// peak of the sound of the last 30 ms there, with the clip's gain and fade
+// and the track's gain, to within the waveform's 5 ms buckets.
+TEST_F(MeterStateTest, ATracksReadingIsThePeakOfWhatPlaysUnderTheGainsAndFades) {
+    auto& fx = test::MediaFixtures::shared();
+    const QString steps = fx.make(
+        "meter-steps.wav", {"-f", "lavfi", "-i",
+                            "aevalsrc=(0.5*lt(t\\,1)+0.1*between(t\\,1\\,2)+0.25*gte(t\\,2))*sin(2*PI*330*t)|"
+                            "0.5*(0.5*lt(t\\,1)+0.1*between(t\\,1\\,2)+0.25*gte(t\\,2))*sin(2*PI*330*t):s=48000:d=3",
+                            "-c:a", "pcm_f32le"});
+    const QString said = fx.folder() + "/meter-speech-22k.wav";
+    if (!QFile::exists(said)) {
+        QProcess p;
+        p.start("espeak-ng", {"-w", said, "Meters follow the sound that plays, word by word."});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) GTEST_SKIP() << "espeak-ng made no speech";
+    }
+    // At the mix's own rate, so the samples the waveform keeps are those played
+    // (a resampled voice has peaks between its original samples).
+    const QString speech = fx.make("meter-speech.wav", {"-i", said, "-ar", "48000", "-ac", "2", "-c:a", "pcm_f32le"});
+    for (const QString& path : {steps, speech}) {
+        SCOPED_TRACE(path.toStdString());
+        const auto file = av::MediaFile::open(path.toStdString());
+        ASSERT_TRUE(file);
+        const av::TrackInfo* t = file->firstTrack(av::MediaType::audio);
+        ASSERT_TRUE(t);
+        const auto waveform = WaveformReader::read(file, t->index, 200);
+        ASSERT_TRUE(waveform);
+        // The file's own samples, as the mix reads them (48 kHz stereo).
+        av::AudioOutputSettings settings;
+        settings.sampleRate = 48000;
+        settings.channels = 2;
+        auto reader = av::AudioReader::open(file, t->index, av::TimeRange::toEnd(0), settings);
+        ASSERT_TRUE(reader);
+        std::vector<float> sound;
+        av::AudioBuffer b;
+        while (reader->next(b)) sound.insert(sound.end(), b.floats(), b.floats() + 2 * b.frames);
+        auto peakOf = [&](double from, double to) {
+            float p = 0;
+            for (auto i = static_cast<std::size_t>(std::max(0.0, from) * 48000) * 2;
+                 i < std::min(sound.size(), static_cast<std::size_t>(to * 48000) * 2); ++i)
+                p = std::max(p, std::fabs(sound[i]));
+            return static_cast<double>(p);
+        };
+
+        project.clips = std::vector<Clip>{};
+        Clip& c = clip(a1, *waveform, 0.5, 2.4);
+        c.sourceStart = 0.3;
+        c.gainDB = -3;
+        c.fadeOut = 0.8;
+        const Clip placed = c;
+        track(0).gainDB = -2;
+        for (double time = 0.55; time < 2.9; time += 0.037) {
+            update(time);
+            // A fresh meter each time: no fall or hold from earlier readings.
+            meters.update(project, store, time, false, false);
+            update(time);
+            const double s = placed.sourceStart + (time - placed.start);
+            const double gain = std::pow(10.0, (-3 - 2) / 20.0) * placed.fadeGain(time);
+            const double reading = meters.tracks().at(a1).level;
+            const double least = 20 * std::log10(std::max(peakOf(s - 0.03, s) * gain, 1e-3));
+            const double most = 20 * std::log10(std::max(peakOf(s - 0.035, s + 0.005) * gain, 1e-3));
+            if (least < -59) continue;
+            EXPECT_GE(reading, least - 0.1) << "at " << time;
+            EXPECT_LE(reading, most + 0.1) << "at " << time;
+        }
+    }
 }
 
 }  // namespace

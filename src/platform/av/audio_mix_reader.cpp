@@ -33,6 +33,13 @@ std::int64_t sampleAt(Ticks t) {
 // 0.5 up, so slower speeds are made by a chain of halvings.
 constexpr double kSlowestTempo = 0.5;
 
+// The tempo filter holds back the last stretch of what it was given and lets
+// it out only partly when flushed: it is given this much more of the source
+// after the segment's end (as far as the file has it), and then as much
+// silence, so the segment's own sound comes out whole to its last sample and
+// a slowed clip cut in two plays on across the cut as it does uncut.
+constexpr double kTempoRunOut = 0.25;
+
 // Changes the tempo of 48 kHz stereo float sound while keeping its pitch
 // (libavfilter's "atempo" filters in a chain).
 class TempoFilter {
@@ -127,10 +134,11 @@ public:
         const double speed = segment.speed();
         const bool plain = std::fabs(speed - 1) < 1e-9;
         const double from = segment.sourceSeconds(static_cast<double>(fromSample) / kRate);
-        const TimeRange range = TimeRange::from(from, fromTicks(segment.source.end()));
+        TimeRange range = TimeRange::from(from, fromTicks(segment.source.end()));
         AudioOutputSettings settings{SampleFormat::float32, kRate, kCh};
         if (!plain && algorithm == TimePitchAlgorithm::spectral) {
             tempo_ = TempoFilter::make(speed);
+            if (range.duration > 0) range.duration += kTempoRunOut;
         } else if (!plain) {
             // Varispeed: resampling the source to fewer (or more) samples and
             // playing them at the output rate plays it faster (or slower).
@@ -166,7 +174,11 @@ private:
         AudioBuffer buf;
         if (!reader_->next(buf)) {
             done_ = true;
-            if (tempo_) tempo_->push(nullptr, 0, pending_);
+            if (tempo_) {
+                const std::vector<float> silence(static_cast<std::size_t>(kTempoRunOut * kRate) * kCh, 0.0f);
+                tempo_->push(silence.data(), static_cast<int>(silence.size() / kCh), pending_);
+                tempo_->push(nullptr, 0, pending_);
+            }
             return tempo_ != nullptr;
         }
         if (tempo_) {

@@ -85,6 +85,71 @@ TEST(Levelling, NoMeasurementLeavesTheSoundAsMixed) {
     EXPECT_FALSE(out.limit);
 }
 
+// A lossy encoder after the limiter lifts the peaks by `lift` dB: the
+// levelling lowers the limiter's ceiling until the encoded sound is under the
+// file's ceiling, and keeps the loudness on target.
+TEST(Levelling, ALossyFileIsLevelledUnderItsCeilingAsEncoded) {
+    struct Case {
+        const char* what;
+        FakeMix mix;
+        double lift;
+        int encodes;
+        std::optional<double> limit;
+    } cases[] = {
+        {"the encoder keeps the peaks", {-20, -3, 0.5}, 0, 1, -1.5},
+        {"limited, then lifted 0.3 dB", {-20, -3, 0.5}, 0.3, 2, -1.5 - 0.3 - Exporter::kEncodedMargin},
+        // −1.6 dBTP by gain alone, −1.2 encoded: limited at −1.85, which the
+        // encoder lifts to −1.45, so once more at −1.95.
+        {"gain alone, lifted over the ceiling", {-20, -7.6, 0}, 0.4, 3, -1.95},
+        {"gain alone, lifted but still under", {-20, -9, 0}, 0.4, 1, std::nullopt},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::optional<double>> encodedLimits;
+        auto encoded = [&](double gain, std::optional<double> limit) -> std::optional<double> {
+            encodedLimits.push_back(limit);
+            const double peak = limit ? std::min(c.mix.truePeak + gain, *limit) : c.mix.truePeak + gain;
+            return peak + c.lift;
+        };
+        const auto out = Exporter::levelEncoded(
+            -14, -1.5, [&](double g, std::optional<double> l) { return c.mix(g, l); }, encoded);
+        EXPECT_EQ(out.encodes, c.encodes);
+        EXPECT_EQ(static_cast<int>(encodedLimits.size()), c.encodes);
+        ASSERT_EQ(out.limit.has_value(), c.limit.has_value());
+        if (c.limit) {
+            EXPECT_NEAR(*out.limit, *c.limit, 1e-9);
+        }
+        EXPECT_EQ(out.measurements, static_cast<int>(c.mix.calls.size()));
+        // What the file will hold: under the ceiling, at the target.
+        EXPECT_LE(*encoded(out.gain, out.limit), -1.5 + 1e-9);
+        const auto reached = c.mix(out.gain, out.limit);
+        EXPECT_NEAR(reached->lufs, -14, 0.1);
+    }
+    // A lift that comes and goes, never under the ceiling: after four checks
+    // the levelling that came out lowest, not the last unchecked one.
+    {
+        FakeMix mix{-20, -3, 0.5};
+        const double peaks[] = {-1.2, -0.6, -1.4, -1.0};
+        std::vector<std::optional<double>> limits;
+        auto encoded = [&](double, std::optional<double> limit) -> std::optional<double> {
+            limits.push_back(limit);
+            return peaks[std::min<std::size_t>(limits.size() - 1, 3)];
+        };
+        const auto out = Exporter::levelEncoded(
+            -14, -1.5, [&](double g, std::optional<double> l) { return mix(g, l); }, encoded);
+        ASSERT_EQ(limits.size(), 4u);
+        EXPECT_EQ(out.encodes, 4);
+        EXPECT_EQ(out.limit, limits[2]) << "the third check came out lowest";
+    }
+    // An encode that cannot be measured leaves the levelling as it was.
+    FakeMix mix{-20, -3, 0.5};
+    const auto out = Exporter::levelEncoded(
+        -14, -1.5, [&](double g, std::optional<double> l) { return mix(g, l); },
+        [](double, std::optional<double>) { return std::optional<double>(); });
+    EXPECT_EQ(out.limit, -1.5);
+    EXPECT_NEAR(out.gain, 6.5, 1e-9);
+}
+
 TEST(Levelling, CeilingsByFormat) {
     ExportSettings s;
     EXPECT_DOUBLE_EQ(Exporter::ceiling(s), -1.5);

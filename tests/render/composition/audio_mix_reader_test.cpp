@@ -84,6 +84,41 @@ TEST_F(AudioMixReaderTest, DoubleSpeedKeepsThePitchOrRaisesItWithVarispeed) {
     EXPECT_NEAR(frequency(raised, 0.3, 1.2), 880, 10);
 }
 
+// A retimed clip split in two sounds on across the cut as the whole clip
+// does: the tempo stretch of the first piece runs to its last sample (it
+// used to end tens of milliseconds early in silence, a drop-out at every cut
+// of slowed sound), and the file's length stays the timeline's.
+TEST_F(AudioMixReaderTest, ARetimedClipCutInTwoPlaysOnAcrossTheCut) {
+    for (double speed : {0.25, 0.4, 0.5, 0.75, 1.5}) {
+        SCOPED_TRACE(speed);
+        const double cut = 1.2, length = std::min(2.0, 3.9 / speed);
+        Clip whole = audio(0, length);
+        whole.speed = speed;
+        media.project.clips = std::vector<Clip>{whole};
+        const auto uncut = renderAll(*build());
+        Clip first = whole, second = whole;
+        first.duration = cut;
+        second.id = Uuid::random();
+        second.start = cut;
+        second.duration = length - cut;
+        second.sourceStart = cut * speed;
+        media.project.clips = std::vector<Clip>{first, second};
+        const auto split = renderAll(*build());
+        ASSERT_EQ(split.size(), uncut.size());
+        ASSERT_EQ(split.size(), static_cast<std::size_t>(std::llround(length * 48000)) * 2);
+        // Every millisecond around the cut and at the clip's end carries the tone.
+        const double tone = test::kTonePeak / std::sqrt(2.0);
+        for (double t : {cut - 0.1, length - 0.1})
+            for (double ms = 0; ms < 100; ++ms) {
+                const double at = t + ms / 1000;
+                ASSERT_GT(rms(split, at, at + 0.001), 0.5 * tone) << "silent at " << at << " s";
+            }
+        // And at the level the uncut clip has there.
+        for (double at = cut - 0.05; at < cut + 0.05; at += 0.01)
+            EXPECT_NEAR(rms(split, at, at + 0.01), rms(uncut, at, at + 0.01), 0.1 * tone) << at;
+    }
+}
+
 TEST_F(AudioMixReaderTest, TracksAreSummedAndCancelStopsReading) {
     media.project.clips.push_back(audio(0, 1));
     Clip other = audio(0, 1);
