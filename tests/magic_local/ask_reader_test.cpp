@@ -9,6 +9,7 @@
 #include "magic/local/music_bed.h"
 
 #include "magic/local/ask_reader.h"
+#include "magic/local/asks_recipe.h"
 #include "magic/local/ask_words.h"
 #include "magic_local/local_fixtures.h"
 
@@ -44,6 +45,36 @@ struct Library : Edit {
         return AskReader::describe(read(request, pointers), p);
     }
 };
+
+// Music said to stay as it is, in any of the ways a request joins it to what else it asks
+// ("but", "and", a comma, "without"), holds for the rest of the request: the recipe keeps
+// the songs where they play. Music said to go, or to change, is not kept.
+TEST(AskReader, MusicSaidToStayAsItIsHoldsHoweverItIsJoined) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        bool kept;
+    };
+    const std::vector<Row> rows{
+        {"make it 12 seconds but keep the song as it is", true},
+        {"make it 12 seconds without changing the music", true},
+        {"make it 12 seconds but don't change the music", true},
+        {"Make it 12 seconds, and don't touch the music!", true},
+        {"shorten it to 12 seconds, leave the music alone", true},
+        {"could you please trim it to 12 seconds but leave the soundtrack as is", true},
+        {"keep the music and make it 12 seconds", true},
+        {"make it 12 seconds", false},
+        {"make it 12 seconds and take the music out", false},
+        {"make it 12 seconds and keep the music low", false},
+        {"make it 12 seconds but make the music quieter", false},
+    };
+    for (const Row& row : rows) {
+        const Asks asks = lib.read(row.request);
+        EXPECT_EQ(asks.musicKept, row.kept) << row.request << " => " << AskReader::describe(asks, lib.p);
+        EXPECT_EQ(AsksRecipe::recipe(asks, lib.p).musicKept, row.kept) << row.request;
+        EXPECT_TRUE(asks.first(Ask::What::length)) << "the length is still asked: " << row.request;
+    }
+}
 
 TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
     const Library lib;

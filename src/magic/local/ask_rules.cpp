@@ -6536,7 +6536,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
              true)) {
         c.use(keep->begin, keep->end);
         if (noun) c.use(noun->begin, noun->end);
+        useAll(c, {"as it is", "as is", "the way it is", "how it is", "alone", "unchanged", "intact", "untouched"});
         useLittle(c);
+        r.out.musicKept = true;
         return true;
     }
     const std::size_t from = where > 6 ? where - 6 : 0;
@@ -15093,13 +15095,22 @@ void finish(Reading& r) {
     keepWhatIsNotToBeDone(r);
     // A part of the edit asked to stay as it is that another ask of the request changes: the
     // two can't both be, so the one to stay is named back, and the change is made as asked.
-    for (const auto& [changedBy, words] : r.keptAsItIs)
-        if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
-                if (std::find(changedBy.begin(), changedBy.end(), a.what) == changedBy.end()) return false;
-                // A new title leaves the titles there as they are.
-                return a.what != Ask::What::title || a.retitle || a.remove;
-            }))
-            r.out.unread.push_back(words + " (the request also changes it)");
+    // The music to stay as it is, and nothing of the request asking to change it, stays where
+    // and how long it plays through what else is asked.
+    for (const auto& [changedBy, words] : r.keptAsItIs) {
+        const bool changed = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
+            if (std::find(changedBy.begin(), changedBy.end(), a.what) == changedBy.end()) return false;
+            // A new title leaves the titles there as they are.
+            return a.what != Ask::What::title || a.retitle || a.remove;
+        });
+        if (changed) r.out.unread.push_back(words + " (the request also changes it)");
+        else if (std::find(changedBy.begin(), changedBy.end(), Ask::What::music) != changedBy.end())
+            r.out.musicKept = true;
+    }
+    if (r.out.musicKept && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.what == Ask::What::music || a.music.has_value();
+        }))
+        r.out.musicKept = false;
     // "Make the last few seconds darker and moodier": a look or a warmth the stretch takes itself
     // keeps the light, colour strength and contrast asked of that stretch on it too, so the one
     // stretch holds all that was asked of it, never some on whole shots and the rest on a piece.
