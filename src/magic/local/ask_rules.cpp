@@ -15490,7 +15490,7 @@ void finish(Reading& r) {
         };
         const auto onlyCool = [](const Ask& a) {
             const Clause said(QString::fromStdString(a.words));
-            return a.value == "Cool night" && has(said, {"cool"}, true) &&
+            return a.value == "Cool night" && has(said, {"cool"}, true) && !RequestReader::coolsThePicture(a.words) &&
                    !has(said, {"cooler", "coolest", "colder", "cold", "icy", "icier", "chilly", "frosty", "blue*",
                                "bluer", "bluish", "blueish", "wintry", "wintery", "winter", "cool down", "cool it down",
                                "cool * down", "cool colo*", "cool tone*", "cool toned", "cool look*", "cool tint",
