@@ -2543,8 +2543,10 @@ bool madeSpeech(Clause& c, Reading& r) {
                            "cloned voice", "voice clone", "voice cloning", "text to speech", "text-to-speech",
                            "computer voice", "robot voice", "ai voice", "synthetic voice", "generated voice"},
                        true);
+    // "Add captions to the narration": the voiceover there is what the captions show.
     if (!made && has(c, {"voiceover", "voice over", "voice-over", "narration", "narrator"}, true) &&
-        has(c, {"add", "put", "make", "create", "generate", "record", "give", "do", "write"}, true))
+        has(c, {"add", "put", "make", "create", "generate", "record", "give", "do", "write"}, true) &&
+        !has(c, {"caption*", "subtitle*", "transcri*"}, true))
         made = true;
     if (!made) return false;
     r.out.unread.push_back(fromVerb(c, r));
