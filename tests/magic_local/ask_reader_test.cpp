@@ -892,9 +892,13 @@ TEST(AskReader, ALongerSongIsTheLongestSongThatOutlastsTheOneLaid) {
     const auto described = [&](const Project& p, const char* request) {
         return AskReader::describe(AskReader::read(request, {p, {}}), p);
     };
+    // It plays from where the song there starts on to the edit's end, however the request says
+    // the song runs out.
     for (const char* request : {"the song is too short, pick a longer song", "pick a longer song",
-                                "swap the music for a longer track", "can you use a longer song instead"})
-        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music") << request;
+                                "swap the music for a longer track", "can you use a longer song instead",
+                                "the music runs out, use a longer track", "use a longer one",
+                                "Could you use a longer tune?", "the track stops too early, swap it for a longer one"})
+        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music from 0 to 16") << request;
     Project longest = e.p;
     longest.clips.mutateWhere([&](const Clip& c) { return c.id == laid.id; },
                               [&](Clip& c) { c.assetID = longest.assets.back().id; });

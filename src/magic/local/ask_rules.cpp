@@ -5705,6 +5705,16 @@ bool songWordsOrPlace(const Clause& c, const Reading& r) {
 // "the music runs out before the end": a song said to end before it should. Its start said
 // too early is a move, an end said too sudden a fade, and the edit said too short for it no
 // complaint of the song.
+// "A longer song", "another longer track", "a longer one": a song that lasts longer asked for;
+// the word "longer".
+std::optional<Hit> longerSongAsked(const Clause& c) {
+    for (std::size_t i = 1; i + 1 < c.w.size(); ++i)
+        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
+            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
+            return Hit{i, i + 1};
+    return std::nullopt;
+}
+
 bool songEndsTooEarly(const Clause& c) {
     const bool endSaid = has(c, {"ends", "end", "ending", "stops", "stop", "finishes", "finish", "runs out",
                                  "run out", "cuts out", "dies", "goes quiet", "goes silent", "is over"},
@@ -5746,6 +5756,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
+    // "Use a longer one" with a song under the edit: the one is a song.
+    if (!noun && !songToken && songUnderEdit(r.context.project))
+        if (const auto longer = longerSongAsked(c); longer && c.w[longer->end] == "one")
+            noun = Hit{longer->end, longer->end + 1};
     // "Put something chill under it", "play something upbeat behind the video":
     // a thing of a mood laid under the picture is a song.
     bool moodThing = false;
@@ -5797,7 +5811,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken) {
         const std::size_t k = noun->begin;
         const auto word = [&](std::size_t back) -> std::string_view { return k >= back ? std::string_view(c.w[k - back]) : ""; };
+        const auto longer = longerSongAsked(c);
         const bool asked = oneOf(word(1), {"different", "another", "other", "new", "better", "second", "fresh"}) ||
+                           (longer && longer->begin + 1 == k) ||
                            oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds) ||
                            (oneOf(word(1), {"a", "the"}) && oneOf(word(2), {"use", "play", "pick", "choose", "try",
                                                                              "swap", "change", "replace", "switch"}));
@@ -5968,7 +5984,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                     "to the last clip", "until the last clip", "to the end of the last shot",
                                     "into the last shot", "through the last shot"},
                                 true);
-    if ((songEndsTooEarly(c) && !o.picture()) ||
+    // Said with a longer song asked for ("the music runs out, use a longer track"), the song
+    // running out is why that song is wanted, and the longer song is what is done.
+    const bool longerAsked = longerSongAsked(c) && songUnderEdit(r.context.project);
+    if (!longerAsked && ((songEndsTooEarly(c) && !o.picture()) ||
         (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
                 "right to the end", "to the very end", "til the end", "till the finish", "to the finish",
                 "the whole video", "the whole way", "the whole thing", "the whole edit", "the entire video",
@@ -5983,7 +6002,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once", "under", "over", "behind",
                  "during"},
              true) &&
-        (!o.picture() || toLastShot)))
+        (!o.picture() || toLastShot))))
         if (const auto now = playingNow()) {
             const auto [first, last] = editEnds();
             if (now->to >= last - 0.05) {
@@ -6962,11 +6981,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Pick a longer song", "use a longer one", "swap it for a longer track": the songs under the
     // edit swapped for the longest library song that lasts longer than the longest of them; with
     // none longer in the library, that is named back.
-    std::optional<Hit> longerSong;
-    for (std::size_t i = 1; i + 1 < c.w.size() && !longerSong && !coming; ++i)
-        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
-            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
-            longerSong = Hit{i, i + 1};
+    std::optional<Hit> longerSong = coming ? std::nullopt : longerSongAsked(c);
+    bool longerChosen = false;
     if (longerSong) {
         const Project& p = r.context.project;
         double playing = 0;
@@ -6993,6 +7009,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             coming = longest->id;
             songLaid = true;
             swapWord = longerSong;
+            longerChosen = true;
         }
     }
     // "Put the march where the flamenco was", "lay the march in place of the flamenco": the song
@@ -7035,6 +7052,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
         Ask a = musicAsk(MusicAsk::Op::swap);
+        // A longer song is asked for so that it lasts: it plays from where the one there starts
+        // on to the edit's end, or its own end first; it was chosen by its length, not its name.
+        // Where the songs there fall short of the edit, it plays in their place from where they
+        // start on to the end.
+        if (longerChosen && a.music) {
+            a.music->style.clear();
+            if (!a.target.span && songsFallShort(r.context.project)) {
+                double from = std::numeric_limits<double>::infinity(), last = 0;
+                for (const Clip& k : MusicBed::songs(r.context.project)) from = std::min(from, k.start);
+                for (const Clip& k : orderedClips(r.context.project)) last = std::max(last, k.end());
+                if (from < last) a.target.span = std::pair(from, last);
+            }
+        }
         // "Replace the flamenco with the march" beside a waltz: the flamenco goes, from where it played.
         if (!a.target.span && coming) {
             std::optional<Uuid> going;
