@@ -108,6 +108,24 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"cut only the first second of the city", "length start -1 on city.mp4"},
         {"slow down just the first 2 seconds of @city", "speed =0.5 on the range"},
         {"keep only the beach", "keep on beach.mp4"},
+        // "Cool" as the verb of the picture is cooler colours, however it is wrapped; beside a
+        // look no look here makes, the cooling is still done and the look named back.
+        {"cool the colours", "warmth -20"},
+        {"Cool down the picture.", "warmth -20"},
+        {"could you please cool everything down a bit", "warmth -10 a bit"},
+        {"cool the colours and give it a vhs look", "warmth -20 | unread: give it a vhs look"},
+        {"cool the colors, then make it black and white", "warmth -20; look Mono"},
+        // An everyday verb that puts a shot somewhere moves the shot of the edit it names or
+        // tells by its place; a file not in the edit is added there.
+        {"stick the second clip at the end", "order end on beach.mp4"},
+        {"chuck the beach at the end", "order end on beach.mp4"},
+        {"Pop @city first please.", "order start on city.mp4"},
+        {"could you plonk the photo before the beach?", "order before on photo.png beach.mp4"},
+        {"stick the sunset at the end", "add count 1 at the end on sunset.png"},
+        {"pop the colours", "saturation +25"},
+        // Captions asked of a voiceover show what it says; no voiceover is made.
+        {"add captions to the narration", "captions"},
+        {"subtitle the voiceover please", "captions"},
         // The music said to stay as it is is kept beside the other asks, never taken out;
         // music not wanted still goes.
         {"make it 20 seconds long without changing the music", "length =20"},
