@@ -108,6 +108,12 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"cut only the first second of the city", "length start -1 on city.mp4"},
         {"slow down just the first 2 seconds of @city", "speed =0.5 on the range"},
         {"keep only the beach", "keep on beach.mp4"},
+        // The middle of one shot kept, with no amount from either end, is named back, never
+        // read as that file kept alone.
+        {"just the middle of the city", " | unread: just the middle of the city (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
+        {"keep just the middle of the talk", " | unread: keep just the middle of the talk (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
+        {"Could you only keep the middle part of @beach please",
+         " | unread: keep the middle part of @beach please (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
         // "Cool" as the verb of the picture is cooler colours, however it is wrapped; beside a
         // look no look here makes, the cooling is still done and the look named back.
         {"cool the colours", "warmth -20"},

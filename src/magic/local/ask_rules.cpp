@@ -13108,6 +13108,25 @@ void readClause(Clause& c, Reading& r) {
         }
     }
     if (readNotToDo(c, r)) return;
+    // "Just the middle of the city", "keep only the middle part of the talk": a stretch in the
+    // middle of one shot said as what stays. Local cuts a shot at its start or its end by an
+    // amount, so without how much goes from each end this is named back, never read as keeping
+    // the whole file and dropping the others.
+    if (const auto middle = find(c, {"middle of", "middle part of", "middle bit of", "middle section of",
+                                     "centre of", "center of"});
+        middle && has(c, {"keep", "keeping", "only", "just", "want", "leave"}, true) &&
+        !has(c, {"put", "move", "place", "stick", "add", "insert", "title", "text", "zoom*", "slow*", "speed*",
+                 "music", "song", "caption*", "frame", "crop*"},
+             true)) {
+        const Objects o = objectsOf(c, r);
+        if (o.pictures.size() + o.clips.size() == 1 && !o.selection && !o.playhead && !o.range) {
+            r.out.unread.push_back(fromVerb(c, r) +
+                                   " (Local cuts a shot from its start or its end: say how many seconds to cut "
+                                   "from each)");
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
     // more chill": what the song is to be like, said of the song under the edit, is a swap for
