@@ -9,6 +9,7 @@
 #include "magic/local/music_bed.h"
 
 #include "magic/local/ask_reader.h"
+#include "magic/local/asks_recipe.h"
 #include "magic/local/ask_words.h"
 #include "magic_local/local_fixtures.h"
 
@@ -45,6 +46,36 @@ struct Library : Edit {
     }
 };
 
+// Music said to stay as it is, in any of the ways a request joins it to what else it asks
+// ("but", "and", a comma, "without"), holds for the rest of the request: the recipe keeps
+// the songs where they play. Music said to go, or to change, is not kept.
+TEST(AskReader, MusicSaidToStayAsItIsHoldsHoweverItIsJoined) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        bool kept;
+    };
+    const std::vector<Row> rows{
+        {"make it 12 seconds but keep the song as it is", true},
+        {"make it 12 seconds without changing the music", true},
+        {"make it 12 seconds but don't change the music", true},
+        {"Make it 12 seconds, and don't touch the music!", true},
+        {"shorten it to 12 seconds, leave the music alone", true},
+        {"could you please trim it to 12 seconds but leave the soundtrack as is", true},
+        {"keep the music and make it 12 seconds", true},
+        {"make it 12 seconds", false},
+        {"make it 12 seconds and take the music out", false},
+        {"make it 12 seconds and keep the music low", false},
+        {"make it 12 seconds but make the music quieter", false},
+    };
+    for (const Row& row : rows) {
+        const Asks asks = lib.read(row.request);
+        EXPECT_EQ(asks.musicKept, row.kept) << row.request << " => " << AskReader::describe(asks, lib.p);
+        EXPECT_EQ(AsksRecipe::recipe(asks, lib.p).musicKept, row.kept) << row.request;
+        EXPECT_TRUE(asks.first(Ask::What::length)) << "the length is still asked: " << row.request;
+    }
+}
+
 TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
     const Library lib;
     struct Row {
@@ -77,6 +108,30 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"cut only the first second of the city", "length start -1 on city.mp4"},
         {"slow down just the first 2 seconds of @city", "speed =0.5 on the range"},
         {"keep only the beach", "keep on beach.mp4"},
+        // The middle of one shot kept, with no amount from either end, is named back, never
+        // read as that file kept alone.
+        {"just the middle of the city", " | unread: just the middle of the city (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
+        {"keep just the middle of the talk", " | unread: keep just the middle of the talk (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
+        {"Could you only keep the middle part of @beach please",
+         " | unread: keep the middle part of @beach please (Local cuts a shot from its start or its end: say how many seconds to cut from each)"},
+        // "Cool" as the verb of the picture is cooler colours, however it is wrapped; beside a
+        // look no look here makes, the cooling is still done and the look named back.
+        {"cool the colours", "warmth -20"},
+        {"Cool down the picture.", "warmth -20"},
+        {"could you please cool everything down a bit", "warmth -10 a bit"},
+        {"cool the colours and give it a vhs look", "warmth -20 | unread: give it a vhs look"},
+        {"cool the colors, then make it black and white", "warmth -20; look Mono"},
+        // An everyday verb that puts a shot somewhere moves the shot of the edit it names or
+        // tells by its place; a file not in the edit is added there.
+        {"stick the second clip at the end", "order end on beach.mp4"},
+        {"chuck the beach at the end", "order end on beach.mp4"},
+        {"Pop @city first please.", "order start on city.mp4"},
+        {"could you plonk the photo before the beach?", "order before on photo.png beach.mp4"},
+        {"stick the sunset at the end", "add count 1 at the end on sunset.png"},
+        {"pop the colours", "saturation +25"},
+        // Captions asked of a voiceover show what it says; no voiceover is made.
+        {"add captions to the narration", "captions"},
+        {"subtitle the voiceover please", "captions"},
         // The music said to stay as it is is kept beside the other asks, never taken out;
         // music not wanted still goes.
         {"make it 20 seconds long without changing the music", "length =20"},
@@ -861,9 +916,13 @@ TEST(AskReader, ALongerSongIsTheLongestSongThatOutlastsTheOneLaid) {
     const auto described = [&](const Project& p, const char* request) {
         return AskReader::describe(AskReader::read(request, {p, {}}), p);
     };
+    // It plays from where the song there starts on to the edit's end, however the request says
+    // the song runs out.
     for (const char* request : {"the song is too short, pick a longer song", "pick a longer song",
-                                "swap the music for a longer track", "can you use a longer song instead"})
-        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music") << request;
+                                "swap the music for a longer track", "can you use a longer song instead",
+                                "the music runs out, use a longer track", "use a longer one",
+                                "Could you use a longer tune?", "the track stops too early, swap it for a longer one"})
+        EXPECT_EQ(described(e.p, request), "music swap march.wav on the music from 0 to 16") << request;
     Project longest = e.p;
     longest.clips.mutateWhere([&](const Clip& c) { return c.id == laid.id; },
                               [&](Clip& c) { c.assetID = longest.assets.back().id; });

@@ -278,5 +278,87 @@ TEST_F(SpokenRequestsTest, OnlyTheTalkingIsCaptionedOrCut) {
     undo();
 }
 
+// A voiceover is a sound file of its own beside the talking shot, with a tone on another
+// track. Captions asked of the voiceover or the narration show what it says and nothing of
+// the shot; asked of the talking, they show both; the tone gets none either way.
+TEST_F(SpokenRequestsTest, AVoiceoverOnItsOwnTrackIsCaptionedWhenItIsAskedFor) {
+    const QString voiceFile = temp.file("voiceover.wav");
+    QProcess espeak;
+    espeak.start("espeak-ng", {"-s", "140", "-w", voiceFile, "our little boat sailed along the rocky coast all day"});
+    ASSERT_TRUE(espeak.waitForFinished(60000) && espeak.exitCode() == 0) << "espeak-ng failed";
+    QString log;
+    const QString toneFile = temp.file("hum.wav");
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=f=220:d=4", toneFile}, &log)) << log.toStdString();
+    const double voiceLength = probedDuration(voiceFile);
+    ASSERT_GT(voiceLength, 1.0);
+    const MediaAsset voice{.path = voiceFile.toStdString(), .name = "voiceover.wav", .kind = MediaKind::audio,
+                           .duration = voiceLength, .hasAudio = true};
+    const MediaAsset hum{.path = toneFile.toStdString(), .name = "hum.wav", .kind = MediaKind::audio, .duration = 4,
+                         .hasAudio = true};
+    EditorModel& m = model();
+    Uuid voiceClip, humClip;
+    m.mutate([&](Project& p) {
+        p.assets = std::vector<MediaAsset>{talk, lake, voice, hum};
+        const Clip v{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = voice.id, .start = 0,
+                     .duration = std::floor(voiceLength * 30) / 30};
+        Track third(TrackKind::audio);
+        p.audioTracks.push_back(third);
+        const Clip h{.trackID = third.id, .kind = ClipKind::audio, .assetID = hum.id, .start = 0, .duration = 4};
+        voiceClip = v.id;
+        humClip = h.id;
+        p.clips.push_back(v);
+        p.clips.push_back(h);
+    });
+    for (const MediaAsset& a : {voice, hum}) open(m, a);
+    std::map<Uuid, Transcript> heard;
+    for (const MediaAsset& a : {talk, voice, hum}) {
+        bool answered = false;
+        transcripts.ready(a.path, 300, &m, [&](std::optional<Transcript> t) {
+            answered = true;
+            if (t) heard[a.id] = *t;
+        });
+        ASSERT_TRUE(spinUntil([&] { return answered; }, 300)) << a.name;
+        ASSERT_TRUE(heard.contains(a.id)) << a.name << " was not heard";
+    }
+    ASSERT_FALSE(heard[voice.id].words.empty()) << "nothing recognised in the voiceover";
+    const Project before = m.project();
+    Uuid talkSound;
+    for (const Clip& c : before.clips)
+        if (c.kind == ClipKind::audio && c.assetID == talk.id) talkSound = c.id;
+
+    struct Row {
+        const char* request;
+        bool talkCaptioned;
+    };
+    const std::vector<Row> rows{
+        {"caption the voice over", false},
+        {"add captions to the narration", false},
+        {"Subtitle the voiceover please", false},
+        {"could you add subtitles for the voice-over?", false},
+        {"caption the talking", true},
+        {"add captions for the voices", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Asks asks = AskReader::read(row.request, {before});
+        const Ask* ask = asks.first(Ask::What::captions);
+        ASSERT_TRUE(ask) << AskReader::describe(asks, before);
+        EXPECT_TRUE(asks.unread.empty()) << AskReader::describe(asks, before);
+        const auto o = LocalCaptions::plan(*ask, {}, before, [&](const MediaAsset& a) -> std::optional<Transcript> {
+            const auto it = heard.find(a.id);
+            return it == heard.end() ? std::nullopt : std::optional(it->second);
+        });
+        ASSERT_TRUE(o.plan) << o.said;
+        const Project done = applied(o);
+        const auto marked = [&](const Uuid& id) {
+            const auto c = done.clip(id);
+            return c && c->captioned.value_or(false);
+        };
+        EXPECT_TRUE(marked(voiceClip)) << o.said;
+        EXPECT_EQ(marked(talkSound), row.talkCaptioned) << o.said;
+        EXPECT_FALSE(marked(humClip)) << o.said;
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

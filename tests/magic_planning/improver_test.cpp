@@ -799,6 +799,60 @@ TEST(Improver, ASongUnderPartOfTheEditFollowsItsShotsAndIsOtherwiseLeftAlone) {
     }
 }
 
+// "Make it 30 seconds but don't change the music": the song keeps where it starts and how long
+// it plays; only a song the shorter picture ends inside is cut there, and one that would start
+// past the new end still goes with its shots.
+TEST(Improver, ASongSaidToStayKeepsItsPlaceThroughAShorterEdit) {
+    struct Row {
+        const char* what;
+        double songFrom, songTo;  // in a 42 s edit of seven 6 s shots, cut to 30 s
+        bool asWas;               // the song exactly as it was
+    };
+    const std::vector<Row> rows{
+        {"under the middle", 8, 25, true},
+        {"under the opening", 0, 20, true},
+        {"under the whole edit", 0, 42, false},
+        {"under the end, past the new end", 32, 42, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        for (int i = 0; i < 7; ++i)
+            e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 12), i * 6.0, 6, 0, 0.5);
+        const MediaAsset song = e.media("waltz.wav", MediaKind::audio, 50);
+        const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id,
+                                      .start = row.songFrom, .duration = row.songTo - row.songFrom, .gainDB = -4});
+        LocalRecipe r;
+        r.onlyAsked = true;
+        r.seconds = 30;
+        r.musicKept = true;
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        const Project done = applied(*o);
+        std::vector<Clip> plays;
+        for (const Clip& c : done.clips)
+            if (c.assetID == song.id) plays.push_back(c);
+        ASSERT_EQ(plays.size(), 1u) << o->summary;
+        const Clip& now = plays.front();
+        double end = 0;
+        for (const Clip& c : done.clips)
+            if (c.trackID == e.v1) end = std::max(end, c.end());
+        EXPECT_NEAR(end, 30, 1.0) << o->summary;
+        EXPECT_DOUBLE_EQ(now.gainDB, -4) << "its level as it was";
+        EXPECT_LE(now.end(), end + 1e-6) << "never past the picture";
+        if (row.asWas) {
+            EXPECT_EQ(now, laid) << o->summary;
+            continue;
+        }
+        if (row.songFrom < end) {
+            EXPECT_NEAR(now.start, row.songFrom, 1e-6) << "where it started: " << o->summary;
+            EXPECT_NEAR(now.end(), end, 1e-6) << "cut where the picture now ends";
+        } else {
+            EXPECT_LT(now.start, end) << "it still goes with its shots: " << o->summary;
+        }
+    }
+}
+
 TEST(Improver, MusicAddedThenTakenOutLeavesEveryLevelAsItWas) {
     Edit e;
     const MediaAsset talk = e.media("talk.mov", MediaKind::video, 20, true);

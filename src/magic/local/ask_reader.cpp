@@ -3058,6 +3058,15 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
         QStringLiteral("\\b(?:right|just|straight|immediately|directly)\\s+(?=(?:after|before|behind|following)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(rightAt, QString());
+    // "Chuck the beach at the end", "pop the second clip first", "stick @city before the talk":
+    // an everyday verb that takes a thing and says where it goes is a verb of putting.
+    static const QRegularExpression putting(
+        QStringLiteral("(^|[,.;!?]\\s*|\\b(?:and|then|please|pls|just|can you|could you|would you|you)\\s+)"
+                       "(?:chuck|pop|plonk|bung|shove|slot|stick)\\s+"
+                       "(?=[^,.;!?]*?(?:\\b(?:at the (?:very )?(?:end|start|beginning|front|back)|first|last|before|"
+                       "after|in front of|to the (?:end|start|beginning|front|back))\\b|\\bbetween\\s+\\w))"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(putting, QStringLiteral("\\1put "));
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesSaid(text, context.project);

@@ -2543,8 +2543,10 @@ bool madeSpeech(Clause& c, Reading& r) {
                            "cloned voice", "voice clone", "voice cloning", "text to speech", "text-to-speech",
                            "computer voice", "robot voice", "ai voice", "synthetic voice", "generated voice"},
                        true);
+    // "Add captions to the narration": the voiceover there is what the captions show.
     if (!made && has(c, {"voiceover", "voice over", "voice-over", "narration", "narrator"}, true) &&
-        has(c, {"add", "put", "make", "create", "generate", "record", "give", "do", "write"}, true))
+        has(c, {"add", "put", "make", "create", "generate", "record", "give", "do", "write"}, true) &&
+        !has(c, {"caption*", "subtitle*", "transcri*"}, true))
         made = true;
     if (!made) return false;
     r.out.unread.push_back(fromVerb(c, r));
@@ -5703,6 +5705,16 @@ bool songWordsOrPlace(const Clause& c, const Reading& r) {
 // "the music runs out before the end": a song said to end before it should. Its start said
 // too early is a move, an end said too sudden a fade, and the edit said too short for it no
 // complaint of the song.
+// "A longer song", "another longer track", "a longer one": a song that lasts longer asked for;
+// the word "longer".
+std::optional<Hit> longerSongAsked(const Clause& c) {
+    for (std::size_t i = 1; i + 1 < c.w.size(); ++i)
+        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
+            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
+            return Hit{i, i + 1};
+    return std::nullopt;
+}
+
 bool songEndsTooEarly(const Clause& c) {
     const bool endSaid = has(c, {"ends", "end", "ending", "stops", "stop", "finishes", "finish", "runs out",
                                  "run out", "cuts out", "dies", "goes quiet", "goes silent", "is over"},
@@ -5744,6 +5756,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
+    // "Use a longer one" with a song under the edit: the one is a song.
+    if (!noun && !songToken && songUnderEdit(r.context.project))
+        if (const auto longer = longerSongAsked(c); longer && c.w[longer->end] == "one")
+            noun = Hit{longer->end, longer->end + 1};
     // "Put something chill under it", "play something upbeat behind the video":
     // a thing of a mood laid under the picture is a song.
     bool moodThing = false;
@@ -5795,7 +5811,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (noun && c.w[noun->begin] == "track" && !has(c, {"music", "song", "audio", "sound"}, true) && !songToken) {
         const std::size_t k = noun->begin;
         const auto word = [&](std::size_t back) -> std::string_view { return k >= back ? std::string_view(c.w[k - back]) : ""; };
+        const auto longer = longerSongAsked(c);
         const bool asked = oneOf(word(1), {"different", "another", "other", "new", "better", "second", "fresh"}) ||
+                           (longer && longer->begin + 1 == k) ||
                            oneOf(word(1), kSongMoods) || oneOf(word(1), kSongKinds) ||
                            (oneOf(word(1), {"a", "the"}) && oneOf(word(2), {"use", "play", "pick", "choose", "try",
                                                                              "swap", "change", "replace", "switch"}));
@@ -5966,7 +5984,10 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                     "to the last clip", "until the last clip", "to the end of the last shot",
                                     "into the last shot", "through the last shot"},
                                 true);
-    if ((songEndsTooEarly(c) && !o.picture()) ||
+    // Said with a longer song asked for ("the music runs out, use a longer track"), the song
+    // running out is why that song is wanted, and the longer song is what is done.
+    const bool longerAsked = longerSongAsked(c) && songUnderEdit(r.context.project);
+    if (!longerAsked && ((songEndsTooEarly(c) && !o.picture()) ||
         (has(c, {"till the end", "until the end", "to the end", "through to the end", "all the way to the end",
                 "right to the end", "to the very end", "til the end", "till the finish", "to the finish",
                 "the whole video", "the whole way", "the whole thing", "the whole edit", "the entire video",
@@ -5981,7 +6002,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         !has(c, {"fade*", "stop*", "cut*", "from", "loop*", "repeat*", "again", "once", "under", "over", "behind",
                  "during"},
              true) &&
-        (!o.picture() || toLastShot)))
+        (!o.picture() || toLastShot))))
         if (const auto now = playingNow()) {
             const auto [first, last] = editEnds();
             if (now->to >= last - 0.05) {
@@ -6536,7 +6557,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
              true)) {
         c.use(keep->begin, keep->end);
         if (noun) c.use(noun->begin, noun->end);
+        useAll(c, {"as it is", "as is", "the way it is", "how it is", "alone", "unchanged", "intact", "untouched"});
         useLittle(c);
+        r.out.musicKept = true;
         return true;
     }
     const std::size_t from = where > 6 ? where - 6 : 0;
@@ -6958,11 +6981,8 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "Pick a longer song", "use a longer one", "swap it for a longer track": the songs under the
     // edit swapped for the longest library song that lasts longer than the longest of them; with
     // none longer in the library, that is named back.
-    std::optional<Hit> longerSong;
-    for (std::size_t i = 1; i + 1 < c.w.size() && !longerSong && !coming; ++i)
-        if (c.w[i] == "longer" && oneOf(c.w[i - 1], {"a", "an", "another", "some", "something"}) &&
-            oneOf(c.w[i + 1], {"song", "songs", "one", "track", "tune", "piece", "music", "soundtrack"}))
-            longerSong = Hit{i, i + 1};
+    std::optional<Hit> longerSong = coming ? std::nullopt : longerSongAsked(c);
+    bool longerChosen = false;
     if (longerSong) {
         const Project& p = r.context.project;
         double playing = 0;
@@ -6989,6 +7009,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             coming = longest->id;
             songLaid = true;
             swapWord = longerSong;
+            longerChosen = true;
         }
     }
     // "Put the march where the flamenco was", "lay the march in place of the flamenco": the song
@@ -7031,6 +7052,19 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         useWord(c, {"swap", "switch", "change", "replace", "different", "another", "other", "new", "instead", "use",
                     "with", "for", "out", "try", "put", "on", "one", "pick", "choose"});
         Ask a = musicAsk(MusicAsk::Op::swap);
+        // A longer song is asked for so that it lasts: it plays from where the one there starts
+        // on to the edit's end, or its own end first; it was chosen by its length, not its name.
+        // Where the songs there fall short of the edit, it plays in their place from where they
+        // start on to the end.
+        if (longerChosen && a.music) {
+            a.music->style.clear();
+            if (!a.target.span && songsFallShort(r.context.project)) {
+                double from = std::numeric_limits<double>::infinity(), last = 0;
+                for (const Clip& k : MusicBed::songs(r.context.project)) from = std::min(from, k.start);
+                for (const Clip& k : orderedClips(r.context.project)) last = std::max(last, k.end());
+                if (from < last) a.target.span = std::pair(from, last);
+            }
+        }
         // "Replace the flamenco with the march" beside a waltz: the flamenco goes, from where it played.
         if (!a.target.span && coming) {
             std::optional<Uuid> going;
@@ -13074,6 +13108,25 @@ void readClause(Clause& c, Reading& r) {
         }
     }
     if (readNotToDo(c, r)) return;
+    // "Just the middle of the city", "keep only the middle part of the talk": a stretch in the
+    // middle of one shot said as what stays. Local cuts a shot at its start or its end by an
+    // amount, so without how much goes from each end this is named back, never read as keeping
+    // the whole file and dropping the others.
+    if (const auto middle = find(c, {"middle of", "middle part of", "middle bit of", "middle section of",
+                                     "centre of", "center of"});
+        middle && has(c, {"keep", "keeping", "only", "just", "want", "leave"}, true) &&
+        !has(c, {"put", "move", "place", "stick", "add", "insert", "title", "text", "zoom*", "slow*", "speed*",
+                 "music", "song", "caption*", "frame", "crop*"},
+             true)) {
+        const Objects o = objectsOf(c, r);
+        if (o.pictures.size() + o.clips.size() == 1 && !o.selection && !o.playhead && !o.range) {
+            r.out.unread.push_back(fromVerb(c, r) +
+                                   " (Local cuts a shot from its start or its end: say how many seconds to cut "
+                                   "from each)");
+            c.use(0, c.w.size());
+            return;
+        }
+    }
     std::size_t asksAtStart = r.out.asks.size();
     // "Something calmer and more church-like for the music", "the jazz one please", "less party
     // more chill": what the song is to be like, said of the song under the edit, is a swap for
@@ -15093,13 +15146,22 @@ void finish(Reading& r) {
     keepWhatIsNotToBeDone(r);
     // A part of the edit asked to stay as it is that another ask of the request changes: the
     // two can't both be, so the one to stay is named back, and the change is made as asked.
-    for (const auto& [changedBy, words] : r.keptAsItIs)
-        if (std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
-                if (std::find(changedBy.begin(), changedBy.end(), a.what) == changedBy.end()) return false;
-                // A new title leaves the titles there as they are.
-                return a.what != Ask::What::title || a.retitle || a.remove;
-            }))
-            r.out.unread.push_back(words + " (the request also changes it)");
+    // The music to stay as it is, and nothing of the request asking to change it, stays where
+    // and how long it plays through what else is asked.
+    for (const auto& [changedBy, words] : r.keptAsItIs) {
+        const bool changed = std::any_of(r.out.asks.begin(), r.out.asks.end(), [&](const Ask& a) {
+            if (std::find(changedBy.begin(), changedBy.end(), a.what) == changedBy.end()) return false;
+            // A new title leaves the titles there as they are.
+            return a.what != Ask::What::title || a.retitle || a.remove;
+        });
+        if (changed) r.out.unread.push_back(words + " (the request also changes it)");
+        else if (std::find(changedBy.begin(), changedBy.end(), Ask::What::music) != changedBy.end())
+            r.out.musicKept = true;
+    }
+    if (r.out.musicKept && std::any_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.what == Ask::What::music || a.music.has_value();
+        }))
+        r.out.musicKept = false;
     // "Make the last few seconds darker and moodier": a look or a warmth the stretch takes itself
     // keeps the light, colour strength and contrast asked of that stretch on it too, so the one
     // stretch holds all that was asked of it, never some on whole shots and the rest on a piece.
@@ -15479,7 +15541,7 @@ void finish(Reading& r) {
         };
         const auto onlyCool = [](const Ask& a) {
             const Clause said(QString::fromStdString(a.words));
-            return a.value == "Cool night" && has(said, {"cool"}, true) &&
+            return a.value == "Cool night" && has(said, {"cool"}, true) && !RequestReader::coolsThePicture(a.words) &&
                    !has(said, {"cooler", "coolest", "colder", "cold", "icy", "icier", "chilly", "frosty", "blue*",
                                "bluer", "bluish", "blueish", "wintry", "wintery", "winter", "cool down", "cool it down",
                                "cool * down", "cool colo*", "cool tone*", "cool toned", "cool look*", "cool tint",

@@ -296,6 +296,9 @@ struct Asks {
     // The request only says how things are or that they are liked ("the beach is such a calm
     // moment", "I love the sunset shot"): it asks for no change.
     bool said = false;
+    // The request says the music is to stay as it is ("without changing the music", "but keep
+    // the song as it is"): what else it asks leaves the songs where and how long they play.
+    bool musicKept = false;
 
     bool empty() const { return asks.empty(); }
     // The asks of one kind, in request order.

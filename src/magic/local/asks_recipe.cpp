@@ -163,6 +163,7 @@ LocalRecipe recipe(const Asks& asks, const Project& project) {
     if (!r.keepOnly.empty()) r.takeOut.clear();
     r.onlyAsked = !improve;
     r.askedJudgement = asks.judgement;
+    r.musicKept = asks.musicKept && r.music == LocalRecipe::Music::unchanged;
     for (const std::string& u : asks.unread) r.cannotDo += (r.cannotDo.empty() ? "" : ", ") + u;
     return r;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QRegularExpression>
+
 #include "magic/local/local_support.h"
 #include "magic/local/music_bed.h"
 #include "magic/local/request_text.h"
@@ -38,7 +40,27 @@ bool musicBed(const Project& project, const Clip& song) {
     return shotsBeneath && !othersBeneath;
 }
 
+// A voiceover or narration, a sound file of its own, is named.
+bool overSaid(const Ask& ask) {
+    static const QRegularExpression over(QStringLiteral("\\b(?:voice[- ]?overs?|narrat\\w*)\\b"));
+    return over.match(QString::fromStdString(ask.words).toLower()).hasMatch();
+}
+
 }  // namespace
+
+std::vector<Uuid> LocalCaptions::voiceFiles(const Ask& ask, const Project& project) {
+    std::vector<Uuid> out;
+    if (ask.what != Ask::What::captions || ask.remove || ask.target.kind != AskTarget::Kind::edit) return out;
+    static const QRegularExpression voiced(
+        QStringLiteral("\\b(?:voices?|speech|talk\\w*|spoken|dialog\\w*|speak\\w*|said|says|say)\\b"));
+    if (!overSaid(ask) && !voiced.match(QString::fromStdString(ask.words).toLower()).hasMatch()) return out;
+    for (const Clip& c : project.clips) {
+        if (c.kind != ClipKind::audio || c.linkID || c.freeze.value_or(false) || project.isLocked(c.trackID)) continue;
+        const auto asset = project.asset(c.assetID);
+        if (asset && asset->kind == MediaKind::audio && !musicBed(project, c)) out.push_back(c.id);
+    }
+    return out;
+}
 
 std::set<Uuid> LocalCaptions::targets(const Project& project, const std::vector<Uuid>& selected) {
     std::set<Uuid> chosen = captionTargets(project, {selected.begin(), selected.end()});
@@ -70,6 +92,21 @@ Outcome LocalCaptions::plan(const Ask& ask, const MagicPointers& pointers, const
         if (c.assetID && std::find(ask.target.files.begin(), ask.target.files.end(), *c.assetID) != ask.target.files.end())
             named.push_back(c.id);
     std::set<Uuid> chosen = targets(project, named);
+    // Said of the voiceover ("caption the voiceover"), the captions are of the sound files in
+    // the edit where words are heard; said of the talking or the voices, those are captioned
+    // beside the shots that talk.
+    if (named.empty()) {
+        std::set<Uuid> spoken;
+        for (const Uuid& id : voiceFiles(ask, project)) {
+            const auto c = project.clip(id);
+            const auto asset = c ? project.asset(c->assetID) : std::nullopt;
+            if (!asset) continue;
+            const auto heard = transcript(*asset);
+            if (heard && !CaptionLayout::blocks(*c, *asset, heard->words, {}).empty()) spoken.insert(id);
+        }
+        if (overSaid(ask) && !spoken.empty()) chosen = spoken;
+        else chosen.insert(spoken.begin(), spoken.end());
+    }
     if (chosen.empty()) return Outcome::saying("There's no one talking to caption. Pick a clip with sound and ask again.");
     // Captions go only where words are heard: a clip whose words are known and hold none
     // (wind, a crowd, a motor) gets none, and the note names it. A clip whose words are not

@@ -37,6 +37,10 @@ struct LocalCaptions {
     // The clips captions go on: the selection's targets, else the clips
     // that carry speech, less those on locked tracks.
     static std::set<Uuid> targets(const Project& project, const std::vector<Uuid>& selected);
+    // The sound files of the edit, neither a shot's own sound nor the music under it, that an
+    // ask which names no clip and speaks of a voiceover or of the talking may caption, in
+    // clip order; empty for any other ask. Whether words are heard in them is the plan's to see.
+    static std::vector<Uuid> voiceFiles(const Ask& ask, const Project& project);
 
     // Adds captions to the cut in the model once the transcripts of its
     // talking clips are ready (60 s each at most, one after another, on the

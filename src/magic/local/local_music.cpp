@@ -899,11 +899,21 @@ Outcome LocalMusic::plan(const Ask& ask, const Project& project, const MusicBed:
             bed.once = m.loop == false;
             const std::string chosen = chosenFor(m, song->name);
             if (swap) {
+                // A stretch said that holds every song there ("…for a longer one to the end"):
+                // the new song plays on to its end.
+                if (ask.target.span && ask.target.span->first <= songsFrom + 0.05 &&
+                    ask.target.span->second > songsTo + 0.05)
+                    bed.onTo = std::min(span.last, ask.target.span->second);
                 const MusicBed::Laid laid = MusicBed::swap(project, bed);
                 if (laid.pieces.empty()) return Outcome::saying("There's no room on the timeline to swap the music.");
-                std::string said = "Swapped " + joined(names) + " for " + song->name +
-                                   format(", playing where %s did, from %.1fs to %.1fs", joined(names).c_str(),
-                                          laid.pieces.front().start, laid.pieces.back().end());
+                std::string said =
+                    "Swapped " + joined(names) + " for " + song->name +
+                    (bed.onTo && laid.pieces.back().end() > songsTo + 0.05
+                         ? format(", playing from %.1fs, where %s started, on to %.1fs (%s ended at %.1fs)",
+                                  laid.pieces.front().start, joined(names).c_str(), laid.pieces.back().end(),
+                                  joined(names).c_str(), songsTo)
+                         : format(", playing where %s did, from %.1fs to %.1fs", joined(names).c_str(),
+                                  laid.pieces.front().start, laid.pieces.back().end()));
                 said += m.quiet ? ", low" : ", at its level";
                 if (laid.pieces.size() > 1)
                     said += ", played " + std::to_string(laid.pieces.size()) + " times because it is shorter";

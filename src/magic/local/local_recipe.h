@@ -55,6 +55,9 @@ struct LocalRecipe {
     std::optional<Uuid> song;
     // A quiet bed of music was asked for ("soft background music").
     bool musicQuiet = false;
+    // The request said to leave the music as it is: the songs keep where and how long they
+    // play, cut only where the picture now ends before them.
+    bool musicKept = false;
     // Items whose `spoken` stretches are recognised words (sentences known);
     // for the others they are where the sound itself is voiced, heard without
     // recognition.

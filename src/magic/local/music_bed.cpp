@@ -597,7 +597,7 @@ MusicBed::Laid MusicBed::swap(const Project& project, Ask ask) {
             to = std::max(to, c.end());
         }
         ask.start = from;
-        ask.end = to;
+        ask.end = ask.onTo ? std::max(to, *ask.onTo) : to;
         // In the old song's place: on its track, at its level, with its fades where it had them.
         const Clip& first = before.front();
         const Clip& last = *std::max_element(before.begin(), before.end(),

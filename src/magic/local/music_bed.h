@@ -108,6 +108,9 @@ struct MusicBed {
         bool lowerBeside = true;
         // Played once: the song ends at its own end, however long the span it goes under.
         bool once = false;
+        // swap: the new song plays on to here where the old ones ended sooner (a longer song
+        // asked for to last to the end).
+        std::optional<double> onTo = std::nullopt;
     };
 
     struct Laid {

@@ -149,6 +149,18 @@ public:
                  "like winter", "nighttime", "night time", "like night",
                  "like nighttime", "cool it down", "cool down the colo*", "night", "midnight"});
         setting(Field::look, "Cool night", 2, withNouns({"cool", "blue", "night", "cold", "icy"}));
+        // "Cool the colours", "cool down the picture", "cool everything off": cool said as the verb
+        // of the picture is a wish for cooler colours, as warm is; "cool shots" stays praise.
+        {
+            std::vector<std::string> cooled;
+            for (std::string_view n : {"colo*", "tone*", "picture*", "image*", "footage", "shot*", "video*",
+                                       "clip*", "grade", "light*", "whites", "scene*"})
+                for (std::string_view form : {"cool the ", "cool down the ", "cool off the "})
+                    cooled.push_back(std::string(form) + std::string(n));
+            for (std::string_view n : {"it", "them", "everything", "things", "the whole thing", "the whole video"})
+                for (std::string_view end : {" down", " off"}) cooled.push_back("cool " + std::string(n) + std::string(end));
+            setting(Field::look, "Cool night", 2, cooled);
+        }
         // "Make it cool" is as often praise as a colour; it wins only alone.
         setting(Field::look, "Cool night", 1, {"cool"});
         setting(Field::look, "Faded", 2,
@@ -1140,6 +1152,15 @@ bool namesLookNotMade(const std::string& text) {
         if (named) return true;
     }
     return false;
+}
+
+bool coolsThePicture(const std::string& text) {
+    static const QRegularExpression cools(
+        QStringLiteral("\\bcool\\s+(?:(?:down|off)\\s+)?the\\s+(?:colou?r|tone|picture|image|footage|shot|video|clip|"
+                       "grade|light|whites|scene)|\\bcool\\s+(?:it|them|everything|things|the\\s+whole\\s+(?:thing|video))"
+                       "\\s+(?:down|off)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return cools.match(QString::fromStdString(text)).hasMatch();
 }
 
 int seconds(const std::string& request) { return read(request).seconds; }

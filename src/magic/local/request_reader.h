@@ -32,6 +32,10 @@ std::vector<std::string> mediaNames(const std::string& instructions);
 // ("sepia", "a vhs look"), not negated.
 bool namesLookNotMade(const std::string& text);
 
+// Whether the words say "cool" as the verb of the picture ("cool the colours", "cool down
+// the shots", "cool everything off"): a wish for cooler colours, never praise.
+bool coolsThePicture(const std::string& text);
+
 // The length a request asks for, in whole seconds clamped to 0…900; 0 when
 // it asks for none.
 int seconds(const std::string& request);

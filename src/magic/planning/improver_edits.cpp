@@ -372,6 +372,13 @@ void ImproverRun::editMusic() {
         double to = withPicture ? bedEnd : std::min(roundToFrame(now(e0), fps()), bedEnd);
         // The shots it played under went, but it ended with the picture: it still does.
         if (withPicture && to - from < MusicBed::kShortestPlay) from = std::max(editStart, bedEnd - (e0 - s0));
+        // Said to stay as it is, the song keeps where and how long it plays, cut only where the
+        // picture now ends before it; one that would then start past the picture still follows
+        // its shots.
+        if (r.musicKept && s0 < bedEnd - MusicBed::kShortestPlay) {
+            from = s0;
+            to = std::min(e0, bedEnd);
+        }
         to = std::min(to, from + (e0 - s0));
         const auto song = p.asset(bed.assetID);
         const std::string name = song ? song->name : std::string("the music");
@@ -410,7 +417,7 @@ void ImproverRun::editMusic() {
         // The voices go above the music already there whenever the edit is
         // reworked or music was asked for; a request for something else
         // leaves the sound as it is.
-        if (song && (!focused || r.music == LocalRecipe::Music::add)) {
+        if (song && !r.musicKept && (!focused || r.music == LocalRecipe::Music::add)) {
             MusicBed::Laid counts;
             const std::vector<MagicEdit> sound = MusicBed::settle(applied(), bed.trackID, ask(*song), &counts);
             edits.insert(edits.end(), sound.begin(), sound.end());

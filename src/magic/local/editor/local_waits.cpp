@@ -75,8 +75,12 @@ LocalSpeech::TranscriptOf speechReader(EditorModel& model, Transcripts& store) {
 // The sound files an ask needs the words of before it can be planned.
 std::vector<std::string> soundsFor(const Ask& a, const LocalCombined::Run& run, const MagicPointers& pointers,
                                    EditorModel& model, Transcripts& store) {
-    if (a.what == Ask::What::captions && !a.remove)
-        return pendingSounds(run.work, LocalCaptions::targets(run.work, pointers.selected), model, store);
+    if (a.what == Ask::What::captions && !a.remove) {
+        std::set<Uuid> clips = LocalCaptions::targets(run.work, pointers.selected);
+        if (pointers.selected.empty())
+            for (const Uuid& id : LocalCaptions::voiceFiles(a, run.work)) clips.insert(id);
+        return pendingSounds(run.work, clips, model, store);
+    }
     if (a.what == Ask::What::speechEdge || a.what == Ask::What::saying) {
         std::set<Uuid> clips;
         for (const Clip& c : a.what == Ask::What::saying ? LocalSpeech::sayingShots(a, run.work)

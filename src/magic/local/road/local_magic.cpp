@@ -145,6 +145,7 @@ void settle(const RunPtr& run, Reading reading) {
     for (const std::string& readAs : asks.readAs) notes.push_back("Took " + readAs + ".");
     Asks forShow;
     forShow.judgement = asks.judgement;
+    forShow.musicKept = asks.musicKept;
     std::vector<Ask> rest;
     // Cutting to the beat cuts to the song the same request lays: that song
     // goes to the show with the cut, so its beats are the ones cut to.
