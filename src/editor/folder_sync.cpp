@@ -163,7 +163,7 @@ void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
                 std::set<std::string> known;
                 for (const MediaAsset& a : m.project().assets) known.insert(a.path);
                 std::vector<std::string> fresh;
-                std::map<std::string, FileStamp> failed;
+                std::map<std::string, U::FailedFile> failed;
                 for (const std::string& path : *listed) {
                     if (known.contains(path) || m.project().isHidden(path) || m.pendingImports_.contains(path) ||
                         m.watched_->arriving.contains(path))

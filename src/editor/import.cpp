@@ -178,8 +178,9 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
         }
         pendingImports_.insert(path);
         // How the file looked before it was read: one that changes after a
-        // failed read may have been caught half written, and is tried again.
-        const auto before = FileStamp::of(path);
+        // failed read may have been caught half written, and one that could
+        // not be read may be readable later; either is tried again.
+        const auto before = LibraryOnDisk::FailedFile::of(path);
         QPointer<LibraryUpkeep> weak(this);
         media_->importFile(path, std::nullopt, [weak, run, path, before](std::optional<MediaAsset> asset) {
             if (!weak) return;

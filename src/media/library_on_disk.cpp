@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -104,16 +106,22 @@ bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, 
     return false;
 }
 
-NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FileStamp>& failed,
+std::optional<FailedFile> FailedFile::of(const std::string& path) {
+    auto stamp = FileStamp::of(path);
+    if (!stamp) return std::nullopt;
+    return FailedFile{*stamp, ::access(path.c_str(), R_OK) == 0};
+}
+
+NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FailedFile>& failed,
                         double pause) {
     NewFiles out;
     std::map<std::string, FileStamp> first;
     for (const std::string& path : fresh)
         if (auto s = FileStamp::of(path)) first.emplace(path, *s);
     for (const auto& [path, then] : failed) {
-        auto s = FileStamp::of(path);
-        if (!s || *s == then) continue;  // as it was when it failed
-        first.insert_or_assign(path, *s);
+        auto now = FailedFile::of(path);
+        if (!now || !then.changedTo(*now)) continue;  // as it was when it failed
+        first.insert_or_assign(path, now->stamp);
         out.retried.push_back(path);
     }
     if (first.empty()) return out;

@@ -74,14 +74,23 @@ struct NewFiles {
     std::map<std::string, FileStamp> arriving;
     std::vector<std::string> retried;
 };
-NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FileStamp>& failed,
+// How a file looked when its import started, kept when the import failed.
+struct FailedFile {
+    FileStamp stamp;
+    bool readable = true;
+    // As the file at `path` is now (none when nothing is there).
+    static std::optional<FailedFile> of(const std::string& path);
+    // Worth another try: written since, or readable now and not then.
+    bool changedTo(const FailedFile& now) const { return !(now.stamp == stamp) || (now.readable && !readable); }
+};
+NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FailedFile>& failed,
                         double pause);
 
 // The files of linked folders a library waits on: still being written, or
 // failed to import, each with how it looked when last seen.
 struct WatchedFiles {
     std::map<std::string, FileStamp> arriving;
-    std::map<std::string, FileStamp> failed;
+    std::map<std::string, FailedFile> failed;
     bool checking = false;  // a look at the arriving files is due or running
 };
 

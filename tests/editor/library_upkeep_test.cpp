@@ -7,6 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -332,6 +335,23 @@ TEST_F(LibraryUpkeepTest, AFileThatFailedIsTriedAgainOnceItChanges) {
     ASSERT_EQ(m.project().assets.size(), 2u);
     EXPECT_NEAR(m.project().assets[1].duration, 6, 0.1);
     EXPECT_FALSE(m.library().importError());
+}
+
+TEST_F(LibraryUpkeepTest, AFileThatCouldNotBeReadComesInOnceItCan) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    place(media.h264(), "Shoot/a.mp4");
+    place(media.h264(), "Shoot/locked.mp4");
+    ASSERT_EQ(::chmod(temp.str("Shoot/locked.mp4").c_str(), 0), 0);
+    EditorModel& m = makeModel();
+    import(m, {temp.file("Shoot")});
+    ASSERT_EQ(m.project().assets.size(), 1u);
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_TRUE(m.library().importError()->contains("locked.mp4"));
+
+    ASSERT_EQ(::chmod(temp.str("Shoot/locked.mp4").c_str(), 0644), 0);  // its contents unchanged
+    sync(m);
+    ASSERT_EQ(m.project().assets.size(), 2u);
+    EXPECT_EQ(m.project().assets[1].path, temp.str("Shoot/locked.mp4"));
 }
 
 // ---- missing media and relinking ----------------------------------------------------------------
