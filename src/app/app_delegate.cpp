@@ -13,6 +13,7 @@
 #include "app/window_frame.h"
 #include "app/menu_bar.h"
 #include "editor/editor_model.h"
+#include "editor/shell.h"
 #include "platform/core/defaults.h"
 
 namespace qf {
@@ -32,6 +33,12 @@ AppDelegate*& sharedSlot() {
 AppDelegate::AppDelegate(Defaults& defaults, QObject* parent) : QObject(parent), defaults_(defaults) {
     sharedSlot() = this;
     startAgain = [] { QProcess::startDetached(QCoreApplication::applicationFilePath(), {}); };
+    // Coming back to the app is when the tabs look at the disk again: files
+    // changed, moved, deleted or added while the user was in other programs.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(gui, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+            if (state == Qt::ApplicationActive) emit AppEvents::shared().didBecomeActive();
+        });
 }
 
 AppDelegate::~AppDelegate() {

@@ -1,7 +1,10 @@
 // Keeping linked folders in line with the disk: folders and files that moved
 // are followed through their bookmarks and reopened, files replaced by one of
 // the same name are adopted, files gone from a folder that is still there
-// leave the library (unless a clip uses them), and new files are imported.
+// leave the library (unless a clip uses them), and new files are imported:
+// each once it is whole, so a file another program is still writing is
+// watched until it holds still, and one that failed is tried again once it
+// changed.
 // Library bookkeeping: no undo step, except the clip fitting of an adopted
 // replacement.
 
@@ -159,11 +162,38 @@ void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
                 LibraryUpkeep& m = *weak;
                 std::set<std::string> known;
                 for (const MediaAsset& a : m.project().assets) known.insert(a.path);
-                for (const std::string& path : *listed)
-                    if (!known.contains(path) && !m.project().isHidden(path) && !m.pendingImports_.contains(path) &&
-                        !m.unreadable_.contains(path))
-                        run->found << QString::fromStdString(path);
-                m.finishSync(run);
+                std::vector<std::string> fresh;
+                std::map<std::string, U::FailedFile> failed;
+                for (const std::string& path : *listed) {
+                    if (known.contains(path) || m.project().isHidden(path) || m.pendingImports_.contains(path) ||
+                        m.watched_->arriving.contains(path))
+                        continue;
+                    if (!m.unreadable_.contains(path))
+                        fresh.push_back(path);
+                    else if (auto f = m.watched_->failed.find(path); f != m.watched_->failed.end())
+                        failed.insert(*f);
+                }
+                if (fresh.empty() && failed.empty()) {
+                    m.finishSync(run);
+                    return;
+                }
+                // A file another program is still writing is left until it is
+                // whole; the look waits on the disk, off the main thread.
+                m.model_.commandServices().background([weak, run, fresh, failed] {
+                    auto look = std::make_shared<U::NewFiles>(U::lookAtNewFiles(fresh, failed, kReloadInterval));
+                    onMainThread([weak, run, look] {
+                        if (!weak) return;
+                        LibraryUpkeep& m = *weak;
+                        for (const std::string& path : look->retried) {
+                            m.unreadable_.erase(path);
+                            m.watched_->failed.erase(path);
+                        }
+                        for (const std::string& path : look->whole) run->found << QString::fromStdString(path);
+                        for (const auto& [path, seen] : look->arriving) m.watched_->arriving.insert_or_assign(path, seen);
+                        m.watchArrivals();
+                        m.finishSync(run);
+                    });
+                });
             });
         });
         return;
@@ -171,6 +201,55 @@ void LibraryUpkeep::finishSync(std::shared_ptr<FolderSyncRun> run) {
     if (!run->found.isEmpty()) importFiles(run->found, false, nullptr);
     syncingFolders_ = false;
     if (run->then) run->then();
+}
+
+std::vector<std::string> LibraryUpkeep::arrivingFiles() const {
+    std::vector<std::string> out;
+    for (const auto& [path, seen] : watched_->arriving) out.push_back(path);
+    return out;
+}
+
+void LibraryUpkeep::watchArrivals() {
+    if (watched_->checking || watched_->arriving.empty()) return;
+    watched_->checking = true;
+    QPointer<LibraryUpkeep> weak(this);
+    scheduler_.post(kReloadInterval, [weak] {
+        if (weak) weak->checkArrivals();
+    });
+}
+
+void LibraryUpkeep::checkArrivals() {
+    const std::map<std::string, FileStamp> before = watched_->arriving;
+    QPointer<LibraryUpkeep> weak(this);
+    model_.commandServices().background([weak, before] {
+        auto now = std::make_shared<std::map<std::string, std::optional<FileStamp>>>();
+        for (const auto& [path, seen] : before) now->emplace(path, FileStamp::of(path));
+        onMainThread([weak, before, now] {
+            if (!weak) return;
+            LibraryUpkeep& m = *weak;
+            m.watched_->checking = false;
+            std::set<std::string> known;
+            for (const MediaAsset& a : m.project().assets) known.insert(a.path);
+            QStringList whole;
+            for (const auto& [path, seen] : before) {
+                auto it = m.watched_->arriving.find(path);
+                if (it == m.watched_->arriving.end()) continue;
+                const std::optional<FileStamp>& looked = now->at(path);
+                if (looked && !(*looked == seen)) {
+                    it->second = *looked;  // still being written
+                    continue;
+                }
+                m.watched_->arriving.erase(it);
+                // Gone before it was whole, or no longer wanted in the library.
+                if (!looked || known.contains(path) || m.project().isHidden(path) || m.pendingImports_.contains(path))
+                    continue;
+                const auto folder = m.project().linkedFolder(path);
+                if (folder && U::isDirectory(folder->path)) whole << QString::fromStdString(path);
+            }
+            if (!whole.isEmpty()) m.importFiles(whole, false, nullptr);
+            m.watchArrivals();
+        });
+    });
 }
 
 void LibraryUpkeep::keepMediaFolderShown() {

@@ -21,6 +21,7 @@
 #include "editor/library_upkeep.h"
 #include "editor/presenter.h"
 #include "media/ffmpeg.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
 
@@ -176,12 +177,17 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
             continue;
         }
         pendingImports_.insert(path);
+        // How the file looked before it was read: one that changes after a
+        // failed read may have been caught half written, and one that could
+        // not be read may be readable later; either is tried again.
+        const auto before = LibraryOnDisk::FailedFile::of(path);
         QPointer<LibraryUpkeep> weak(this);
-        media_->importFile(path, std::nullopt, [weak, run, path](std::optional<MediaAsset> asset) {
+        media_->importFile(path, std::nullopt, [weak, run, path, before](std::optional<MediaAsset> asset) {
             if (!weak) return;
             LibraryUpkeep& m = *weak;
             if (!asset) {
                 m.unreadable_.insert(path);
+                if (before) m.watched_->failed.insert_or_assign(path, *before);
                 run->failures.push_back(lastPathComponent(path));
                 run->failedPaths.push_back(path);
             } else {

@@ -2,6 +2,7 @@
 
 #include "editor/editor_model.h"
 #include "editor/published.h"
+#include "media/library_on_disk.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
 
@@ -12,6 +13,7 @@ LibraryUpkeep::LibraryUpkeep(EditorModel& model, std::unique_ptr<MediaStore> med
     : model_(model),
       scheduler_(model.scheduler()),
       presenter_(model.presenter()),
+      watched_(std::make_shared<LibraryOnDisk::WatchedFiles>()),
       media_(std::move(media)),
       sourcePreview_(std::move(sourcePreview)) {}
 

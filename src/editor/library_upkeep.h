@@ -38,6 +38,9 @@ class Scheduler;
 class SourcePreviewState;
 struct FileStamp;
 struct Project;
+namespace LibraryOnDisk {
+struct WatchedFiles;
+}
 
 class LibraryUpkeep : public QObject {
     Q_OBJECT
@@ -76,6 +79,10 @@ public:
     const std::set<std::string>& unreadable() const { return unreadable_; }
     // A check for files changed on disk is running.
     bool checkingDisk() const { return checkingDisk_; }
+    // Files of linked folders that another program is still writing: the
+    // sync leaves them out, and each is imported once it has held still for
+    // `kReloadInterval`.
+    std::vector<std::string> arrivingFiles() const;
 
     // ---- owned services (made once, never replaced) --------------------------------
     MediaStore& media() { return *media_; }
@@ -103,7 +110,8 @@ public:
     std::vector<MediaAsset> missingAssets() const;
     // One pass bringing the library in line with the disk: moved folders and
     // files followed, moved ones reopened, replacements adopted, vanished
-    // unused files dropped, new files imported. `then` runs when the pass
+    // unused files dropped, new files imported (those still being written
+    // once they hold still; failed ones again once changed). `then` runs when the pass
     // ends, or at once when a pass is already running. (folder_sync.cpp)
     void syncFolders(std::function<void()> then = nullptr);
     // Adopts, for each missing file, the one file of its name with another
@@ -178,6 +186,9 @@ private:
     void finishDrop(std::shared_ptr<struct PromisedDrop> drop);
     // Walks the shown library folder up to the nearest one the tree still has.
     void keepMediaFolderShown();
+    // Looks again at the files still being written, a while from now.
+    void watchArrivals();
+    void checkArrivals();
 
     EditorModel& model_;
     Scheduler& scheduler_;
@@ -197,6 +208,7 @@ private:
     std::set<Uuid> droppedFromDisk_;
     std::set<std::string> unreadable_;
     bool checkingDisk_ = false;
+    std::shared_ptr<LibraryOnDisk::WatchedFiles> watched_;
 
     std::unique_ptr<MediaStore> media_;
     std::unique_ptr<SourcePreviewState> sourcePreview_;

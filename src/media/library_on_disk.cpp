@@ -1,5 +1,10 @@
 #include "media/library_on_disk.h"
 
+#include <chrono>
+#include <thread>
+
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -99,6 +104,44 @@ bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, 
         if (exists(to + rest)) return true;
     }
     return false;
+}
+
+std::optional<FailedFile> FailedFile::of(const std::string& path) {
+    auto stamp = FileStamp::of(path);
+    if (!stamp) return std::nullopt;
+    return FailedFile{*stamp, ::access(path.c_str(), R_OK) == 0};
+}
+
+NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FailedFile>& failed,
+                        double pause) {
+    NewFiles out;
+    std::map<std::string, FileStamp> first;
+    for (const std::string& path : fresh)
+        if (auto s = FileStamp::of(path)) first.emplace(path, *s);
+    for (const auto& [path, then] : failed) {
+        auto now = FailedFile::of(path);
+        if (!now || !then.changedTo(*now)) continue;  // as it was when it failed
+        first.insert_or_assign(path, now->stamp);
+        out.retried.push_back(path);
+    }
+    if (first.empty()) return out;
+    std::this_thread::sleep_for(std::chrono::duration<double>(pause));
+    for (const std::string& path : fresh) {
+        auto before = first.find(path);
+        if (before == first.end()) continue;
+        auto now = FileStamp::of(path);
+        if (!now) continue;
+        if (*now == before->second) out.whole.push_back(path);
+        else out.arriving.insert_or_assign(path, *now);
+        first.erase(before);
+    }
+    for (const auto& [path, then] : first) {  // the retried ones
+        auto now = FileStamp::of(path);
+        if (!now) continue;
+        if (*now == then) out.whole.push_back(path);
+        else out.arriving.insert_or_assign(path, *now);
+    }
+    return out;
 }
 
 }  // namespace qf::LibraryOnDisk

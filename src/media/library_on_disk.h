@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "media/media_store.h"
 #include "model/media_asset.h"
 #include "platform/core/uuid.h"
 
@@ -60,6 +61,38 @@ std::map<Uuid, std::vector<std::string>> replacementCandidates(const std::vector
 // True when at least one of `paths` (lying in `from`) exists at the same
 // place under `to`; also true when there are no paths to look for.
 bool holdsAnyOf(const std::vector<std::string>& paths, const std::string& from, const std::string& to);
+
+// Files that turned up in linked folders, looked at twice `pause` seconds
+// apart, so that one another program is still writing is not imported half
+// written: the ones that held still, and the ones that changed (with how they
+// looked the second time). Files that failed to import before (`failed`,
+// with how they looked when that import started) count again only once they
+// changed since; `retried` names those. Files gone meanwhile are in no list.
+// Blocking: it sleeps through the pause when there is anything to look at.
+struct NewFiles {
+    std::vector<std::string> whole;
+    std::map<std::string, FileStamp> arriving;
+    std::vector<std::string> retried;
+};
+// How a file looked when its import started, kept when the import failed.
+struct FailedFile {
+    FileStamp stamp;
+    bool readable = true;
+    // As the file at `path` is now (none when nothing is there).
+    static std::optional<FailedFile> of(const std::string& path);
+    // Worth another try: written since, or readable now and not then.
+    bool changedTo(const FailedFile& now) const { return !(now.stamp == stamp) || (now.readable && !readable); }
+};
+NewFiles lookAtNewFiles(const std::vector<std::string>& fresh, const std::map<std::string, FailedFile>& failed,
+                        double pause);
+
+// The files of linked folders a library waits on: still being written, or
+// failed to import, each with how it looked when last seen.
+struct WatchedFiles {
+    std::map<std::string, FileStamp> arriving;
+    std::map<std::string, FailedFile> failed;
+    bool checking = false;  // a look at the arriving files is due or running
+};
 
 }  // namespace LibraryOnDisk
 }  // namespace qf

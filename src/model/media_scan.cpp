@@ -84,12 +84,11 @@ std::vector<std::string> MediaFolder::mediaFiles(const std::string& folder) {
     fs::directory_iterator top(fs::path(folder), fs::directory_options::skip_permission_denied, ec);
     if (ec) return {};
     // Walked folder by folder, so an error inside one folder skips only what
-    // that folder still held: the scan reports no errors and carries on.
-    std::vector<fs::directory_iterator> pending;
-    pending.push_back(std::move(top));
-    while (!pending.empty()) {
-        fs::directory_iterator it = std::move(pending.back());
-        pending.pop_back();
+    // that folder still held: the scan reports no errors and carries on. The
+    // folders still to walk wait as paths, not open listings: a folder with
+    // thousands of sub-folders must not hold as many open files at once.
+    std::vector<fs::path> pending;
+    const auto walk = [&](fs::directory_iterator it) {
         for (const fs::directory_iterator end; it != end;) {
             const fs::directory_entry& entry = *it;
             const std::string name = entry.path().filename().string();
@@ -97,19 +96,23 @@ std::vector<std::string> MediaFolder::mediaFiles(const std::string& folder) {
             const fs::file_status status = entry.symlink_status(statusError);
             if (!statusError && !isHiddenName(name)) {
                 if (fs::is_directory(status)) {
-                    if (!isPackageName(name)) {
-                        std::error_code openError;
-                        fs::directory_iterator sub(entry.path(), fs::directory_options::skip_permission_denied,
-                                                   openError);
-                        if (!openError) pending.push_back(std::move(sub));
-                    }
+                    if (!isPackageName(name)) pending.push_back(entry.path());
                 } else if (fs::is_regular_file(status) && isMediaExtension(extensionOf(name))) {
                     found.push_back(entry.path().string());
                 }
             }
-            it.increment(ec);
-            if (ec) break;  // the rest of this folder cannot be read
+            std::error_code stepError;
+            it.increment(stepError);
+            if (stepError) break;  // the rest of this folder cannot be read
         }
+    };
+    walk(std::move(top));
+    while (!pending.empty()) {
+        const fs::path next = std::move(pending.back());
+        pending.pop_back();
+        std::error_code openError;
+        fs::directory_iterator sub(next, fs::directory_options::skip_permission_denied, openError);
+        if (!openError) walk(std::move(sub));
     }
     sortForDisplay(found);
     return found;

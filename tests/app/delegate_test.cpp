@@ -3,6 +3,10 @@
 
 #include <thread>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QSignalSpy>
 #include <QTest>
@@ -11,6 +15,8 @@
 #include "app/app_delegate.h"
 #include "app/instance_channel.h"
 #include "app_fixture.h"
+#include "editor/library_upkeep.h"
+#include "support/media_fixtures.h"
 
 namespace qf::test {
 namespace {
@@ -111,6 +117,35 @@ TEST_F(DelegateTest, ALaterStartHandsItsFilesToTheRunningOne) {
     EXPECT_EQ(arrived.at(0).at(0).toStringList(), QStringList{temp.file("in/a.room")});
     channel.close();
     EXPECT_FALSE(InstanceChannel::handOver(socket, {}));  // nobody listens now
+}
+
+TEST_F(DelegateTest, ComingBackToTheAppBringsTheLibraryInLineWithTheDisk) {
+    const QString movie = MediaFixtures::shared().h264();
+    QDir().mkpath(temp.file("Shoot"));
+    ASSERT_TRUE(QFile::copy(movie, temp.file("Shoot/a.mp4")));
+    EditorModel& m = makeModel();
+    const auto waitFor = [this](const std::function<bool()>& done) {
+        QElapsedTimer t;
+        t.start();
+        while (!done() && t.elapsed() < 60000) {
+            clock.runDue();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return done();
+    };
+    bool imported = false;
+    m.library().importFiles({temp.file("Shoot")}, false, [&](std::vector<MediaAsset>) { imported = true; });
+    ASSERT_TRUE(waitFor([&] { return imported; }));
+    ASSERT_EQ(m.project().assets.size(), 1u);
+
+    // While the user was in another program: one file deleted, one added.
+    ASSERT_TRUE(QFile::remove(temp.file("Shoot/a.mp4")));
+    ASSERT_TRUE(QFile::copy(movie, temp.file("Shoot/b.mp4")));
+    emit qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    EXPECT_TRUE(waitFor([&] {
+        return m.project().assets.size() == 1 && m.project().assets[0].path == temp.str("Shoot/b.mp4") &&
+               m.library().importCount() == 0;
+    })) << "the folder's sync ran";
 }
 
 TEST(HandOverTest, OnlyAbsolutePathsOfExistingFilesAreKept) {

@@ -3,7 +3,12 @@
 // vanished files and import new ones; missing media and relinking; reloading
 // changed files once they settle; and files promised by other apps.
 
+#include <atomic>
+#include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -231,6 +236,122 @@ TEST_F(LibraryUpkeepTest, ASecondSyncWhileOneRunsReturnsAtOnce) {
     EXPECT_FALSE(first);
     EXPECT_TRUE(waitFor([&] { return first; }));
     EXPECT_FALSE(m.library().syncingFolders());
+}
+
+// ---- files another program is still writing ------------------------------------------------------
+
+// Writes a file the way a slow copy or a running encoder does: the first half
+// at once, then a little at a time, and the rest once told to finish.
+class SlowCopy {
+public:
+    SlowCopy(const QString& from, const QString& to) {
+        QFile in(from);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly)) << from.toStdString();
+        bytes_ = in.readAll();
+        QDir().mkpath(QFileInfo(to).absolutePath());
+        out_.setFileName(to);
+        EXPECT_TRUE(out_.open(QIODevice::WriteOnly)) << to.toStdString();
+        writer_ = std::thread([this] {
+            qsizetype at = bytes_.size() / 2;
+            out_.write(bytes_.left(at));
+            out_.flush();
+            while (!finish_ && at + 64 < bytes_.size()) {
+                out_.write(bytes_.mid(at, 64));
+                out_.flush();
+                at += 64;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            out_.write(bytes_.mid(at));
+            out_.close();
+        });
+    }
+    ~SlowCopy() { finish(); }
+    void finish() {
+        finish_ = true;
+        if (writer_.joinable()) writer_.join();
+    }
+
+private:
+    QByteArray bytes_;
+    QFile out_;
+    std::atomic<bool> finish_ = false;
+    std::thread writer_;
+};
+
+TEST_F(LibraryUpkeepTest, FilesStillBeingWrittenComeInOnlyOnceWhole) {
+    place(media.h264(), "Shoot/a.mp4");
+    // An MP4 with its index at the end, as ffmpeg and most recorders write
+    // it, reads as nothing until it is whole; a Matroska file reads as a
+    // shorter movie.
+    const QStringList pattern{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=6", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p", "-g", "30"};
+    const QString indexLast = media.make("six-seconds.mp4", pattern);
+    const QString matroska = media.make("six-seconds.mkv", pattern);
+    EditorModel& m = makeModel();
+    import(m, {temp.file("Shoot")});
+    {
+        SlowCopy mp4(indexLast, temp.file("Shoot/recording.mp4"));
+        SlowCopy mkv(matroska, temp.file("Shoot/day 2/stream.mkv"));
+        sync(m);
+        ASSERT_EQ(m.project().assets.size(), 1u) << "nothing half written is imported";
+        EXPECT_FALSE(m.library().importError()) << "and nothing is reported as failed";
+        EXPECT_EQ(m.library().arrivingFiles(),
+                  (std::vector<std::string>{temp.str("Shoot/day 2/stream.mkv"), temp.str("Shoot/recording.mp4")}));
+        sync(m);
+        EXPECT_EQ(m.project().assets.size(), 1u) << "a second sync leaves them to the watch";
+    }
+    // Written whole: each comes in once it has held still.
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(LibraryUpkeep::kReloadInterval);
+        return m.project().assets.size() == 3 && m.library().importCount() == 0;
+    }));
+    for (const MediaAsset& a : m.project().assets) {
+        if (a.path == temp.str("Shoot/a.mp4")) continue;
+        EXPECT_NEAR(a.duration, 6, 0.1) << a.path;
+    }
+    EXPECT_FALSE(m.library().importError());
+    EXPECT_TRUE(m.library().arrivingFiles().empty());
+    sync(m);
+    EXPECT_EQ(m.project().assets.size(), 3u) << "imported once";
+}
+
+TEST_F(LibraryUpkeepTest, AFileThatFailedIsTriedAgainOnceItChanges) {
+    place(media.h264(), "Shoot/a.mp4");
+    const QString whole = media.make("six-seconds.mp4", {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=6",
+                                                         "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "30"});
+    place(media.cut("six-seconds-cut.mp4", whole, QFileInfo(whole).size() * 4 / 10), "Shoot/b.mp4");
+    EditorModel& m = makeModel();
+    import(m, {temp.file("Shoot")});
+    ASSERT_EQ(m.project().assets.size(), 1u);
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_TRUE(m.library().importError()->contains("b.mp4"));
+    m.library().setImportError(std::nullopt);
+    sync(m);
+    EXPECT_EQ(m.project().assets.size(), 1u);
+    EXPECT_FALSE(m.library().importError()) << "a file unchanged since it failed is not tried again";
+
+    place(whole, "Shoot/b.mp4");  // the rest of it arrived
+    sync(m);
+    ASSERT_EQ(m.project().assets.size(), 2u);
+    EXPECT_NEAR(m.project().assets[1].duration, 6, 0.1);
+    EXPECT_FALSE(m.library().importError());
+}
+
+TEST_F(LibraryUpkeepTest, AFileThatCouldNotBeReadComesInOnceItCan) {
+    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+    place(media.h264(), "Shoot/a.mp4");
+    place(media.h264(), "Shoot/locked.mp4");
+    ASSERT_EQ(::chmod(temp.str("Shoot/locked.mp4").c_str(), 0), 0);
+    EditorModel& m = makeModel();
+    import(m, {temp.file("Shoot")});
+    ASSERT_EQ(m.project().assets.size(), 1u);
+    ASSERT_TRUE(m.library().importError());
+    EXPECT_TRUE(m.library().importError()->contains("locked.mp4"));
+
+    ASSERT_EQ(::chmod(temp.str("Shoot/locked.mp4").c_str(), 0644), 0);  // its contents unchanged
+    sync(m);
+    ASSERT_EQ(m.project().assets.size(), 2u);
+    EXPECT_EQ(m.project().assets[1].path, temp.str("Shoot/locked.mp4"));
 }
 
 // ---- missing media and relinking ----------------------------------------------------------------

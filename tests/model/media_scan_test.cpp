@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QDir>
@@ -42,6 +43,23 @@ TEST(MediaScan, PathsKeepTheCallersSpellingOfTheFolder) {
     EXPECT_EQ(MediaFolder::mediaFiles(viaLink + "/"), (Paths{viaLink + "/a.mov"}));
     EXPECT_TRUE(MediaFolder::mediaFiles(dir.str("missing")).empty());
     EXPECT_TRUE(MediaFolder::mediaFiles(dir.str("real/Shoot/a.mov")).empty()) << "a file is not a folder";
+}
+
+TEST(MediaScan, AFolderOfThousandsOfFoldersIsListedWholeUnderTheOpenFileLimit) {
+    test::TempDir dir;
+    constexpr int kFolders = 600;
+    for (int i = 0; i < kFolders; ++i) test::writeFile(dir.file(QString("Card/DCIM %1/clip.mp4").arg(i)), "x");
+    test::writeFile(dir.file("Card/DCIM 7/deeper/still/more/last.mov"), "x");
+    // Far fewer files may be open than there are folders, as on many desktops.
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+    rlimit tight = was;
+    tight.rlim_cur = 128;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    const Paths listed = MediaFolder::mediaFiles(dir.str("Card"));
+    setrlimit(RLIMIT_NOFILE, &was);
+    EXPECT_EQ(listed.size(), static_cast<std::size_t>(kFolders + 1));
+    EXPECT_NE(std::find(listed.begin(), listed.end(), dir.str("Card/DCIM 7/deeper/still/more/last.mov")), listed.end());
 }
 
 TEST(MediaScan, UnreadableSubfolderIsSkipped) {
