@@ -37,8 +37,10 @@ struct Span {
     double extraSpacing = 0;  // pixels added after each character of the span
 };
 
-// Text laid out centred in lines no wider than `wrapWidth` (line feeds break
-// lines): the glyph outlines of each span with its colour, placed with the
+// Text laid out centred in lines no wider than `wrapWidth` (line feeds, and
+// carriage returns, break lines; each paragraph between them reads in the
+// direction of its first strong letter, so Hebrew and Arabic run from the
+// right): the glyph outlines of each span with its colour, placed with the
 // text block's top left at (0, 0), and the block's size (the widest line, and
 // every line's height with its leading). A block wider or taller than
 // `largest` is never drawn: its lines stop once it is taller, and it comes

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,4 +204,76 @@ TEST_F(Titles, MatchesTheReferencePicture) {
     auto p = TextRenderer::image(context, s, {640, 360});
     ASSERT_TRUE(p);
     qf::test::expectMatchesGolden(*p, "title.png");
+}
+
+namespace {
+
+// The columns of a picture that hold ink (alpha above a quarter): first and last, or none.
+std::optional<std::pair<int, int>> inkColumns(const image::Picture& p) {
+    const QImage img = qf::test::toImage(p);
+    int first = img.width(), last = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) > 64) first = std::min(first, x), last = std::max(last, x);
+    }
+    if (last < 0) return std::nullopt;
+    return std::pair{first, last};
+}
+
+}  // namespace
+
+// A Hebrew or Arabic line reads from the right: the Latin words and numbers
+// inside it sit where its reading order puts them, and each line between line
+// feeds takes its direction from its own first strong letter.
+TEST(TextLayout, EachParagraphReadsInTheDirectionOfItsFirstStrongLetter) {
+    const QFont font = text::fontFor("", false, 40);
+    struct Case {
+        const char* what;
+        QString lead;    // drawn before, in its own colour
+        QString first;   // the pair whose places are compared
+        QString second;
+        bool secondOnTheLeft;
+    };
+    const Case cases[] = {
+        {"Hebrew ending in Latin", "", "שלום עולם 123", " with Latin", true},
+        {"Arabic ending in Latin", "", "مرحبا بالعالم 2024", " and more", true},
+        {"Latin ending in Hebrew", "", "Episode 3: ", "שלום עולם", false},
+        {"Latin ending in Arabic", "", "Chapter ", "مرحبا", false},
+        {"a Latin line, then a Hebrew one", "Credits\n", "שלום עולם", " with Latin", true},
+        {"a Hebrew line, then a Latin one", "שלום\n", "Credits ", "עולם", false},
+        {"after a Windows line end", "Credits\r\n", "שלום עולם", " with Latin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const text::Laid laid =
+            text::layOut({{c.lead, Qt::white, 0}, {c.first, Qt::red, 0}, {c.second, Qt::green, 0}}, font, 2000);
+        QRectF first, second;
+        for (const auto& [path, colour] : laid.runs) {
+            if (colour == QColor(Qt::red)) first = path.boundingRect();
+            if (colour == QColor(Qt::green)) second = path.boundingRect();
+        }
+        ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+        if (c.secondOnTheLeft)
+            EXPECT_LE(second.right(), first.left() + 1);
+        else
+            EXPECT_GE(second.left() + 1, first.right());
+        // Both lines of the block are centred on it, whatever their direction.
+        EXPECT_GE(std::min(first.left(), second.left()), -1);
+        EXPECT_LE(std::max(first.right(), second.right()), laid.width + 1);
+    }
+    // A title of such lines is drawn whole and centred in its picture.
+    RenderContext context;
+    for (const char* words : {"שלום עולם 123 with Latin", "مرحبا بالعالم\nCredits", "Credits\nשלום עולם 123"}) {
+        SCOPED_TRACE(words);
+        TextStyle s;
+        s.string = words;
+        const auto p = TextRenderer::image(context, s, {1920, 1080});
+        ASSERT_TRUE(p);
+        const auto ink = inkColumns(*p);
+        ASSERT_TRUE(ink);
+        const int left = ink->first, right = p->frame.width() - 1 - ink->second;
+        EXPECT_GT(std::min(left, right), 0);
+        EXPECT_NEAR(left, right, 0.05 * 110);
+    }
 }
