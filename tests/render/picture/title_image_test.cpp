@@ -277,3 +277,35 @@ TEST(TextLayout, EachParagraphReadsInTheDirectionOfItsFirstStrongLetter) {
         EXPECT_NEAR(left, right, 0.05 * 110);
     }
 }
+
+// A word wider than the frame on its own (a German compound, a web address)
+// breaks between its letters onto further lines instead of running off both
+// edges of the picture.
+TEST_F(Titles, WordsWiderThanTheFrameBreakInsideIt) {
+    struct Case {
+        const char* what;
+        const char* words;
+        QSizeF canvas;
+        double size;
+    };
+    const Case cases[] = {
+        {"compound", "Donaudampfschifffahrtsgesellschaftskapitänswitwe", {1920, 1080}, 110},
+        {"compound after a short word", "Die Rindfleischetikettierungsüberwachungsaufgabenübertragungsgesetze", {1920, 1080}, 130},
+        {"web address on a small frame", "https://example.com/a/very/long/path/to/somewhere", {640, 360}, 110},
+        {"Cyrillic on a portrait frame", "Достопримечательности", {1080, 1920}, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle s;
+        s.string = c.words;
+        s.size = c.size;
+        const auto p = TextRenderer::image(context, s, c.canvas);
+        ASSERT_TRUE(p);
+        EXPECT_GE(p->x, 0);
+        EXPECT_LE(p->x + p->frame.width(), c.canvas.width());
+        const auto ink = inkColumns(*p);
+        ASSERT_TRUE(ink);
+        // More than one line: the word went on, it was not dropped.
+        EXPECT_GT(p->frame.height(), 2 * c.canvas.height() * c.size / 1080);
+    }
+}
