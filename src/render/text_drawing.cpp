@@ -37,6 +37,12 @@ QString installedFamily(const QString& requested) {
     const QString key = requested.trimmed().toLower();
     for (const auto& [from, to] : map)
         if (key == from && QFontDatabase::families().contains(to)) return to;
+    // An installed family however its name is cased ("liberation serif", as an
+    // agent may write it), spelt as the system spells it.
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(requested)) return requested;
+    for (const QString& family : families)
+        if (family.compare(requested.trimmed(), Qt::CaseInsensitive) == 0) return family;
     return requested;
 }
 

@@ -183,6 +183,8 @@ TEST_F(Titles, FullFaceNamesServeAsFonts) {
         {"DejaVu Sans Bold", false, "DejaVu Sans", QFont::Bold},
         {"Helvetica-Bold", false, "Liberation Sans", QFont::Bold},
         {"Helvetica Regular", true, "Liberation Sans", QFont::Normal},
+        {"liberation serif", false, "Liberation Serif", QFont::Normal},
+        {"DEJAVU SANS MONO", true, "DejaVu Sans Mono", QFont::Bold},
         {"No Such Face Bold", false, "DejaVu Sans", QFont::Normal},
         {"No Such Face Bold", true, "DejaVu Sans", QFont::Bold},
     };
