@@ -88,6 +88,11 @@ QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QF
 
 namespace {
 constexpr int kDotsPerMeter72 = 2835;  // 72 dpi: one point is one pixel
+
+// A font whose glyphs are colour bitmaps (the usual emoji font). Their glyphs
+// are never asked for outlines: they have none, and asking spoils the font's
+// own drawing of them for the rest of the process.
+bool pictureFont(const QRawFont& raw) { return !raw.fontTable("CBLC").isEmpty(); }
 }
 
 Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth, double largest, bool breakWords) {
@@ -170,8 +175,16 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
                     const QRawFont raw = run.rawFont();
                     const auto glyphs = run.glyphIndexes();
                     const auto positions = run.positions();
-                    for (int g = 0; g < glyphs.size(); ++g)
-                        path.addPath(raw.pathForGlyph(glyphs[g]).translated(positions[g] + QPointF(shift, 0)));
+                    QList<QPointF> at;
+                    for (const QPointF& position : positions) at.push_back(position + QPointF(shift, 0));
+                    if (pictureFont(raw)) {
+                        // Colour emoji have no outline to fill: they are drawn as the font draws them.
+                        QGlyphRun picture = run;
+                        picture.setPositions(at);
+                        laid.pictures.push_back({picture, spans[i].color});
+                        continue;
+                    }
+                    for (int g = 0; g < glyphs.size(); ++g) path.addPath(raw.pathForGlyph(glyphs[g]).translated(at[g]));
                 }
             }
         }

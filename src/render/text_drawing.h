@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
@@ -49,6 +50,9 @@ struct Span {
 // onto as many lines as it needs; otherwise it runs past `wrapWidth`.
 struct Laid {
     std::vector<std::pair<QPainterPath, QColor>> runs;
+    // Glyphs of colour bitmap fonts (emoji), which have no outline to fill or
+    // stroke: drawn as their font draws them, after the outlines.
+    std::vector<std::pair<QGlyphRun, QColor>> pictures;
     double width = 0;
     double height = 0;
 };

@@ -80,6 +80,10 @@ std::optional<image::Picture> draw(const TextStyle& asked, double width, double 
             for (const auto& [path, colour] : laid.runs) p.strokePath(path, pen);
         }
         for (const auto& [path, colour] : laid.runs) p.fillPath(path, colour);
+        for (const auto& [glyphs, colour] : laid.pictures) {
+            p.setPen(colour);
+            p.drawGlyphRun(QPointF(0, 0), glyphs);
+        }
     }
     image::Picture picture = text::pictureOf(std::move(bitmap));
     if (shadowed) {

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include "golden.h"
+#include "render/caption_image.h"
 #include "render/text_drawing.h"
 #include "render/title_image.h"
 
@@ -309,5 +311,40 @@ TEST_F(Titles, WordsWiderThanTheFrameBreakInsideIt) {
         ASSERT_TRUE(ink);
         // More than one line: the word went on, it was not dropped.
         EXPECT_GT(p->frame.height(), 2 * c.canvas.height() * c.size / 1080);
+    }
+}
+
+// Emoji come from a colour font whose glyphs are pictures, not outlines: a
+// title or caption with them shows them in colour beside the words (a party
+// popper, a family joined by zero-width joiners, a flag) instead of leaving
+// gaps; and drawing a title first does not spoil them for the next one.
+TEST_F(Titles, EmojiOfAColourFontAreDrawnInColour) {
+    ASSERT_TRUE(QFontDatabase::families().contains("Noto Color Emoji")) << "install-deps puts fonts-noto-color-emoji here";
+    // Opaque pixels of the picture that are not the words' white: the emoji's.
+    auto emojiPixels = [](const image::Picture& p) {
+        const QImage img = qf::test::toImage(p).convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) > 200 && std::min({qRed(c), qGreen(c), qBlue(c)}) < 160) ++n;
+            }
+        return n;
+    };
+    const char* emoji[] = {"\U0001F389", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E9\U0001F1EA"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* e : emoji) {
+            SCOPED_TRACE(e);
+            TextStyle s;
+            s.string = std::string("Party ") + e + " tonight";
+            s.size = 90 + round;  // a new picture each round
+            const auto p = TextRenderer::image(context, s, {1920, 1080});
+            ASSERT_TRUE(p);
+            EXPECT_GT(emojiPixels(*p), 400);
+            const auto c = CaptionRenderer::image(context, {"Party", e, "tonight"}, std::nullopt,
+                                                  CaptionStyle{.size = 64.0 + round, .outline = false}, {1920, 1080});
+            ASSERT_TRUE(c);
+            EXPECT_GT(emojiPixels(*c), 200);
+        }
     }
 }
