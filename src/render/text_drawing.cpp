@@ -121,41 +121,68 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
     };
     std::vector<Paragraph> paragraphs;
     double y = 0, widest = 0;
-    for (int from = 0; from <= all.size() && y <= largest;) {
-        int to = static_cast<int>(all.indexOf(QLatin1Char('\n'), from));
-        if (to < 0) to = static_cast<int>(all.size());
-        const QString text = all.mid(from, to - from);
-        Paragraph para{from, std::make_unique<QTextLayout>(text, font, &device), {}};
-        QList<QTextLayout::FormatRange> formats;
-        for (std::size_t i = 0; i < spans.size(); ++i) {
-            if (spans[i].extraSpacing == 0) continue;
-            const int a = std::max(ranges[i].first, from), b = std::min(ranges[i].first + ranges[i].second, to);
-            if (a >= b) continue;
-            QTextLayout::FormatRange r;
-            r.start = a - from;
-            r.length = b - a;
-            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            r.format.setFontLetterSpacing(spans[i].extraSpacing);
-            formats.push_back(r);
+    const auto lay = [&](QTextOption::WrapMode wrap) {
+        paragraphs.clear();
+        y = 0, widest = 0;
+        for (int from = 0; from <= all.size() && y <= largest;) {
+            int to = static_cast<int>(all.indexOf(QLatin1Char('\n'), from));
+            if (to < 0) to = static_cast<int>(all.size());
+            const QString text = all.mid(from, to - from);
+            Paragraph para{from, std::make_unique<QTextLayout>(text, font, &device), {}};
+            QList<QTextLayout::FormatRange> formats;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (spans[i].extraSpacing == 0) continue;
+                const int a = std::max(ranges[i].first, from), b = std::min(ranges[i].first + ranges[i].second, to);
+                if (a >= b) continue;
+                QTextLayout::FormatRange r;
+                r.start = a - from;
+                r.length = b - a;
+                r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                r.format.setFontLetterSpacing(spans[i].extraSpacing);
+                formats.push_back(r);
+            }
+            QTextOption option(Qt::AlignLeft);
+            option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(wrap);
+            para.layout->setTextOption(option);
+            para.layout->setFormats(formats);
+            para.layout->beginLayout();
+            for (QTextLine line = para.layout->createLine(); line.isValid(); line = para.layout->createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(wrapWidth);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+                para.lines.push_back(line);
+                if (y > largest) break;
+            }
+            para.layout->endLayout();
+            paragraphs.push_back(std::move(para));
+            from = to + 1;
         }
-        QTextOption option(Qt::AlignLeft);
-        option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        option.setWrapMode(breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
-        para.layout->setTextOption(option);
-        para.layout->setFormats(formats);
-        para.layout->beginLayout();
-        for (QTextLine line = para.layout->createLine(); line.isValid(); line = para.layout->createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(wrapWidth);
-            line.setPosition(QPointF(0, y));
-            y += line.height();
-            widest = std::max(widest, line.naturalTextWidth());
-            para.lines.push_back(line);
-            if (y > largest) break;
+    };
+    lay(QTextOption::WordWrap);
+    if (breakWords && widest > wrapWidth && y <= largest) {
+        // A word wider than a line, to be broken between its letters. Qt looks
+        // ahead to the word's end for every line it breaks, which for a word of
+        // a megabyte takes seconds; a word too long for any picture even when
+        // broken is known from its unbroken width and is not laid out again.
+        double fewest = 0;
+        for (const Paragraph& para : paragraphs) {
+            double total = 0, lowest = std::numeric_limits<double>::infinity();
+            for (const QTextLine& line : para.lines) {
+                total += line.naturalTextWidth();
+                lowest = std::min(lowest, line.height());
+            }
+            if (!para.lines.empty()) fewest += std::ceil(total / wrapWidth) * lowest;
         }
-        para.layout->endLayout();
-        paragraphs.push_back(std::move(para));
-        from = to + 1;
+        if (fewest > largest) {
+            Laid laid;
+            laid.width = wrapWidth;
+            laid.height = fewest;
+            return laid;
+        }
+        lay(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
 
     Laid laid;
@@ -166,7 +193,8 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
         QPainterPath path;
         for (const Paragraph& para : paragraphs) {
             const int a = std::max(ranges[i].first, para.from) - para.from;
-            const int b = std::min(ranges[i].first + ranges[i].second, para.from + int(para.layout->text().size())) - para.from;
+            const int end = para.from + int(para.layout->text().size());
+            const int b = std::min(ranges[i].first + ranges[i].second, end) - para.from;
             if (a >= b) continue;
             for (const QTextLine& line : para.lines) {
                 // Each line centred within the block, wherever its direction put it.
