@@ -25,6 +25,8 @@ PACKAGES=(
   libebur128-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core fontconfig
+  # Emoji in titles and captions are drawn from the colour emoji font most desktops carry.
+  fonts-noto-color-emoji
   espeak-ng sox
   # Songs in the tests are General MIDI played by fluidsynth.
   fluidsynth fluid-soundfont-gm

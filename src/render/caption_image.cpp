@@ -65,6 +65,10 @@ std::optional<image::Picture> draw(const std::vector<std::string>& words, std::o
                 p.strokePath(path, QPen(colour, fs * 0.22, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         }
         for (const auto& [path, colour] : laidFill.runs) p.fillPath(path, colour);
+        for (const auto& [glyphs, colour] : laidFill.pictures) {
+            p.setPen(colour);
+            p.drawGlyphRun(QPointF(0, 0), glyphs);
+        }
     }
     return text::pictureOf(std::move(bitmap));
 }

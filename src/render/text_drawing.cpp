@@ -37,6 +37,12 @@ QString installedFamily(const QString& requested) {
     const QString key = requested.trimmed().toLower();
     for (const auto& [from, to] : map)
         if (key == from && QFontDatabase::families().contains(to)) return to;
+    // An installed family however its name is cased ("liberation serif", as an
+    // agent may write it), spelt as the system spells it.
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(requested)) return requested;
+    for (const QString& family : families)
+        if (family.compare(requested.trimmed(), Qt::CaseInsensitive) == 0) return family;
     return requested;
 }
 
@@ -82,47 +88,102 @@ QFont fontFor(const QString& name, bool bold, double pixelSize, std::optional<QF
 
 namespace {
 constexpr int kDotsPerMeter72 = 2835;  // 72 dpi: one point is one pixel
+
+// A font whose glyphs are colour bitmaps (the usual emoji font). Their glyphs
+// are never asked for outlines: they have none, and asking spoils the font's
+// own drawing of them for the rest of the process.
+bool pictureFont(const QRawFont& raw) { return !raw.fontTable("CBLC").isEmpty(); }
 }
 
 Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth, double largest, bool breakWords) {
     QString all;
-    QList<QTextLayout::FormatRange> formats;
-    std::vector<std::pair<int, int>> ranges;
+    std::vector<std::pair<int, int>> ranges;  // each span's place in `all`
     for (const auto& s : spans) {
         QString t = s.text;
-        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout::FormatRange r;
-        r.start = static_cast<int>(all.size());
-        r.length = static_cast<int>(t.size());
-        if (s.extraSpacing != 0) {
-            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            r.format.setFontLetterSpacing(s.extraSpacing);
-        }
-        formats.push_back(r);
-        ranges.push_back({r.start, r.length});
+        // Every kind of line end breaks the line; a Windows pair breaks it once.
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        for (QChar end : {QChar(u'\r'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+            t.replace(end, QLatin1Char('\n'));
+        ranges.push_back({static_cast<int>(all.size()), static_cast<int>(t.size())});
         all += t;
     }
     QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
     device.setDotsPerMeterX(kDotsPerMeter72);
     device.setDotsPerMeterY(kDotsPerMeter72);
-    QTextLayout layout(all, font, &device);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(breakWords ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::WordWrap);
-    layout.setTextOption(option);
-    layout.setFormats(formats);
-    layout.beginLayout();
+
+    // Each paragraph (the text between line feeds) is laid out on its own, in
+    // the direction its first strong letter gives: a Hebrew or Arabic line
+    // reads from the right, numbers and Latin words inside it included.
+    struct Paragraph {
+        int from = 0;
+        std::unique_ptr<QTextLayout> layout;
+        std::vector<QTextLine> lines;
+    };
+    std::vector<Paragraph> paragraphs;
     double y = 0, widest = 0;
-    std::vector<QTextLine> lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLeadingIncluded(true);
-        line.setLineWidth(wrapWidth);
-        line.setPosition(QPointF(0, y));
-        y += line.height();
-        widest = std::max(widest, line.naturalTextWidth());
-        lines.push_back(line);
-        if (y > largest) break;
+    const auto lay = [&](QTextOption::WrapMode wrap) {
+        paragraphs.clear();
+        y = 0, widest = 0;
+        for (int from = 0; from <= all.size() && y <= largest;) {
+            int to = static_cast<int>(all.indexOf(QLatin1Char('\n'), from));
+            if (to < 0) to = static_cast<int>(all.size());
+            const QString text = all.mid(from, to - from);
+            Paragraph para{from, std::make_unique<QTextLayout>(text, font, &device), {}};
+            QList<QTextLayout::FormatRange> formats;
+            for (std::size_t i = 0; i < spans.size(); ++i) {
+                if (spans[i].extraSpacing == 0) continue;
+                const int a = std::max(ranges[i].first, from), b = std::min(ranges[i].first + ranges[i].second, to);
+                if (a >= b) continue;
+                QTextLayout::FormatRange r;
+                r.start = a - from;
+                r.length = b - a;
+                r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+                r.format.setFontLetterSpacing(spans[i].extraSpacing);
+                formats.push_back(r);
+            }
+            QTextOption option(Qt::AlignLeft);
+            option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+            option.setWrapMode(wrap);
+            para.layout->setTextOption(option);
+            para.layout->setFormats(formats);
+            para.layout->beginLayout();
+            for (QTextLine line = para.layout->createLine(); line.isValid(); line = para.layout->createLine()) {
+                line.setLeadingIncluded(true);
+                line.setLineWidth(wrapWidth);
+                line.setPosition(QPointF(0, y));
+                y += line.height();
+                widest = std::max(widest, line.naturalTextWidth());
+                para.lines.push_back(line);
+                if (y > largest) break;
+            }
+            para.layout->endLayout();
+            paragraphs.push_back(std::move(para));
+            from = to + 1;
+        }
+    };
+    lay(QTextOption::WordWrap);
+    if (breakWords && widest > wrapWidth && y <= largest) {
+        // A word wider than a line, to be broken between its letters. Qt looks
+        // ahead to the word's end for every line it breaks, which for a word of
+        // a megabyte takes seconds; a word too long for any picture even when
+        // broken is known from its unbroken width and is not laid out again.
+        double fewest = 0;
+        for (const Paragraph& para : paragraphs) {
+            double total = 0, lowest = std::numeric_limits<double>::infinity();
+            for (const QTextLine& line : para.lines) {
+                total += line.naturalTextWidth();
+                lowest = std::min(lowest, line.height());
+            }
+            if (!para.lines.empty()) fewest += std::ceil(total / wrapWidth) * lowest;
+        }
+        if (fewest > largest) {
+            Laid laid;
+            laid.width = wrapWidth;
+            laid.height = fewest;
+            return laid;
+        }
+        lay(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }
-    layout.endLayout();
 
     Laid laid;
     laid.width = widest;
@@ -130,15 +191,29 @@ Laid layOut(const std::vector<Span>& spans, const QFont& font, double wrapWidth,
     if (widest > largest || y > largest) return laid;
     for (std::size_t i = 0; i < spans.size(); ++i) {
         QPainterPath path;
-        for (const auto& line : lines) {
-            // Each line centred within the block.
-            const double shift = (widest - line.naturalTextWidth()) / 2;
-            for (const QGlyphRun& run : line.glyphRuns(ranges[i].first, ranges[i].second)) {
-                const QRawFont raw = run.rawFont();
-                const auto glyphs = run.glyphIndexes();
-                const auto positions = run.positions();
-                for (int g = 0; g < glyphs.size(); ++g)
-                    path.addPath(raw.pathForGlyph(glyphs[g]).translated(positions[g] + QPointF(shift, 0)));
+        for (const Paragraph& para : paragraphs) {
+            const int a = std::max(ranges[i].first, para.from) - para.from;
+            const int end = para.from + int(para.layout->text().size());
+            const int b = std::min(ranges[i].first + ranges[i].second, end) - para.from;
+            if (a >= b) continue;
+            for (const QTextLine& line : para.lines) {
+                // Each line centred within the block, wherever its direction put it.
+                const double shift = (widest - line.naturalTextWidth()) / 2 - line.naturalTextRect().x();
+                for (const QGlyphRun& run : line.glyphRuns(a, b - a)) {
+                    const QRawFont raw = run.rawFont();
+                    const auto glyphs = run.glyphIndexes();
+                    const auto positions = run.positions();
+                    QList<QPointF> at;
+                    for (const QPointF& position : positions) at.push_back(position + QPointF(shift, 0));
+                    if (pictureFont(raw)) {
+                        // Colour emoji have no outline to fill: they are drawn as the font draws them.
+                        QGlyphRun picture = run;
+                        picture.setPositions(at);
+                        laid.pictures.push_back({picture, spans[i].color});
+                        continue;
+                    }
+                    for (int g = 0; g < glyphs.size(); ++g) path.addPath(raw.pathForGlyph(glyphs[g]).translated(at[g]));
+                }
             }
         }
         if (!path.isEmpty()) laid.runs.push_back({path, spans[i].color});

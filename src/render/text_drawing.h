@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
@@ -37,8 +38,10 @@ struct Span {
     double extraSpacing = 0;  // pixels added after each character of the span
 };
 
-// Text laid out centred in lines no wider than `wrapWidth` (line feeds break
-// lines): the glyph outlines of each span with its colour, placed with the
+// Text laid out centred in lines no wider than `wrapWidth` (line feeds, and
+// carriage returns, break lines; each paragraph between them reads in the
+// direction of its first strong letter, so Hebrew and Arabic run from the
+// right): the glyph outlines of each span with its colour, placed with the
 // text block's top left at (0, 0), and the block's size (the widest line, and
 // every line's height with its leading). A block wider or taller than
 // `largest` is never drawn: its lines stop once it is taller, and it comes
@@ -47,6 +50,9 @@ struct Span {
 // onto as many lines as it needs; otherwise it runs past `wrapWidth`.
 struct Laid {
     std::vector<std::pair<QPainterPath, QColor>> runs;
+    // Glyphs of colour bitmap fonts (emoji), which have no outline to fill or
+    // stroke: drawn as their font draws them, after the outlines.
+    std::vector<std::pair<QGlyphRun, QColor>> pictures;
     double width = 0;
     double height = 0;
 };

@@ -56,9 +56,11 @@ std::optional<image::Picture> draw(const TextStyle& asked, double width, double 
     const double s = height / 1080;
     const double f = height * style.size / 1080;
     const QFont font = text::fontFor(QString::fromStdString(style.fontName), style.bold, f);
+    // Lines wrap at 94 % of the width; a word wider than that on its own (a long
+    // compound, a web address) is broken between its letters rather than cut off.
     const text::Laid laid =
         text::layOut({{QString::fromStdString(style.string), text::colour(style.color), 0}}, font, 0.94 * width,
-                     kMaxBitmapSide);
+                     kMaxBitmapSide, true);
     const double w = std::ceil(laid.width), h = std::ceil(laid.height);
     const double o = style.outline && style.outline->on && style.outline->width > 0 ? s * style.outline->width : 0;
     const bool shadowed = style.shadow && style.shadow->on;
@@ -78,6 +80,10 @@ std::optional<image::Picture> draw(const TextStyle& asked, double width, double 
             for (const auto& [path, colour] : laid.runs) p.strokePath(path, pen);
         }
         for (const auto& [path, colour] : laid.runs) p.fillPath(path, colour);
+        for (const auto& [glyphs, colour] : laid.pictures) {
+            p.setPen(colour);
+            p.drawGlyphRun(QPointF(0, 0), glyphs);
+        }
     }
     image::Picture picture = text::pictureOf(std::move(bitmap));
     if (shadowed) {

@@ -139,8 +139,17 @@ TitleTextBox::TitleTextBox(const QString& text, std::function<void(const QString
                       .arg(Theme::field().name(), Theme::text().name(),
                            mixColor(Theme::field(), Theme::text(), 0.85).name()));
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (onText_) onText_(toPlainText());
+        if (onText_) onText_(words());
     });
+}
+
+QString TitleTextBox::words() const {
+    // The document's own characters, its paragraph breaks back as line feeds:
+    // the plain-text form would turn no-break spaces into spaces and line
+    // separators into line feeds, changing what the title holds.
+    QString text = document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
 }
 
 void TitleTextBox::focusOutEvent(QFocusEvent* event) {

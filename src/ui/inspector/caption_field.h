@@ -62,6 +62,8 @@ class TitleTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     TitleTextBox(const QString& text, std::function<void(const QString&)> onText, QWidget* parent = nullptr);
+    // The words as typed, every character kept; line breaks as line feeds.
+    QString words() const;
 
 signals:
     void finished();

@@ -152,8 +152,12 @@ void TitleRow::paintEvent(QPaintEvent*) {
     p.setFont(f);
     p.setPen(Theme::text());
     const double textWidth = std::max(0.0, timeX - 6 - x);
-    p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               QFontMetricsF(f).elidedText(titleRowText(clip_), Qt::ElideRight, textWidth));
+    // The words in their own reading order (a Hebrew title reads from the
+    // right, Latin words and numbers inside it included), still set at the left.
+    const QString words = titleRowText(clip_);
+    const int direction = words.isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    p.drawText(QRectF(x, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter | direction,
+               QFontMetricsF(f).elidedText(words, Qt::ElideRight, textWidth));
     p.setFont(mono);
     p.setPen(Theme::textFaint());
     p.drawText(QRectF(timeX, 0, tw, height()), Qt::AlignRight | Qt::AlignVCenter, time);

@@ -127,3 +127,33 @@ TEST_F(Captions, MatchesTheReferencePicture) {
     ASSERT_TRUE(p);
     qf::test::expectMatchesGolden(*p, "caption.png");
 }
+
+// A caption in Hebrew reads from the right, Latin words and all: the spoken
+// word lights up where it stands in that order.
+TEST_F(Captions, RightToLeftCaptionsLightTheWordWhereItReads) {
+    const std::vector<std::string> words{"שלום", "עולם", "with", "Latin"};
+    CaptionStyle style;
+    style.outline = false;
+    // The lit word's middle across the picture, as a fraction of its width.
+    auto litAt = [&](int lit) {
+        auto p = CaptionRenderer::image(context, words, lit, style, {1920, 1080});
+        EXPECT_TRUE(p);
+        if (!p) return -1.0;
+        const QImage img = qf::test::toImage(*p).convertToFormat(QImage::Format_ARGB32);
+        double sum = 0, n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = QColor::fromRgba(img.pixel(x, y));
+                // The highlight is yellow: much less blue than red.
+                if (c.alpha() > 128 && c.red() > 200 && c.blue() < 120) sum += x, n += 1;
+            }
+        return n > 0 ? sum / n / img.width() : -1.0;
+    };
+    EXPECT_GT(litAt(0), 0.6);
+    EXPECT_GT(litAt(1), 0.45);
+    EXPECT_LT(litAt(1), litAt(0));
+    // The Latin pair keeps its own order inside the line, on its left.
+    EXPECT_GE(litAt(2), 0);
+    EXPECT_LT(litAt(2), litAt(3));
+    EXPECT_LT(litAt(3), litAt(1));
+}

@@ -1,12 +1,16 @@
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QFontDatabase>
 #include <QFontInfo>
 
 #include "golden.h"
+#include "render/caption_image.h"
 #include "render/text_drawing.h"
 #include "render/title_image.h"
 
@@ -181,6 +185,8 @@ TEST_F(Titles, FullFaceNamesServeAsFonts) {
         {"DejaVu Sans Bold", false, "DejaVu Sans", QFont::Bold},
         {"Helvetica-Bold", false, "Liberation Sans", QFont::Bold},
         {"Helvetica Regular", true, "Liberation Sans", QFont::Normal},
+        {"liberation serif", false, "Liberation Serif", QFont::Normal},
+        {"DEJAVU SANS MONO", true, "DejaVu Sans Mono", QFont::Bold},
         {"No Such Face Bold", false, "DejaVu Sans", QFont::Normal},
         {"No Such Face Bold", true, "DejaVu Sans", QFont::Bold},
     };
@@ -202,4 +208,143 @@ TEST_F(Titles, MatchesTheReferencePicture) {
     auto p = TextRenderer::image(context, s, {640, 360});
     ASSERT_TRUE(p);
     qf::test::expectMatchesGolden(*p, "title.png");
+}
+
+namespace {
+
+// The columns of a picture that hold ink (alpha above a quarter): first and last, or none.
+std::optional<std::pair<int, int>> inkColumns(const image::Picture& p) {
+    const QImage img = qf::test::toImage(p);
+    int first = img.width(), last = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(row[x]) > 64) first = std::min(first, x), last = std::max(last, x);
+    }
+    if (last < 0) return std::nullopt;
+    return std::pair{first, last};
+}
+
+}  // namespace
+
+// A Hebrew or Arabic line reads from the right: the Latin words and numbers
+// inside it sit where its reading order puts them, and each line between line
+// feeds takes its direction from its own first strong letter.
+TEST(TextLayout, EachParagraphReadsInTheDirectionOfItsFirstStrongLetter) {
+    const QFont font = text::fontFor("", false, 40);
+    struct Case {
+        const char* what;
+        QString lead;    // drawn before, in its own colour
+        QString first;   // the pair whose places are compared
+        QString second;
+        bool secondOnTheLeft;
+    };
+    const Case cases[] = {
+        {"Hebrew ending in Latin", "", "שלום עולם 123", " with Latin", true},
+        {"Arabic ending in Latin", "", "مرحبا بالعالم 2024", " and more", true},
+        {"Latin ending in Hebrew", "", "Episode 3: ", "שלום עולם", false},
+        {"Latin ending in Arabic", "", "Chapter ", "مرحبا", false},
+        {"a Latin line, then a Hebrew one", "Credits\n", "שלום עולם", " with Latin", true},
+        {"a Hebrew line, then a Latin one", "שלום\n", "Credits ", "עולם", false},
+        {"after a Windows line end", "Credits\r\n", "שלום עולם", " with Latin", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const text::Laid laid =
+            text::layOut({{c.lead, Qt::white, 0}, {c.first, Qt::red, 0}, {c.second, Qt::green, 0}}, font, 2000);
+        QRectF first, second;
+        for (const auto& [path, colour] : laid.runs) {
+            if (colour == QColor(Qt::red)) first = path.boundingRect();
+            if (colour == QColor(Qt::green)) second = path.boundingRect();
+        }
+        ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+        if (c.secondOnTheLeft)
+            EXPECT_LE(second.right(), first.left() + 1);
+        else
+            EXPECT_GE(second.left() + 1, first.right());
+        // Both lines of the block are centred on it, whatever their direction.
+        EXPECT_GE(std::min(first.left(), second.left()), -1);
+        EXPECT_LE(std::max(first.right(), second.right()), laid.width + 1);
+    }
+    // A title of such lines is drawn whole and centred in its picture.
+    RenderContext context;
+    for (const char* words : {"שלום עולם 123 with Latin", "مرحبا بالعالم\nCredits", "Credits\nשלום עולם 123"}) {
+        SCOPED_TRACE(words);
+        TextStyle s;
+        s.string = words;
+        const auto p = TextRenderer::image(context, s, {1920, 1080});
+        ASSERT_TRUE(p);
+        const auto ink = inkColumns(*p);
+        ASSERT_TRUE(ink);
+        const int left = ink->first, right = p->frame.width() - 1 - ink->second;
+        EXPECT_GT(std::min(left, right), 0);
+        EXPECT_NEAR(left, right, 0.05 * 110);
+    }
+}
+
+// A word wider than the frame on its own (a German compound, a web address)
+// breaks between its letters onto further lines instead of running off both
+// edges of the picture.
+TEST_F(Titles, WordsWiderThanTheFrameBreakInsideIt) {
+    struct Case {
+        const char* what;
+        const char* words;
+        QSizeF canvas;
+        double size;
+    };
+    const Case cases[] = {
+        {"compound", "Donaudampfschifffahrtsgesellschaftskapitänswitwe", {1920, 1080}, 110},
+        {"compound after a short word", "Die Rindfleischetikettierungsüberwachungsaufgabenübertragungsgesetze", {1920, 1080}, 130},
+        {"web address on a small frame", "https://example.com/a/very/long/path/to/somewhere", {640, 360}, 110},
+        {"Cyrillic on a portrait frame", "Достопримечательности", {1080, 1920}, 110},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextStyle s;
+        s.string = c.words;
+        s.size = c.size;
+        const auto p = TextRenderer::image(context, s, c.canvas);
+        ASSERT_TRUE(p);
+        EXPECT_GE(p->x, 0);
+        EXPECT_LE(p->x + p->frame.width(), c.canvas.width());
+        const auto ink = inkColumns(*p);
+        ASSERT_TRUE(ink);
+        // More than one line: the word went on, it was not dropped.
+        EXPECT_GT(p->frame.height(), 2 * c.canvas.height() * c.size / 1080);
+    }
+}
+
+// Emoji come from a colour font whose glyphs are pictures, not outlines: a
+// title or caption with them shows them in colour beside the words (a party
+// popper, a family joined by zero-width joiners, a flag) instead of leaving
+// gaps; and drawing a title first does not spoil them for the next one.
+TEST_F(Titles, EmojiOfAColourFontAreDrawnInColour) {
+    ASSERT_TRUE(QFontDatabase::families().contains("Noto Color Emoji")) << "install-deps puts fonts-noto-color-emoji here";
+    // Opaque pixels of the picture that are not the words' white: the emoji's.
+    auto emojiPixels = [](const image::Picture& p) {
+        const QImage img = qf::test::toImage(p).convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb c = img.pixel(x, y);
+                if (qAlpha(c) > 200 && std::min({qRed(c), qGreen(c), qBlue(c)}) < 160) ++n;
+            }
+        return n;
+    };
+    const char* emoji[] = {"\U0001F389", "\U0001F468\u200D\U0001F469\u200D\U0001F467", "\U0001F1E9\U0001F1EA"};
+    for (int round = 0; round < 2; ++round) {
+        for (const char* e : emoji) {
+            SCOPED_TRACE(e);
+            TextStyle s;
+            s.string = std::string("Party ") + e + " tonight";
+            s.size = 90 + round;  // a new picture each round
+            const auto p = TextRenderer::image(context, s, {1920, 1080});
+            ASSERT_TRUE(p);
+            EXPECT_GT(emojiPixels(*p), 400);
+            const auto c = CaptionRenderer::image(context, {"Party", e, "tonight"}, std::nullopt,
+                                                  CaptionStyle{.size = 64.0 + round, .outline = false}, {1920, 1080});
+            ASSERT_TRUE(c);
+            EXPECT_GT(emojiPixels(*c), 200);
+        }
+    }
 }

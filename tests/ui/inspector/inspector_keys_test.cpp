@@ -80,5 +80,31 @@ TEST_F(InspectorKeysTest, ATitlesWordsAreTypedWithoutTheEditorGoingAway) {
     EXPECT_TRUE(words->hasFocus());
 }
 
+// Typing into a title's words keeps every character already there: no-break
+// spaces (French and German typography, "10 km"), tabs, line breaks of either
+// kind and emoji come back exactly, with only the typed letter added.
+TEST_F(InspectorKeysTest, TypingIntoATitleKeepsEveryCharacterAlreadyThere) {
+    const std::string words[] = {
+        "\u00ABBonjour\u00A0!\u00BB 10\u00A0km",
+        "Name\tRole\nLine two\u2028same paragraph",
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467 \U0001F1E9\U0001F1EA e\u0301 \u05E9\u05DC\u05D5\u05DD 123",
+    };
+    for (const std::string& before : words) {
+        SCOPED_TRACE(before);
+        change(title, [&](Clip& c) { c.text.string = before; });
+        select({title.id}, EditorPage::text);
+        auto* box = view->findChild<inspector::TitleTextBox*>("titleWords");
+        ASSERT_TRUE(box);
+        box->setFocus();
+        settle();
+        box->moveCursor(QTextCursor::End);
+        QTest::keyClicks(box, "x");
+        settle();
+        EXPECT_EQ(clip(title).text.string, before + "x");
+        view->setFocus();
+        settle();
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

@@ -433,5 +433,27 @@ TEST_F(TextLibraryTest, NoTitlesNoTimelineList) {
     EXPECT_TRUE(view->timelineHeading()->isHidden());
 }
 
+// A title's row shows its words in their reading order: a Hebrew title
+// ending in Latin words reads from the right, so on screen it looks just as
+// the Latin-first text with the same words in the other order does.
+TEST_F(TextLibraryTest, ARightToLeftTitleRowReadsFromTheRight) {
+    Clip hebrewFirst{.trackID = v1, .kind = ClipKind::text, .start = 2, .duration = 1};
+    hebrewFirst.text.string = "\u05E9\u05DC\u05D5\u05DD with";
+    Clip latinFirst = hebrewFirst;
+    latinFirst.id = Uuid::random();
+    latinFirst.text.string = "with \u05E9\u05DC\u05D5\u05DD";
+    Clip latinOnly = hebrewFirst;
+    latinOnly.id = Uuid::random();
+    latinOnly.text.string = "with shalom";
+    model().mutate([&](Project& p) { p.clips = std::vector<Clip>{hebrewFirst, latinFirst, latinOnly}; });
+    view->rebuildNow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->rows().size(), 3u);
+    const QImage a = view->rows()[0]->grab().toImage(), b = view->rows()[1]->grab().toImage(),
+                 c = view->rows()[2]->grab().toImage();
+    EXPECT_EQ(a, b);
+    EXPECT_NE(b, c);  // not alike by accident: other words look otherwise
+}
+
 }  // namespace
 }  // namespace qf::test
