@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -101,6 +103,17 @@ inline nlohmann::json streamOf(const nlohmann::json& probed, const std::string& 
     for (const auto& s : probed.value("streams", nlohmann::json::array()))
         if (s.value("codec_type", "") == type) return s;
     return nlohmann::json::object();
+}
+
+// A file's sound as 48 kHz mono floats, decoded by ffmpeg.
+inline std::vector<float> monoSound(const QString& path) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"});
+    p.waitForFinished(120000);
+    const QByteArray bytes = p.readAllStandardOutput();
+    std::vector<float> out(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
+    return out;
 }
 
 struct R128 {

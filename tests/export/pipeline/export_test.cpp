@@ -657,8 +657,7 @@ TEST(ExportJobSetUp, TheProgressTellsThePicturesWrittenFromThoseTheEncoderHolds)
     EXPECT_GT(most * edit.duration(), 0.1);
 }
 
-// The full-range grey of the centre of each exported picture, and the exported
-// sound as 48 kHz mono floats, both decoded by ffmpeg.
+// The full-range grey of the centre of each exported picture, decoded by ffmpeg.
 std::vector<int> centreGreys(const QString& path, int width, int height) {
     QProcess p;
     p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
@@ -668,16 +667,6 @@ std::vector<int> centreGreys(const QString& path, int width, int height) {
     std::vector<int> out;
     for (qsizetype at = 0; at + size <= bytes.size(); at += size)
         out.push_back(static_cast<unsigned char>(bytes[at + (height / 2) * width + width / 2]));
-    return out;
-}
-
-std::vector<float> monoSound(const QString& path) {
-    QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"});
-    p.waitForFinished(120000);
-    const QByteArray bytes = p.readAllStandardOutput();
-    std::vector<float> out(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
     return out;
 }
 
@@ -731,7 +720,7 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
         EXPECT_EQ(test::MediaFixtures::frameOfGrey(greys[static_cast<std::size_t>(k)]), expected) << "timeline frame " << k;
     }
     // Beeps at source 1 s of each: 0.5 s and 1.8 s into the timeline.
-    const std::vector<float> sound = monoSound(QString::fromStdString(dir.str("late.mp4")));
+    const std::vector<float> sound = test::monoSound(QString::fromStdString(dir.str("late.mp4")));
     float loudest = 0;
     for (float v : sound) loudest = std::max(loudest, std::fabs(v));
     ASSERT_GT(loudest, 0.01f);
@@ -786,7 +775,7 @@ TEST(ExportEndToEnd, AVariableFrameRateMovieStaysInSyncWithItsSoundForAMinute) {
     std::vector<double> flashes;
     for (std::size_t k = 1; k < greys.size(); ++k)
         if (greys[k] > 128 && greys[k - 1] <= 128) flashes.push_back(static_cast<double>(k) / 30);
-    const std::vector<float> mono = monoSound(out);
+    const std::vector<float> mono = test::monoSound(out);
     std::vector<double> beeps;
     for (std::size_t i = 0; i < mono.size(); ++i)
         if (std::fabs(mono[i]) > 0.1f && (beeps.empty() || static_cast<double>(i) / 48000 > beeps.back() + 1))

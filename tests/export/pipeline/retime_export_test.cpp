@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include <QProcess>
 
@@ -43,16 +42,6 @@ std::vector<int> frameCodes(const QString& path) {
             if (static_cast<unsigned char>(bytes[at + k]) > 128) n |= 1 << k;
         out.push_back(n);
     }
-    return out;
-}
-
-std::vector<float> monoOf(const QString& path) {
-    QProcess p;
-    p.start("ffmpeg", {"-v", "error", "-i", path, "-map", "0:a", "-f", "f32le", "-ac", "1", "-ar", "48000", "-"});
-    p.waitForFinished(120000);
-    const QByteArray bytes = p.readAllStandardOutput();
-    std::vector<float> out(static_cast<std::size_t>(bytes.size()) / sizeof(float));
-    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
     return out;
 }
 
@@ -133,7 +122,7 @@ TEST(RetimedExport, PicturesAndSoundFollowTheSpeedOrTheRamp) {
         }
 
         // Beeps start after a quarter second of quiet or more.
-        const std::vector<float> mono = monoOf(out);
+        const std::vector<float> mono = test::monoSound(out);
         std::vector<double> onsets;
         std::optional<std::size_t> lastLoud;
         for (std::size_t i = 0; i < mono.size(); ++i) {
