@@ -96,7 +96,15 @@ int MediaFixtures::frameOfGrey(double rgb255) {
 }
 
 QString MediaFixtures::make(const QString& name, const QStringList& arguments) {
-    QString path = folder_ + "/" + name;
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const QString& a : arguments) hash.addData(a.toUtf8() + '\n');
+    const QByteArray made = hash.result().toHex().left(16);
+    QString dir = folder_;
+    if (const auto first = made_.try_emplace(name, made).first; first->second != made) {
+        dir = folder_ + "/" + QString::fromLatin1(made);
+        QDir().mkpath(dir);
+    }
+    QString path = dir + "/" + name;
     if (QFile::exists(path)) return path;
     const QString kept = keptPath(folder_, name, arguments);
     if (!kept.isEmpty() && QFile::exists(kept) && QFile::copy(kept, path)) return path;

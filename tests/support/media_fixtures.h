@@ -1,5 +1,7 @@
 #pragma once
 
+#include <map>
+
 #include <QString>
 #include <QStringList>
 
@@ -60,7 +62,9 @@ public:
     QString cut(const QString& name, const QString& whole, qint64 bytes);
 
     // Makes `name` in the folder with the given ffmpeg arguments (the output
-    // path is appended) unless it exists; returns its path.
+    // path is appended) unless it exists; returns its path. Two tests of one
+    // process that make files of the same name from different arguments each
+    // get their own file, under that name in a folder of its own.
     QString make(const QString& name, const QStringList& arguments);
 
     // Encoder arguments the made movies share: H.264 yuv420p with a key frame
@@ -79,6 +83,7 @@ public:
 private:
     MediaFixtures();
     QString folder_;
+    std::map<QString, QByteArray> made_;  // name → the arguments it was first made from
 };
 
 }  // namespace qf::test
