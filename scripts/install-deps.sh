@@ -27,6 +27,8 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core fontconfig
   # Emoji in titles and captions are drawn from the colour emoji font most desktops carry.
   fonts-noto-color-emoji
+  # Chinese, Japanese and Korean words in titles and captions.
+  fonts-wqy-microhei
   espeak-ng sox
   # Songs in the tests are General MIDI played by fluidsynth.
   fluidsynth fluid-soundfont-gm

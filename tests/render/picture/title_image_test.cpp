@@ -314,6 +314,27 @@ TEST_F(Titles, WordsWiderThanTheFrameBreakInsideIt) {
     }
 }
 
+// Chinese, Japanese and Korean titles are drawn in a font that has those
+// scripts: two different characters give two different pictures, where a
+// missing glyph would draw the same empty box for both.
+TEST_F(Titles, ChineseJapaneseAndKoreanAreDrawnInTheirOwnLetters) {
+    const std::pair<const char*, const char*> pairs[] = {{"\u4F60", "\u597D"}, {"\u3053", "\u3093"}, {"\uC548", "\uB155"}};
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(a);
+        auto drawn = [&](const char* letter) {
+            TextStyle s;
+            s.string = letter;
+            s.size = 90;
+            const auto p = TextRenderer::image(context, s, {1920, 1080});
+            EXPECT_TRUE(p);
+            return p ? qf::test::toImage(*p).convertToFormat(QImage::Format_ARGB32) : QImage();
+        };
+        const QImage first = drawn(a), second = drawn(b);
+        ASSERT_FALSE(first.isNull());
+        EXPECT_NE(first, second) << "install-deps puts fonts-wqy-microhei here";
+    }
+}
+
 // Emoji come from a colour font whose glyphs are pictures, not outlines: a
 // title or caption with them shows them in colour beside the words (a party
 // popper, a family joined by zero-width joiners, a flag) instead of leaving
