@@ -148,5 +148,45 @@ TEST(RetimedExport, PicturesAndSoundFollowTheSpeedOrTheRamp) {
     setAppDataDirForTesting({});
 }
 
+// A ramp is laid as many short pieces, each stretched on its own: the sound of
+// a steady tone through a ramp from 0.4× to 2.5× plays on with no gap where
+// one piece hands over to the next.
+TEST(RetimedExport, ARampedClipsSoundPlaysOnWithoutGaps) {
+    const QString movie = test::MediaFixtures::shared().make(
+        "tone-8s.mov", {"-f", "lavfi", "-i", "color=gray:s=64x36:r=30:d=8", "-f", "lavfi", "-i",
+                        "sine=frequency=440:sample_rate=48000:duration=8", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                        "-c:a", "pcm_s16le"});
+    test::OpenedMedia media;
+    Project& p = media.project;
+    p.width = 64;
+    p.height = 36;
+    p.fps = 30;
+    const MediaAsset a = media.open(movie);
+    Clip pic{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = 1,
+             .sourceStart = 0};
+    pic.ramp = SpeedRamp{1, 3, 4, 6, 0.4, 2.5};
+    pic.duration = std::floor(pic.timelineSpan(0, 7.5) * 30) / 30;
+    Clip sound = pic;
+    sound.id = Uuid::random();
+    sound.trackID = p.audioTracks.get()[0].id;
+    sound.kind = ClipKind::audio;
+    sound.linkID = pic.linkID = Uuid::random();
+    p.clips = std::vector<Clip>{pic, sound};
+    test::TempDir dir;
+    Exporter exporter;
+    const auto state = test::exportAndWait(exporter, p, media.inputs(), ExportSettings{}, dir.str("ramped.mp4"));
+    ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+    const std::vector<float> mono = test::monoSound(QString::fromStdString(dir.str("ramped.mp4")));
+    ASSERT_GE(mono.size(), static_cast<std::size_t>((pic.duration - 0.1) * 48000));
+    // Every 10 ms up to the last tenth of a second holds the tone (an RMS of
+    // about 0.126), none of it fallen 16 dB or more.
+    for (std::size_t w = 0; w + 480 <= static_cast<std::size_t>((pic.duration - 0.1) * 48000); w += 480) {
+        double sum = 0;
+        for (std::size_t i = 0; i < 480; ++i) sum += mono[w + i] * mono[w + i];
+        EXPECT_GT(std::sqrt(sum / 480), 0.02) << "at " << static_cast<double>(w) / 48000 << " s";
+    }
+}
+
 }  // namespace
 }  // namespace qf
