@@ -381,10 +381,15 @@ QString listDetail(const ExportQueue::Item& item, double progress) {
     switch (item.settings.format) {
         case Format::wav: format = QStringLiteral("WAV"); break;
         case Format::fcpxml: format = QStringLiteral("FCPXML"); break;
-        case Format::mp4:
-            format = codecLabel(ExportSettings{.codec = item.settings.codec}, false) + kDot +
+        case Format::mp4: {
+            // An HDR sequence is coded with HEVC even when H.264 is stored:
+            // the row names the codec the file is written with.
+            const bool hdr = item.project.hdr.value_or(false);
+            const Codec codec = hdr && item.settings.codec == Codec::h264 ? Codec::hevc : item.settings.codec;
+            format = codecLabel(ExportSettings{.codec = codec}, false) + kDot +
                      QString::number(item.settings.renderSize(item.project).height()) + "p";
             break;
+        }
     }
     switch (item.status.kind) {
         case Kind::waiting: return format + kDot + tr("waiting");

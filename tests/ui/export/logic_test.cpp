@@ -427,5 +427,28 @@ TEST(ExportSheetLogic, ExportListDetails) {
     EXPECT_EQ(listDetail(item, 0), u("FCPXML \u00b7 waiting"));
 }
 
+// An HDR sequence is written with HEVC or ProRes whatever codec is stored:
+// the row names the codec of the file.
+TEST(ExportSheetLogic, ExportListNamesTheCodecAnHdrExportIsWrittenWith) {
+    const struct {
+        Codec stored;
+        bool hdr;
+        const char* shown;
+    } cases[] = {
+        {Codec::h264, true, "HEVC"},           {Codec::hevc, true, "HEVC"},
+        {Codec::proRes, true, "ProRes 422 HQ"}, {Codec::h264, false, "H.264"},
+    };
+    for (const auto& c : cases) {
+        ExportQueue::Item item;
+        item.project = sized(1920, 1080);
+        item.project.hdr = c.hdr;
+        item.url = "/tmp/a.mp4";
+        item.settings.codec = c.stored;
+        item.status.kind = ExportQueue::Status::Kind::waiting;
+        EXPECT_EQ(listDetail(item, 0), QString::fromUtf8(c.shown) + u(" \u00b7 1080p \u00b7 waiting"))
+            << "stored " << static_cast<int>(c.stored) << (c.hdr ? " in HDR" : " in SDR");
+    }
+}
+
 }  // namespace
 }  // namespace qf::test
