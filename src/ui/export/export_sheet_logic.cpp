@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "editor/import.h"
 #include "model/time_text.h"
@@ -327,6 +329,12 @@ QString replaceTitle(const QString& fileName) {
 
 QString replaceText(const QString& folderName) {
     return tr("A file with this name already exists in %1.").arg(folderName);
+}
+
+QString folderName(const QString& folder) {
+    const QString cleaned = QDir::cleanPath(folder);
+    const QString last = QFileInfo(cleaned).fileName();
+    return last.isEmpty() ? cleaned : last;
 }
 
 // ---- preview -----------------------------------------------------------------------------

@@ -357,6 +357,11 @@ TEST(ExportSheetLogic, NamesAreCleanedAndRefusalsNameWhatIsMissing) {
     EXPECT_EQ(cleanName("clip.mp4", "Untitled") + extensionText(ExportSettings{}), "clip.mp4.mp4");
     EXPECT_EQ(replaceTitle("a-b.mp4"), u("Replace \u201Ca-b.mp4\u201D?"));
     EXPECT_EQ(replaceText("Exports"), "A file with this name already exists in Exports.");
+    // The folder's last part, however the path is written.
+    for (const auto& [folder, shown] : std::vector<std::pair<QString, QString>>{
+             {"/home/me/Exports", "Exports"}, {"/home/me/Exports/", "Exports"}, {"/home/me//Exports//", "Exports"},
+             {"/", "/"}, {"/home/me/My Films.d", "My Films.d"}})
+        EXPECT_EQ(folderName(folder), shown) << folder.toStdString();
 
     Project p = lasting(5);
     EXPECT_EQ(refusal(ExportSettings{.format = Format::wav}, p), "There's no audio on the timeline.");
