@@ -1087,7 +1087,7 @@ void ExportSheet::start() {
     if (QFileInfo::exists(path)) {
         AlertRequest alert;
         alert.message = exportsheet::replaceTitle(fileName);
-        alert.text = exportsheet::replaceText(QFileInfo(folder_).fileName());
+        alert.text = exportsheet::replaceText(exportsheet::folderName(folder_));
         alert.buttons = {tr("Replace"), tr("Cancel")};
         if (model_.presenter().runAlert(alert) != kFirstButton) return;
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include "editor/import.h"
 #include "model/time_text.h"
@@ -329,6 +331,12 @@ QString replaceText(const QString& folderName) {
     return tr("A file with this name already exists in %1.").arg(folderName);
 }
 
+QString folderName(const QString& folder) {
+    const QString cleaned = QDir::cleanPath(folder);
+    const QString last = QFileInfo(cleaned).fileName();
+    return last.isEmpty() ? cleaned : last;
+}
+
 // ---- preview -----------------------------------------------------------------------------
 
 QSize previewSize(int width, int height) {
@@ -381,10 +389,15 @@ QString listDetail(const ExportQueue::Item& item, double progress) {
     switch (item.settings.format) {
         case Format::wav: format = QStringLiteral("WAV"); break;
         case Format::fcpxml: format = QStringLiteral("FCPXML"); break;
-        case Format::mp4:
-            format = codecLabel(ExportSettings{.codec = item.settings.codec}, false) + kDot +
+        case Format::mp4: {
+            // An HDR sequence is coded with HEVC even when H.264 is stored:
+            // the row names the codec the file is written with.
+            const bool hdr = item.project.hdr.value_or(false);
+            const Codec codec = hdr && item.settings.codec == Codec::h264 ? Codec::hevc : item.settings.codec;
+            format = codecLabel(ExportSettings{.codec = codec}, false) + kDot +
                      QString::number(item.settings.renderSize(item.project).height()) + "p";
             break;
+        }
     }
     switch (item.status.kind) {
         case Kind::waiting: return format + kDot + tr("waiting");

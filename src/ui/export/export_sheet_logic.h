@@ -141,6 +141,9 @@ std::optional<QString> refusal(const ExportSettings& settings, const Project& pr
 // The Replace alert's title and text.
 QString replaceTitle(const QString& fileName);
 QString replaceText(const QString& folderName);
+// The folder as the replace question names it: its last part, also when the
+// path ends in a slash; "/" for the root.
+QString folderName(const QString& folder);
 
 // ---- preview -----------------------------------------------------------------------------
 

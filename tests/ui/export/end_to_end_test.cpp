@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -235,6 +236,32 @@ TEST_F(ExportPageOnMedia, AProResEstimateComesFromTheExportsOwnFrames) {
     // Leaving ProRes stops measuring.
     s.apply(ExportPreset::h264Master);
     EXPECT_FALSE(s.measuringProRes());
+}
+
+// An HDR sequence with H.264 still stored (from before the sequence became
+// HDR) is written with HEVC: the page's list names the codec ffprobe finds.
+TEST_F(ExportPageOnMedia, TheListNamesTheCodecOfAnHdrExport) {
+    m->mutate([](Project& p) { p.hdr = true; });
+    ExportSheet& s = open();
+    s.apply(ExportPreset::h264Master);
+    ASSERT_EQ(s.settings().codec, ExportSettings::Codec::h264);
+    s.nameField()->setText("Harbour HDR");
+    QTest::mouseClick(s.exportButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    ASSERT_EQ(m->exports().items().size(), 1u);
+    waitFor([&] { return m->exports().items()[0].status.isFinished(); }, "the export's end", 180000);
+    const ExportQueue::Item& item = m->exports().items()[0];
+    ASSERT_EQ(item.status.kind, ExportQueue::Status::Kind::done) << item.status.message;
+    std::string written;
+    for (const auto& stream : probe(temp.file("Exports/Harbour HDR.mp4")).value("streams", nlohmann::json::array()))
+        if (stream.value("codec_type", "") == "video") written = stream.value("codec_name", "");
+    ASSERT_EQ(written, "hevc");
+    settle();
+    ASSERT_EQ(s.exportList()->rows().size(), 1);
+    QStringList shown;
+    for (QLabel* label : s.exportList()->rows()[0]->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.join("\n").contains(u"HEVC \u00b7 180p \u00b7 done")) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.join("\n").contains(u"H.264")) << shown.join(" | ").toStdString();
 }
 
 TEST_F(ExportPageOnMedia, PicturesOfThePageInEachFormat) {

@@ -357,6 +357,11 @@ TEST(ExportSheetLogic, NamesAreCleanedAndRefusalsNameWhatIsMissing) {
     EXPECT_EQ(cleanName("clip.mp4", "Untitled") + extensionText(ExportSettings{}), "clip.mp4.mp4");
     EXPECT_EQ(replaceTitle("a-b.mp4"), u("Replace \u201Ca-b.mp4\u201D?"));
     EXPECT_EQ(replaceText("Exports"), "A file with this name already exists in Exports.");
+    // The folder's last part, however the path is written.
+    for (const auto& [folder, shown] : std::vector<std::pair<QString, QString>>{
+             {"/home/me/Exports", "Exports"}, {"/home/me/Exports/", "Exports"}, {"/home/me//Exports//", "Exports"},
+             {"/", "/"}, {"/home/me/My Films.d", "My Films.d"}})
+        EXPECT_EQ(folderName(folder), shown) << folder.toStdString();
 
     Project p = lasting(5);
     EXPECT_EQ(refusal(ExportSettings{.format = Format::wav}, p), "There's no audio on the timeline.");
@@ -425,6 +430,29 @@ TEST(ExportSheetLogic, ExportListDetails) {
     item.settings = ExportSettings{.format = Format::fcpxml};
     item.status.kind = ExportQueue::Status::Kind::waiting;
     EXPECT_EQ(listDetail(item, 0), u("FCPXML \u00b7 waiting"));
+}
+
+// An HDR sequence is written with HEVC or ProRes whatever codec is stored:
+// the row names the codec of the file.
+TEST(ExportSheetLogic, ExportListNamesTheCodecAnHdrExportIsWrittenWith) {
+    const struct {
+        Codec stored;
+        bool hdr;
+        const char* shown;
+    } cases[] = {
+        {Codec::h264, true, "HEVC"},           {Codec::hevc, true, "HEVC"},
+        {Codec::proRes, true, "ProRes 422 HQ"}, {Codec::h264, false, "H.264"},
+    };
+    for (const auto& c : cases) {
+        ExportQueue::Item item;
+        item.project = sized(1920, 1080);
+        item.project.hdr = c.hdr;
+        item.url = "/tmp/a.mp4";
+        item.settings.codec = c.stored;
+        item.status.kind = ExportQueue::Status::Kind::waiting;
+        EXPECT_EQ(listDetail(item, 0), QString::fromUtf8(c.shown) + u(" \u00b7 1080p \u00b7 waiting"))
+            << "stored " << static_cast<int>(c.stored) << (c.hdr ? " in HDR" : " in SDR");
+    }
 }
 
 }  // namespace

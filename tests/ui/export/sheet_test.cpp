@@ -411,6 +411,15 @@ TEST_F(ExportSheetTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(presenter.alerts[0].text, "A file with this name already exists in Exports.");
     EXPECT_EQ(presenter.alerts[0].buttons, (QStringList{"Replace", "Cancel"}));
 
+    // A folder written with a slash at its end is still named in the question.
+    s.setFolder(temp.file("Exports") + "/");
+    presenter.alertAnswers = {kSecondButton};
+    click(s.exportButton());
+    ASSERT_EQ(presenter.alerts.size(), 3u);
+    EXPECT_EQ(presenter.alerts[2].text, "A file with this name already exists in Exports.");
+    EXPECT_TRUE(model().exports().items().empty());
+    s.setFolder(temp.file("Exports"));
+
     presenter.alertAnswers = {kFirstButton};
     click(s.exportButton());
     ASSERT_EQ(model().exports().items().size(), 1u);
