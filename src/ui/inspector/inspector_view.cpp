@@ -340,7 +340,8 @@ void InspectorView::rebuild() {
     const int scrollY = scroll_->verticalScrollBar()->value();
     // A value field being typed in or stepped keeps its focus in the new column.
     struct Typing {
-        QString section, label, text;
+        QString section, label;
+        std::optional<QString> text;
     };
     std::optional<Typing> typing;
     if (QWidget* f = QApplication::focusWidget(); f && column_ && column_->isAncestorOf(f)) {

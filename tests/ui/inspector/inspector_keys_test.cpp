@@ -106,5 +106,37 @@ TEST_F(InspectorKeysTest, TypingIntoATitleKeepsEveryCharacterAlreadyThere) {
     }
 }
 
+// Typing that a rebuild of the panel carries over to the new row is still
+// applied when the field loses focus, and still dropped by Escape.
+TEST_F(InspectorKeysTest, TypingCarriedOverARebuildIsAppliedWhenTheFieldIsLeft) {
+    select({video.id});
+    const auto typeThenRebuild = [&](const QString& text) {
+        ParamRow* scale = row("Transform", "Scale");
+        ASSERT_TRUE(scale);
+        scale->field()->setFocus();
+        settle();
+        scale->field()->selectAll();
+        QTest::keyClicks(scale->field(), text);
+        change(video2, [](Clip& c) { c.gainDB -= 1; });  // any change rebuilds the panel
+        settle();
+        ASSERT_TRUE(row("Transform", "Scale")->field()->hasFocus());
+        EXPECT_EQ(row("Transform", "Scale")->field()->text(), text);
+    };
+    typeThenRebuild("250");
+    const auto before = steps();
+    QApplication::focusWidget()->clearFocus();
+    settle();
+    ASSERT_TRUE(clip(video).transform);
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 2.5);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(row("Transform", "Scale")->field()->text(), "250%");
+
+    typeThenRebuild("400");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 2.5);
+    EXPECT_EQ(row("Transform", "Scale")->field()->text(), "250%");
+}
+
 }  // namespace
 }  // namespace qf::test
