@@ -1427,6 +1427,7 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
     const std::set<Uuid> ids = idsOf(clips);
     const double most = fadeMaximum(first);
     const double fps = model_->project().fps;
+    const double step = fadeStep(fps);
     const auto text = [](double v) { return QString::asprintf("%.2fs", v); };
     const auto curve = [e, ids](bool in) {
         return [e, ids, in](FadeCurve c) {
@@ -1434,13 +1435,15 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
         };
     };
     // Fades fall on whole frames, and the two fades of a clip never overlap.
-    addRow(s, {.icon = "fade.in", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most, .format = text,
+    addRow(s, {.icon = "fade.in", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most, .step = step,
+               .format = text,
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeIn = fadeOnFrames(v, fps, c.duration - c.fadeOut); });
                },
                .trailing = new CurveMenu(first.fadeInCurve.value_or(FadeCurve::linear), true, first.fadeIn > 0,
                                        curve(true))});
-    addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .format = text,
+    addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .step = step,
+               .format = text,
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeOut = fadeOnFrames(v, fps, c.duration - c.fadeIn); });
                },
