@@ -283,6 +283,11 @@ public:
     void drag(const std::vector<double>& values);
     void reset();
     bool sliderDragging() const { return dragging_; }
+    // The slider's last plain click (its time and place), which a rebuilt
+    // panel hands to the new copy of the row so a double-click still resets.
+    using Click = std::optional<std::pair<qint64, double>>;
+    Click lastClick() const { return lastClick_; }
+    void setLastClick(Click click) { lastClick_ = click; }
     static constexpr int kHeight = 28;
 
 protected:

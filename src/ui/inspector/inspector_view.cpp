@@ -351,6 +351,19 @@ void InspectorView::rebuild() {
             if (up) typing = Typing{static_cast<InspectorSection*>(up)->title(), r->label(), r->handOver()};
         }
     }
+    // A slider's first click rebuilds the panel; its second, on the new row, must still make a double-click.
+    struct Clicked {
+        QString section, label;
+        qsizetype index = 0;
+        ParamRow::Click click;
+    };
+    std::optional<Clicked> clicked;
+    if (column_)
+        for (InspectorSection* s : column_->findChildren<InspectorSection*>()) {
+            const auto rows = s->findChildren<ParamRow*>();
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (rows[i]->lastClick()) clicked = Clicked{s->title(), rows[i]->label(), i, rows[i]->lastClick()};
+        }
     // The old column goes on the next turn: a rebuild may be asked for from inside one of its rows.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     column_ = new Panel;
@@ -387,6 +400,12 @@ void InspectorView::rebuild() {
                     break;
                 }
     }
+    if (clicked)
+        if (InspectorSection* s = section(clicked->section)) {
+            const auto rows = s->findChildren<ParamRow*>();
+            if (clicked->index < rows.size() && rows[clicked->index]->label() == clicked->label)
+                rows[clicked->index]->setLastClick(clicked->click);
+        }
     if (reveal_) {
         // On the next turn, once the column is laid out: the section slides to the top.
         const QString title = *reveal_;
