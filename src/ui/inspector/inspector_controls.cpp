@@ -653,14 +653,18 @@ void ParamRow::nudge(bool up, bool big) {
     cancelled_ = false;
 }
 
-QString ParamRow::handOver() {
+std::optional<QString> ParamRow::handOver() {
     cancelled_ = true;
+    if (!field_->isModified()) return std::nullopt;
     return field_->text();
 }
 
-void ParamRow::takeOver(const QString& text) {
+void ParamRow::takeOver(const std::optional<QString>& typed) {
     field_->setFocus(Qt::OtherFocusReason);
-    field_->setText(text);
+    // A field that only showed its value shows the new one; typing stays typing, applied when it ends.
+    if (!typed) return;
+    field_->setText(*typed);
+    field_->setModified(true);
 }
 
 void ParamRow::fieldFocus(bool in) {

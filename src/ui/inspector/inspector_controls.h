@@ -275,13 +275,19 @@ public:
     QLineEdit* field() const { return field_; }
     ArrowSteps* arrows() const { return arrows_; }
     // A rebuilt panel moves typing from the old row to its new copy: the old
-    // one gives up its text without applying it, the new one takes the focus.
-    QString handOver();
-    void takeOver(const QString& text);
+    // one gives up its typed text (none when the field only shows its value)
+    // without applying it, the new one takes the focus and the typing.
+    std::optional<QString> handOver();
+    void takeOver(const std::optional<QString>& typed);
     // A drag along the track: start, the changes, end.
     void drag(const std::vector<double>& values);
     void reset();
     bool sliderDragging() const { return dragging_; }
+    // The slider's last plain click (its time and place), which a rebuilt
+    // panel hands to the new copy of the row so a double-click still resets.
+    using Click = std::optional<std::pair<qint64, double>>;
+    Click lastClick() const { return lastClick_; }
+    void setLastClick(Click click) { lastClick_ = click; }
     static constexpr int kHeight = 28;
 
 protected:

@@ -350,6 +350,11 @@ double fadeOnFrames(double v, double fps, double room) {
     return std::max(0.0, std::min(room, std::round(v * rate) / rate));
 }
 
+double fadeStep(double fps) {
+    const double rate = fps > 0 ? fps : 30;
+    return double(std::max(1LL, std::llround(rate / 10))) / rate;
+}
+
 double fadeMaximum(const Clip& clip) { return std::clamp(clip.duration, 0.1, 10.0); }
 
 void pasteFades(Clip& target, const Clip& stored) {

@@ -153,6 +153,9 @@ QString transitionName(TransitionKind kind);
 std::optional<QString> transitionNote(const Project& project, const std::vector<Cut>& cuts);
 // A fade length v on whole frames of the sequence, at most `room` (what the other fade leaves).
 double fadeOnFrames(double v, double fps, double room);
+// The fade rows' arrow step: the whole frames nearest a tenth of a second (at
+// least one), so that each press moves a fade by frames it can hold.
+double fadeStep(double fps);
 // The longest fade the rows offer for a clip: its duration held to 0.1 … 10 s.
 double fadeMaximum(const Clip& clip);
 // Pastes the fade lengths and curves of `stored` into `target`; the two

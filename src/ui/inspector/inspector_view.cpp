@@ -340,7 +340,8 @@ void InspectorView::rebuild() {
     const int scrollY = scroll_->verticalScrollBar()->value();
     // A value field being typed in or stepped keeps its focus in the new column.
     struct Typing {
-        QString section, label, text;
+        QString section, label;
+        std::optional<QString> text;
     };
     std::optional<Typing> typing;
     if (QWidget* f = QApplication::focusWidget(); f && column_ && column_->isAncestorOf(f)) {
@@ -350,6 +351,19 @@ void InspectorView::rebuild() {
             if (up) typing = Typing{static_cast<InspectorSection*>(up)->title(), r->label(), r->handOver()};
         }
     }
+    // A slider's first click rebuilds the panel; its second, on the new row, must still make a double-click.
+    struct Clicked {
+        QString section, label;
+        qsizetype index = 0;
+        ParamRow::Click click;
+    };
+    std::optional<Clicked> clicked;
+    if (column_)
+        for (InspectorSection* s : column_->findChildren<InspectorSection*>()) {
+            const auto rows = s->findChildren<ParamRow*>();
+            for (qsizetype i = 0; i < rows.size(); ++i)
+                if (rows[i]->lastClick()) clicked = Clicked{s->title(), rows[i]->label(), i, rows[i]->lastClick()};
+        }
     // The old column goes on the next turn: a rebuild may be asked for from inside one of its rows.
     if (QWidget* old = scroll_->takeWidget()) old->deleteLater();
     column_ = new Panel;
@@ -386,6 +400,12 @@ void InspectorView::rebuild() {
                     break;
                 }
     }
+    if (clicked)
+        if (InspectorSection* s = section(clicked->section)) {
+            const auto rows = s->findChildren<ParamRow*>();
+            if (clicked->index < rows.size() && rows[clicked->index]->label() == clicked->label)
+                rows[clicked->index]->setLastClick(clicked->click);
+        }
     if (reveal_) {
         // On the next turn, once the column is laid out: the section slides to the top.
         const QString title = *reveal_;
@@ -1426,6 +1446,7 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
     const std::set<Uuid> ids = idsOf(clips);
     const double most = fadeMaximum(first);
     const double fps = model_->project().fps;
+    const double step = fadeStep(fps);
     const auto text = [](double v) { return QString::asprintf("%.2fs", v); };
     const auto curve = [e, ids](bool in) {
         return [e, ids, in](FadeCurve c) {
@@ -1433,13 +1454,15 @@ void InspectorView::fadeSection(const QString& title, const std::vector<Clip>& c
         };
     };
     // Fades fall on whole frames, and the two fades of a clip never overlap.
-    addRow(s, {.icon = "fade.in", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most, .format = text,
+    addRow(s, {.icon = "fade.in", .label = "Fade In", .value = first.fadeIn, .lo = 0, .hi = most, .step = step,
+               .format = text,
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeIn = fadeOnFrames(v, fps, c.duration - c.fadeOut); });
                },
                .trailing = new CurveMenu(first.fadeInCurve.value_or(FadeCurve::linear), true, first.fadeIn > 0,
                                        curve(true))});
-    addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .format = text,
+    addRow(s, {.icon = "fade.out", .label = "Fade Out", .value = first.fadeOut, .lo = 0, .hi = most, .step = step,
+               .format = text,
                .onChange = [e, ids, fps](double v) {
                    e->liveEffect(ids, [v, fps](Clip& c) { c.fadeOut = fadeOnFrames(v, fps, c.duration - c.fadeIn); });
                },

@@ -2,6 +2,8 @@
 // rebuilds, each step is one undo step, and a title's words are typed
 // without the panel taking the editor away.
 
+#include <cmath>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -104,6 +106,83 @@ TEST_F(InspectorKeysTest, TypingIntoATitleKeepsEveryCharacterAlreadyThere) {
         view->setFocus();
         settle();
     }
+}
+
+// Arrow steps on a fade at the common frame rates: every press moves the fade
+// by whole frames in its direction, is one undo step, and leaves the field
+// showing what the clip now holds.
+TEST_F(InspectorKeysTest, FadeArrowStepsMoveByWholeFramesAtEveryRate) {
+    for (const double fps : {24.0, 23.976, 25.0, 29.97, 30.0, 60.0}) {
+        SCOPED_TRACE(fps);
+        Project p = model->project();
+        p.fps = fps;
+        EditorModelTestAccess::assign(*model, p);
+        change(video, [](Clip& c) {
+            c.fadeIn = 0;
+            c.fadeOut = 0;
+        });
+        select({video.id});
+        ASSERT_TRUE(row("Fade", "Fade In"));
+        row("Fade", "Fade In")->field()->setFocus();
+        settle();
+        const auto press = [&](Qt::KeyboardModifiers modifiers, bool up) {
+            const double was = clip(video).fadeIn;
+            const auto before = steps();
+            QTest::keyClick(QApplication::focusWidget(), up ? Qt::Key_Up : Qt::Key_Down, modifiers);
+            settle();
+            const double now = clip(video).fadeIn;
+            if (up) {
+                EXPECT_GT(now, was + 0.5 / fps);
+            } else {
+                EXPECT_LT(now, was - 0.5 / fps);
+            }
+            EXPECT_NEAR(now * fps, std::round(now * fps), 1e-6) << "whole frames";
+            EXPECT_EQ(steps(), before + 1);
+            ParamRow* r = row("Fade", "Fade In");
+            ASSERT_TRUE(r);
+            EXPECT_EQ(r->field()->text(), QString::asprintf("%.2fs", now));
+        };
+        for (int i = 0; i < 3; ++i) press({}, true);
+        press(Qt::ShiftModifier, true);
+        for (int i = 0; i < 2; ++i) press({}, false);
+        if (fps == 30.0) {
+            EXPECT_DOUBLE_EQ(clip(video).fadeIn, 0.8);  // tenths, up to the next second with Shift
+        }
+        QApplication::focusWidget()->clearFocus();
+        settle();
+    }
+}
+
+// Typing that a rebuild of the panel carries over to the new row is still
+// applied when the field loses focus, and still dropped by Escape.
+TEST_F(InspectorKeysTest, TypingCarriedOverARebuildIsAppliedWhenTheFieldIsLeft) {
+    select({video.id});
+    const auto typeThenRebuild = [&](const QString& text) {
+        ParamRow* scale = row("Transform", "Scale");
+        ASSERT_TRUE(scale);
+        scale->field()->setFocus();
+        settle();
+        scale->field()->selectAll();
+        QTest::keyClicks(scale->field(), text);
+        change(video2, [](Clip& c) { c.gainDB -= 1; });  // any change rebuilds the panel
+        settle();
+        ASSERT_TRUE(row("Transform", "Scale")->field()->hasFocus());
+        EXPECT_EQ(row("Transform", "Scale")->field()->text(), text);
+    };
+    typeThenRebuild("250");
+    const auto before = steps();
+    QApplication::focusWidget()->clearFocus();
+    settle();
+    ASSERT_TRUE(clip(video).transform);
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 2.5);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(row("Transform", "Scale")->field()->text(), "250%");
+
+    typeThenRebuild("400");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    settle();
+    EXPECT_DOUBLE_EQ(clip(video).transform->scale, 2.5);
+    EXPECT_EQ(row("Transform", "Scale")->field()->text(), "250%");
 }
 
 }  // namespace

@@ -393,6 +393,49 @@ TEST_F(InspectorRowsTest, SpeedRampGraphDragIsOneStep) {
     EXPECT_EQ(steps(), again + 1);
 }
 
+// A double-click on a row's slider as the platform delivers it: the first
+// click moves the value, which redraws the panel, and the second lands on the
+// new copy of the row. It still resets, and the whole double-click is two
+// undo steps at most, ending at the reset value.
+TEST_F(InspectorRowsTest, ADoubleClickResetsTheSliderAfterTheFirstClickRedrewThePanel) {
+    change(video, [](Clip& c) {
+        c.fadeIn = 1;
+        c.transform = ClipTransform{.scale = 1.5};
+    });
+    struct Case {
+        QString section, label;
+        std::function<double()> stored;
+        double reset;
+    };
+    const std::vector<Case> cases{
+        {"Transform", "Scale", [&] { return clip(video).transform ? clip(video).transform->scale : 1.0; }, 1.0},
+        {"Transform", "X", [&] { return clip(video).transform ? clip(video).transform->x : 0.0; }, 0.0},
+        {"Fade", "Fade In", [&] { return clip(video).fadeIn; }, 0.0},
+    };
+    select({video.id});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label.toStdString());
+        ParamRow* first = row(c.section, c.label);
+        ASSERT_TRUE(first);
+        const QPoint at(int(first->width() * 0.4), first->height() / 2);
+        const auto before = steps();
+        QTest::mouseClick(first, Qt::LeftButton, {}, at);
+        settle();
+        ASSERT_NE(c.stored(), c.reset) << "the first click moves the value";
+        ParamRow* second = row(c.section, c.label);
+        ASSERT_TRUE(second);
+        QTest::mousePress(second, Qt::LeftButton, {}, at);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(at), second->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(second, &dbl);
+        QTest::mouseRelease(second, Qt::LeftButton, {}, at);
+        settle();
+        EXPECT_DOUBLE_EQ(c.stored(), c.reset);
+        EXPECT_LE(steps(), before + 2);
+    }
+    EXPECT_EQ(clip(video).transform, std::nullopt);
+}
+
 TEST_F(InspectorRowsTest, ClipPropertiesMenuAndTimeStyle) {
     select({video.id});
     QStringList entries;
