@@ -90,6 +90,9 @@ private:
     void toolCalled(const QString& tool);
     void finish(int code);
     void reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words);
+    void play(EditorModel& model, MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words,
+              const QString& detail);
+    void unchanged(MagicAgent::Kind kind, const QString& words);
     void done();
     // Runs an account command with both output streams in one; `done` gets what it printed.
     void runAccount(const QString& executable, const QStringList& arguments, std::function<void(QString)> done);
