@@ -3,6 +3,8 @@
 // over loopback with the draft address they were given, print recorded event
 // lines and exit with a chosen status.
 
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +36,7 @@ struct Fake {
     std::string errorText{};           // standard error
     int exitCode = 0;
     bool hang = false;               // waits to be stopped
+    bool ignoresStop = false;        // while it waits, takes no notice of being asked to end
     bool waits = false;              // after its calls and lines, waits for the test's go-ahead
     bool signedIn = true;            // what the status command says at first
     std::string loginOutput{};       // what the sign-in command prints
@@ -121,7 +124,8 @@ protected:
         if (fake.waits) script += "echo waiting > \"$dir/waiting.txt\"\nwhile [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n";
         if (!fake.unended.empty()) script += "printf '%s' " + shellQuote(fake.unended) + "\n";
         if (!fake.errorText.empty()) script += "printf '%s' " + shellQuote(fake.errorText) + " >&2\n";
-        if (fake.hang) script += "echo started > \"$dir/hanging.txt\"\nexec sleep 600\n";
+        if (fake.ignoresStop) script += "trap '' TERM\n";
+        if (fake.hang) script += "echo $$ > \"$dir/hanging.txt\"\nexec sleep 600\n";
         script += QString("exit %1\n").arg(fake.exitCode);
         QFile f(bin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -339,16 +343,30 @@ TEST_F(AgentRunTest, EndingsWithoutEditsTellWhatHappened) {
 }
 
 TEST_F(AgentRunTest, StopTerminatesTheProgramWithoutNoteOrDialog) {
-    EditorModel& m = makeModel();
-    writeFake(MagicAgent::Kind::chatgpt, {.hang = true});
-    MagicAgent::shared().start("wait", MagicAgent::Kind::chatgpt, m);
-    ASSERT_TRUE(runUntil([&] { return !recorded("hanging.txt").isEmpty(); }));
-    MagicAgent::shared().stop();
-    EXPECT_FALSE(MagicAgent::shared().running());
-    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI stopped"); }));
-    EXPECT_FALSE(MagicAgent::shared().note().has_value());
-    EXPECT_TRUE(presenter.alerts.empty());
-    EXPECT_EQ(AgentRun::shared().process(), nullptr);
+    // A program that ignores the request to end is ended all the same, so
+    // the next request can run.
+    for (const bool ignores : {false, true}) {
+        SCOPED_TRACE(ignores ? "ignores the request to end" : "ends when asked");
+        EditorModel& m = makeModel();
+        logged.clear();
+        writeFake(MagicAgent::Kind::chatgpt, {.hang = true, .ignoresStop = ignores});
+        MagicAgent::shared().start("wait", MagicAgent::Kind::chatgpt, m);
+        ASSERT_TRUE(runUntil([&] { return !recorded("hanging.txt").isEmpty(); }));
+        MagicAgent::shared().stop();
+        EXPECT_FALSE(MagicAgent::shared().running());
+        const bool ended = runUntil([&] { return logged.contains("MAGIC AI stopped"); }, 20);
+        if (!ended) ::kill(recorded("hanging.txt").trimmed().toInt(), SIGKILL);  // not left behind the test
+        ASSERT_TRUE(ended) << "the program still runs after the stop";
+        EXPECT_FALSE(MagicAgent::shared().note().has_value());
+        EXPECT_TRUE(presenter.alerts.empty());
+        EXPECT_EQ(AgentRun::shared().process(), nullptr);
+
+        QFile::remove(temp.file("record/hanging.txt"));
+        QFile::remove(temp.file("record/calls.txt"));
+        writeFake(MagicAgent::Kind::chatgpt, {});
+        runToEnd(m, MagicAgent::Kind::chatgpt, "again");
+        EXPECT_EQ(launches(), 1) << "the next request did not run";
+    }
 }
 
 TEST_F(AgentRunTest, StopBeforeTheProgramStartsEndsTheRunAtOnce) {

@@ -382,6 +382,13 @@ void AgentRun::stop() {
     stopped_ = true;
     if (process_) {
         process_->terminate();
+        // A program that takes no notice is killed, so the run still ends
+        // and the next request can start.
+        const QPointer<QProcess> child = process_;
+        if (scheduler_ != nullptr)
+            killTimer_ = scheduler_->after(kStopGraceSeconds, [child] {
+                if (child && child->state() != QProcess::NotRunning) child->kill();
+            });
         return;
     }
     if (inRun_) {
