@@ -3,6 +3,8 @@
 // over loopback with the draft address they were given, print recorded event
 // lines and exit with a chosen status.
 
+#include <csignal>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +36,7 @@ struct Fake {
     std::string errorText{};           // standard error
     int exitCode = 0;
     bool hang = false;               // waits to be stopped
+    bool ignoresStop = false;        // while it waits, takes no notice of being asked to end
     bool waits = false;              // after its calls and lines, waits for the test's go-ahead
     bool signedIn = true;            // what the status command says at first
     std::string loginOutput{};       // what the sign-in command prints
@@ -121,7 +124,8 @@ protected:
         if (fake.waits) script += "echo waiting > \"$dir/waiting.txt\"\nwhile [ ! -e \"$dir/go\" ]; do sleep 0.01; done\n";
         if (!fake.unended.empty()) script += "printf '%s' " + shellQuote(fake.unended) + "\n";
         if (!fake.errorText.empty()) script += "printf '%s' " + shellQuote(fake.errorText) + " >&2\n";
-        if (fake.hang) script += "echo started > \"$dir/hanging.txt\"\nexec sleep 600\n";
+        if (fake.ignoresStop) script += "trap '' TERM\n";
+        if (fake.hang) script += "echo $$ > \"$dir/hanging.txt\"\nexec sleep 600\n";
         script += QString("exit %1\n").arg(fake.exitCode);
         QFile f(bin);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -339,16 +343,30 @@ TEST_F(AgentRunTest, EndingsWithoutEditsTellWhatHappened) {
 }
 
 TEST_F(AgentRunTest, StopTerminatesTheProgramWithoutNoteOrDialog) {
-    EditorModel& m = makeModel();
-    writeFake(MagicAgent::Kind::chatgpt, {.hang = true});
-    MagicAgent::shared().start("wait", MagicAgent::Kind::chatgpt, m);
-    ASSERT_TRUE(runUntil([&] { return !recorded("hanging.txt").isEmpty(); }));
-    MagicAgent::shared().stop();
-    EXPECT_FALSE(MagicAgent::shared().running());
-    ASSERT_TRUE(runUntil([&] { return logged.contains("MAGIC AI stopped"); }));
-    EXPECT_FALSE(MagicAgent::shared().note().has_value());
-    EXPECT_TRUE(presenter.alerts.empty());
-    EXPECT_EQ(AgentRun::shared().process(), nullptr);
+    // A program that ignores the request to end is ended all the same, so
+    // the next request can run.
+    for (const bool ignores : {false, true}) {
+        SCOPED_TRACE(ignores ? "ignores the request to end" : "ends when asked");
+        EditorModel& m = makeModel();
+        logged.clear();
+        writeFake(MagicAgent::Kind::chatgpt, {.hang = true, .ignoresStop = ignores});
+        MagicAgent::shared().start("wait", MagicAgent::Kind::chatgpt, m);
+        ASSERT_TRUE(runUntil([&] { return !recorded("hanging.txt").isEmpty(); }));
+        MagicAgent::shared().stop();
+        EXPECT_FALSE(MagicAgent::shared().running());
+        const bool ended = runUntil([&] { return logged.contains("MAGIC AI stopped"); }, 20);
+        if (!ended) ::kill(recorded("hanging.txt").trimmed().toInt(), SIGKILL);  // not left behind the test
+        ASSERT_TRUE(ended) << "the program still runs after the stop";
+        EXPECT_FALSE(MagicAgent::shared().note().has_value());
+        EXPECT_TRUE(presenter.alerts.empty());
+        EXPECT_EQ(AgentRun::shared().process(), nullptr);
+
+        QFile::remove(temp.file("record/hanging.txt"));
+        QFile::remove(temp.file("record/calls.txt"));
+        writeFake(MagicAgent::Kind::chatgpt, {});
+        runToEnd(m, MagicAgent::Kind::chatgpt, "again");
+        EXPECT_EQ(launches(), 1) << "the next request did not run";
+    }
 }
 
 TEST_F(AgentRunTest, StopBeforeTheProgramStartsEndsTheRunAtOnce) {
@@ -480,6 +498,82 @@ TEST_F(AgentRunTest, EditsWhoseEditorClosedLeaveANoteAndLiftTheOverlay) {
     EXPECT_EQ(MagicShow::current(), nullptr);
     EXPECT_TRUE(MagicThinking::current() == nullptr || MagicThinking::current()->ending());
     EXPECT_TRUE(typingReaches(field)) << "the window is still locked after the run";
+}
+
+// Another app (through the MCP server) edits the project live while the
+// agent works on its draft; the agent's edits come in while that app's show
+// still plays, and each lands as its own undo step, neither over the other.
+TEST_F(AgentRunTest, EditsThatArriveWhileAnotherAppsShowPlaysWaitTheirTurn) {
+    for (const bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "showing the work" : "not showing the work");
+        EditorModel& m = showWindow();
+        defaults->set("magicShowWork", animated);
+        const MediaAsset a = harbour();
+        m.mutate([&](Project& p) { p.assets.push_back(a); });
+        // Two clips after the place the agent puts its clip in.
+        m.mutate([](Project& p) {
+            for (double start : {10.0, 12.0}) p.clips.push_back(videoClip(p, start, 2));
+        });
+        const Project before = m.project();
+        const std::size_t steps = m.history().undoStack().size();
+        writeFake(MagicAgent::Kind::claude, {.calls = {addClipCall(a)}, .lines = {kPlacedLines[1]}, .waits = true});
+        MagicAgent::shared().start("put the harbour in", MagicAgent::Kind::claude, m);
+        ASSERT_TRUE(runUntil([&] { return !recorded("waiting.txt").isEmpty(); }));
+
+        // The program ends; before its run finishes, the other app's level change starts playing.
+        go();
+        QElapsedTimer real;
+        real.start();
+        while (AgentRun::shared().process() != nullptr && real.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(1);
+        }
+        ASSERT_EQ(AgentRun::shared().process(), nullptr) << "the program did not end";
+        int answered = 0;
+        const Uuid first = before.clips[0].id, second = before.clips[1].id;
+        MagicShow::perform(m,
+                           {MagicEdit::gain(first, 0, -6), MagicEdit::fadeIn(first, 0.5), MagicEdit::fadeOut(first, 0.5),
+                            MagicEdit::gain(second, 0, -3), MagicEdit::fadeIn(second, 0.5),
+                            MagicEdit::fadeOut(second, 0.5)},
+                           {"Other app", QColor(90, 140, 220), std::nullopt,
+                            [&answered](std::optional<QPointF>) { ++answered; }});
+        ASSERT_NE(MagicShow::current(), nullptr);
+        ASSERT_TRUE(MagicShow::current()->hasPerformer());
+        bool clientPlaying = false;
+        AgentRun::shared().logLine = [&](const QString& line) {
+            if (line.startsWith("MAGIC AI finished"))
+                clientPlaying = MagicShow::current() != nullptr && MagicShow::current()->hasPerformer();
+            logged << line;
+        };
+
+        ASSERT_TRUE(runUntil([&] {
+            return MagicAgent::shared().note().has_value() && MagicShow::current() == nullptr && answered == 1;
+        }));
+        ASSERT_TRUE(clientPlaying) << "the run ended after the other app's show";
+        EXPECT_TRUE(MagicAgent::shared().note()->changed);
+        EXPECT_TRUE(presenter.alerts.empty());
+        const Project& after = m.project();
+        ASSERT_EQ(after.clips.size(), 3u) << "a show's edits were lost";
+        EXPECT_TRUE(std::any_of(after.clips.begin(), after.clips.end(),
+                                [&](const Clip& c) { return c.assetID == a.id && c.duration == 3; }));
+        ASSERT_TRUE(after.clip(before.clips[0].id).has_value());
+        EXPECT_DOUBLE_EQ(after.clip(before.clips[0].id)->gainDB, -6);
+        EXPECT_EQ(m.history().undoStack().size(), steps + 2) << "each show is one whole undo step";
+
+        // Undo takes the agent's edits back whole, then the other app's; redo brings both back.
+        const Project both = after;
+        m.history().undo();
+        EXPECT_EQ(m.project().clips.size(), 2u);
+        EXPECT_DOUBLE_EQ(m.project().clip(before.clips[0].id)->gainDB, -6);
+        EXPECT_DOUBLE_EQ(m.project().clip(before.clips[1].id)->fadeOut, 0.5);
+        m.history().undo();
+        EXPECT_EQ(m.project().clips, before.clips);
+        m.history().redo();
+        m.history().redo();
+        EXPECT_EQ(m.project().clips, both.clips);
+        MagicAgent::shared().setNote(std::nullopt);
+        AgentRun::shared().logLine = [this](const QString& line) { logged << line; };
+    }
 }
 
 TEST_F(AgentRunTest, ProgramThatCannotStartShowsAnAlertAndLiftsTheOverlay) {

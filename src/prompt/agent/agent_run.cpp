@@ -314,32 +314,49 @@ void AgentRun::finish(int code) {
 void AgentRun::reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words) {
     if (stopped_) return;
     if (!model_.isNull() && !edits.empty()) {
-        EditorModel& model = *model_;
-        const MagicPlan plan = MCPDraftPlanning::resultPlan(model.project(), edits);
-        log(QStringLiteral("MAGIC AI playing ") +
-            countedText(static_cast<long long>(plan.tasks.size()), QStringLiteral("edit"), QStringLiteral("edits")));
         const QString detail = noteDetail();
-        if (MagicThinking::current() != nullptr) {
-            MagicShow::fit(model, plan);
-            MagicThinking::current()->handOver();
-        }
-        const QPointer<EditorModel> editor = model_;
-        const auto note = [kind, words, detail, editor] {
-            MagicAgent::Note made{.agent = kind, .text = words, .changed = true, .detail = detail};
-            if (editor) rememberStep(made, *editor);
-            MagicAgent::shared().setNote(std::move(made));
-        };
+        // Another app's edits may be playing into this timeline right now: the
+        // run's edits wait for their turn, as that app's next edits would, so
+        // neither lands on top of the other's half-played show.
         QPointer<AgentRun> self(this);
-        if (MagicShow::play(model, plan, [self, note] {
-                if (self) note();
-            }))
-            return;
-        // No show (no timeline on screen, or the show refused): one undo step all the same.
-        endOverlay();
-        MagicShow::applyAtOnce(model, plan);
-        note();
+        MagicShow::whenFree(*model_, [self, kind, edits, words, detail](EditorModel* model) {
+            // Stopped while waiting: nothing is played, as for any stopped run.
+            if (!self || self->stopped_) return;
+            if (model == nullptr) return self->unchanged(kind, words);
+            self->play(*model, kind, edits, words, detail);
+        });
         return;
     }
+    unchanged(kind, words);
+}
+
+void AgentRun::play(EditorModel& model, MagicAgent::Kind kind, const std::vector<MagicEdit>& edits,
+                    const QString& words, const QString& detail) {
+    const MagicPlan plan = MCPDraftPlanning::resultPlan(model.project(), edits);
+    log(QStringLiteral("MAGIC AI playing ") +
+        countedText(static_cast<long long>(plan.tasks.size()), QStringLiteral("edit"), QStringLiteral("edits")));
+    if (MagicThinking::current() != nullptr) {
+        MagicShow::fit(model, plan);
+        MagicThinking::current()->handOver();
+    }
+    const QPointer<EditorModel> editor(&model);
+    const auto note = [kind, words, detail, editor] {
+        MagicAgent::Note made{.agent = kind, .text = words, .changed = true, .detail = detail};
+        if (editor) rememberStep(made, *editor);
+        MagicAgent::shared().setNote(std::move(made));
+    };
+    QPointer<AgentRun> self(this);
+    if (MagicShow::play(model, plan, [self, note] {
+            if (self) note();
+        }))
+        return;
+    // No show (no timeline on screen, or the show refused): one undo step all the same.
+    endOverlay();
+    MagicShow::applyAtOnce(model, plan);
+    note();
+}
+
+void AgentRun::unchanged(MagicAgent::Kind kind, const QString& words) {
     // Nothing to play, or the editor is gone: the overlay must not stay up.
     endOverlay();
     const QString text = words.isEmpty() ? MagicAgent::name(kind) + QStringLiteral(" didn't change anything.") : words;
@@ -365,6 +382,13 @@ void AgentRun::stop() {
     stopped_ = true;
     if (process_) {
         process_->terminate();
+        // A program that takes no notice is killed, so the run still ends
+        // and the next request can start.
+        const QPointer<QProcess> child = process_;
+        if (scheduler_ != nullptr)
+            killTimer_ = scheduler_->after(kStopGraceSeconds, [child] {
+                if (child && child->state() != QProcess::NotRunning) child->kill();
+            });
         return;
     }
     if (inRun_) {

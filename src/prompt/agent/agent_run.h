@@ -43,6 +43,8 @@ public:
     static constexpr int kPortChecks = 40;
     static constexpr double kPortCheckSeconds = 0.05;
     static constexpr double kFinishDelaySeconds = 0.3;
+    // How long a stopped program has to end before it is killed.
+    static constexpr double kStopGraceSeconds = 3;
 
     // The parts of the run that other pieces decide, each with a plain default.
     // Whether the agent can be used now (default: connected and runnable).
@@ -90,6 +92,9 @@ private:
     void toolCalled(const QString& tool);
     void finish(int code);
     void reveal(MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words);
+    void play(EditorModel& model, MagicAgent::Kind kind, const std::vector<MagicEdit>& edits, const QString& words,
+              const QString& detail);
+    void unchanged(MagicAgent::Kind kind, const QString& words);
     void done();
     // Runs an account command with both output streams in one; `done` gets what it printed.
     void runAccount(const QString& executable, const QStringList& arguments, std::function<void(QString)> done);
@@ -113,6 +118,7 @@ private:
     QPointer<EditorModel> model_;
     Scheduler* scheduler_ = nullptr;
     Scheduler::TimerHandle timer_;
+    Scheduler::TimerHandle killTimer_;
     double started_ = 0;
     struct LastRun {
         QString request;
