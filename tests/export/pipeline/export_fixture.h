@@ -35,6 +35,16 @@ inline QString patternMovie(const char* pattern, int hz) {
          "libx264", "-g", "15", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "192k", "-shortest"});
 }
 
+// The sound of a movie clip as its own clip on `track`, linked to it.
+inline Clip linkedSound(Clip& picture, const Uuid& track) {
+    Clip sound = picture;
+    sound.id = Uuid::random();
+    sound.trackID = track;
+    sound.kind = ClipKind::audio;
+    sound.linkID = picture.linkID = Uuid::random();
+    return sound;
+}
+
 struct TwoTrackEdit {
     OpenedMedia media;
     Clip first, second, title;

@@ -689,14 +689,7 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
     std::vector<Clip> clips{
         Clip{.trackID = v1, .kind = ClipKind::video, .assetID = ts.id, .start = 0, .duration = 1, .sourceStart = 0.5},
         Clip{.trackID = v1, .kind = ClipKind::video, .assetID = late.id, .start = 1, .duration = 1.5, .sourceStart = 0.2}};
-    for (std::size_t i = 0; i < 2; ++i) {
-        Clip sound = clips[i];
-        sound.id = Uuid::random();
-        sound.trackID = a1;
-        sound.kind = ClipKind::audio;
-        sound.linkID = clips[i].linkID = Uuid::random();
-        clips.push_back(sound);
-    }
+    for (std::size_t i = 0; i < 2; ++i) clips.push_back(test::linkedSound(clips[i], a1));
     p.clips = clips;
     test::TempDir dir;
     ExportSettings settings;
@@ -758,11 +751,7 @@ TEST(ExportEndToEnd, AVariableFrameRateMovieStaysInSyncWithItsSoundForAMinute) {
     ASSERT_NEAR(asset.duration, 60, 0.1);
     Clip picture{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id, .start = 0, .duration = 59.5,
                  .sourceStart = 0};
-    Clip sound = picture;
-    sound.id = Uuid::random();
-    sound.trackID = p.audioTracks.get()[0].id;
-    sound.kind = ClipKind::audio;
-    sound.linkID = picture.linkID = Uuid::random();
+    const Clip sound = test::linkedSound(picture, p.audioTracks.get()[0].id);
     p.clips = std::vector<Clip>{picture, sound};
     test::TempDir dir;
     Exporter exporter;

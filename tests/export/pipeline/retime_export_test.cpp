@@ -88,11 +88,7 @@ TEST(RetimedExport, PicturesAndSoundFollowTheSpeedOrTheRamp) {
         if (c.ramp) pic.ramp = *c.ramp;
         // Whole frames of the source up to 7.5 s.
         pic.duration = std::floor(pic.timelineSpan(c.sourceStart, 7.5) * 30) / 30;
-        Clip sound = pic;
-        sound.id = Uuid::random();
-        sound.trackID = p.audioTracks.get()[0].id;
-        sound.kind = ClipKind::audio;
-        sound.linkID = pic.linkID = Uuid::random();
+        const Clip sound = test::linkedSound(pic, p.audioTracks.get()[0].id);
         p.clips = std::vector<Clip>{pic, sound};
         if (c.backwards) {
             reverseClips(p, {pic.id, sound.id}, true);
@@ -166,11 +162,7 @@ TEST(RetimedExport, ARampedClipsSoundPlaysOnWithoutGaps) {
              .sourceStart = 0};
     pic.ramp = SpeedRamp{1, 3, 4, 6, 0.4, 2.5};
     pic.duration = std::floor(pic.timelineSpan(0, 7.5) * 30) / 30;
-    Clip sound = pic;
-    sound.id = Uuid::random();
-    sound.trackID = p.audioTracks.get()[0].id;
-    sound.kind = ClipKind::audio;
-    sound.linkID = pic.linkID = Uuid::random();
+    const Clip sound = test::linkedSound(pic, p.audioTracks.get()[0].id);
     p.clips = std::vector<Clip>{pic, sound};
     test::TempDir dir;
     Exporter exporter;
