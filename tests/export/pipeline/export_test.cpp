@@ -169,11 +169,15 @@ TEST(ExportEndToEnd, ExportedPicturesReadBackByTheirTagsAsTheSequenceShowsThem) 
 // A graded clip is the same picture in the viewer, in a still the command
 // line renders, and in the exported file read back by ffmpeg: the grade is
 // applied once, the same way, wherever the picture goes. (A smooth picture,
-// so that the encoder's halved colour resolution loses nothing at edges.)
+// so that the encoder's halved colour resolution loses nothing at edges; its
+// colours are given, as ffmpeg would otherwise pick them at random.)
 TEST(ExportEndToEnd, AGradedClipIsTheSamePictureInTheViewerAStillAndTheExport) {
     const QString source = test::MediaFixtures::shared().make(
-        "export-graded.mov", {"-f", "lavfi", "-i", "gradients=s=320x180:r=30:n=5:seed=11:speed=0.00001", "-frames:v", "30",
-                              "-c:v", "png", "-pix_fmt", "rgb24"});
+        "export-graded.mov",
+        {"-f", "lavfi", "-i",
+         "gradients=s=320x180:r=30:n=5:c0=0x2a7fc1:c1=0xd2691e:c2=0x3cb371:c3=0x8b3a8b:c4=0xe0c050:x0=0:y0=0:x1=319:y1=179:"
+         "speed=0.00001",
+         "-frames:v", "30", "-c:v", "png", "-pix_fmt", "rgb24"});
     test::OpenedMedia media;
     const MediaAsset asset = media.open(source);
     Project& p = media.project;
