@@ -62,6 +62,23 @@ protected:
         lake = MediaAsset{.path = broll.toStdString(), .name = "lake.mp4", .kind = MediaKind::video, .duration = 6};
     }
 
+    // Waits for recognition to hear each file, as it has once the files have
+    // been open a while; false (with the failure said) when one is not heard.
+    bool hear(EditorModel& m, const std::vector<MediaAsset>& assets, std::map<Uuid, Transcript>& heard) {
+        for (const MediaAsset& a : assets) {
+            bool answered = false;
+            transcripts.ready(a.path, 300, &m, [&](std::optional<Transcript> t) {
+                answered = true;
+                if (t) heard[a.id] = *t;
+            });
+            if (!spinUntil([&] { return answered; }, 300) || !heard.contains(a.id)) {
+                ADD_FAILURE() << a.name << " was not heard";
+                return false;
+            }
+        }
+        return true;
+    }
+
     // The talking clip on V1 with its sound on A1, both files open.
     EditorModel& model() {
         EditorModel& m = makeModel();
@@ -224,15 +241,7 @@ TEST_F(SpokenRequestsTest, OnlyTheTalkingIsCaptionedOrCut) {
     // Everything is heard before the requests, as it is once the files have
     // been open a while.
     std::map<Uuid, Transcript> heard;
-    for (const MediaAsset& a : {talk, beach, tone, beat}) {
-        bool answered = false;
-        transcripts.ready(a.path, 300, &m, [&](std::optional<Transcript> t) {
-            answered = true;
-            if (t) heard[a.id] = *t;
-        });
-        ASSERT_TRUE(spinUntil([&] { return answered; }, 300)) << a.name;
-        ASSERT_TRUE(heard.contains(a.id)) << a.name << " was not heard";
-    }
+    ASSERT_TRUE(hear(m, {talk, beach, tone, beat}, heard));
     ASSERT_FALSE(heard[talk.id].words.empty());
     for (const MediaAsset& a : {beach, tone, beat}) EXPECT_EQ(heard[a.id].text(), "") << a.name << " has no words";
 
@@ -311,15 +320,7 @@ TEST_F(SpokenRequestsTest, AVoiceoverOnItsOwnTrackIsCaptionedWhenItIsAskedFor) {
     });
     for (const MediaAsset& a : {voice, hum}) open(m, a);
     std::map<Uuid, Transcript> heard;
-    for (const MediaAsset& a : {talk, voice, hum}) {
-        bool answered = false;
-        transcripts.ready(a.path, 300, &m, [&](std::optional<Transcript> t) {
-            answered = true;
-            if (t) heard[a.id] = *t;
-        });
-        ASSERT_TRUE(spinUntil([&] { return answered; }, 300)) << a.name;
-        ASSERT_TRUE(heard.contains(a.id)) << a.name << " was not heard";
-    }
+    ASSERT_TRUE(hear(m, {talk, voice, hum}, heard));
     ASSERT_FALSE(heard[voice.id].words.empty()) << "nothing recognised in the voiceover";
     const Project before = m.project();
     Uuid talkSound;

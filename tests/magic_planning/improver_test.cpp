@@ -738,6 +738,16 @@ TEST(Improver, AShorterEditEndsASongPlayedAgainWithItsLastPlay) {
     EXPECT_GT(plays[1].fadeOut, 0.4) << "and fades out there";
 }
 
+// A 42 s edit of seven 6 s shots with a song of `songLength` seconds laid on A2 from `from`
+// to `to` at −4 dB: the laid song clip.
+Clip songUnderSevenShots(Edit& e, double from, double to, double songLength) {
+    for (int i = 0; i < 7; ++i)
+        e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 12), i * 6.0, 6, 0, 0.5);
+    const MediaAsset song = e.media("waltz.wav", MediaKind::audio, songLength);
+    return e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id, .start = from,
+                       .duration = to - from, .gainDB = -4});
+}
+
 // A song the user laid under part of the edit, and a whole-edit ask. A frame or a look
 // leaves the song exactly as it was: no fade appears on it. A shorter edit moves it with
 // the shots it plays under, cuts it where they now end (or with the picture, when it ended
@@ -759,11 +769,8 @@ TEST(Improver, ASongUnderPartOfTheEditFollowsItsShotsAndIsOtherwiseLeftAlone) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Edit e;
-        for (int i = 0; i < 7; ++i)
-            e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 12), i * 6.0, 6, 0, 0.5);
-        const MediaAsset song = e.media("waltz.wav", MediaKind::audio, 40);
-        const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id,
-                                      .start = row.songFrom, .duration = row.songTo - row.songFrom, .gainDB = -4});
+        const Clip laid = songUnderSevenShots(e, row.songFrom, row.songTo, 40);
+        const Uuid song = *laid.assetID;
         LocalRecipe r;
         r.onlyAsked = true;
         row.ask(r);
@@ -772,7 +779,7 @@ TEST(Improver, ASongUnderPartOfTheEditFollowsItsShotsAndIsOtherwiseLeftAlone) {
         const Project done = applied(*o);
         std::vector<Clip> plays;
         for (const Clip& c : done.clips)
-            if (c.assetID == song.id) plays.push_back(c);
+            if (c.assetID == song) plays.push_back(c);
         ASSERT_EQ(plays.size(), 1u) << "the song stays: " << o->summary;
         const Clip& now = plays.front();
         if (!row.changed) {
@@ -817,11 +824,8 @@ TEST(Improver, ASongSaidToStayKeepsItsPlaceThroughAShorterEdit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         Edit e;
-        for (int i = 0; i < 7; ++i)
-            e.shot(e.media("c" + std::to_string(i) + ".mov", MediaKind::video, 12), i * 6.0, 6, 0, 0.5);
-        const MediaAsset song = e.media("waltz.wav", MediaKind::audio, 50);
-        const Clip laid = e.clip(Clip{.trackID = e.a2, .kind = ClipKind::audio, .assetID = song.id,
-                                      .start = row.songFrom, .duration = row.songTo - row.songFrom, .gainDB = -4});
+        const Clip laid = songUnderSevenShots(e, row.songFrom, row.songTo, 50);
+        const Uuid song = *laid.assetID;
         LocalRecipe r;
         r.onlyAsked = true;
         r.seconds = 30;
@@ -831,7 +835,7 @@ TEST(Improver, ASongSaidToStayKeepsItsPlaceThroughAShorterEdit) {
         const Project done = applied(*o);
         std::vector<Clip> plays;
         for (const Clip& c : done.clips)
-            if (c.assetID == song.id) plays.push_back(c);
+            if (c.assetID == song) plays.push_back(c);
         ASSERT_EQ(plays.size(), 1u) << o->summary;
         const Clip& now = plays.front();
         double end = 0;
