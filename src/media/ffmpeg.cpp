@@ -16,6 +16,7 @@
 #include "platform/av/audio_reader.h"
 #include "platform/av/video_reader.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/child_process.h"
 #include "source/reverse_audio.h"
 
 namespace qf {
@@ -96,6 +97,7 @@ bool FFmpeg::run(const QString& program, const QStringList& arguments, const Can
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
+    endWithThisProcess(process);
     process.start();
     if (!process.waitForStarted(10000)) return false;
 

@@ -22,6 +22,7 @@
 #include "mcp/mcp_server.h"
 #include "magic/agent_color.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/child_process.h"
 #include "platform/core/counted.h"
 #include "platform/core/defaults.h"
 
@@ -184,6 +185,7 @@ void AgentRun::launch(MagicAgent::Kind kind, const QString& executable, const QS
     child->setWorkingDirectory(folder);
     child->setArguments(AgentLaunch::arguments(kind, QDir(folder).absolutePath(), url, modelFor(kind), effortFor(kind)));
     child->setEnvironment(environment());
+    endWithThisProcess(*child);
     framer_.reset();
     errorTail_.reset();
     reading_ = {};
@@ -447,6 +449,7 @@ void AgentRun::runAccount(const QString& executable, const QStringList& argument
     child->setEnvironment(environment());
     child->setProcessChannelMode(QProcess::MergedChannels);
     child->setStandardInputFile(QProcess::nullDevice());
+    endWithThisProcess(*child);
     auto output = std::make_shared<QByteArray>();
     auto answered = std::make_shared<bool>(false);
     const auto answer = [this, child, done, answered](QString text) {
