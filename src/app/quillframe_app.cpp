@@ -188,8 +188,18 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->openInWorkspace = [&workspace](const QStringList& files, bool atLaunch) {
         workspace.openFromOutside(files, atLaunch);
     };
-    delegate_->confirmQuit = [&workspace] { return workspace.confirmQuit(); };
-    delegate_->autosaveAll = [&workspace] { workspace.autosaveAll(); };
+    // Magic ends before the tabs are asked about or written, so what they
+    // keep is never a show's frame part way through its moves; and again
+    // before the writing, for a quit by a signal and for a show that began
+    // while a question was open.
+    delegate_->confirmQuit = [&workspace] {
+        MagicShow::endForQuit();
+        return workspace.confirmQuit();
+    };
+    delegate_->autosaveAll = [&workspace] {
+        MagicShow::endForQuit();
+        workspace.autosaveAll();
+    };
     delegate_->beforeQuit = [this] {
         // The background work the process finishes as it ends may be parked
         // behind a viewer or an export that will never end now.

@@ -111,6 +111,11 @@ void MagicShow::stopAll() {
     state.setStatus(std::nullopt);
 }
 
+void MagicShow::endForQuit() {
+    if (MagicShow* show = current(); show && show->hasPerformer()) show->complete();
+    stopAll();
+}
+
 void MagicShow::applyAtOnce(EditorModel& model, const MagicPlan& plan) {
     model.history().mutate([&plan](Project& p) {
         p = plan.base;

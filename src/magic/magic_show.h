@@ -45,6 +45,12 @@ public:
     // Stops the show without a performer, the agent run, the local run and
     // the thinking overlay (Escape, the Magic button while working).
     static void stopAll();
+    // Before the app quits and its tabs are asked about and written: an
+    // outside app's show lands whole at once (it jumps to its end, as after
+    // a click), then everything else is stopped as stopAll does, so no tab
+    // holds a show's frame part way through its moves and no agent program
+    // is left working for an app that is going.
+    static void endForQuit();
 
     // The local Magic run: chooses media and a song, analyses them under the
     // thinking overlay, plans a new cut or an improvement from the recipe and
@@ -93,6 +99,8 @@ public:
     virtual bool hasPerformer() const = 0;
     // Ends the show at once, putting the project back as it was.
     virtual void abort() = 0;
+    // Ends the show at once with its whole edit committed, as at its end.
+    virtual void complete() = 0;
 };
 
 }  // namespace qf

@@ -148,6 +148,7 @@ TEST_F(MagicButtonTest, AnAudioOnlyLibraryDimsTheButtonUntilAPictureArrives) {
     struct Show : MagicShow {
         bool hasPerformer() const override { return true; }
         void abort() override {}
+        void complete() override {}
     } show;
     MagicShow::setCurrent(&show);
     button.refresh();

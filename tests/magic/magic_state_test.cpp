@@ -49,7 +49,12 @@ public:
         ++aborts;
         setCurrent(nullptr);
     }
+    void complete() override {
+        ++completes;
+        setCurrent(nullptr);
+    }
     int aborts = 0;
+    int completes = 0;
 
 private:
     bool performer_;

@@ -204,6 +204,47 @@ TEST_F(ShowLifecycle, AnOutsideAppsShowKeepsPlayingAndAClickJumpsItToTheEnd) {
     EXPECT_EQ(AgentPresence::shared().parked().at("Claude").at, *ended);
 }
 
+TEST_F(ShowLifecycle, EndingForAQuitLandsAnAppsEditWholeAndTakesBackARunsShow) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 4);
+    const auto& c = before.clips;
+
+    // An outside app's edits, part way through: they land whole, once, and
+    // nothing live is left for the quit to write.
+    std::optional<QPointF> ended;
+    int calls = 0;
+    const std::vector<MagicEdit> edits{MagicEdit::trimHead({c[2].id}, 4.0, 4.5), MagicEdit::gain(c[0].id, 0, -12)};
+    MagicShow::perform(m, edits, performer(&ended, &calls));
+    show::ShowPlayer* p = player();
+    ASSERT_NE(p, nullptr);
+    while (m.project() == before && p->now() < p->workEnd()) clock.advance(0.02);
+    ASSERT_LT(p->now(), p->workEnd());
+    ASSERT_NE(m.project(), before) << "the show is under way";
+    ASSERT_NE(m.project(), applied(planOf(before, edits))) << "and not yet at its end";
+    MagicShow::endForQuit();
+    EXPECT_EQ(MagicShow::current(), nullptr);
+    EXPECT_EQ(calls, 1) << "its caller hears back";
+    EXPECT_EQ(m.project(), applied(planOf(before, edits)));
+    m.history().commitLive();
+    EXPECT_EQ(m.project(), applied(planOf(before, edits))) << "nothing was left live";
+    m.history().undo();
+    EXPECT_EQ(m.project(), before) << "one undo step";
+
+    // The user's own run: back to the project before it, no undo step, no completion.
+    const bool couldUndo = m.history().canUndo();
+    bool done = false;
+    ASSERT_TRUE(MagicShow::play(m, threeTasks(before), [&] { done = true; }));
+    clock.advance(1.5);
+    ASSERT_NE(m.project(), before) << "the show is under way";
+    MagicShow::endForQuit();
+    EXPECT_EQ(MagicShow::current(), nullptr);
+    m.history().commitLive();
+    EXPECT_EQ(m.project(), before);
+    EXPECT_EQ(m.history().canUndo(), couldUndo);
+    clock.advance(5);
+    EXPECT_FALSE(done);
+}
+
 TEST_F(ShowLifecycle, PerformWithoutEditsAndWaitingItsTurn) {
     EditorModel& m = showWindow();
     const Project before = base(m, 3);

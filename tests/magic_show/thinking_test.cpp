@@ -216,6 +216,7 @@ TEST_F(Thinking, GhostsOfAPlanDrawThenLandWhenTheRealClipsArrive) {
     struct StandIn final : MagicShow {
         bool hasPerformer() const override { return false; }
         void abort() override {}
+        void complete() override {}
     } show;
     MagicShow::setCurrent(&show);
     o->handOver();

@@ -66,6 +66,7 @@ public:
         aborted = true;
         setCurrent(nullptr);
     }
+    void complete() override { setCurrent(nullptr); }
 };
 
 // A language model that answers every request with one answer.

@@ -392,6 +392,12 @@ void ShowPlayer::abort() {
     letGo(this);
 }
 
+void ShowPlayer::complete() {
+    // Nothing is left to commit into when the tab went.
+    if (!modelGuard_) return abort();
+    finish();
+}
+
 // ---- input while the show plays ------------------------------------------------------------------
 
 void ShowPlayer::jumpToWorkEnd() {

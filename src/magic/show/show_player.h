@@ -153,6 +153,7 @@ public:
 
     bool hasPerformer() const override { return performer_.has_value(); }
     void abort() override;
+    void complete() override;
 
     // The show's clock: real seconds since the start (four times as fast for
     // a performer), slowed after the quick part, plus what was skipped.
