@@ -265,6 +265,12 @@ TEST(QuitDuringMagicTest, AQuitWhileAnAgentsMoveIsShownWritesTheWholeMove) {
         EXPECT_DOUBLE_EQ(written->clips[0].start, target) << "seen at " << *seen << " when the quit came\n"
                                                           << app.log.toStdString();
         EXPECT_DOUBLE_EQ(written->clips[0].duration, clip.duration);
+        // The agent that asked hears that its move was made.
+        QTcpSocket& last = *calls.back();
+        QByteArray reply = last.readAll();
+        while (last.waitForReadyRead(2000)) reply += last.readAll();
+        reply += last.readAll();
+        EXPECT_TRUE(reply.startsWith("HTTP/1.1 200") && reply.contains("\"result\"")) << reply.toStdString();
     }
 }
 
