@@ -113,7 +113,10 @@ void MagicShow::stopAll() {
 
 void MagicShow::endForQuit() {
     if (MagicShow* show = current(); show && show->hasPerformer()) show->complete();
-    stopAll();
+    // Idle Magic keeps what it shows (an offer that is ready), in case the quit is cancelled.
+    const MagicState& state = MagicState::shared();
+    if (current() || state.busy() || state.stage() || MagicAgent::shared().running() || MagicThinking::current())
+        stopAll();
 }
 
 void MagicShow::applyAtOnce(EditorModel& model, const MagicPlan& plan) {

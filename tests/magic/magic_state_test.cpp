@@ -49,12 +49,8 @@ public:
         ++aborts;
         setCurrent(nullptr);
     }
-    void complete() override {
-        ++completes;
-        setCurrent(nullptr);
-    }
+    void complete() override { setCurrent(nullptr); }
     int aborts = 0;
-    int completes = 0;
 
 private:
     bool performer_;
