@@ -199,6 +199,17 @@ std::optional<image::ColorCube> cube(RenderContext& context, const std::optional
     return baked;
 }
 
+bool readsLookFile(RenderContext& context, const std::optional<ColorGrade>& grade) {
+    if (!grade || grade->off || grade->isNeutral() || !grade->look || BuiltInLook::named(*grade->look)) return false;
+    Caches& c = context.cache<Caches>();
+    const FileStamp now = stampOf(*grade->look);
+    if (const auto hit = c.bakes.find(*grade); hit && hit->lookStamp && *hit->lookStamp == now) return false;
+    if (!now.exists) return false;  // nothing to read: baked without its look
+    std::lock_guard lock(c.mutex);
+    const auto it = c.tables.find(*grade->look);
+    return it == c.tables.end() || !(it->second.stamp == now);
+}
+
 std::size_t cachedGrades(RenderContext& context) { return context.cache<Caches>().bakes.size(); }
 
 std::size_t cachedTables(RenderContext& context) {
