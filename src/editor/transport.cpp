@@ -21,6 +21,7 @@
 #include "playback/audio_scrubber.h"
 #include "playback/meter_state.h"
 #include "playback/playback_engine.h"
+#include "render/grade_baking.h"
 #include "source/gate/playback_gate.h"
 
 namespace qf {
@@ -139,6 +140,18 @@ void Transport::wake() {
 
 bool Transport::rebuildInFlight() const { return rebuildPending_ || engine_->rebuildInFlight(); }
 
+namespace {
+
+// Whether building the project now would read a look's ".cube" file: such a
+// rebuild is prepared on a worker whatever the project's size.
+bool readsLookFiles(const Project& project, RenderContext& context) {
+    return std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
+        return (c.kind == ClipKind::video || c.kind == ClipKind::image) && GradeBaker::readsLookFile(context, c.grade);
+    });
+}
+
+}  // namespace
+
 void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
     if (!rebuildPending_) {
         if (!offMain && engine_->rebuildInFlight()) engine_->finishRebuild();
@@ -152,7 +165,8 @@ void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
     lastRebuild_ = scheduler_.mediaTime();
     emit rebuilding();
     const Project& project = model_.project();
-    if (offMain && project.clips.size() >= rebuildOffMainFrom_) {
+    if (offMain && (project.clips.size() >= rebuildOffMainFrom_ ||
+                    readsLookFiles(project, model_.library().media().renderContext()))) {
         QPointer<Transport> weak(this);
         engine_->rebuildLater(
             project, detachedRenderInputs(model_, project), [weak] { return weak ? weak->playhead_ : 0.0; },

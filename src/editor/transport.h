@@ -141,7 +141,7 @@ signals:
 
 private:
     // A rebuild asked for is made now (`offMain`: prepared on a worker when
-    // the project is large); else one in flight is finished now, unless `offMain`.
+    // the project is large or a look file is to be read); else one in flight is finished now, unless `offMain`.
     void rebuildNow(bool refreshPlayer, bool offMain = false);
     void afterRebuild();
     void settleSoon();

@@ -120,13 +120,20 @@ Rgb zoneOffset(const WheelPoint& wheel, double level) {
     return {o[0] + l, o[1] + l, o[2] + l};
 }
 
+// How far the tone numbers of a grade are taken. A project file may hold any
+// number; past these the picture no longer changes (64 stops already make
+// every colour but black white), while the maths would overflow to infinity
+// and turn whole pictures black.
+constexpr double kFarthestStops = 64;
+constexpr double kFarthestUnits = 1e6;
+
 GradeRecipe gradeStep(const ColorGrade& g) {
     GradeRecipe r;
-    r.exposure = g.exposure;
-    r.contrast = g.contrast;
-    r.saturation = g.saturation;
-    r.temperature = g.temperature;
-    r.tint = g.tint;
+    r.exposure = std::clamp(g.exposure, -kFarthestStops, kFarthestStops);
+    r.contrast = std::clamp(g.contrast, -kFarthestUnits, kFarthestUnits);
+    r.saturation = std::clamp(g.saturation, -kFarthestUnits, kFarthestUnits);
+    r.temperature = std::clamp(g.temperature, -kFarthestUnits, kFarthestUnits);
+    r.tint = std::clamp(g.tint, -kFarthestUnits, kFarthestUnits);
     r.shadows = zoneOffset(g.shadows, g.shadowsLevel);
     r.midtones = zoneOffset(g.midtones, g.midtonesLevel);
     r.highlights = zoneOffset(g.highlights, g.highlightsLevel);
@@ -190,6 +197,17 @@ std::optional<image::ColorCube> cube(RenderContext& context, const std::optional
     image::ColorCube baked = bake(*grade, look);
     c.bakes.insert(*grade, {baked, stamp});
     return baked;
+}
+
+bool readsLookFile(RenderContext& context, const std::optional<ColorGrade>& grade) {
+    if (!grade || grade->off || grade->isNeutral() || !grade->look || BuiltInLook::named(*grade->look)) return false;
+    Caches& c = context.cache<Caches>();
+    const FileStamp now = stampOf(*grade->look);
+    if (const auto hit = c.bakes.find(*grade); hit && hit->lookStamp && *hit->lookStamp == now) return false;
+    if (!now.exists) return false;  // nothing to read: baked without its look
+    std::lock_guard lock(c.mutex);
+    const auto it = c.tables.find(*grade->look);
+    return it == c.tables.end() || !(it->second.stamp == now);
 }
 
 std::size_t cachedGrades(RenderContext& context) { return context.cache<Caches>().bakes.size(); }

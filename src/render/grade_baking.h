@@ -35,6 +35,11 @@ std::optional<image::ColorCube> cube(RenderContext& context, const std::optional
 // before they put its path into a grade.
 std::shared_ptr<const CubeLUT> cubeFile(RenderContext& context, const std::string& path);
 
+// Whether `cube` would read a ".cube" file for this grade: its look is a file
+// whose bake is not cached for the file as it stands now. Rebuilds that run
+// where waiting on the disk is not allowed take this to go elsewhere.
+bool readsLookFile(RenderContext& context, const std::optional<ColorGrade>& grade);
+
 // The colour of one cube entry before clamping, for checks: the whole grade
 // applied to (r, g, b). `look` is the resolved look (either may be null).
 struct ResolvedLook {

@@ -174,7 +174,9 @@ double SourceColor::sceneLight(CameraLog log, double x) {
 }
 
 std::array<double, 3> SourceColor::cameraToRec709(CameraLog log, const std::array<double, 3>& rgb, double exposure) {
-    const double k = std::pow(2.0, exposure);
+    // Past 64 stops the picture no longer changes, and the gain must stay
+    // finite: an infinite one makes a black channel not a number.
+    const double k = std::pow(2.0, std::clamp(exposure, -64.0, 64.0));
     std::array<double, 3> linear = {sceneLight(log, rgb[0]) * k, sceneLight(log, rgb[1]) * k, sceneLight(log, rgb[2]) * k};
     std::array<double, 3> out = transformed(cameraMatrices().at(log), linear);
     constexpr double knee = 0.7, room = 1 - knee;

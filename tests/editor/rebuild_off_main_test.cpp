@@ -12,6 +12,9 @@
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
 #include "playback/audio_stream.h"
+#include "media/media_store.h"
+#include "render/grade_baking.h"
+#include "support/media_fixtures.h"
 #include "support/wait_for.h"
 
 namespace qf::test {
@@ -117,6 +120,59 @@ TEST_F(RebuildOffMainTest, ATabThatSleepsOrClosesWithARebuildInFlightIsLeftAlone
     models.clear();  // the tab closes while its rebuild is prepared
     WorkerPool::shared().waitForIdle();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+}
+
+// A look's ".cube" file is read on a worker even for a small project: the
+// edit that sets it is prepared there, and once the file is read, edits of the
+// same clip's grade are rebuilt at once again.
+TEST_F(RebuildOffMainTest, ALookFileIsReadOnAWorkerWhateverTheProjectsSize) {
+    const QString photo = MediaFixtures::shared().make(
+        "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
+    ASSERT_FALSE(photo.isEmpty());
+    std::string cube = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) cube += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+    const std::string look = temp.str("Invert red.cube");
+    writeFile(temp.file("Invert red.cube"), QByteArray::fromStdString(cube));
+
+    auto& m = modelWithEngine();
+    RenderContext& context = m.library().media().renderContext();
+    Project p;
+    p.width = 64;
+    p.height = 36;
+    const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
+    p.assets.push_back(asset);
+    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 2});
+    m.history().load(p, std::nullopt, false);
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(0.05);
+        return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
+    })) << m.library().media().isOpening(asset.id);
+    const std::size_t readsBefore = GradeBaker::fileReads(context);
+
+    const Uuid clip = m.project().clips[0].id;
+    const auto grade = [&](const std::function<void(ColorGrade&)>& edit) {
+        m.mutate([&](Project& q) {
+            for (std::size_t i = 0; i < q.clips.size(); ++i)
+                if (q.clips[i].id == clip) {
+                    ColorGrade g = q.clips[i].grade.value_or(ColorGrade{});
+                    edit(g);
+                    q.clips.at(i).grade = g;
+                }
+        });
+        clock.advance(1);
+    };
+    grade([&](ColorGrade& g) { g.look = look; });
+    EXPECT_TRUE(m.transport().rebuildInFlight());
+    ASSERT_TRUE(waitFor([&] { return !m.transport().rebuildInFlight(); }));
+    EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
+    EXPECT_FALSE(GradeBaker::readsLookFile(context, m.project().clips[0].grade));
+
+    // The table is at hand now: a new exposure bakes without the disk, at once.
+    grade([](ColorGrade& g) { g.exposure = 0.5; });
+    EXPECT_FALSE(m.transport().rebuildInFlight());
+    EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
 }
 
 }  // namespace

@@ -95,6 +95,27 @@ TEST(SourceColor, EqualityAndCameraNames) {
     for (const char* bad : {"CanonLog3", "slog3", "", "nikonNLog "}) EXPECT_FALSE(SourceColor::cameraLog(bad)) << bad;
 }
 
+// A Log exposure far beyond the row's range, as a project file may hold it,
+// still gives colours: bright codes go to white, codes below the curve's black
+// to black, never a value that is not a number.
+TEST(SourceColor, FarLogExposuresGiveColoursWithinRange) {
+    for (Log log : SourceColor::allCameraLogs())
+        for (double stops : {2000.0, 1e300, -2000.0})
+            for (double code : {0.0, 0.05, 0.5, 1.0}) {
+                const auto out = SourceColor::cameraToRec709(log, {code, code, code}, stops);
+                for (double v : out) {
+                    ASSERT_FALSE(std::isnan(v)) << SourceColor::rawValue(log) << " " << stops << " " << code;
+                    EXPECT_GE(v, 0.0);
+                    EXPECT_LE(v, 1.0);
+                }
+                if (stops < 0) {
+                    EXPECT_NEAR(out[1], 0.0, 1e-6) << SourceColor::rawValue(log) << " " << code;
+                } else if (SourceColor::sceneLight(log, code) > 1e-6) {
+                    EXPECT_NEAR(out[1], 1.0, 1e-6) << SourceColor::rawValue(log) << " " << code;
+                }
+            }
+}
+
 TEST(SourceColor, ReadSettings) {
     EXPECT_EQ(SourceColor::standard().readSettings(), av::VideoReadOverrides{});
     EXPECT_EQ(SourceColor::appleLog().readSettings(), av::VideoReadOverrides{});

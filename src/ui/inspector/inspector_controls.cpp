@@ -485,6 +485,14 @@ void fillMenu(QMenu* menu, const std::vector<MenuEntry>& entries, QObject* owner
     }
 }
 
+// Empties a menu for filling again. Its submenus are its own children, which
+// clearing the actions leaves behind: they go too, once control returns to the
+// event loop (one of their entries may be running now).
+void emptyMenu(QMenu* menu) {
+    menu->clear();
+    for (QMenu* sub : menu->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) sub->deleteLater();
+}
+
 }  // namespace
 
 EntryMenuButton::EntryMenuButton(const QString& symbol, double side, const QString& help, QWidget* parent)
@@ -494,7 +502,7 @@ EntryMenuButton::EntryMenuButton(const QString& symbol, double side, const QStri
     setPopupMode(QToolButton::InstantPopup);
     setMenu(new QMenu(this));
     connect(menu(), &QMenu::aboutToShow, this, [this] {
-        menu()->clear();
+        emptyMenu(menu());
         fillMenu(menu(), refreshedEntries(), this);
     });
 }
@@ -514,7 +522,7 @@ const std::vector<MenuEntry>& EntryMenuButton::refreshedEntries() {
 
 void EntryMenuButton::refill() {
     if (!menu()->isVisible()) return;
-    menu()->clear();
+    emptyMenu(menu());
     fillMenu(menu(), refreshedEntries(), this);
 }
 

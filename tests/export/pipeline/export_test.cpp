@@ -92,11 +92,15 @@ TEST(ExportEndToEnd, MP4IsLevelledH264WithAACAndRec709Tags) {
 // What an export writes is what its tags say: ffmpeg, reading the movie by
 // its own tags (matrix, range), sees the picture the sequence shows, within
 // the encoder's loss, for every codec of an SDR export. A smooth picture, so
-// that chroma subsampling costs nothing.
+// that chroma subsampling costs nothing; its colours are given, as ffmpeg
+// would otherwise pick them at random on every run.
 TEST(ExportEndToEnd, ExportedPicturesReadBackByTheirTagsAsTheSequenceShowsThem) {
     const QString source = test::MediaFixtures::shared().make(
-        "export-levels.mov", {"-f", "lavfi", "-i", "gradients=s=320x180:r=30:n=4:seed=7:speed=0.00001", "-frames:v", "30",
-                              "-c:v", "png", "-pix_fmt", "rgb24"});
+        "export-levels.mov",
+        {"-f", "lavfi", "-i",
+         "gradients=s=320x180:r=30:n=4:c0=0x1f4e79:c1=0xc8553d:c2=0x7fb069:c3=0xe6d3a3:x0=0:y0=0:x1=319:y1=179:"
+         "speed=0.00001",
+         "-frames:v", "30", "-c:v", "png", "-pix_fmt", "rgb24"});
     test::OpenedMedia media;
     const MediaAsset asset = media.open(source);
     media.project.width = 320;

@@ -276,6 +276,39 @@ QImage gradedHere(QImage picture, const std::optional<Recipe>& look, double mix,
     return picture;
 }
 
+// The same grade as it reaches pictures: worked out here at the 32 × 32 × 32
+// points of a cube, and each pixel of ffmpeg's decoding blended trilinearly
+// between the eight points around it.
+QImage gradedThroughCube(QImage picture, const std::optional<Recipe>& look, double mix, const Recipe& own) {
+    constexpr int n = 32;
+    std::vector<Colour> cube(n * n * n);
+    for (int b = 0; b < n; ++b)
+        for (int g = 0; g < n; ++g)
+            for (int r = 0; r < n; ++r)
+                cube[r + n * (g + n * b)] = graded(look, mix, own, {r / double(n - 1), g / double(n - 1), b / double(n - 1)});
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            const double c[3] = {qRed(p) / 255.0, qGreen(p) / 255.0, qBlue(p) / 255.0};
+            int lo[3];
+            double t[3];
+            for (int i = 0; i < 3; ++i) {
+                lo[i] = std::min(n - 2, int(c[i] * (n - 1)));
+                t[i] = c[i] * (n - 1) - lo[i];
+            }
+            Colour out{};
+            for (int corner = 0; corner < 8; ++corner) {
+                const int d[3] = {corner & 1, (corner >> 1) & 1, (corner >> 2) & 1};
+                double w = 1;
+                for (int i = 0; i < 3; ++i) w *= d[i] ? t[i] : 1 - t[i];
+                const Colour& v = cube[(lo[0] + d[0]) + n * ((lo[1] + d[1]) + n * (lo[2] + d[2]))];
+                for (int i = 0; i < 3; ++i) out[i] += w * v[i];
+            }
+            picture.setPixel(x, y, qRgb(int(std::lround(out[0] * 255)), int(std::lround(out[1] * 255)), int(std::lround(out[2] * 255))));
+        }
+    return picture;
+}
+
 ColorGrade made(const std::function<void(ColorGrade&)>& edit) {
     ColorGrade g;
     edit(g);
@@ -286,7 +319,8 @@ ColorGrade made(const std::function<void(ColorGrade&)>& edit) {
 // out here on ffmpeg's decoding of the same picture. The grade is applied
 // through a 32-point cube, so a tone curve with a bend (a clamp inside a cube
 // cell) may land a few code values away next to the bend; everywhere else it
-// is within a code value.
+// is within a code value. Worked out here through a cube of the same points,
+// every pixel is within a code value, bends and far ends included.
 TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
     test::TempDir dir;
     const Recipe mono{.contrast = 14, .saturation = -100};
@@ -343,6 +377,29 @@ TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
          {.exposure = 2, .contrast = 50, .saturation = 100, .shadows = zone(2, 0, 100), .midtones = zone(0, -2, -100),
           .highlights = zone(-1, 1, 100)},
          std::nullopt, 0, 1.5, 1.0},
+        {"exposure +2", made([](ColorGrade& g) { g.exposure = 2; }), {.exposure = 2}, std::nullopt, 0, 1.5, 1.0},
+        {"exposure -2", made([](ColorGrade& g) { g.exposure = -2; }), {.exposure = -2}},
+        {"contrast +50", made([](ColorGrade& g) { g.contrast = 50; }), {.contrast = 50}, std::nullopt, 0, 1.5, 1.0},
+        {"saturation -100", made([](ColorGrade& g) { g.saturation = -100; }), {.saturation = -100}},
+        {"saturation +100", made([](ColorGrade& g) { g.saturation = 100; }), {.saturation = 100}, std::nullopt, 0, 1.5, 1.0},
+        {"highlights wheel at the rim and shadows level -100",
+         made([](ColorGrade& g) { g.highlights = {0, -1}; g.shadowsLevel = -100; }),
+         {.shadows = zone(0, 0, -100), .highlights = zone(0, -1, 0)}, std::nullopt, 0, 1.5, 1.0},
+        {"every slider at its other far end",
+         made([](ColorGrade& g) {
+             g.exposure = -2;
+             g.contrast = -50;
+             g.saturation = -100;
+             g.shadows = {-1, 0};
+             g.midtones = {0, 1};
+             g.highlights = {1, -1};
+             g.shadowsLevel = -100;
+             g.midtonesLevel = 100;
+             g.highlightsLevel = -100;
+         }),
+         {.exposure = -2, .contrast = -50, .saturation = -100, .shadows = zone(-1, 0, -100), .midtones = zone(0, 1, 100),
+          .highlights = zone(1, -1, -100)},
+         std::nullopt, 0, 1.5, 1.0},
         {"levels beyond their range are held at ±100",
          made([](ColorGrade& g) { g.shadowsLevel = 400; g.highlightsLevel = -250; }), {.shadows = zone(0, 0, 100), .highlights = zone(0, 0, -100)}},
     };
@@ -368,6 +425,8 @@ TEST(OutsideColour, GradeControlsFollowTheirDefinitionsOnFfmpegPictures) {
             const Difference d = compare(*ours, gradedHere(decoded, c.look, c.mix, c.own));
             EXPECT_LE(d.worstMean(), c.mean) << c.what << " on " << movie.toStdString() << ": " << describe(d);
             EXPECT_LE(d.offShare, c.share) << c.what << " on " << movie.toStdString() << ": " << describe(d);
+            const Difference cubed = compare(*ours, gradedThroughCube(decoded, c.look, c.mix, c.own));
+            EXPECT_LE(cubed.worst(), 1) << c.what << " on " << movie.toStdString() << " through a cube: " << describe(cubed);
         }
     }
 }

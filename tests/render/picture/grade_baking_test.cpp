@@ -82,6 +82,40 @@ TEST_F(Baking, ExposureOneDoublesAndClamps) {
     EXPECT_NEAR(e[2], 24.0 / 31, 1e-6);
 }
 
+// A project file may hold numbers no slider gives. Past a point the picture no
+// longer changes: a huge exposure makes every colour but black white, a huge
+// contrast drives each channel to its end, and the picture stays what those
+// limits make of it instead of turning black where the maths overflows.
+TEST_F(Baking, NumbersFarBeyondTheSlidersBakeTheirLimits) {
+    const struct {
+        const char* json;
+        std::array<int, 3> at;
+        std::array<float, 3> expected;
+    } cases[] = {
+        {R"({"exposure": 1100})", {10, 10, 10}, {1, 1, 1}},
+        {R"({"exposure": 1100})", {5, 20, 9}, {1, 1, 1}},
+        {R"({"exposure": 1100})", {31, 0, 0}, {1, 0, 0}},
+        {R"({"exposure": 1100})", {0, 0, 0}, {0, 0, 0}},
+        {R"({"exposure": 1024, "contrast": 50})", {3, 3, 3}, {1, 1, 1}},
+        {R"({"exposure": 1100, "saturation": -100})", {31, 0, 0}, {1, 1, 1}},
+        {R"({"exposure": 1e300, "shadowsLevel": 100})", {0, 0, 0}, {0.2f, 0.2f, 0.2f}},
+        {R"({"exposure": 40, "contrast": 1e300})", {10, 10, 10}, {1, 1, 1}},
+        {R"({"exposure": 40, "contrast": 1e300})", {0, 0, 0}, {0, 0, 0}},
+        {R"({"exposure": -1e6})", {31, 31, 31}, {0, 0, 0}},
+        {R"({"contrast": 1e300, "saturation": 1e300})", {31, 0, 0}, {1, 0, 0}},
+        {R"({"contrast": -1e300})", {31, 31, 31}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const auto grade = json::fromJson<ColorGrade>(json::Json::parse(c.json));
+        const auto cube = GradeBaker::cube(context, grade);
+        ASSERT_TRUE(cube) << c.json;
+        const auto e = entry(*cube, c.at[0], c.at[1], c.at[2]);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(e[i], c.expected[i], 1e-5) << c.json << " at " << c.at[0] << "," << c.at[1] << "," << c.at[2]
+                                                  << " channel " << i;
+    }
+}
+
 TEST_F(Baking, ShadowsLevelLiftsBlackAndSparesWhite) {
     ColorGrade g;
     g.shadowsLevel = 100;

@@ -200,6 +200,32 @@ TEST_F(InspectorRowsTest, AnOpenLookMenuTakesTheFoldersWhenTheyLand) {
     look->menu()->hide();
 }
 
+// Each opening makes the folder submenus again; the ones of the last opening
+// go with it, so a menu opened many times holds only what it shows.
+TEST_F(InspectorRowsTest, ReopeningTheLookMenuLeavesNoOldFolderMenusBehind) {
+    for (const char* folder : {"Grades", "Film"}) {
+        QDir().mkpath(dir.filePath(folder));
+        writeFile(QString(folder) + "/Night.cube", identityCube());
+    }
+    model->defaults().set("lookFolders",
+                          std::vector<std::string>{dir.filePath("Grades").toStdString(), dir.filePath("Film").toStdString()});
+    select({video.id}, EditorPage::color);
+    MenuField* look = field("look");
+    ASSERT_TRUE(look);
+    const auto shownSubmenus = [&] {
+        int n = 0;
+        for (QAction* a : look->menu()->actions()) n += a->menu() != nullptr;
+        return n;
+    };
+    for (int opening = 0; opening < 5; ++opening) {
+        look->menu()->popup(look->mapToGlobal(QPoint(0, look->height())));
+        ASSERT_TRUE(waitFor([&] { return !library->busy() && shownSubmenus() == 2; })) << "opening " << opening;
+        look->menu()->hide();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(look->menu()->findChildren<QMenu*>(Qt::FindDirectChildrenOnly).size(), 2);
+}
+
 TEST_F(InspectorRowsTest, LevelsHistogramDragsAreOneStep) {
     change(video, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
     change(video2, [](Clip& c) { c.levels = LevelsAdjust{.black = 0, .white = 255}; });
