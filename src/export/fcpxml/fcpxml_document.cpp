@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "export/fcpxml/fcpxml_exporter.h"
 #include "export/fcpxml/fcpxml_writer.h"
@@ -25,9 +26,12 @@ std::int64_t frameCount(double seconds, double frameSeconds) {
     return static_cast<std::int64_t>(std::min(frames, kMaxFrames));
 }
 
+// Room for every finite double in plain fixed notation: up to 309 integer
+// digits, a sign, a point and the decimals asked for.
 std::string fixed(double value, int decimals) {
-    char buffer[64];
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return "0";
     return std::string(buffer, result.ptr);
 }
 

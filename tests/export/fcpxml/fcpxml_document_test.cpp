@@ -238,3 +238,48 @@ TEST(FcpxmlDocument, TimesFarBeyondAnyTimelineStillWriteAWellFormedDocument) {
 
 }  // namespace
 }  // namespace qf
+
+namespace qf {
+namespace {
+
+// A hand-edited project may hold any finite number: a frame rate, a font size,
+// a colour or a position hundreds of digits long is still written as plain
+// digits, and the document stays readable.
+TEST(FcpxmlDocument, NumbersOfAnySizeAreWrittenAsPlainDigits) {
+    test::FcpxmlProject fx(1e300);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false, 1920, 1080, 1e300);
+    fx.video(cam, 1, 0, 5).transform = ClipTransform{.scale = 1e250, .x = 1e300, .y = -1.5e300};
+    fx.title("big", 2, 0, 2).text.size = 1e200;
+    fx.solid(3, 0, 2, RGBA{1e300, -1e300, 2e299, 3e301});
+    const std::string doc = fx.xml();
+    const auto r = readBack(doc);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    const std::string formatName = "name=\"FFVideoFormat1080p";
+    const auto at = doc.find(formatName);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rate = doc.substr(at + formatName.size(), doc.find('"', at + formatName.size()) - at - formatName.size());
+    EXPECT_EQ(rate.size(), 301u) << rate;
+    EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
+    QXmlStreamReader xml(QByteArray::fromStdString(doc));
+    int checked = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        for (const auto& a : xml.attributes()) {
+            const QString key = a.name().toString();
+            if (key != "fontSize" && key != "position" && key != "scale" && (key != "value" || xml.name() != u"param"))
+                continue;
+            ++checked;
+            for (const QString& number : a.value().toString().split(' ')) {
+                bool ok = false;
+                number.toDouble(&ok);
+                EXPECT_TRUE(ok) << key.toStdString() << " = " << number.toStdString();
+                EXPECT_GT(number.size(), 100) << key.toStdString() << " = " << number.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4);  // position, scale, fontSize, the solid's colour
+}
+
+}  // namespace
+}  // namespace qf
