@@ -105,7 +105,9 @@ void FCPXMLWriter::collectAssets() {
     for (const Clip& c : project_.clips)
         if (c.assetID) used.insert(*c.assetID);
     for (const MediaAsset& asset : project_.assets) {
-        if (!used.contains(asset.id)) continue;
+        // A library holding one id twice (an edited file) is written with the
+        // first, the one every lookup finds: resource ids stay unique.
+        if (!used.contains(asset.id) || assetIDs_.contains(asset.id)) continue;
         assets_.push_back(asset);
         if (asset.kind == MediaKind::video || asset.kind == MediaKind::image) {
             const bool matches = asset.width == project_.width && asset.height == project_.height &&

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QProcess>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -279,6 +281,45 @@ TEST(FcpxmlDocument, NumbersOfAnySizeAreWrittenAsPlainDigits) {
         }
     }
     EXPECT_EQ(checked, 4);  // position, scale, fontSize, the solid's colour
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Every resource id is written once, whatever the library holds.
+TEST(FcpxmlDocument, AnAssetListedTwiceIsWrittenOnceAsTheFirstCopy) {
+    test::FcpxmlProject fx(25);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, true, 1280, 720, 25);
+    auto& copy = fx.addAsset("cam copy.mov", MediaKind::video, true, 640, 360, 50);
+    copy.id = cam.id;
+    const auto music = fx.addAsset("music.wav", MediaKind::audio);
+    auto& musicCopy = fx.addAsset("music copy.wav", MediaKind::audio);
+    musicCopy.id = music.id;
+    fx.video(cam, 1, 0, 4);
+    fx.sound(music, 1, 0, 4);
+    fx.title("T", 2, 0, 1);
+    const std::string doc = fx.xml();
+    ASSERT_TRUE(readBack(doc).ok);
+
+    std::map<QString, int> ids;
+    QXmlStreamReader xml(QByteArray::fromStdString(doc));
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute("id"))
+            ++ids[xml.attributes().value("id").toString()];
+    for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << id.toStdString() << "\n" << doc;
+    EXPECT_EQ(doc.find("copy"), std::string::npos) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <format id=\"r2\" frameDuration=\"1/25s\" width=\"1280\" height=\"720\"/>")) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <asset id=\"r3\" name=\"cam.mov\" start=\"0s\" duration=\"60s\" hasVideo=\"1\" format=\"r2\" "
+                             "hasAudio=\"1\" audioSources=\"1\" audioChannels=\"2\" audioRate=\"48000\">"))
+        << doc;
+    EXPECT_NE(doc.find("<video ref=\"r3\" offset=\"0s\" name=\"cam.mov\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<asset-clip ref=\"r4\" lane=\"-1\" offset=\"0s\" name=\"music.wav\""), std::string::npos) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <effect id=\"r5\" name=\"Basic Title\" uid=\".../Titles.localized/Bumper:Opener.localized/Basic "
+                             "Title.localized/Basic Title.moti\"/>"))
+        << doc;
 }
 
 }  // namespace
