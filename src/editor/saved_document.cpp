@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include <QFile>
 #include <QSaveFile>
@@ -127,6 +129,11 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* 
 }
 
 std::optional<QByteArray> readWholeFile(const QString& path) {
+    // Only a plain file (or a link to one): opening a named pipe waits for a
+    // writer that may never come, and a device may never end.
+    std::error_code ec;
+    if (std::filesystem::status(QFile::encodeName(path).toStdString(), ec).type() != std::filesystem::file_type::regular)
+        return std::nullopt;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
     QByteArray bytes = f.readAll();

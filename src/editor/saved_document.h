@@ -36,7 +36,8 @@ struct SavedDocument {
 // one, never a part. False when the file could not be written; `error` then
 // says why.
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-// Reads a whole file; none when it cannot be read.
+// Reads a whole plain file; none when it cannot be read or is no plain file
+// (a folder, a named pipe, a device).
 std::optional<QByteArray> readWholeFile(const QString& path);
 
 }  // namespace qf

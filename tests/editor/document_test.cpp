@@ -1,8 +1,14 @@
 // The project file: save and open through real files, the file's layout,
 // failed reads and writes, and the small document properties.
 
+#include <atomic>
 #include <cstdint>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -265,6 +271,54 @@ TEST_F(DocumentTest, TitleBlankAndOpenPathFollowTheRestoreState) {
     EXPECT_FALSE(fresh.history().openPath().has_value());
     fresh.mutate([](Project& p) { p.folders = CowVector<MediaFolder>{MediaFolder{.path = "/m"}}; });
     EXPECT_FALSE(fresh.history().isBlank());
+}
+
+// Something that only looks like a project file: a named pipe would hold the
+// window until some program wrote into it, a folder has nothing to read.
+// Both are refused at once, as any unreadable file is.
+TEST_F(DocumentTest, APipeOrFolderNamedLikeAProjectIsRefusedAtOnce) {
+    auto& m = makeModel();
+    const Project p = projectWithClips(2);
+    const std::string valid = SavedDocument{1, p}.toJson().dump();
+    const QString pipe = temp.file("Pipe.room");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QDir().mkpath(temp.file("Folder.room"));
+
+    // Should the reader wait on the pipe, a writer hands it a whole project,
+    // so the wait ends and shows up as a project that was opened.
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            const ssize_t written = ::write(fd, valid.data(), valid.size());
+            (void)written;
+            ::close(fd);
+            return;
+        }
+    });
+    m.history().open(pipe);
+    done = true;
+    writer.join();
+    EXPECT_EQ(m.library().importError(), QString("Couldn't open Pipe.room."));
+    EXPECT_TRUE(m.project().clips.empty());
+    EXPECT_FALSE(m.history().fileURL().has_value());
+
+    m.library().setImportError(std::nullopt);
+    m.history().open(temp.file("Folder.room"));
+    EXPECT_EQ(m.library().importError(), QString("Couldn't open Folder.room."));
+    EXPECT_FALSE(readWholeFile(pipe).has_value());
+
+    // A link to a real project file still opens.
+    writeFile(temp.file("Real.room"), QByteArray::fromStdString(valid));
+    ASSERT_TRUE(QFile::link(temp.file("Real.room"), temp.file("Link.room")));
+    m.library().setImportError(std::nullopt);
+    m.history().open(temp.file("Link.room"));
+    EXPECT_FALSE(m.library().importError().has_value());
+    EXPECT_EQ(m.project().clips, p.clips);
 }
 
 TEST_F(DocumentTest, OpenRecentReportsAMissingFile) {

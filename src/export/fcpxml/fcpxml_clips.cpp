@@ -176,7 +176,19 @@ std::string FCPXMLWriter::emitClip(const Clip& clip, Rational offset, Rational d
                    inner + closing(indent, "video");
         }
         case ClipKind::text: {
-            const std::string styleID = "ts_" + clip.id.toString().substr(0, 8);
+            // Named after the clip; a second title with the same name (two
+            // clips sharing an id, as a copied block in an edited file has)
+            // gets a number, since a document defines each style id once.
+            std::string styleID = "ts_" + clip.id.toString().substr(0, 8);
+            if (!styleIDs_.insert(styleID).second) {
+                for (int n = 2;; ++n) {
+                    const std::string numbered = styleID + "_" + std::to_string(n);
+                    if (styleIDs_.insert(numbered).second) {
+                        styleID = numbered;
+                        break;
+                    }
+                }
+            }
             const std::string text = xmlEscape(clip.text.string);
             Attributes a = head(titleEffect_.value_or(""), text);
             a.push_back({"start", "0s"});

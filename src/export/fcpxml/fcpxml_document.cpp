@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <system_error>
 
 #include "export/fcpxml/fcpxml_exporter.h"
 #include "export/fcpxml/fcpxml_writer.h"
@@ -25,9 +26,12 @@ std::int64_t frameCount(double seconds, double frameSeconds) {
     return static_cast<std::int64_t>(std::min(frames, kMaxFrames));
 }
 
+// Room for every finite double in plain fixed notation: up to 309 integer
+// digits, a sign, a point and the decimals asked for.
 std::string fixed(double value, int decimals) {
-    char buffer[64];
+    char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc()) return "0";
     return std::string(buffer, result.ptr);
 }
 
@@ -101,7 +105,9 @@ void FCPXMLWriter::collectAssets() {
     for (const Clip& c : project_.clips)
         if (c.assetID) used.insert(*c.assetID);
     for (const MediaAsset& asset : project_.assets) {
-        if (!used.contains(asset.id)) continue;
+        // A library holding one id twice (an edited file) is written with the
+        // first, the one every lookup finds: resource ids stay unique.
+        if (!used.contains(asset.id) || assetIDs_.contains(asset.id)) continue;
         assets_.push_back(asset);
         if (asset.kind == MediaKind::video || asset.kind == MediaKind::image) {
             const bool matches = asset.width == project_.width && asset.height == project_.height &&

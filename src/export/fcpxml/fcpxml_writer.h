@@ -97,6 +97,7 @@ private:
     std::map<Uuid, std::string> formatIDs_, assetIDs_;
     std::vector<MediaAsset> assets_;
     std::optional<std::string> transitionEffect_, titleEffect_, solidEffect_;
+    mutable std::set<std::string> styleIDs_;  // title style ids written so far
 };
 
 }  // namespace qf

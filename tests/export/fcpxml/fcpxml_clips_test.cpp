@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,31 @@ TEST(FcpxmlClips, MissingMediaBecomesAGapOrIsLeftOut) {
     EXPECT_EQ(spineOf(fx),
               "                        <gap offset=\"0s\" duration=\"2s\"/>\n"
               "                        <gap offset=\"2s\" duration=\"1s\"/>\n");
+}
+
+
+// A person duplicating a title by copying its block in the project file keeps
+// its id; ids may also share their first eight characters. Each title still
+// defines a style id of its own and refers to it.
+TEST(FcpxmlClips, EveryTitleDefinesAStyleIdOfItsOwn) {
+    FcpxmlProject fx(25);
+    const Clip first = fx.title("One", 1, 0, 2);
+    fx.title("Two", 1, 2, 2).id = first.id;
+    fx.title("Three", 2, 0, 1).id = first.id;
+    const std::string idText = first.id.toString();
+    fx.title("Four", 2, 3, 1).id = *Uuid::parse(idText.substr(0, 9) + "FFFF" + idText.substr(13));
+    const std::string doc = fx.xml();
+
+    std::vector<std::string> defs, refs;
+    for (const std::string& line : test::trimmedLines(doc)) {
+        if (line.rfind("<text-style-def id=\"", 0) == 0) defs.push_back(line.substr(20, line.find('"', 20) - 20));
+        if (line.rfind("<text-style ref=\"", 0) == 0) refs.push_back(line.substr(17, line.find('"', 17) - 17));
+    }
+    ASSERT_EQ(defs.size(), 4u) << doc;
+    EXPECT_EQ(refs, defs) << doc;  // each title refers to the style it defines
+    EXPECT_EQ(std::set<std::string>(defs.begin(), defs.end()).size(), 4u) << doc;
+    const std::string style = "ts_" + idText.substr(0, 8);
+    EXPECT_NE(std::find(defs.begin(), defs.end(), style), defs.end()) << "one keeps the plain name";
 }
 
 }  // namespace

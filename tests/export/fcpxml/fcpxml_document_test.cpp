@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <QProcess>
 #include <QUrl>
 #include <QXmlStreamReader>
@@ -234,6 +236,90 @@ TEST(FcpxmlDocument, TimesFarBeyondAnyTimelineStillWriteAWellFormedDocument) {
     while (!xml.atEnd()) xml.readNext();
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(doc.find("=\"-"), std::string::npos) << doc;  // nothing wrapped round to a negative time
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// A hand-edited project may hold any finite number: a frame rate, a font size,
+// a colour or a position hundreds of digits long is still written as plain
+// digits, and the document stays readable.
+TEST(FcpxmlDocument, NumbersOfAnySizeAreWrittenAsPlainDigits) {
+    test::FcpxmlProject fx(1e300);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, false, 1920, 1080, 1e300);
+    fx.video(cam, 1, 0, 5).transform = ClipTransform{.scale = 1e250, .x = 1e300, .y = -1.5e300};
+    fx.title("big", 2, 0, 2).text.size = 1e200;
+    fx.solid(3, 0, 2, RGBA{1e300, -1e300, 2e299, 3e301});
+    const std::string doc = fx.xml();
+    const auto r = readBack(doc);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+
+    const std::string formatName = "name=\"FFVideoFormat1080p";
+    const auto at = doc.find(formatName);
+    ASSERT_NE(at, std::string::npos);
+    const std::string rate = doc.substr(at + formatName.size(), doc.find('"', at + formatName.size()) - at - formatName.size());
+    EXPECT_EQ(rate.size(), 301u) << rate;
+    EXPECT_EQ(rate.find_first_not_of("0123456789"), std::string::npos) << rate;
+    QXmlStreamReader xml(QByteArray::fromStdString(doc));
+    int checked = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        for (const auto& a : xml.attributes()) {
+            const QString key = a.name().toString();
+            if (key != "fontSize" && key != "position" && key != "scale" && (key != "value" || xml.name() != u"param"))
+                continue;
+            ++checked;
+            for (const QString& number : a.value().toString().split(' ')) {
+                bool ok = false;
+                number.toDouble(&ok);
+                EXPECT_TRUE(ok) << key.toStdString() << " = " << number.toStdString();
+                EXPECT_GT(number.size(), 100) << key.toStdString() << " = " << number.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4);  // position, scale, fontSize, the solid's colour
+}
+
+}  // namespace
+}  // namespace qf
+
+namespace qf {
+namespace {
+
+// Every resource id is written once, whatever the library holds.
+TEST(FcpxmlDocument, AnAssetListedTwiceIsWrittenOnceAsTheFirstCopy) {
+    test::FcpxmlProject fx(25);
+    const auto cam = fx.addAsset("cam.mov", MediaKind::video, true, 1280, 720, 25);
+    auto& copy = fx.addAsset("cam copy.mov", MediaKind::video, true, 640, 360, 50);
+    copy.id = cam.id;
+    const auto music = fx.addAsset("music.wav", MediaKind::audio);
+    auto& musicCopy = fx.addAsset("music copy.wav", MediaKind::audio);
+    musicCopy.id = music.id;
+    fx.video(cam, 1, 0, 4);
+    fx.sound(music, 1, 0, 4);
+    fx.title("T", 2, 0, 1);
+    const std::string doc = fx.xml();
+    ASSERT_TRUE(readBack(doc).ok);
+
+    std::map<QString, int> ids;
+    QXmlStreamReader xml(QByteArray::fromStdString(doc));
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute("id"))
+            ++ids[xml.attributes().value("id").toString()];
+    for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << id.toStdString() << "\n" << doc;
+    EXPECT_EQ(doc.find("copy"), std::string::npos) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <format id=\"r2\" frameDuration=\"1/25s\" width=\"1280\" height=\"720\"/>")) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <asset id=\"r3\" name=\"cam.mov\" start=\"0s\" duration=\"60s\" hasVideo=\"1\" format=\"r2\" "
+                             "hasAudio=\"1\" audioSources=\"1\" audioChannels=\"2\" audioRate=\"48000\">"))
+        << doc;
+    EXPECT_NE(doc.find("<video ref=\"r3\" offset=\"0s\" name=\"cam.mov\""), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<asset-clip ref=\"r4\" lane=\"-1\" offset=\"0s\" name=\"music.wav\""), std::string::npos) << doc;
+    EXPECT_TRUE(hasLine(doc, "        <effect id=\"r5\" name=\"Basic Title\" uid=\".../Titles.localized/Bumper:Opener.localized/Basic "
+                             "Title.localized/Basic Title.moti\"/>"))
+        << doc;
 }
 
 }  // namespace
