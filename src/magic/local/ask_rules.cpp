@@ -10728,16 +10728,25 @@ void notMade(Clause& c, Reading& r) {
     // Words another rule read ("get rid of the black bars" is a fill) are no thing not made.
     if (!h || c.usedAt(h->begin)) return;
     std::size_t from = h->begin;
-    while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick", "my",
-                                             "our", "your", "his", "her", "their", "this", "little", "small", "big"}))
+    // The verbs that put such a thing on, named back as typed.
+    static const std::initializer_list<std::string_view> putOn{"add", "put", "stick", "chuck", "pop", "plonk", "slap",
+                                                               "throw", "apply", "include", "insert", "place"};
+    while (from > 0 && (oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "thin", "thick", "my", "our",
+                                              "your", "his", "her", "their", "this", "little", "small", "big"}) ||
+                        oneOf(c.w[from - 1], putOn)))
         --from;
     std::size_t to = h->end;
     while (to < c.w.size() && oneOf(c.w[to], {"top", "bottom", "top&bottom", "at", "the", "on", "around", "it", "in",
-                                              "a", "corner", "left", "right", "side", "of", "screen", "frame", "video"}))
+                                              "a", "corner", "left", "right", "side", "of", "screen", "frame", "video",
+                                              "start", "beginning", "end", "ending"}))
         ++to;
+    // Never ending on a word that leads to a place left unsaid ("a lens flare at the").
+    while (to > h->end && oneOf(c.w[to - 1], {"at", "the", "on", "in", "a", "of"})) --to;
     std::size_t words = from;
-    while (words < h->begin && oneOf(c.w[words], {"with", "and", "add", "put"})) ++words;
-    r.out.unread.push_back("add " + r.typed(c, words, to));
+    std::string verb = "add";
+    for (; words < h->begin && (oneOf(c.w[words], {"with", "and"}) || oneOf(c.w[words], putOn)); ++words)
+        if (c.w[words] != "with" && c.w[words] != "and") verb = r.typed(c, words, words + 1);
+    r.out.unread.push_back(verb + " " + r.typed(c, words, to));
     c.use(from, to);
 }
 
@@ -13092,6 +13101,27 @@ bool leavesOutAlone(const Clause& c) {
     return named;
 }
 
+// The clause before was named back for a look no look here makes ("give it a vhs look",
+// "make it sepia"), which the picture was to have.
+bool lookNamedBackBefore(const Reading& r) {
+    return !r.out.unread.empty() && RequestReader::namesLookNotMade(r.out.unread.back());
+}
+
+// The clause asks a change of how the picture looks that the reader makes: a look made here
+// ("warmer", "black and white") or a step of its colours or light ("brighter", "more contrast").
+// Read on copies: nothing of the clause or the reading changes.
+bool asksAPictureChange(const Clause& c, const Reading& r, const Objects& o) {
+    if (RequestReader::read(c.left()).look != "unchanged") return true;
+    Clause trial = c;
+    Reading tried = r;
+    const std::size_t before = tried.out.asks.size();
+    warmth(trial, tried, o);
+    saturation(trial, tried, o);
+    contrast(trial, tried, o);
+    exposure(trial, tried, o);
+    return tried.out.asks.size() > before;
+}
+
 void readClause(Clause& c, Reading& r) {
     const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
     const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
@@ -14428,8 +14458,11 @@ void readClause(Clause& c, Reading& r) {
     }
     if (freezeFrame(c, r, o)) return;
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
-    // reads, so the clause is named back with it rather than read as a better edit.
-    if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {
+    // reads, so the clause is named back with it rather than read as a better edit. After a
+    // look named back ("give it a vhs look and make it warmer"), "it" is still the picture the
+    // look was for: a colour change of it is made as it would be alone.
+    if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true) &&
+        !(lookNamedBackBefore(r) && asksAPictureChange(c, r, o))) {
         // "…, can you brighten it up": what "it" is was asked back; the clause waits on the answer.
         if (!askedWhich) r.out.unread.push_back(fromVerb(c, r));
         else r.previousAskedWhich = true;
