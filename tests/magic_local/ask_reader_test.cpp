@@ -2379,6 +2379,29 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// A length said in words with a half ("twelve and a half seconds") is one length, whatever
+// its number word; the edit's length is whole seconds, a shot's keeps its half.
+TEST(AskReader, ANumberWordAndAHalfIsOneLength) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"cut it down to twelve and a half seconds", "length at most =13"},
+        {"make it eleven and a half seconds", "length =12"},
+        {"make it twenty and a half seconds", "length =21"},
+        {"make it nineteen and a half seconds long", "length =20"},
+        {"make it twenty five and a half seconds", "length =26"},
+        {"make it two and a half seconds", "length =3"},
+        {"make it 12 and a half seconds", "length =13"},
+        {"make the beach two and a half seconds long", "length =2.5 on beach.mp4"},
+        {"make the city fifteen and a half seconds long", "length =15.5 on city.mp4"},
+        {"make it one and a half minutes", "length =90"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
 // What is named back says the request's own verbs and the whole of what was asked, never
 // the verb it was read with nor a place cut off ("at the").
 TEST(AskReader, WhatIsNamedBackKeepsTheVerbAndPlaceTyped) {
