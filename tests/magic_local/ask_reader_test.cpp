@@ -2379,6 +2379,29 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// A fade said bare right after a change of the song under the edit is the song's, as "fade it
+// out" there is; said with a place or to black it is the picture's, and after a change of
+// anything else it is the edit's own.
+TEST(AskReader, ABareFadeAfterTheSongIsChangedIsTheSongs) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the music quieter and fade out", "music level -6 on the music; music fade out on the music"},
+        {"turn the music up and fade out slowly", "music level +6 on the music; music fade out =5 on the music"},
+        {"lower the music and fade in and out", "music level -6 on the music; music fade in and out on the music"},
+        {"make the music quieter, then fade in over 2 seconds",
+         "music level -6 on the music; music fade in =2 on the music"},
+        {"make the music quieter and fade it out", "music level -6 on the music; music fade out on the music"},
+        {"make the music quieter and fade to black", "music level -6 on the music; fade out"},
+        {"make the music quieter, then fade out at the end", "music level -6 on the music; fade out"},
+        {"mute the beach and fade out", "gain =-60 on beach.mp4; fade out"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
 // A length said in words with a half ("twelve and a half seconds") is one length, whatever
 // its number word; the edit's length is whole seconds, a shot's keeps its half.
 TEST(AskReader, ANumberWordAndAHalfIsOneLength) {

@@ -5756,6 +5756,24 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
+    // "Make the music quieter and fade out", "turn the song up, then fade in slowly": a fade said
+    // bare, with nothing of its own to fade and no place, right after a change of the song there,
+    // is that song's, as "…and fade it out" is.
+    if (!noun && !songToken && r.previousMusic && !r.out.asks.empty() && r.out.asks.back().music &&
+        r.out.asks.back().music->op != MusicAsk::Op::remove && songUnderEdit(r.context.project))
+        if (const auto f = find(c, {"fade", "fades", "fading"})) {
+            bool bare = true;
+            for (std::size_t i = 0; i < c.w.size() && bare; ++i) {
+                if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitWord(c.w[n->end])) {
+                    i = n->end;
+                    continue;
+                }
+                bare = oneOf(c.w[i], {"and", "then", "also", "please", "pls", "fade", "fades", "fading", "in", "out",
+                                      "in&out", "away", "slowly", "slow", "gently", "gradually", "quickly", "quick",
+                                      "a", "bit", "little", "over", "for"});
+            }
+            if (bare) noun = f;
+        }
     // "Use a longer one" with a song under the edit: the one is a song.
     if (!noun && !songToken && songUnderEdit(r.context.project))
         if (const auto longer = longerSongAsked(c); longer && c.w[longer->end] == "one")
