@@ -2379,6 +2379,28 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     EXPECT_TRUE(question.asks.empty());
 }
 
+// A look said not to be given leaves a warmth or a cooling asked beside it to be made: only
+// a look named by its name is what was said not to be done.
+TEST(AskReader, ALookNotWantedLeavesAWarmthBesideItMade) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"don't make it black and white, make it warmer", "warmth +20"},
+        {"make it warmer but don't make it black and white", "warmth +20"},
+        {"don't make it black and white, make it cooler", "warmth -20"},
+        {"no black and white please, just warmer", "warmth +20"},
+        {"don't make it warmer, make it black and white", "look Mono"},
+        {"don't make it black and white, give it a warm film look",
+         " | unread: \u201cgive it a warm film look\u201d (the request also says \u201cdon't make it black and white\u201d)"},
+        {"don't make it warmer, make it cooler",
+         " | unread: \u201cmake it cooler\u201d (the request also says \u201cdon't make it warmer\u201d)"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
 // A fade said bare right after a change of the song under the edit is the song's, as "fade it
 // out" there is; said with a place or to black it is the picture's, and after a change of
 // anything else it is the edit's own.

@@ -13032,10 +13032,15 @@ void keepWhatIsNotToBeDone(Reading& r) {
         for (std::size_t i = 0; i < r.out.asks.size();) {
             Ask& a = r.out.asks[i];
             const auto rules = [&](W w) { return std::find(no.kinds.begin(), no.kinds.end(), w) != no.kinds.end(); };
-            // A warmth is read as a warm or cool look until the reading is done.
-            const bool ruledOut = !a.music && (no.kinds.empty() || rules(a.what) ||
-                                               (a.what == W::look && (a.value == "Warm film" || a.value == "Cool night") &&
-                                                rules(W::warmth)));
+            // A warmth is read as a warm or cool look until the reading is done: a look not to be
+            // given ("don't make it black and white, make it warmer") rules out only a look named.
+            const bool warmOrCool = a.what == W::look && (a.value == "Warm film" || a.value == "Cool night");
+            const bool lookNamed = warmOrCool && has(Clause(QString::fromStdString(a.words)),
+                                                     {"warm film", "cool night", "day for night", "golden hour",
+                                                      "magic hour", "blue hour", "night", "nighttime"},
+                                                     true);
+            const bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
+                                               (warmOrCool && rules(W::warmth)));
             if (!ruledOut) {
                 ++i;
                 continue;
