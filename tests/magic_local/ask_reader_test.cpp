@@ -2474,10 +2474,10 @@ TEST(AskReader, WhatIsNamedBackKeepsTheVerbAndPlaceTyped) {
     for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
 }
 
-// A look no look here makes, named back, leaves "it" the picture it was asked of: a change
-// of the picture's colours or light said of "it" after it is made, in whichever order the
-// two are said. "It" after a thing drawn over the picture is that thing, and what is asked of
-// it is named back; so is a change of "it" that reads as nothing.
+// A look no look here makes, named back, leaves "it" the edit it was asked of: a change said
+// of "it" after it (its colours, light, length, pace, frame or fade) is made, in whichever
+// order the two are said. "It" after a thing drawn over the picture is that thing, and what
+// is asked of it is named back; so is a change of "it" that reads as nothing.
 TEST(AskReader, AChangeOfItAfterALookNamedBackIsMade) {
     const Library lib;
     struct Row {
@@ -2492,7 +2492,12 @@ TEST(AskReader, AChangeOfItAfterALookNamedBackIsMade) {
         {"make it sepia and make it a bit cooler", "warmth -10 a bit | unread: make it sepia"},
         {"give it a cartoon look and make it black and white", "look Mono | unread: give it a cartoon look"},
         {"give it an infrared look and give it more contrast", "contrast +15 | unread: give it an infrared look"},
+        {"make it sepia and cut it to 10 seconds", "length at most =10 | unread: make it sepia"},
+        {"give it a vhs look and make it square", "frame square | unread: give it a vhs look"},
+        {"make it sepia and fade it out", "fade out | unread: make it sepia"},
+        {"give it a vhs look and speed it up", "pace fast | unread: give it a vhs look"},
         {"add a lens flare and make it brighter", " | unread: add a lens flare; make it brighter"},
+        {"add a vignette and make it shorter", " | unread: add a vignette; make it shorter"},
         {"give it a vhs look and make it stronger", " | unread: give it a vhs look; make it stronger"},
     };
     for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;

@@ -13130,22 +13130,24 @@ bool lookNamedBackBefore(const Reading& r) {
     return !r.out.unread.empty() && RequestReader::namesLookNotMade(r.out.unread.back());
 }
 
-// The clause asks a change of how the picture looks that the reader makes: a look made here
-// ("warmer", "black and white") or a step of its colours or light ("brighter", "more contrast").
-// Read on copies: nothing of the clause or the reading changes.
-bool asksAPictureChange(const Clause& c, const Reading& r, const Objects& o) {
-    if (RequestReader::read(c.left()).look != "unchanged") return true;
-    Clause trial = c;
-    Reading tried = r;
-    const std::size_t before = tried.out.asks.size();
-    warmth(trial, tried, o);
-    saturation(trial, tried, o);
-    contrast(trial, tried, o);
-    exposure(trial, tried, o);
-    return tried.out.asks.size() > before;
+// What the clause asks when read as if the clause before had been read: copies, so nothing of
+// the clause or the reading changes.
+bool readsOnItsOwn(Clause c, Reading r) {
+    r.previousUnread = false;
+    const std::size_t before = r.out.asks.size();
+    readClause(c, r);
+    return r.out.asks.size() > before;
 }
 
 void readClause(Clause& c, Reading& r) {
+    // After a look named back ("make it sepia"), the clause and the reading as they stand here:
+    // what "it" asks of the edit is read from them below.
+    std::optional<Clause> clauseAtStart;
+    std::optional<Reading> readingAtStart;
+    if (r.previousUnread && lookNamedBackBefore(r)) {
+        clauseAtStart.emplace(c);
+        readingAtStart.emplace(r);
+    }
     const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
     const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
     // "Black and white on the beach and the city but not the talk": shots left out that the
@@ -14482,10 +14484,11 @@ void readClause(Clause& c, Reading& r) {
     if (freezeFrame(c, r, o)) return;
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
     // reads, so the clause is named back with it rather than read as a better edit. After a
-    // look named back ("give it a vhs look and make it warmer"), "it" is still the picture the
-    // look was for: a colour change of it is made as it would be alone.
+    // look named back ("give it a vhs look and make it warmer", "make it sepia and cut it to
+    // 10 seconds"), "it" is still the edit the look was for: what the clause asks of it is done
+    // as it would be alone.
     if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true) &&
-        !(lookNamedBackBefore(r) && asksAPictureChange(c, r, o))) {
+        !(readingAtStart && readsOnItsOwn(*clauseAtStart, *readingAtStart))) {
         // "…, can you brighten it up": what "it" is was asked back; the clause waits on the answer.
         if (!askedWhich) r.out.unread.push_back(fromVerb(c, r));
         else r.previousAskedWhich = true;
