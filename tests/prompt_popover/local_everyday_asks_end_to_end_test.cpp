@@ -84,6 +84,11 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
         {"give it a vhs look and make it warmer", warmerEverywhere("give it a vhs look")},
         {"Make it sepia, then make it warmer please", warmerEverywhere("make it sepia")},
         {"give it a sepia look and make it brighter", brighterEverywhere},
+        {"make it sepia and cut it to 10 seconds",
+         [](const Project&, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), 10, 1.0 / 30 + 1e-6) << note;
+             EXPECT_TRUE(mentions(note, {"make it sepia"})) << note;
+         }},
         {"would you mind removing the photo please?", photoOut},
         {"how about taking out the photo", photoOut},
         {"cut it down to twelve and a half seconds", aboutSeconds(12.5)},
