@@ -820,7 +820,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // The song going is none of those coming: of two, the other one.
         {"swap the song for something happier", "music swap short-groove-100bpm.wav on the music"},
         // A mark on the picture Local can't draw is named back whole.
-        {"put my logo in the top right", " | unread: add my logo in the top right"},
+        {"put my logo in the top right", " | unread: put my logo in the top right"},
         // A mending verb said of what the request said before mends that; no better edit of the
         // whole is read from it, and a thing no name holds is never the clip named before.
         {"the beach is too loud and the seagulls are too quiet, sort that out",
@@ -2377,6 +2377,156 @@ TEST(AskReader, WhatNothingReadsIsNamedBackInTheRequestsWords) {
     const Asks question = lib.read("what's the length?");
     EXPECT_TRUE(question.question);
     EXPECT_TRUE(question.asks.empty());
+}
+
+// A look said not to be given leaves a warmth or a cooling asked beside it to be made: only
+// a look named by its name is what was said not to be done.
+TEST(AskReader, ALookNotWantedLeavesAWarmthBesideItMade) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"don't make it black and white, make it warmer", "warmth +20"},
+        {"make it warmer but don't make it black and white", "warmth +20"},
+        {"don't make it black and white, make it cooler", "warmth -20"},
+        {"no black and white please, just warmer", "warmth +20"},
+        {"don't make it warmer, make it black and white", "look Mono"},
+        {"don't make it black and white, give it a warm film look",
+         " | unread: \u201cgive it a warm film look\u201d (the request also says \u201cdon't make it black and white\u201d)"},
+        {"don't make it warmer, make it cooler",
+         " | unread: \u201cmake it cooler\u201d (the request also says \u201cdon't make it warmer\u201d)"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
+// A fade said bare right after a change of the song under the edit is the song's, as "fade it
+// out" there is; said with a place or to black it is the picture's, and after a change of
+// anything else it is the edit's own.
+TEST(AskReader, ABareFadeAfterTheSongIsChangedIsTheSongs) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make the music quieter and fade out", "music level -6 on the music; music fade out on the music"},
+        {"turn the music up and fade out slowly", "music level +6 on the music; music fade out =5 on the music"},
+        {"lower the music and fade in and out", "music level -6 on the music; music fade in and out on the music"},
+        {"make the music quieter, then fade in over 2 seconds",
+         "music level -6 on the music; music fade in =2 on the music"},
+        {"make the music quieter and fade it out", "music level -6 on the music; music fade out on the music"},
+        {"make the music quieter and fade to black", "music level -6 on the music; fade out"},
+        {"make the music quieter, then fade out at the end", "music level -6 on the music; fade out"},
+        {"mute the beach and fade out", "gain =-60 on beach.mp4; fade out"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
+// A length said in words with a half ("twelve and a half seconds") is one length, whatever
+// its number word; the edit's length is whole seconds, a shot's keeps its half.
+TEST(AskReader, ANumberWordAndAHalfIsOneLength) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"cut it down to twelve and a half seconds", "length at most =13"},
+        {"make it eleven and a half seconds", "length =12"},
+        {"make it twenty and a half seconds", "length =21"},
+        {"make it nineteen and a half seconds long", "length =20"},
+        {"make it twenty five and a half seconds", "length =26"},
+        {"make it two and a half seconds", "length =3"},
+        {"make it 12 and a half seconds", "length =13"},
+        {"make the beach two and a half seconds long", "length =2.5 on beach.mp4"},
+        {"make the city fifteen and a half seconds long", "length =15.5 on city.mp4"},
+        {"make it one and a half minutes", "length =90"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
+// What is named back says the request's own verbs and the whole of what was asked, never
+// the verb it was read with nor a place cut off ("at the").
+TEST(AskReader, WhatIsNamedBackKeepsTheVerbAndPlaceTyped) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"chuck some confetti at the start", " | unread: chuck some confetti at the start"},
+        {"pop a sparkle effect after the beach", " | unread: pop a sparkle effect after the beach"},
+        {"plonk the dog at the end", " | unread: plonk the dog at the end"},
+        {"stick a lens flare at the end", " | unread: stick a lens flare at the end"},
+        {"add a lens flare at the end", " | unread: add a lens flare at the end"},
+        {"put a lens flare at the start", " | unread: put a lens flare at the start"},
+        {"Pop @city first please and chuck a lens flare on it",
+         "order start on city.mp4 | unread: chuck a lens flare on it"},
+        {"stick a logo in the corner and move the beach to the start",
+         "order start on beach.mp4 | unread: stick a logo in the corner"},
+        {"make it 20 seconds with a border around it", "length =20 | unread: add a border around it"},
+        // The putting verbs still move and add what they name.
+        {"stick the beach at the end", "order end on beach.mp4"},
+        {"stick the sunset at the end", "add count 1 at the end on sunset.png"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
+// A look no look here makes, named back, leaves "it" the edit it was asked of: a change said
+// of "it" after it (its colours, light, length, pace, frame or fade) is made, in whichever
+// order the two are said. "It" after a thing drawn over the picture is that thing, and what
+// is asked of it is named back; so is a change of "it" that reads as nothing.
+TEST(AskReader, AChangeOfItAfterALookNamedBackIsMade) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"give it a vhs look and make it warmer", "warmth +20 | unread: give it a vhs look"},
+        {"make it warmer and give it a vhs look", "warmth +20 | unread: give it a vhs look"},
+        {"give it a vhs look then make it warmer", "warmth +20 | unread: give it a vhs look"},
+        {"give it a sepia look and make it brighter", "exposure +0.5 | unread: give it a sepia look"},
+        {"make it sepia and make it a bit cooler", "warmth -10 a bit | unread: make it sepia"},
+        {"give it a cartoon look and make it black and white", "look Mono | unread: give it a cartoon look"},
+        {"give it an infrared look and give it more contrast", "contrast +15 | unread: give it an infrared look"},
+        {"make it sepia and cut it to 10 seconds", "length at most =10 | unread: make it sepia"},
+        {"give it a vhs look and make it square", "frame square | unread: give it a vhs look"},
+        {"make it sepia and fade it out", "fade out | unread: make it sepia"},
+        {"give it a vhs look and speed it up", "pace fast | unread: give it a vhs look"},
+        {"add a lens flare and make it brighter", " | unread: add a lens flare; make it brighter"},
+        {"add a vignette and make it shorter", " | unread: add a vignette; make it shorter"},
+        {"give it a vhs look and make it stronger", " | unread: give it a vhs look; make it stronger"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
+}
+
+// A change asked as "would you mind removing…", "how about cutting…", "try taking out…" is
+// that change, as "remove…", "cut…", "take out…" are.
+TEST(AskReader, AChangeAskedInItsIngFormIsThatChange) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"would you mind removing the photo please?", "remove on photo.png"},
+        {"would you mind deleting the photo", "remove on photo.png"},
+        {"can you try removing the photo", "remove on photo.png"},
+        {"try taking out the city", "remove on city.mp4"},
+        {"would you mind reversing the city?", "reverse on city.mp4"},
+        {"do you mind slowing down the beach", "speed =0.5 on beach.mp4"},
+        {"would you mind putting the photo at the start", "order start on photo.png"},
+        {"would you mind trimming it to 10 seconds", "length at most =10"},
+        {"would you mind freezing the last frame of the city", "freeze last on city.mp4"},
+        {"how about adding a title \"Hi\"", "title Hi at the start"},
+        {"what about making the music quieter", "music level -6 on the music"},
+        // No -ing verb: nothing more is read.
+        {"how about the music?", ""},
+    };
+    for (const Row& row : rows) EXPECT_EQ(lib.described(row.request), row.asks) << row.request;
 }
 
 // A length said by comparison, as it is ("the beach is longer than 4 s"), says how long a

@@ -3062,11 +3062,34 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
     // an everyday verb that takes a thing and says where it goes is a verb of putting.
     static const QRegularExpression putting(
         QStringLiteral("(^|[,.;!?]\\s*|\\b(?:and|then|please|pls|just|can you|could you|would you|you)\\s+)"
-                       "(?:chuck|pop|plonk|bung|shove|slot|stick)\\s+"
+                       "(chuck|pop|plonk|bung|shove|slot|stick)\\s+"
                        "(?=[^,.;!?]*?(?:\\b(?:at the (?:very )?(?:end|start|beginning|front|back)|first|last|before|"
                        "after|in front of|to the (?:end|start|beginning|front|back))\\b|\\bbetween\\s+\\w))"),
         QRegularExpression::CaseInsensitiveOption);
+    // The verbs as typed, in order: what is named back says them, not the verb they are read as.
+    std::vector<QString> putAs;
+    for (auto it = putting.globalMatch(text); it.hasNext();) putAs.push_back(it.next().captured(2).toLower());
     text.replace(putting, QStringLiteral("\\1put "));
+    // "Would you mind removing the photo", "how about slowing the beach down", "can you try
+    // cutting the city": a verb asked for after words that take its -ing form is that verb.
+    static const QRegularExpression askedAsDoing(
+        QStringLiteral("\\b(?:(?:would|do)\\s+you\\s+mind|how\\s+about|what\\s+about|try)\\s+"
+                       "((?:(?:just|maybe|perhaps|quickly)\\s+)*)([a-z]+?)ing\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto m = askedAsDoing.match(text); m.hasMatch(); m = askedAsDoing.match(text, m.capturedStart() + 1)) {
+        const QString stem = m.captured(2).toLower();
+        // "Removing" is remove, "adding" add, "cutting" cut.
+        QStringList verbs{stem, stem + u'e'};
+        if (stem.size() >= 3 && stem.back() == stem.at(stem.size() - 2)) verbs << stem.chopped(1);
+        auto verb = std::find_if(verbs.begin(), verbs.end(), [](const QString& v) { return verbWord(v.toStdString()); });
+        // "Reversing", "freezing", "looping": a word of the language, the -e form first.
+        if (verb == verbs.end()) {
+            std::swap(verbs[0], verbs[1]);
+            verb = std::find_if(verbs.begin(), verbs.end(), [](const QString& v) { return knownWord(v.toStdString()); });
+        }
+        if (verb == verbs.end()) continue;
+        text.replace(m.capturedStart(), m.capturedLength(), m.captured(1) + *verb);
+    }
 
     r.out.judgement = LocalBrain::asksJudgement(typedText);
     std::vector<Clause> clauses = clausesSaid(text, context.project);
@@ -3144,6 +3167,17 @@ Asks readOnce(const std::string& typedText, const Context& context, bool talkWor
                     " (with the words in quotes)?";
                 break;
             }
+    static const QRegularExpression put(QStringLiteral("\\bput\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!putAs.empty() && !asTyped.contains(put)) {
+        std::size_t next = 0;
+        for (std::string& u : r.out.unread) {
+            QString piece = QString::fromStdString(u);
+            for (auto m = put.match(piece); m.hasMatch() && next < putAs.size();
+                 m = put.match(piece, m.capturedStart() + putAs[next - 1].size()))
+                piece.replace(m.capturedStart(), m.capturedLength(), putAs[next++]);
+            u = piece.toStdString();
+        }
+    }
     r.out.question = asTyped.contains(u'?') && r.out.asks.empty();
     if (r.out.asks.empty() && r.out.unread.empty() && !r.out.question) {
         std::vector<Clause> again = clausesOf(text, context.project);

@@ -5756,6 +5756,24 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // The music named in the clause before: "it".
     if (!noun && !songToken && o.music)
         if (const auto it = find(c, {"it", "them"})) noun = it;
+    // "Make the music quieter and fade out", "turn the song up, then fade in slowly": a fade said
+    // bare, with nothing of its own to fade and no place, right after a change of the song there,
+    // is that song's, as "…and fade it out" is.
+    if (!noun && !songToken && r.previousMusic && !r.out.asks.empty() && r.out.asks.back().music &&
+        r.out.asks.back().music->op != MusicAsk::Op::remove && songUnderEdit(r.context.project))
+        if (const auto f = find(c, {"fade", "fades", "fading"})) {
+            bool bare = true;
+            for (std::size_t i = 0; i < c.w.size() && bare; ++i) {
+                if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitWord(c.w[n->end])) {
+                    i = n->end;
+                    continue;
+                }
+                bare = oneOf(c.w[i], {"and", "then", "also", "please", "pls", "fade", "fades", "fading", "in", "out",
+                                      "in&out", "away", "slowly", "slow", "gently", "gradually", "quickly", "quick",
+                                      "a", "bit", "little", "over", "for"});
+            }
+            if (bare) noun = f;
+        }
     // "Use a longer one" with a song under the edit: the one is a song.
     if (!noun && !songToken && songUnderEdit(r.context.project))
         if (const auto longer = longerSongAsked(c); longer && c.w[longer->end] == "one")
@@ -10728,16 +10746,25 @@ void notMade(Clause& c, Reading& r) {
     // Words another rule read ("get rid of the black bars" is a fill) are no thing not made.
     if (!h || c.usedAt(h->begin)) return;
     std::size_t from = h->begin;
-    while (from > 0 && oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "add", "put", "thin", "thick", "my",
-                                             "our", "your", "his", "her", "their", "this", "little", "small", "big"}))
+    // The verbs that put such a thing on, named back as typed.
+    static const std::initializer_list<std::string_view> putOn{"add", "put", "stick", "chuck", "pop", "plonk", "slap",
+                                                               "throw", "apply", "include", "insert", "place"};
+    while (from > 0 && (oneOf(c.w[from - 1], {"the", "a", "an", "some", "with", "and", "thin", "thick", "my", "our",
+                                              "your", "his", "her", "their", "this", "little", "small", "big"}) ||
+                        oneOf(c.w[from - 1], putOn)))
         --from;
     std::size_t to = h->end;
     while (to < c.w.size() && oneOf(c.w[to], {"top", "bottom", "top&bottom", "at", "the", "on", "around", "it", "in",
-                                              "a", "corner", "left", "right", "side", "of", "screen", "frame", "video"}))
+                                              "a", "corner", "left", "right", "side", "of", "screen", "frame", "video",
+                                              "start", "beginning", "end", "ending"}))
         ++to;
+    // Never ending on a word that leads to a place left unsaid ("a lens flare at the").
+    while (to > h->end && oneOf(c.w[to - 1], {"at", "the", "on", "in", "a", "of"})) --to;
     std::size_t words = from;
-    while (words < h->begin && oneOf(c.w[words], {"with", "and", "add", "put"})) ++words;
-    r.out.unread.push_back("add " + r.typed(c, words, to));
+    std::string verb = "add";
+    for (; words < h->begin && (oneOf(c.w[words], {"with", "and"}) || oneOf(c.w[words], putOn)); ++words)
+        if (c.w[words] != "with" && c.w[words] != "and") verb = r.typed(c, words, words + 1);
+    r.out.unread.push_back(verb + " " + r.typed(c, words, to));
     c.use(from, to);
 }
 
@@ -13005,10 +13032,15 @@ void keepWhatIsNotToBeDone(Reading& r) {
         for (std::size_t i = 0; i < r.out.asks.size();) {
             Ask& a = r.out.asks[i];
             const auto rules = [&](W w) { return std::find(no.kinds.begin(), no.kinds.end(), w) != no.kinds.end(); };
-            // A warmth is read as a warm or cool look until the reading is done.
-            const bool ruledOut = !a.music && (no.kinds.empty() || rules(a.what) ||
-                                               (a.what == W::look && (a.value == "Warm film" || a.value == "Cool night") &&
-                                                rules(W::warmth)));
+            // A warmth is read as a warm or cool look until the reading is done: a look not to be
+            // given ("don't make it black and white, make it warmer") rules out only a look named.
+            const bool warmOrCool = a.what == W::look && (a.value == "Warm film" || a.value == "Cool night");
+            const bool lookNamed = warmOrCool && has(Clause(QString::fromStdString(a.words)),
+                                                     {"warm film", "cool night", "day for night", "golden hour",
+                                                      "magic hour", "blue hour", "night", "nighttime"},
+                                                     true);
+            const bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
+                                               (warmOrCool && rules(W::warmth)));
             if (!ruledOut) {
                 ++i;
                 continue;
@@ -13092,7 +13124,30 @@ bool leavesOutAlone(const Clause& c) {
     return named;
 }
 
+// The clause before was named back for a look no look here makes ("give it a vhs look",
+// "make it sepia"), which the picture was to have.
+bool lookNamedBackBefore(const Reading& r) {
+    return !r.out.unread.empty() && RequestReader::namesLookNotMade(r.out.unread.back());
+}
+
+// What the clause asks when read as if the clause before had been read: copies, so nothing of
+// the clause or the reading changes.
+bool readsOnItsOwn(Clause c, Reading r) {
+    r.previousUnread = false;
+    const std::size_t before = r.out.asks.size();
+    readClause(c, r);
+    return r.out.asks.size() > before;
+}
+
 void readClause(Clause& c, Reading& r) {
+    // After a look named back ("make it sepia"), the clause and the reading as they stand here:
+    // what "it" asks of the edit is read from them below.
+    std::optional<Clause> clauseAtStart;
+    std::optional<Reading> readingAtStart;
+    if (r.previousUnread && lookNamedBackBefore(r)) {
+        clauseAtStart.emplace(c);
+        readingAtStart.emplace(r);
+    }
     const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
     const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
     // "Black and white on the beach and the city but not the talk": shots left out that the
@@ -14428,8 +14483,12 @@ void readClause(Clause& c, Reading& r) {
     }
     if (freezeFrame(c, r, o)) return;
     // "There's a hum in his voice, can you clean that up": what "that" is, nothing here
-    // reads, so the clause is named back with it rather than read as a better edit.
-    if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true)) {
+    // reads, so the clause is named back with it rather than read as a better edit. After a
+    // look named back ("give it a vhs look and make it warmer", "make it sepia and cut it to
+    // 10 seconds"), "it" is still the edit the look was for: what the clause asks of it is done
+    // as it would be alone.
+    if (r.previousUnread && !o.picture() && !o.music && has(c, {"that", "it", "this", "them"}, true) &&
+        !(readingAtStart && readsOnItsOwn(*clauseAtStart, *readingAtStart))) {
         // "…, can you brighten it up": what "it" is was asked back; the clause waits on the answer.
         if (!askedWhich) r.out.unread.push_back(fromVerb(c, r));
         else r.previousAskedWhich = true;

@@ -487,8 +487,9 @@ std::vector<QString> clauses(const QString& input) {
     if (text.contains(cutting) || (text.contains(looking) && !text.contains(placing)))
         text.replace(ends, QStringLiteral("\\1 qfandqf "));
     static const QRegularExpression halves(
-        QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|minutes?|mins?|"
-                       "hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
+        QStringLiteral("(?<![:\\d])\\b(\\d+(?:\\.\\d+)?|one|two|three|four|five|six|seven|eight|nine|ten|eleven|twelve|"
+                       "thirteen|fourteen|fifteen|sixteen|seventeen|eighteen|nineteen|twenty|thirty|forty|fifty|"
+                       "sixty|seventy|eighty|ninety|minutes?|mins?|hours?|seconds?|secs?)\\s+and\\s+(?=an? half\\b|\\d)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(halves, QStringLiteral("\\1 plus "));
     // "Mute everything but the talk": after "all" or "everything", "but" says which are left

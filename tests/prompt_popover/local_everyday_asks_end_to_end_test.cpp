@@ -1,0 +1,115 @@
+// Everyday requests a new user types, run through the real Local run on real media made
+// here with ffmpeg and espeak-ng (a talking movie, a beach, a city, a photo and a song with a
+// beat under the first ten seconds): a colour change said after a look Local can't make, a
+// change asked politely in its -ing form, a length said in words with a half, a fade said
+// bare after the song is turned down, and things Local can't do, which the note names in the
+// words they were typed in.
+
+#include <gtest/gtest.h>
+
+#include "editor/document_history.h"
+#include "magic/local/road/local_magic.h"
+#include "edit_reading.h"
+#include "made_media.h"
+#include "window_popover_fixture.h"
+
+namespace qf::test {
+namespace {
+
+class LocalEverydayAsksEndToEnd : public WindowPopoverFixture {
+protected:
+    LocalEverydayAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+};
+
+TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) {
+    const QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const Uuid photo = asset(model, "photo.png").id, song = asset(model, "song.wav").id;
+    model.mutate([&](Project& p) {
+        layTalkBeachCityPhoto(model, p);
+        p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
+                               .duration = 10});
+    });
+
+    using Check = std::function<void(const Project& before, const Project& after, const std::string& note)>;
+    const auto warmerEverywhere = [](const char* namedBack) -> Check {
+        return [namedBack](const Project& before, const Project& after, const std::string& note) {
+            ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
+            for (const Clip& c : pictures(after)) EXPECT_GT(kelvinOf(c), 6500) << "every shot warmer: " << note;
+            EXPECT_TRUE(mentions(note, {"warmer"})) << note;
+            EXPECT_TRUE(mentions(note, {namedBack})) << note;
+        };
+    };
+    const auto brighterEverywhere = [](const Project&, const Project& after, const std::string& note) {
+        for (const Clip& c : pictures(after))
+            EXPECT_GT(c.grade ? c.grade->exposure : 0, 0.1) << "every shot brighter: " << note;
+        EXPECT_TRUE(mentions(note, {"give it a sepia look"})) << note;
+    };
+    const auto photoOut = [photo](const Project& before, const Project& after, const std::string& note) {
+        EXPECT_TRUE(of(after, photo).empty()) << note;
+        EXPECT_EQ(pictures(after).size() + 1, pictures(before).size()) << "only the photo goes: " << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 3, 1e-6) << "the gap is closed: " << note;
+    };
+    const auto namedBackAsTyped = [](const char* words) -> Check {
+        return [words](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(mentions(note, {words})) << "in the words typed: " << note;
+        };
+    };
+    const auto aboutSeconds = [](double seconds) -> Check {
+        return [seconds](const Project&, const Project& after, const std::string& note) {
+            EXPECT_NEAR(pictureEnd(after), seconds, 0.6) << note;
+            EXPECT_FALSE(mentions(note, {"local can't"})) << note;
+        };
+    };
+    const auto songQuieterAndFadedOut = [song](const Project& before, const Project& after, const std::string& note) {
+        const std::vector<Clip> was = of(before, song), now = of(after, song);
+        ASSERT_EQ(now.size(), 1u) << note;
+        EXPECT_LT(now[0].gainDB, was[0].gainDB - 3) << "the song quieter: " << note;
+        EXPECT_GT(now[0].fadeOut, 0.5) << "the song fades out: " << note;
+        for (const Clip& c : pictures(after)) EXPECT_EQ(c.fadeOut, 0) << "the picture doesn't: " << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+        EXPECT_FALSE(mentions(note, {"local can't"})) << note;
+    };
+    struct Row {
+        const char* request;
+        Check check;
+    };
+    const std::vector<Row> rows{
+        {"give it a vhs look and make it warmer", warmerEverywhere("give it a vhs look")},
+        {"Make it sepia, then make it warmer please", warmerEverywhere("make it sepia")},
+        {"give it a sepia look and make it brighter", brighterEverywhere},
+        {"make it sepia and cut it to 10 seconds",
+         [](const Project&, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), 10, 1.0 / 30 + 1e-6) << note;
+             EXPECT_TRUE(mentions(note, {"make it sepia"})) << note;
+         }},
+        {"would you mind removing the photo please?", photoOut},
+        {"how about taking out the photo", photoOut},
+        {"cut it down to twelve and a half seconds", aboutSeconds(12.5)},
+        {"make it eleven and a half seconds", aboutSeconds(11.5)},
+        {"make the music quieter and fade out", songQuieterAndFadedOut},
+        {"chuck some confetti at the start", namedBackAsTyped("chuck some confetti at the start")},
+        {"stick a lens flare at the end", namedBackAsTyped("stick a lens flare at the end")},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        row.check(before, model.project(), note);
+        if (model.history().undoStack().size() == steps + 1) {
+            model.history().undo();
+            processEvents();
+        }
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
