@@ -48,7 +48,7 @@ protected:
         p.setPen(color_());
         const QString shown = elide_ == Qt::ElideNone || wordWrap()
                                   ? text()
-                                  : QFontMetricsF(font()).elidedText(text(), elide_, width());
+                                  : elidedLine(text(), font(), width(), elide_);
         p.drawText(rect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), shown);
     }
 
