@@ -4,6 +4,7 @@
 // offer to match the sequence to it.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -139,15 +140,37 @@ void LibraryUpkeep::listNextFolder(std::shared_ptr<ImportRun> run) {
             }
             if (nested) run->opened = path;
             // Listing a folder tree waits on the disk: off the main thread.
+            // A file written less than `kReloadInterval` ago may still be
+            // being written (a copy into the folder under way): it is looked
+            // at again once that long has passed since, and one that changed
+            // meanwhile is watched until it is whole instead of being read
+            // half written.
             QPointer<LibraryUpkeep> weak(this);
             CommandServices& services = model_.commandServices();
             services.background([weak, run, path] {
                 auto listed = std::make_shared<std::vector<std::string>>(MediaFolder::mediaFiles(path));
-                onMainThread([weak, run, listed] {
+                const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+                std::vector<std::string> recent;
+                double pause = 0;
+                for (const std::string& f : *listed)
+                    if (auto stamp = FileStamp::of(f); stamp && stamp->modified > now - kReloadInterval) {
+                        recent.push_back(f);
+                        pause = std::max(pause, std::min(stamp->modified + kReloadInterval - now, kReloadInterval));
+                    }
+                auto arriving = std::make_shared<std::map<std::string, FileStamp>>();
+                if (!recent.empty()) {
+                    *arriving = LibraryOnDisk::lookAtNewFiles(recent, {}, pause).arriving;
+                    std::erase_if(*listed, [&arriving](const std::string& f) { return arriving->contains(f); });
+                }
+                onMainThread([weak, run, listed, arriving] {
                     if (!weak) return;
+                    LibraryUpkeep& m = *weak;
                     for (const std::string& f : *listed)
-                        if (!weak->project().isHidden(f)) run->files.push_back(f);
-                    weak->listNextFolder(run);
+                        if (!m.project().isHidden(f)) run->files.push_back(f);
+                    for (const auto& [f, seen] : *arriving)
+                        if (!m.project().isHidden(f)) m.watched_->arriving.insert_or_assign(f, seen);
+                    m.watchArrivals();
+                    m.listNextFolder(run);
                 });
             });
             return;
@@ -210,8 +233,14 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
 
 void LibraryUpkeep::endImport(std::shared_ptr<ImportRun> run) {
     for (const MediaFolder& f : run->newFolders) importingFolders_.erase(f.id);
+    // A new folder whose files are all still being written stays linked:
+    // they come in once whole.
+    std::set<Uuid> keeping = importingFolders_;
+    for (const MediaFolder& f : run->newFolders)
+        for (const auto& [path, seen] : watched_->arriving)
+            if (liesAtOrUnder(path, f.path)) keeping.insert(f.id);
     Project p = project();
-    p.pruneFolders(importingFolders_);
+    p.pruneFolders(keeping);
     writeProject(std::move(p));
     std::vector<std::string> emptyFolders;
     for (const MediaFolder& f : run->newFolders) {

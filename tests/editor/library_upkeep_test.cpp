@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -313,6 +314,54 @@ TEST_F(LibraryUpkeepTest, FilesStillBeingWrittenComeInOnlyOnceWhole) {
     EXPECT_TRUE(m.library().arrivingFiles().empty());
     sync(m);
     EXPECT_EQ(m.project().assets.size(), 3u) << "imported once";
+}
+
+TEST_F(LibraryUpkeepTest, AFolderLinkedWhileACopyIntoItRunsImportsEachFileOnceWhole) {
+    const QStringList pattern{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=30:duration=6", "-c:v", "libx264",
+                              "-pix_fmt", "yuv420p", "-g", "30"};
+    const QString indexLast = media.make("six-seconds.mp4", pattern);
+    const QString matroska = media.make("six-seconds.mkv", pattern);
+    place(media.h264(), "Card/a.mp4");
+    // Written long ago, as on a camera card: no need to look at it twice.
+    const QByteArray old = temp.file("Card/a.mp4").toLocal8Bit();
+    const timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, old.constData(), times, 0), 0);
+    EditorModel& m = makeModel();
+    {
+        SlowCopy mkv(matroska, temp.file("Card/stream.mkv"));
+        SlowCopy mp4(indexLast, temp.file("Card/day 2/recording.mp4"));
+        const auto got = import(m, {temp.file("Card")});
+        ASSERT_EQ(got.size(), 1u) << "nothing half written is imported";
+        EXPECT_EQ(got[0].path, temp.str("Card/a.mp4"));
+        EXPECT_FALSE(m.library().importError()) << "and nothing is reported as failed";
+        ASSERT_TRUE(m.project().folders && m.project().folders->size() == 1u);
+        EXPECT_EQ(m.library().arrivingFiles(),
+                  (std::vector<std::string>{temp.str("Card/day 2/recording.mp4"), temp.str("Card/stream.mkv")}));
+    }
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(LibraryUpkeep::kReloadInterval);
+        return m.project().assets.size() == 3 && m.library().importCount() == 0;
+    }));
+    for (const MediaAsset& a : m.project().assets) {
+        if (a.path == temp.str("Card/a.mp4")) continue;
+        EXPECT_NEAR(a.duration, 6, 0.1) << a.path << " read whole";
+    }
+    EXPECT_FALSE(m.library().importError());
+
+    // A folder holding nothing but a file being written stays linked meanwhile.
+    {
+        SlowCopy only(matroska, temp.file("Live/stream.mkv"));
+        EXPECT_TRUE(import(m, {temp.file("Live")}).empty());
+        EXPECT_FALSE(m.library().importError()) << "not reported as a folder without media";
+        ASSERT_TRUE(m.project().folders);
+        EXPECT_EQ(m.project().folders->size(), 2u);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(LibraryUpkeep::kReloadInterval);
+        return m.project().assets.size() == 4 && m.library().importCount() == 0;
+    }));
+    EXPECT_EQ(m.project().assets[3].path, temp.str("Live/stream.mkv"));
+    EXPECT_NEAR(m.project().assets[3].duration, 6, 0.1);
 }
 
 TEST_F(LibraryUpkeepTest, AFileThatFailedIsTriedAgainOnceItChanges) {

@@ -2,8 +2,12 @@
 // a library item shows. None of these edits the timeline; the imports run as
 // the editor's own and the call answers when they report back.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QUrl>
 
 #include "analysis/media_notes.h"
@@ -25,12 +29,21 @@ void importThen(const CallPtr& call, const QStringList& paths,
     call->model->library().importReporting(paths, std::move(then));
 }
 
-// Why a file didn't come into the library, as far as the disk tells.
+bool isUtf8(const std::string& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
+
+// Why a file didn't come into the library, as far as the disk tells. The
+// path is looked at as the bytes it is: a name that is no UTF-8 text has no
+// spelling as a QString.
 std::string whyNot(const std::string& path) {
-    const QFileInfo info(QString::fromStdString(path));
-    if (!info.exists()) return "The file is gone.";
-    if (!info.isReadable()) return "Quillframe isn't allowed to read it.";
-    if (info.size() == 0) return "The file is empty.";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "The file is gone.";
+    if (::access(path.c_str(), R_OK) != 0) return "Quillframe isn't allowed to read it.";
+    if (st.st_size == 0) return "The file is empty.";
+    if (!isUtf8(path)) return "Its name isn't UTF-8 text, which Quillframe can't open; renamed, it can be imported.";
     if (!FFmpeg::binary())
         return "It isn't a movie, sound or picture this computer can decode; with ffmpeg installed Quillframe "
                "converts more formats.";

@@ -83,7 +83,7 @@ void paintElided(QPainter& p, const QString& text, const QRectF& box, const QFon
                  Qt::TextElideMode mode) {
     p.setFont(font);
     p.setPen(color);
-    const QString shown = QFontMetricsF(font).elidedText(text, mode, box.width());
+    const QString shown = elidedLine(text, font, box.width(), mode);
     p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
 }
 

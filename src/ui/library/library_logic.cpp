@@ -38,7 +38,10 @@ std::optional<QString> keywordWord(const QString& word) {
 bool wordsPass(const MediaAsset& asset, const QString& remaining, const std::vector<QString>& words,
                const SearchSources& sources) {
     if (remaining.isEmpty()) return true;
-    const QString name = QString::fromStdString(asset.name);
+    // Both in composed form: a name as a file system spelled it (an accent
+    // as a letter of its own, as macOS and many archives write names) reads
+    // as what the user types.
+    const QString name = QString::fromStdString(asset.name).normalized(QString::NormalizationForm_C);
     if (name.contains(remaining, Qt::CaseInsensitive)) return true;
     const QString lowerName = name.toLower();
     std::optional<std::optional<SceneTags>> tags;  // looked up once, when a word needs them
@@ -107,8 +110,9 @@ std::vector<MediaAsset> shown(const std::vector<MediaAsset>& candidates, const Q
                               const SearchSources& sources) {
     if (trimmed(search).isEmpty()) return candidates;
     const auto said = phrases(search);
-    const QString remaining = remainingText(search);
-    const auto words = searchWords(search);
+    const QString typed = search.normalized(QString::NormalizationForm_C);
+    const QString remaining = remainingText(typed);
+    const auto words = searchWords(typed);
     std::vector<MediaAsset> out;
     for (const MediaAsset& asset : candidates)
         if (wordsPass(asset, remaining, words, sources) && phrasesPass(asset, said, sources)) out.push_back(asset);

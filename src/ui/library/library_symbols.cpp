@@ -1,5 +1,8 @@
 #include "ui/library/library_symbols.h"
 
+#include <algorithm>
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -148,6 +151,12 @@ QFont spacedFont(double points, double spacing, QFont::Weight weight) {
     QFont f = pointFont(points, weight);
     f.setLetterSpacing(QFont::AbsoluteSpacing, spacing);
     return f;
+}
+
+QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode mode) {
+    const double trailing =
+        font.letterSpacingType() == QFont::AbsoluteSpacing ? std::max(0.0, font.letterSpacing()) : 0.0;
+    return QFontMetricsF(font).elidedText(text, mode, width + trailing);
 }
 
 void paintWarning(QPainter& p, const QPointF& center, double size) {

@@ -25,6 +25,9 @@ QPainterPath roundedPath(const QRectF& rect, double radius);
 QFont figureFont(double points);
 // A font of `points` at `weight` with extra letter spacing (section headings).
 QFont spacedFont(double points, double spacing, QFont::Weight weight = QFont::DemiBold);
+// `text` on one line of `width`, shortened by `mode` only when its letters do
+// not fit: the letter spacing after the last letter takes no room.
+QString elidedLine(const QString& text, const QFont& font, double width, Qt::TextElideMode mode);
 
 // The warning mark of missing media: a yellow triangle with a dark "!".
 void paintWarning(QPainter& p, const QPointF& center, double size);

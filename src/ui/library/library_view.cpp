@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <QActionGroup>
 #include <QDragEnterEvent>
@@ -48,7 +49,7 @@ protected:
         p.setPen(color_());
         const QString shown = elide_ == Qt::ElideNone || wordWrap()
                                   ? text()
-                                  : QFontMetricsF(font()).elidedText(text(), elide_, width());
+                                  : elidedLine(text(), font(), width(), elide_);
         p.drawText(rect(), static_cast<int>(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), shown);
     }
 
@@ -391,6 +392,7 @@ LibraryView::LibraryView(QWidget* parent) : QWidget(parent) {
     content_->setAutoFillBackground(false);
     // The column follows the visible width, which the scroll bar's coming and going changes.
     scroll_->viewport()->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showVisibleCells(); });
     new MagicAnchor(QStringLiteral("libraryList"), scroll_);
 
     missing_ = new MissingFolder(content_);
@@ -642,19 +644,27 @@ void LibraryView::rebuild() {
             }
     }
     for (LibraryCell* cell : shown) cell->setThumbWidth(thumbWidth);
-    // Cells no longer shown go.
+    // Cells no longer shown go, except the items a search only filters away:
+    // they are kept hidden for the next keystroke, which may bring them back.
+    const std::unordered_set<LibraryCell*> showing(shown.begin(), shown.end());
+    std::unordered_set<std::string> inLibrary;
+    if (c.searching)
+        for (const MediaAsset& a : project.assets) inLibrary.insert(a.id.toString());
     for (auto it = cells_.begin(); it != cells_.end();) {
-        if (std::find(shown.begin(), shown.end(), it->second) == shown.end()) {
-            // Later: the cell may be the one whose click led here.
-            it->second->hide();
-            it->second->deleteLater();
-            it = cells_.erase(it);
-        } else {
+        if (showing.contains(it->second)) {
             ++it;
+            continue;
         }
+        it->second->hide();
+        if (it->first.first == static_cast<int>(MediaPick::Kind::asset) && inLibrary.contains(it->first.second)) {
+            ++it;
+            continue;
+        }
+        // Later: the cell may be the one whose click led here.
+        it->second->deleteLater();
+        it = cells_.erase(it);
     }
     shownCells_ = shown;
-    for (LibraryCell* cell : shownCells_) cell->show();
 
     // Messages.
     messageShown_ = c.emptyLibrary || c.nothingListed;
@@ -706,6 +716,17 @@ void LibraryView::relayout() {
     y += kContentInset;
     const int visible = std::max(0, scroll_->viewport()->height());
     content_->resize(viewportWidth, std::max(static_cast<int>(std::ceil(y)), visible));
+    showVisibleCells();
+}
+
+void LibraryView::showVisibleCells() {
+    // Only the cells in view, and a screen's worth on either side, are shown:
+    // the window system then has a few dozen widgets to arrange, not one per
+    // item of a large library, on every search keystroke or scroll.
+    const int top = scroll_->verticalScrollBar()->value();
+    const int screen = std::max(1, scroll_->viewport()->height());
+    const QRect band(0, top - screen, content_->width(), 3 * screen);
+    for (LibraryCell* cell : shownCells_) cell->setVisible(cell->geometry().intersects(band));
 }
 
 void LibraryView::reveal() {

@@ -167,6 +167,7 @@ private:
     void dropCells();
     void rebuild();
     void relayout();
+    void showVisibleCells();
     void reveal();
     void setDropTargeted(bool on);
     SearchSources sources();

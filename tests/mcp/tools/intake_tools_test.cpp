@@ -107,8 +107,11 @@ TEST_F(IntakeToolsTest, AFileNameThatIsNoUtf8LeavesTheImportReplyWhole) {
     EXPECT_TRUE(names.contains("good")) << said;
     std::size_t told = r.value("failures", Json::array()).size();
     EXPECT_EQ(r["imported"].size() + told, 3u) << "every file is accounted for: " << said;
-    for (const Json& f : r.value("failures", Json::array()))
+    for (const Json& f : r.value("failures", Json::array())) {
         EXPECT_NE(f["path"].get<std::string>().find("\uFFFD"), std::string::npos) << said;
+        // The file is there, readable and not empty: what stops it is its name.
+        EXPECT_NE(f["reason"].get<std::string>().find("name isn't UTF-8"), std::string::npos) << said;
+    }
 }
 
 TEST_F(IntakeToolsTest, ImportRefusesEverythingWhenAPathIsNoFileOrFolder) {

@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QThread>
 #include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 #include "ui/library/folder_reveal.h"
 #include "ui/library/library_logic.h"
+#include "ui/library/library_symbols.h"
 
 namespace qf::test {
 namespace {
@@ -134,6 +136,36 @@ TEST(LibrarySearch, WordsMatchNamesAndSceneKeywords) {
     EXPECT_EQ(lib.find("\"").size(), lib.assets.size()) << "a lone quotation mark gives no phrase";
 }
 
+TEST(LibrarySearch, NamesWithAccentsAsLettersOfTheirOwnMatchAsTyped) {
+    // A name as macOS, many zip files and rsync from a Mac spell it: an
+    // accent after its letter rather than one accented letter.
+    Library lib;
+    lib.add("Fe\u0302te a\u0300 Zu\u0308rich.mov");
+    lib.add("Cafe\u0301 de\u0301cor.mov");
+    lib.add("Café.mov");
+    lib.add("Ha\u0308user im Schnee.mov");
+    const std::string fete = "Fe\u0302te a\u0300 Zu\u0308rich.mov", decor = "Cafe\u0301 de\u0301cor.mov";
+    struct Case {
+        const char* typed;
+        std::vector<std::string> found;
+    } cases[] = {
+        {"zürich", {fete}},
+        {"FÊTE À ZÜRICH", {fete}},
+        {"zürich fête", {fete}},
+        {"café", {decor, "Café.mov"}},
+        {"décor café", {decor}},
+        {"häuser schnee", {"Ha\u0308user im Schnee.mov"}},
+        {"cafe", {}},
+        {"zurich", {}},
+        {"decor", {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lib.find(q(c.typed)), c.found) << c.typed;
+        // Typed in decomposed form too (some input methods send that).
+        EXPECT_EQ(lib.find(q(c.typed).normalized(QString::NormalizationForm_D)), c.found) << c.typed << ", decomposed";
+    }
+}
+
 TEST(LibrarySearch, PhrasesMustBeSaidAndTheFirstGivesTheLine) {
     Library lib;
     const MediaAsset dog = lib.add("dog walk.mov", std::nullopt, "what a good boy you are");
@@ -233,6 +265,31 @@ TEST(LibraryPanel, DisplayOrderFoldersThenItemsThenFilesBeingReceived) {
     EXPECT_EQ(noMatchText("cat"), q("No media matches \u201Ccat\u201D"));
     EXPECT_EQ(noMatchText(q("\u201Chello")), q("Nothing says \u201Chello"));
     EXPECT_EQ(noMatchText(q("say \"hi\"")), q("Nothing says say \"hi\""));
+}
+
+TEST(LibraryGeometry, NamesAreShortenedOnlyWhenTheirLettersDoNotFit) {
+    // The header's folder name and the "MEDIA" heading are drawn with letter
+    // spacing, which follows the last letter too, where it takes no room.
+    const QString name = QStringLiteral("HARBOUR FOOTAGE DAY TWO");
+    const QFont spaced = spacedFont(10, 1.6);
+    const QFont plain = spacedFont(10, 0);
+    struct Case {
+        const char* what;
+        QFont font;
+        double spacing;
+    } cases[] = {{"spaced", spaced, 1.6}, {"plain", plain, 0}};
+    for (const Case& c : cases) {
+        const double letters = QFontMetricsF(c.font).horizontalAdvance(name) - c.spacing;
+        // A twentieth of a point to spare: widths are measured in 64ths of one.
+        EXPECT_EQ(elidedLine(name, c.font, letters + 0.05, Qt::ElideMiddle), name) << c.what << ": the letters fit";
+        EXPECT_EQ(elidedLine(name, c.font, letters + 20, Qt::ElideRight), name) << c.what;
+        const QString middle = elidedLine(name, c.font, letters - 1, Qt::ElideMiddle);
+        EXPECT_NE(middle, name) << c.what << ": a point short";
+        EXPECT_TRUE(middle.startsWith(u'H') && middle.endsWith(u'O') && middle.contains(QChar(0x2026))) << c.what;
+        const QString right = elidedLine(name, c.font, letters - 1, Qt::ElideRight);
+        EXPECT_TRUE(right.startsWith(QStringLiteral("HARBOUR")) && right.endsWith(QChar(0x2026))) << c.what;
+        EXPECT_LE(QFontMetricsF(c.font).horizontalAdvance(middle) - c.spacing, letters - 1) << c.what;
+    }
 }
 
 TEST(LibraryGeometry, GridColumnsThumbWidthsAndScrubbing) {

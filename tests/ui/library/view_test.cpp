@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,57 @@ TEST_F(LibraryViewTest, SearchFiltersAsTypedAndTheFieldClearsTwoWays) {
     settle();
     EXPECT_EQ(view->order().size(), 4u) << "spaces are no search: folders stay";
     EXPECT_TRUE(field->clearButton()->isVisible());
+}
+
+TEST_F(LibraryViewTest, ALargeLibraryShowsEveryItemInViewWhileScrolledAndSearched) {
+    Project p = model().project();
+    std::vector<MediaAsset> many(p.assets.begin(), p.assets.end());
+    for (int i = 0; i < 400; ++i)
+        many.push_back(MediaAsset{.path = "/loose/take " + std::to_string(i) + ".mov",
+                                  .name = "take " + std::to_string(i), .duration = 2});
+    p.assets = many;
+    setProject(model(), p);
+    settle();
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    QWidget* viewport = view->scrollArea()->viewport();
+    // Every cell whose place lies in the visible part of the list is shown.
+    const auto everyCellInViewShows = [&](const char* when) {
+        settle();
+        const QRect seen(QPoint(0, bar->value()), viewport->size());
+        int inView = 0;
+        for (LibraryCell* cell : view->cells()) {
+            if (!cell->geometry().intersects(seen)) continue;
+            ++inView;
+            EXPECT_TRUE(cell->isVisible()) << when << ": " << (cell->geometry().top() - bar->value());
+        }
+        EXPECT_GT(inView, 0) << when;
+    };
+    ASSERT_EQ(view->order().size(), 404u);
+    everyCellInViewShows("at the top");
+    bar->setValue(bar->maximum() / 2);
+    everyCellInViewShows("half way");
+    bar->setValue(bar->maximum());
+    everyCellInViewShows("at the end");
+    ASSERT_TRUE(view->cell(MediaPick::asset(many.back().id)));
+    EXPECT_TRUE(view->cell(MediaPick::asset(many.back().id))->isVisible()) << "the last item at the end";
+
+    view->setSearch("take 39");
+    settle();
+    std::vector<std::string> names;
+    for (LibraryCell* cell : view->cells()) names.push_back(static_cast<AssetCell*>(cell)->state().asset.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"take 39", "take 139", "take 239", "take 339", "take 390", "take 391",
+                                               "take 392", "take 393", "take 394", "take 395", "take 396", "take 397",
+                                               "take 398", "take 399"}))
+        << "each word found on its own";
+    everyCellInViewShows("searching");
+    view->setSearch("");
+    settle();
+    ASSERT_EQ(view->order().size(), 404u);
+    ASSERT_EQ(view->cells().size(), 404u);
+    for (std::size_t i = 0; i < view->order().size(); ++i) EXPECT_EQ(view->cells()[i]->pick(), view->order()[i]);
+    everyCellInViewShows("the search cleared");
+    bar->setValue(bar->maximum());
+    everyCellInViewShows("the search cleared, at the end");
 }
 
 TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
