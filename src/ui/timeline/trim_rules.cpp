@@ -132,6 +132,19 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
         else
             bad = mid;
     }
+    // The halvings end a hair short of the edge in the way; the dragged
+    // edge goes onto the frame grid when that still fits, as every other
+    // trim does, so no sliver of a frame is left behind for later edits.
+    const double edge = r.left ? r.grabbed.start : r.grabbed.start + r.grabbed.duration;
+    const double at = (edge + good) * fps;
+    for (double frame : {std::round(at) / fps, (amount < 0 ? std::ceil(at) : std::floor(at)) / fps}) {
+        const double onGrid = frame - edge;
+        const bool between = amount < 0 ? (onGrid <= 0 && onGrid >= amount) : (onGrid >= 0 && onGrid <= amount);
+        if (between && stickyFits(project, stickyResult(project, r, onGrid))) {
+            good = onGrid;
+            break;
+        }
+    }
     const double step = std::min(std::abs(amount - good), fps > 1 ? 1 / fps : 1.0);
     const std::map<Uuid, Clip> probe = stickyResult(project, r, good + (amount < good ? -step : step));
     out.blockers = blockersOf(project, probe);
