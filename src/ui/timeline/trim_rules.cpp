@@ -10,6 +10,7 @@ namespace qf::timeline {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNoMove = 1e-9;  // seconds; far below any frame
 
 // Where the drag wants the edge: snapped, else on the frame grid.
 struct Aim {
@@ -27,6 +28,9 @@ Aim aim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     targets.push_back(r.playhead);
     if (snap) a.snap = snap({edge + d}, targets);
     a.want = a.snap ? d + a.snap->delta : std::round((edge + d) * project.fps) / project.fps - edge;
+    // An edge brought back onto the frame it started on has not moved: what
+    // is left is only the rounding of seconds, which must not make an edit.
+    if (std::abs(a.want) < kNoMove) a.want = 0;
     return a;
 }
 
@@ -169,6 +173,7 @@ bool attachedOnLeft(const std::vector<Clip>& clips, const Project& project) {
 }
 
 Clip trimmedEdge(const Clip& clip, bool left, double amount) {
+    if (amount == 0) return clip;  // the sum of start and length would round its seconds
     Clip c = clip;
     if (left)
         c.trimHead(c.start + amount);

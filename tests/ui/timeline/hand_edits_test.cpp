@@ -102,6 +102,45 @@ TEST_P(HandEditsTest, BlockedStickyTrimStopsOnAFrameAgainstTheEdgeInItsWay) {
     EXPECT_TRUE(m->project() == before) << "one undo gives back the project";
 }
 
+TEST_P(HandEditsTest, AGestureThatEndsWhereItBeganRecordsNothing) {
+    const Uuid v = m->project().videoTracks[0].id, a = m->project().audioTracks[0].id;
+    // Pairs at whole frames whose edges, added up in seconds (as rippling
+    // and carrying leave them), fall a hair off their frames.
+    const double fps = GetParam();
+    std::vector<Clip> clips;
+    for (int k = 0; k < 6; ++k) {
+        const Uuid link = Uuid::random();
+        const int from = 7 + 53 * k, length = 31 + 3 * k;
+        for (ClipKind kind : {ClipKind::video, ClipKind::audio}) {
+            Clip c = piece(kind, kind == ClipKind::video ? v : a, from, length, link);
+            c.start = 7 / fps + 53 * k / fps;
+            clips.push_back(c);
+        }
+    }
+    Project p = m->project();
+    p.clips = clips;
+    setProject(*m, p);
+    showCanvas(*m, 1400, 420, 100);
+    canvas->grab();
+    const double y = rowMiddle(v);
+    const Project before = m->project();
+    const std::size_t steps = m->history().undoStack().size();
+
+    for (const Clip& c : clips) {
+        if (c.kind != ClipKind::video) continue;
+        const double right = canvas->x(c.start + c.duration) - 1.5, left = canvas->x(c.start) + 1.5;
+        const double middle = canvas->x(c.start + c.duration / 2);
+        // A press on an edge, the hand trembling a point before the release.
+        dragAlong(QPointF(right, y), {QPointF(right + 1, y)});
+        dragAlong(QPointF(left, y), {QPointF(left - 1, y)});
+        // A clip dragged away and brought back to where it was.
+        dragAlong(QPointF(middle, y), {QPointF(middle + 40, y), QPointF(middle + 0.4, y)});
+        m->state().setSticky(!m->state().sticky());
+    }
+    EXPECT_EQ(m->history().undoStack().size(), steps) << "no undo step for edits that change nothing";
+    EXPECT_TRUE(m->project() == before);
+}
+
 INSTANTIATE_TEST_SUITE_P(Rates, HandEditsTest, ::testing::Values(29.97, 23.976), [](const auto& info) {
     return info.param < 25 ? std::string("At23_976") : std::string("At29_97");
 });
