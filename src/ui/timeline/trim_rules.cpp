@@ -34,8 +34,13 @@ Aim aim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     return a;
 }
 
-// The lower limit wins when the limits cross.
-double held(double want, double lo, double hi) { return std::min(std::max(lo, want), std::max(lo, hi)); }
+// The lower limit wins when the limits cross. A limit met where the edge
+// already is (a clip at its shortest, its media's first frame) holds it
+// exactly, not by the rounding of seconds.
+double held(double want, double lo, double hi) {
+    const double amount = std::min(std::max(lo, want), std::max(lo, hi));
+    return std::abs(amount) < kNoMove ? 0 : amount;
+}
 
 TrimOutcome ordinaryTrim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     const Aim a = aim(project, r, snap);
@@ -145,7 +150,7 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
         const double onGrid = frame - edge;
         const bool between = amount < 0 ? (onGrid <= 0 && onGrid >= amount) : (onGrid >= 0 && onGrid <= amount);
         if (between && stickyFits(project, stickyResult(project, r, onGrid))) {
-            good = onGrid;
+            good = std::abs(onGrid) < kNoMove ? 0 : onGrid;
             break;
         }
     }

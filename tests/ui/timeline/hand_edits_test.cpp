@@ -117,12 +117,27 @@ TEST_P(HandEditsTest, AGestureThatEndsWhereItBeganRecordsNothing) {
             clips.push_back(c);
         }
     }
+    // On V2, pairs of clips one frame long, from the first frame of their
+    // media, that touch: the first one's end added up in seconds, the
+    // second's start counted in frames. Their edges are held where they are
+    // by their limits.
+    const Uuid v2 = m->project().videoTracks[1].id;
+    std::vector<Clip> shortest;
+    for (int k : {34, 46, 58}) {
+        Clip first = piece(ClipKind::video, v2, 0, 1), second = piece(ClipKind::video, v2, 407 + k, 1);
+        first.start = (400 + k) / fps + 6 / fps;
+        first.sourceStart = second.sourceStart = 0;
+        for (const Clip& c : {first, second}) {
+            shortest.push_back(c);
+            clips.push_back(c);
+        }
+    }
     Project p = m->project();
     p.clips = clips;
     setProject(*m, p);
-    showCanvas(*m, 1400, 420, 100);
+    showCanvas(*m, 1700, 420, 100);
     canvas->grab();
-    const double y = rowMiddle(v);
+    const double y = rowMiddle(v), y2 = rowMiddle(v2);
     const Project before = m->project();
     const std::size_t steps = m->history().undoStack().size();
 
@@ -136,6 +151,20 @@ TEST_P(HandEditsTest, AGestureThatEndsWhereItBeganRecordsNothing) {
         // A clip dragged away and brought back to where it was.
         dragAlong(QPointF(middle, y), {QPointF(middle + 40, y), QPointF(middle + 0.4, y)});
         m->state().setSticky(!m->state().sticky());
+    }
+    for (bool sticky : {false, true}) {
+        m->state().setSticky(sticky);
+        for (std::size_t i = 0; i < shortest.size(); ++i) {
+            const Clip& c = shortest[i];
+            // Shorter than a frame, before the media's start, into the
+            // neighbour (which sticky edges would push along instead): each
+            // is held at once.
+            const double left = canvas->x(c.start) + 0.5, right = canvas->x(c.start + c.duration) - 0.5;
+            dragAlong(QPointF(left, y2), {QPointF(left + 30, y2)});
+            dragAlong(QPointF(left, y2), {QPointF(left - 30, y2)});
+            if (!sticky && i % 2 == 0) dragAlong(QPointF(right, y2), {QPointF(right + 30, y2)});
+            dragAlong(QPointF(right, y2), {QPointF(right - 30, y2)});
+        }
     }
     EXPECT_EQ(m->history().undoStack().size(), steps) << "no undo step for edits that change nothing";
     EXPECT_TRUE(m->project() == before);
