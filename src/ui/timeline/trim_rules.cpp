@@ -147,10 +147,10 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
     const double edge = r.left ? r.grabbed.start : r.grabbed.start + r.grabbed.duration;
     const double at = (edge + good) * fps;
     for (double frame : {std::round(at) / fps, (amount < 0 ? std::ceil(at) : std::floor(at)) / fps}) {
-        const double onGrid = frame - edge;
+        const double onGrid = std::abs(frame - edge) < kNoMove ? 0 : frame - edge;
         const bool between = amount < 0 ? (onGrid <= 0 && onGrid >= amount) : (onGrid >= 0 && onGrid <= amount);
         if (between && stickyFits(project, stickyResult(project, r, onGrid))) {
-            good = std::abs(onGrid) < kNoMove ? 0 : onGrid;
+            good = onGrid;
             break;
         }
     }

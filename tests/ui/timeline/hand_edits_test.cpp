@@ -102,6 +102,37 @@ TEST_P(HandEditsTest, BlockedStickyTrimStopsOnAFrameAgainstTheEdgeInItsWay) {
     EXPECT_TRUE(m->project() == before) << "one undo gives back the project";
 }
 
+TEST_P(HandEditsTest, AStickyTrimBlockedAtOnceChangesNothing) {
+    const double fps = GetParam();
+    const Uuid v = m->project().videoTracks[0].id, a = m->project().audioTracks[0].id;
+    const Uuid first = Uuid::random(), second = Uuid::random();
+    // Two pairs that touch, both selected, so both are trimmed at their
+    // right edges: the first cannot grow at all, the second being in its
+    // way. The first one's end, added up in seconds, lies a hair before its
+    // frame.
+    const Clip pic = piece(ClipKind::video, v, 1, 16, first), snd = piece(ClipKind::audio, a, 1, 16, first);
+    const Clip nextPic = piece(ClipKind::video, v, 17, 30, second);
+    const Clip nextSnd = piece(ClipKind::audio, a, 17, 30, second);
+    Project p = m->project();
+    p.clips = std::vector<Clip>{pic, snd, nextPic, nextSnd};
+    setProject(*m, p);
+    m->state().setSticky(true);
+    showCanvas(*m, 1400, 420, 100);
+    canvas->grab();
+    const double y = rowMiddle(v);
+    dragAlong(QPointF(canvas->x(pic.start + pic.duration / 2), y), {});
+    dragAlong(QPointF(canvas->x(nextPic.start + nextPic.duration / 2), y), {}, Qt::ShiftModifier);
+    ASSERT_EQ(m->state().selection().size(), 4u);
+    const Project before = m->project();
+    const std::size_t steps = m->history().undoStack().size();
+
+    const double edgeX = canvas->x(pic.start + pic.duration) - 1.5;
+    dragAlong(QPointF(edgeX, y), {QPointF(edgeX + 30, y), QPointF(edgeX + 20 / fps * 100, y)});
+
+    EXPECT_EQ(m->history().undoStack().size(), steps) << "no undo step";
+    EXPECT_TRUE(m->project() == before) << "nothing moved, not even by a hair";
+}
+
 TEST_P(HandEditsTest, AGestureThatEndsWhereItBeganRecordsNothing) {
     const Uuid v = m->project().videoTracks[0].id, a = m->project().audioTracks[0].id;
     // Pairs at whole frames whose edges, added up in seconds (as rippling
