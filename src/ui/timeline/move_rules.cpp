@@ -55,6 +55,9 @@ MovePlan planMove(const Project& project, const MoveRequest& r) {
     } else {
         delta = std::max(-minStart, std::round((r.grabbed.start + delta) * fps) / fps - r.grabbed.start);
     }
+    // Brought back to the frame it started on, the clip has not moved in
+    // time: the rounding of seconds alone must not make an edit.
+    if (std::abs(delta) < 1e-9) delta = 0;
 
     // Across tracks: the grabbed kind's clips shift by the same number of rows.
     const TrackKind kind = familyOf(r.grabbed);

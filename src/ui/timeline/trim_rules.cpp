@@ -10,6 +10,7 @@ namespace qf::timeline {
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNoMove = 1e-9;  // seconds; far below any frame
 
 // Where the drag wants the edge: snapped, else on the frame grid.
 struct Aim {
@@ -27,11 +28,19 @@ Aim aim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     targets.push_back(r.playhead);
     if (snap) a.snap = snap({edge + d}, targets);
     a.want = a.snap ? d + a.snap->delta : std::round((edge + d) * project.fps) / project.fps - edge;
+    // An edge brought back onto the frame it started on has not moved: what
+    // is left is only the rounding of seconds, which must not make an edit.
+    if (std::abs(a.want) < kNoMove) a.want = 0;
     return a;
 }
 
-// The lower limit wins when the limits cross.
-double held(double want, double lo, double hi) { return std::min(std::max(lo, want), std::max(lo, hi)); }
+// The lower limit wins when the limits cross. A limit met where the edge
+// already is (a clip at its shortest, its media's first frame) holds it
+// exactly, not by the rounding of seconds.
+double held(double want, double lo, double hi) {
+    const double amount = std::min(std::max(lo, want), std::max(lo, hi));
+    return std::abs(amount) < kNoMove ? 0 : amount;
+}
 
 TrimOutcome ordinaryTrim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     const Aim a = aim(project, r, snap);
@@ -132,6 +141,19 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
         else
             bad = mid;
     }
+    // The halvings end a hair short of the edge in the way; the dragged
+    // edge goes onto the frame grid when that still fits, as every other
+    // trim does, so no sliver of a frame is left behind for later edits.
+    const double edge = r.left ? r.grabbed.start : r.grabbed.start + r.grabbed.duration;
+    const double at = (edge + good) * fps;
+    for (double frame : {std::round(at) / fps, (amount < 0 ? std::ceil(at) : std::floor(at)) / fps}) {
+        const double onGrid = std::abs(frame - edge) < kNoMove ? 0 : frame - edge;
+        const bool between = amount < 0 ? (onGrid <= 0 && onGrid >= amount) : (onGrid >= 0 && onGrid <= amount);
+        if (between && stickyFits(project, stickyResult(project, r, onGrid))) {
+            good = onGrid;
+            break;
+        }
+    }
     const double step = std::min(std::abs(amount - good), fps > 1 ? 1 / fps : 1.0);
     const std::map<Uuid, Clip> probe = stickyResult(project, r, good + (amount < good ? -step : step));
     out.blockers = blockersOf(project, probe);
@@ -156,6 +178,7 @@ bool attachedOnLeft(const std::vector<Clip>& clips, const Project& project) {
 }
 
 Clip trimmedEdge(const Clip& clip, bool left, double amount) {
+    if (amount == 0) return clip;  // the sum of start and length would round its seconds
     Clip c = clip;
     if (left)
         c.trimHead(c.start + amount);
