@@ -1,5 +1,8 @@
 #include "mcp/mcp_server.h"
 
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <QHostAddress>
@@ -48,6 +51,15 @@ std::optional<std::string> draftToken(const std::string& path) {
     for (const auto& item : query.queryItems(QUrl::FullyDecoded))
         if (item.first == QLatin1String("draft")) return item.second.toStdString();
     return std::nullopt;
+}
+
+// A session id is written back into the answer's head, so one holding a line
+// break or another control character is never taken.
+bool safeSessionId(const std::string& id) {
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
 }
 
 QByteArray jsonBody(const Json& value) {
@@ -349,7 +361,12 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
     std::optional<std::string> session;
     if (request.hasHeader("mcp-session-id")) session = request.header("mcp-session-id");
     const auto method = message.find("method");
-    if (method != message.end() && method->is_string() && *method == "initialize") {
+    const bool initialize = method != message.end() && method->is_string() && *method == "initialize";
+    if (session && !initialize && !safeSessionId(*session))
+        return send(socket, "400 Bad Request", jsonBody(error(hasId ? message["id"] : Json(nullptr), -32600,
+                                                              "Invalid session id")),
+                    {{"Content-Type", "application/json"}});
+    if (initialize) {
         session = Uuid::random().toString();
         if (!draft) {
             std::string name = "Agent";

@@ -149,6 +149,37 @@ TEST_F(ServerTest, SessionsAreMadeAdoptedAndEnded) {
     EXPECT_EQ(bare.headers.count("mcp-session-id"), 0u);
 }
 
+// A session id goes back out in the answer's head, so one holding a line
+// break or another control character is refused, whatever the message, and
+// never becomes a client. Initialize replaces the id it brings, so it still
+// gets a session.
+TEST_F(ServerTest, SessionIdsWithControlCharactersAreRefusedNotEchoed) {
+    const std::string ids[] = {"abc\nX-Injected: yes", "abc\rX-Injected: yes", "a\x01b", "tab\tinside", "del\x7f"};
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        for (const char* body : {kPing, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+                                 R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"echo"}})"}) {
+            const RawReply reply = sendRaw(port, post(body, "Mcp-Session-Id: " + id + "\r\n"));
+            ASSERT_TRUE(reply.answered);
+            EXPECT_EQ(reply.status, 400) << body;
+            EXPECT_EQ(reply.headers.count("mcp-session-id"), 0u);
+            EXPECT_EQ(reply.headers.count("x-injected"), 0u);
+            for (const auto& [name, value] : reply.headers) EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos);
+            EXPECT_EQ(reply.json()["error"]["code"], -32600);
+            EXPECT_EQ(reply.json()["id"], Json::parse(body).value("id", Json()));
+        }
+        const RawReply init = sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
+                                                 "Mcp-Session-Id: " + id + "\r\n"));
+        EXPECT_EQ(init.status, 200);
+        EXPECT_TRUE(Uuid::parse(init.headers.at("mcp-session-id")).has_value());
+    }
+    for (const auto& [id, client] : server.clients()) EXPECT_TRUE(Uuid::parse(id).has_value()) << id;
+    // Ids of visible characters, our own or a client's, are still adopted and echoed.
+    const RawReply plain = sendRaw(port, post(kPing, "Mcp-Session-Id: my-own_id.42~\r\n"));
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.headers.at("mcp-session-id"), "my-own_id.42~");
+}
+
 TEST_F(ServerTest, SwitchedOffServesOnlyLiveMagicDrafts) {
     server.setEnabled(false);
     EXPECT_FALSE(server.running());
