@@ -181,6 +181,27 @@ TEST(BridgeTest, AToolCallThatOutlastsTheWaitIsNotSentAgain) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
+// The initialize that was answered offline is replayed before the next tool
+// call; an app that takes that replay and stays silent past the wait is not
+// sent it again, nor the call, nor started anew: the call is answered at once.
+TEST(BridgeTest, AReplayedInitializeThatOutlastsTheWaitIsNotSentAgain) {
+    TempDir dir;
+    Silent app;
+    ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+    Bridge bridge(app.serverPort(), dir.file("launches"), {}, 400);
+    // The initialize itself outlasts the wait, so the bridge answers it and keeps it.
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+    EXPECT_EQ(Json::parse(bridge.readLine(20'000))["id"], 1);
+    bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project"}})");
+    const std::string line = bridge.readLine(20'000);
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 2);
+    EXPECT_EQ(answer["error"]["code"], -32000);
+    EXPECT_EQ(app.requests, 2);  // the initialize and its one replay
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
 TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     TempDir dir;
     Dropper dropper;
