@@ -77,7 +77,7 @@ std::optional<Json> readJsonObject(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    Json j = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json j = jsonFromText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!j.is_object()) return std::nullopt;
     return j;
 }

@@ -120,6 +120,26 @@ TEST_F(AgentTest, CodexEdgeFiles) {
     EXPECT_EQ(connect.codexCLI().value_or(""), home.file(".local/bin/codex"));
 }
 
+// Settings files of the agents nested deeper than anything they write are not
+// read: copying or writing such a value would exhaust the stack.
+TEST_F(AgentTest, DeeplyNestedSettingsFilesAreNotRead) {
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    writeFile(connect.claudeFolder() + "/Claude Extensions/deep/manifest.json",
+              QByteArray::fromStdString("{\"name\":" + deep + "}"));
+    writeFile(connect.claudeFolder() + "/claude_desktop_config.json",
+              QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + deep + "}}"));
+    EXPECT_FALSE(connect.claudeExtensionInstalled());
+    writeFile(home.file(".claude.json"), QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + deep + "}}"));
+    EXPECT_FALSE(connect.claudeCodeConnected());
+    // Nested as deep as real files go, they are read.
+    const std::string nested = std::string(100, '[') + std::string(100, ']');
+    writeFile(home.file(".claude.json"), QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + nested + "}}"));
+    EXPECT_TRUE(connect.claudeCodeConnected());
+    writeFile(connect.claudeFolder() + "/Claude Extensions/ours/manifest.json",
+              QByteArray::fromStdString("{\"name\":\"quillframe\",\"x\":" + nested + "}"));
+    EXPECT_TRUE(connect.claudeExtensionInstalled());
+}
+
 // Where npm and pip put the programs a user installs without root: each case
 // is a fresh home with one fake program in one such folder, found the way a
 // login shell's PATH would find it, without running any shell file.
