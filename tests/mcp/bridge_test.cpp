@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include "editor/editor_model.h"
 #include "mcp/mcp_server.h"
 #include "mcp_fixture.h"
 #include "support/temp_dir.h"
@@ -108,6 +109,35 @@ TEST(BridgeTest, DeeplyNestedLinesLeaveTheBridgeAnswering) {
     EXPECT_EQ(Json::parse(bridge.readLine())["id"], 2);
     EXPECT_EQ(bridge.process.state(), QProcess::Running);
     EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
+// A client that cuts a string inside an emoji sends half of a surrogate pair
+// as an escape. Such a call is a request like any other: it is answered with
+// its id, through the bridge as over HTTP, rather than left waiting.
+TEST(BridgeTest, CallsCarryingHalfASurrogatePairAreAnswered) {
+    TempDir dir;
+    const quint16 port = freePort();
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("bridge-surrogates"), true);
+    MCPServer server;
+    server.setModel(&model);
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    Bridge bridge(port, dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"caption":"cut \ud83d"}}})");
+    const std::string line = bridge.readLine();
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 1);
+    EXPECT_EQ(answer["result"].value("isError", false), false) << line;
+    EXPECT_NE(answer["result"]["content"][0]["text"].get<std::string>().find("cut \xEF\xBF\xBD"), std::string::npos)
+        << line;
+    const RawReply direct = sendRaw(port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"x":"\udfff"}}})"));
+    EXPECT_EQ(direct.status, 200);
+    EXPECT_EQ(direct.json()["id"], 2);
+    EXPECT_EQ(tools->calls, 2);
+    MCPTools::install(nullptr);
 }
 
 TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
