@@ -77,7 +77,7 @@ std::optional<Json> readJsonObject(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = file.readAll();
-    Json j = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    Json j = jsonFromText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!j.is_object()) return std::nullopt;
     return j;
 }
@@ -334,7 +334,12 @@ void AgentConnect::connectCodex() const {
     const QString launcher = writeLauncher(agentsFolder(), QStringLiteral("codex"));
     const QString configPath = QDir(codexDir).filePath(QStringLiteral("config.toml"));
     const QString backupPath = QDir(codexDir).filePath(QStringLiteral("config.toml.before-quillframe"));
-    const QString text = readText(configPath).value_or(QString());
+    const std::optional<QString> read = readText(configPath);
+    // A file that is there but cannot be read (no permission, not UTF-8) is
+    // the user's and Codex's: rewriting it from nothing would lose it.
+    if (!read && QFileInfo::exists(configPath))
+        fail(QStringLiteral("Couldn't read \u201C%1\u201D, so it was left as it is.").arg(configPath));
+    const QString text = read.value_or(QString());
     if (!text.isEmpty() && !QFileInfo::exists(backupPath)) writeText(backupPath, text);
     QString result = removingQuillframe(text);
     if (!result.isEmpty()) result += QStringLiteral("\n\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -146,10 +147,65 @@ int nesting(std::string_view text) {
     return deepest;
 }
 
+// The code unit of the escape at `at` (a backslash, "u", four hex digits), if
+// there is one.
+std::optional<unsigned> unicodeEscape(std::string_view text, std::size_t at) {
+    if (at + 6 > text.size() || text[at] != '\\' || text[at + 1] != 'u') return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = at + 2; i < at + 6; ++i) {
+        const char c = text[i];
+        value <<= 4;
+        if (c >= '0' && c <= '9')
+            value |= static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            value |= static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            value |= static_cast<unsigned>(c - 'A' + 10);
+        else
+            return std::nullopt;
+    }
+    return value;
+}
+
+// JSON lets a string hold half of a surrogate pair as an escape, and
+// JavaScript writes one for a string cut inside an emoji; the parser refuses
+// them, so each lone half is read as U+FFFD, the replacement character. The
+// text is copied only when it holds one.
+std::optional<std::string> withLoneSurrogatesReplaced(std::string_view text) {
+    std::optional<std::string> out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] != '\\') {
+            ++i;
+            continue;
+        }
+        const std::optional<unsigned> unit = unicodeEscape(text, i);
+        if (!unit) {
+            i += 2;  // another escape, an escaped backslash among them
+            continue;
+        }
+        if (*unit >= 0xD800 && *unit <= 0xDBFF) {
+            const std::optional<unsigned> next = unicodeEscape(text, i + 6);
+            if (next && *next >= 0xDC00 && *next <= 0xDFFF) {
+                i += 12;  // a whole pair
+                continue;
+            }
+        }
+        if (*unit >= 0xD800 && *unit <= 0xDFFF) {
+            if (!out) out.emplace(text);
+            out->replace(i + 2, 4, "FFFD");
+        }
+        i += 6;
+    }
+    return out;
+}
+
 }  // namespace
 
 nlohmann::json jsonFromText(std::string_view text) {
     if (nesting(text) > kMaxDepth) return nlohmann::json(nlohmann::json::value_t::discarded);
+    if (const auto mended = withLoneSurrogatesReplaced(text))
+        return nlohmann::json::parse(mended->begin(), mended->end(), nullptr, false);
     return nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
 }
 

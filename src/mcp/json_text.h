@@ -24,7 +24,8 @@ std::optional<std::string> jsonText(const nlohmann::json& value, JsonTextOptions
 // The JSON value of text that came from outside (a request body, a line of a
 // client, a settings file), or a discarded value when it is not JSON or nests
 // more than those 512 levels: copying or writing a value that deep would
-// exhaust the stack, so it is never built.
+// exhaust the stack, so it is never built. Half of a surrogate pair written
+// as an escape reads as U+FFFD.
 nlohmann::json jsonFromText(std::string_view text);
 
 }  // namespace qf

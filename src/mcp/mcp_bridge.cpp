@@ -290,6 +290,9 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
             bool failed = false;
             if (rememberedInitialize) {
                 const Posted replay = poster.post(*rememberedInitialize);
+                // The app took it and did not answer in time: each new try
+                // would wait as long again, and no start of the app helps.
+                if (replay.timedOut) break;
                 if (replay.status == 0)
                     failed = true;
                 else

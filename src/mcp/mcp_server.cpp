@@ -1,5 +1,8 @@
 #include "mcp/mcp_server.h"
 
+#include <algorithm>
+
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 #include <QHostAddress>
@@ -50,6 +53,15 @@ std::optional<std::string> draftToken(const std::string& path) {
     return std::nullopt;
 }
 
+// A session id is written back into the answer's head, so one holding a line
+// break or another control character is never taken.
+bool safeSessionId(const std::string& id) {
+    return std::none_of(id.begin(), id.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u < 0x20 || u == 0x7F;
+    });
+}
+
 QByteArray jsonBody(const Json& value) {
     const auto text = jsonText(value);
     return text ? QByteArray::fromStdString(*text) : QByteArray();
@@ -64,7 +76,14 @@ struct MCPServer::Connection : QObject {
     bool answered = false;   // a whole request arrived; no more reading
     bool lingering = false;  // answered and half-closed; what still arrives is dropped
     bool streaming = false;  // the answer goes as a stream of events, its head sent
+    bool open = true;        // counted among the open connections
 };
+
+int mcpConnectionLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1024;
+    return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 4, 8, 4096));
+}
 
 MCPServer& MCPServer::shared() {
     static MCPServer* server = new MCPServer;
@@ -112,6 +131,7 @@ void MCPServer::stop() {
         }
     }
     listeningPort_.reset();
+    paused_ = false;
     setRunning(false);
 }
 
@@ -133,10 +153,14 @@ void MCPServer::listen(quint16 port) {
         return;
     }
     listener_ = listener;
+    // One accepted connection at a time waits to be taken, so a paused
+    // listener holds at most one descriptor more.
+    listener->setMaxPendingConnections(1);
     connect(listener, &QTcpServer::newConnection, this, [this, listener] { accept(listener); });
     auto* listener6 = new QTcpServer(this);
     if (listener6->listen(QHostAddress::LocalHostIPv6, listener->serverPort())) {
         listener6_ = listener6;
+        listener6->setMaxPendingConnections(1);
         connect(listener6, &QTcpServer::newConnection, this, [this, listener6] { accept(listener6); });
     } else {
         delete listener6;  // no IPv6 loopback here, or its port is taken: IPv4 alone serves
@@ -149,11 +173,16 @@ void MCPServer::listen(quint16 port) {
 }
 
 void MCPServer::accept(QTcpServer* listener) {
-    while (QTcpSocket* socket = listener->nextPendingConnection()) {
+    while (connections_ < limits_.maxConnections) {
+        QTcpSocket* socket = listener->nextPendingConnection();
+        if (!socket) break;
+        ++connections_;
         socket->setParent(this);
         auto* connection = new Connection;
         connection->setObjectName(QStringLiteral("connection"));
         connection->setParent(socket);
+        // The connection is a child of the socket, so it is still there here.
+        connect(socket, &QObject::destroyed, this, [this, connection] { closed(*connection); });
         connection->idle.setSingleShot(true);
         connection->deadline.setSingleShot(true);
         connect(&connection->idle, &QTimer::timeout, socket, [this, socket] { drop(socket); });
@@ -166,10 +195,39 @@ void MCPServer::accept(QTcpServer* listener) {
         socket->setReadBufferSize(kReadSize);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly))
+            if (auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly)) {
                 release(*c);
+                closed(*c);
+            }
             socket->deleteLater();
         });
+    }
+    if (connections_ >= limits_.maxConnections) pauseAccepting();
+}
+
+void MCPServer::closed(Connection& connection) {
+    if (!connection.open) return;
+    connection.open = false;
+    --connections_;
+    resumeAccepting();
+}
+
+void MCPServer::pauseAccepting() {
+    if (paused_) return;
+    paused_ = true;
+    qCInfo(lcMcp) << connections_ << "connections open; accepting again once one closes";
+    for (QTcpServer* l : {listener_, listener6_})
+        if (l && l->isListening()) l->pauseAccepting();
+}
+
+void MCPServer::resumeAccepting() {
+    if (!paused_ || connections_ >= limits_.maxConnections) return;
+    paused_ = false;
+    for (QTcpServer* l : {listener_, listener6_}) {
+        if (paused_) break;  // full again
+        if (!l || !l->isListening()) continue;
+        l->resumeAccepting();
+        accept(l);  // the one it accepted before it paused
     }
 }
 
@@ -184,6 +242,7 @@ void MCPServer::drop(QTcpSocket* socket) {
     if (auto* c = socket->findChild<Connection*>(QStringLiteral("connection"), Qt::FindDirectChildrenOnly)) {
         c->answered = true;
         release(*c);
+        closed(*c);
     }
     socket->abort();
     socket->deleteLater();
@@ -349,7 +408,12 @@ void MCPServer::respond(QTcpSocket* socket, const HTTPRequest& request) {
     std::optional<std::string> session;
     if (request.hasHeader("mcp-session-id")) session = request.header("mcp-session-id");
     const auto method = message.find("method");
-    if (method != message.end() && method->is_string() && *method == "initialize") {
+    const bool initialize = method != message.end() && method->is_string() && *method == "initialize";
+    if (session && !initialize && !safeSessionId(*session))
+        return send(socket, "400 Bad Request", jsonBody(error(hasId ? message["id"] : Json(nullptr), -32600,
+                                                              "Invalid session id")),
+                    {{"Content-Type", "application/json"}});
+    if (initialize) {
         session = Uuid::random().toString();
         if (!draft) {
             std::string name = "Agent";

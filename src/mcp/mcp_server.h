@@ -22,6 +22,10 @@ namespace qf {
 
 class EditorModel;
 
+// How many connections the server holds at once by default: a quarter of the
+// process's descriptor limit, between 8 and 4096.
+int mcpConnectionLimit();
+
 // The loopback HTTP server through which outside AI apps and the app's own
 // Magic agents edit the open project: one JSON-RPC message per POST to /mcp,
 // one request per connection, answered by MCPHandler. Main thread only.
@@ -47,6 +51,10 @@ public:
         int requestDeadlineMs = 120'000;
         qsizetype bufferLimit = kBufferLimit;
         qsizetype totalBufferLimit = 8 * kBufferLimit;
+        // Past this many open connections the server stops accepting until one
+        // closes; the rest wait in the system's queue. Accepting with no
+        // descriptor left would fail over and over and keep a processor busy.
+        int maxConnections = mcpConnectionLimit();
     };
 
     static MCPServer& shared();
@@ -76,6 +84,8 @@ public:
     const Limits& limits() const { return limits_; }
     // Bytes of unanswered requests held by all connections; for tests.
     qsizetype bufferedBytes() const { return buffered_; }
+    // Connections accepted and not yet closed; for tests.
+    int openConnections() const { return connections_; }
 
     // {"jsonrpc": "2.0", "id": id, "error": {"code": code, "message": message}}
     static nlohmann::json error(const nlohmann::json& id, int code, const std::string& message);
@@ -102,6 +112,12 @@ private:
     void finish(QTcpSocket* socket);
     void drop(QTcpSocket* socket);
     void release(Connection& connection);
+    // The connection's descriptor is given back: it no longer counts.
+    void closed(Connection& connection);
+    // Stops accepting while the connections are at their limit, and starts
+    // again once there is room.
+    void pauseAccepting();
+    void resumeAccepting();
     void setRunning(bool running);
     void setProblem(std::optional<QString> problem);
     void touchClient(const std::string& id, const std::string& name, bool rename);
@@ -116,6 +132,8 @@ private:
     std::optional<quint16> listeningPort_;
     Limits limits_;
     qsizetype buffered_ = 0;
+    int connections_ = 0;
+    bool paused_ = false;
 };
 
 }  // namespace qf

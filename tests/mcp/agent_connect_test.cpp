@@ -120,6 +120,50 @@ TEST_F(AgentTest, CodexEdgeFiles) {
     EXPECT_EQ(connect.codexCLI().value_or(""), home.file(".local/bin/codex"));
 }
 
+// A configuration file that is there but is no UTF-8 text (here a Latin-1
+// comment another editor wrote) is the user's: connecting refuses, saying so,
+// and leaves it byte for byte, with no backup made of nothing.
+TEST_F(AgentTest, CodexConfigThatCannotBeReadIsLeftAsItIs) {
+    const QByteArray before = "model = \"o3\"\n# caf\xe9 au lait\n[mcp_servers.other]\ncommand = \"x\"\n";
+    writeFile(config(), before);
+    connect.connectApp(AgentApp::chatgpt);
+    waitForTask(AgentApp::chatgpt);
+    const AgentConnect::State state = connect.states().at(AgentApp::chatgpt);
+    EXPECT_EQ(state.kind, Kind::failed);
+    EXPECT_NE(state.message.find("Couldn't read"), std::string::npos) << state.message;
+    EXPECT_NE(state.message.find("config.toml"), std::string::npos) << state.message;
+    QFile f(config());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(QFileInfo::exists(config() + ".before-quillframe"));
+    EXPECT_FALSE(connect.codexConnected());
+    // A folder where the file should be is refused the same way.
+    QFile::remove(config());
+    QDir().mkpath(config());
+    EXPECT_THROW(connect.connectCodex(), AgentConnect::ConnectError);
+    EXPECT_TRUE(QFileInfo(config()).isDir());
+}
+
+// Settings files of the agents nested deeper than anything they write are not
+// read: copying or writing such a value would exhaust the stack.
+TEST_F(AgentTest, DeeplyNestedSettingsFilesAreNotRead) {
+    const std::string deep = std::string(1'000'000, '[') + std::string(1'000'000, ']');
+    writeFile(connect.claudeFolder() + "/Claude Extensions/deep/manifest.json",
+              QByteArray::fromStdString("{\"name\":" + deep + "}"));
+    writeFile(connect.claudeFolder() + "/claude_desktop_config.json",
+              QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + deep + "}}"));
+    EXPECT_FALSE(connect.claudeExtensionInstalled());
+    writeFile(home.file(".claude.json"), QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + deep + "}}"));
+    EXPECT_FALSE(connect.claudeCodeConnected());
+    // Nested as deep as real files go, they are read.
+    const std::string nested = std::string(100, '[') + std::string(100, ']');
+    writeFile(home.file(".claude.json"), QByteArray::fromStdString("{\"mcpServers\":{\"quillframe\":" + nested + "}}"));
+    EXPECT_TRUE(connect.claudeCodeConnected());
+    writeFile(connect.claudeFolder() + "/Claude Extensions/ours/manifest.json",
+              QByteArray::fromStdString("{\"name\":\"quillframe\",\"x\":" + nested + "}"));
+    EXPECT_TRUE(connect.claudeExtensionInstalled());
+}
+
 // Where npm and pip put the programs a user installs without root: each case
 // is a fresh home with one fake program in one such folder, found the way a
 // login shell's PATH would find it, without running any shell file.

@@ -11,6 +11,7 @@
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 
+#include "editor/editor_model.h"
 #include "mcp/mcp_server.h"
 #include "mcp_fixture.h"
 #include "support/temp_dir.h"
@@ -110,6 +111,35 @@ TEST(BridgeTest, DeeplyNestedLinesLeaveTheBridgeAnswering) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
+// A client that cuts a string inside an emoji sends half of a surrogate pair
+// as an escape. Such a call is a request like any other: it is answered with
+// its id, through the bridge as over HTTP, rather than left waiting.
+TEST(BridgeTest, CallsCarryingHalfASurrogatePairAreAnswered) {
+    TempDir dir;
+    const quint16 port = freePort();
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("bridge-surrogates"), true);
+    MCPServer server;
+    server.setModel(&model);
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    Bridge bridge(port, dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"echo","arguments":{"caption":"cut \ud83d"}}})");
+    const std::string line = bridge.readLine();
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 1);
+    EXPECT_EQ(answer["result"].value("isError", false), false) << line;
+    EXPECT_NE(answer["result"]["content"][0]["text"].get<std::string>().find("cut \xEF\xBF\xBD"), std::string::npos)
+        << line;
+    const RawReply direct = sendRaw(port, post(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"echo","arguments":{"x":"\udfff"}}})"));
+    EXPECT_EQ(direct.status, 200);
+    EXPECT_EQ(direct.json()["id"], 2);
+    EXPECT_EQ(tools->calls, 2);
+    MCPTools::install(nullptr);
+}
+
 TEST(BridgeTest, ToolCallStartsTheAppAndReplaysInitialize) {
     TempDir dir;
     const quint16 port = freePort();
@@ -178,6 +208,27 @@ TEST(BridgeTest, AToolCallThatOutlastsTheWaitIsNotSentAgain) {
     // The ping outlasts the wait too; it is answered from the bridge itself.
     EXPECT_EQ(Json::parse(bridge.readLine(20'000))["id"], 6);
     EXPECT_EQ(app.requests, 3);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
+// The initialize that was answered offline is replayed before the next tool
+// call; an app that takes that replay and stays silent past the wait is not
+// sent it again, nor the call, nor started anew: the call is answered at once.
+TEST(BridgeTest, AReplayedInitializeThatOutlastsTheWaitIsNotSentAgain) {
+    TempDir dir;
+    Silent app;
+    ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+    Bridge bridge(app.serverPort(), dir.file("launches"), {}, 400);
+    // The initialize itself outlasts the wait, so the bridge answers it and keeps it.
+    bridge.send(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})");
+    EXPECT_EQ(Json::parse(bridge.readLine(20'000))["id"], 1);
+    bridge.send(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"get_project"}})");
+    const std::string line = bridge.readLine(20'000);
+    ASSERT_FALSE(line.empty());
+    const Json answer = Json::parse(line);
+    EXPECT_EQ(answer["id"], 2);
+    EXPECT_EQ(answer["error"]["code"], -32000);
+    EXPECT_EQ(app.requests, 2);  // the initialize and its one replay
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 

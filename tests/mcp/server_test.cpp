@@ -1,10 +1,14 @@
 // The MCP server over real loopback sockets: the ordered request checks,
 // sessions, notifications, the switched-off mode, limits and the port fallback.
 
+#include <algorithm>
+#include <filesystem>
 #include <future>
+#include <memory>
 
 #include <QElapsedTimer>
 #include <QHostAddress>
+#include <QProcess>
 #include <QTimer>
 #include <QTcpSocket>
 #include <QTcpServer>
@@ -147,6 +151,37 @@ TEST_F(ServerTest, SessionsAreMadeAdoptedAndEnded) {
     const RawReply bare = sendRaw(port, post(kPing));
     EXPECT_EQ(bare.status, 200);
     EXPECT_EQ(bare.headers.count("mcp-session-id"), 0u);
+}
+
+// A session id goes back out in the answer's head, so one holding a line
+// break or another control character is refused, whatever the message, and
+// never becomes a client. Initialize replaces the id it brings, so it still
+// gets a session.
+TEST_F(ServerTest, SessionIdsWithControlCharactersAreRefusedNotEchoed) {
+    const std::string ids[] = {"abc\nX-Injected: yes", "abc\rX-Injected: yes", "a\x01b", "tab\tinside", "del\x7f"};
+    for (const std::string& id : ids) {
+        SCOPED_TRACE(id);
+        for (const char* body : {kPing, R"({"jsonrpc":"2.0","method":"notifications/initialized"})",
+                                 R"({"jsonrpc":"2.0","id":"c","method":"tools/call","params":{"name":"echo"}})"}) {
+            const RawReply reply = sendRaw(port, post(body, "Mcp-Session-Id: " + id + "\r\n"));
+            ASSERT_TRUE(reply.answered);
+            EXPECT_EQ(reply.status, 400) << body;
+            EXPECT_EQ(reply.headers.count("mcp-session-id"), 0u);
+            EXPECT_EQ(reply.headers.count("x-injected"), 0u);
+            for (const auto& [name, value] : reply.headers) EXPECT_EQ(value.find_first_of("\r\n"), std::string::npos);
+            EXPECT_EQ(reply.json()["error"]["code"], -32600);
+            EXPECT_EQ(reply.json()["id"], Json::parse(body).value("id", Json()));
+        }
+        const RawReply init = sendRaw(port, post(R"({"jsonrpc":"2.0","id":1,"method":"initialize"})",
+                                                 "Mcp-Session-Id: " + id + "\r\n"));
+        EXPECT_EQ(init.status, 200);
+        EXPECT_TRUE(Uuid::parse(init.headers.at("mcp-session-id")).has_value());
+    }
+    for (const auto& [id, client] : server.clients()) EXPECT_TRUE(Uuid::parse(id).has_value()) << id;
+    // Ids of visible characters, our own or a client's, are still adopted and echoed.
+    const RawReply plain = sendRaw(port, post(kPing, "Mcp-Session-Id: my-own_id.42~\r\n"));
+    EXPECT_EQ(plain.status, 200);
+    EXPECT_EQ(plain.headers.at("mcp-session-id"), "my-own_id.42~");
 }
 
 TEST_F(ServerTest, SwitchedOffServesOnlyLiveMagicDrafts) {
@@ -350,6 +385,66 @@ TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
     EXPECT_FALSE(trickle.answered);
     EXPECT_LT(timer.elapsed(), 2 * 100 * static_cast<qint64>(bytes.size()));
     EXPECT_TRUE(spinUntil([&] { return server.bufferedBytes() == 0; }));
+}
+
+// Past its limit of open connections the server takes no more: they wait in
+// the system's queue (a request among them is not answered) and are taken,
+// and answered, once the ones before have closed.
+TEST_F(ServerTest, ConnectionsPastTheLimitWaitUntilOthersClose) {
+    server.setLimits({.maxConnections = 4});
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 10; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    ASSERT_TRUE(spinUntil([&] {
+        return std::all_of(silent.begin(), silent.end(),
+                           [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+    }));
+    ASSERT_TRUE(spinUntil([&] { return server.openConnections() == 4; }));
+    const RawReply queued = sendRaw(port, std::vector<QByteArray>{post(kPing)}, 0, 1500);
+    EXPECT_FALSE(queued.answered);
+    EXPECT_EQ(server.openConnections(), 4);
+    for (auto& s : silent) s->abort();
+    const RawReply later = sendRaw(port, post(kPing));
+    EXPECT_EQ(later.status, 200);
+    EXPECT_TRUE(spinUntil([&] { return server.openConnections() == 0; }));
+}
+
+// The same in a process allowed 100 descriptors, held by 150 silent clients:
+// it stops at its share of them instead of accepting until none is left, when
+// every further try fails at once and keeps a processor busy until the
+// clients go; then it serves again.
+TEST(ServerProcess, SilentClientsPastTheDescriptorLimitAreLeftWaiting) {
+    QProcess server;
+    server.start("/bin/sh", {"-c", "ulimit -n 100 && exec \"$0\"", QStringLiteral(QF_TEST_SERVER)});
+    ASSERT_TRUE(server.waitForStarted(60000));
+    ASSERT_TRUE(spinUntil([&] { return server.canReadLine(); }));
+    const quint16 port = server.readLine().trimmed().toUShort();
+    ASSERT_NE(port, 0);
+    const auto descriptors = [pid = server.processId()] {
+        int n = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+            ++n;
+        return n;
+    };
+    std::vector<std::unique_ptr<QTcpSocket>> silent;
+    for (int i = 0; i < 150; ++i) {
+        silent.push_back(std::make_unique<QTcpSocket>());
+        silent.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    QByteArray log;
+    ASSERT_TRUE(spinUntil([&] {
+        log += server.readAllStandardError();
+        return log.contains("accepting again once one closes");
+    })) << log.toStdString();
+    EXPECT_LT(descriptors(), 100);
+    for (auto& s : silent) s->abort();
+    const RawReply ping = sendRaw(port, post(kPing));
+    EXPECT_EQ(ping.status, 200);
+    server.closeWriteChannel();
+    EXPECT_TRUE(server.waitForFinished(10000));
 }
 
 TEST_F(ServerTest, OversizedRequestsAreRefusedAndBuffersStayBounded) {

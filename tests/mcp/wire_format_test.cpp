@@ -92,5 +92,37 @@ TEST(JsonText, OneFormForEveryReply) {
     EXPECT_FALSE(jsonText(deep).has_value());
 }
 
+// JSON lets a string carry half of a surrogate pair as an escape, as
+// JavaScript writes a string cut inside an emoji: each lone half reads as
+// U+FFFD, and everything else as it is.
+TEST(JsonFromText, LoneSurrogateEscapesReadAsTheReplacementCharacter) {
+    const struct {
+        const char* text;
+        const char* value;  // the string read, as UTF-8
+    } cases[] = {
+        {R"(["cut \ud83d"])", "cut \xEF\xBF\xBD"},
+        {R"(["\uDE00 low first"])", "\xEF\xBF\xBD low first"},
+        {R"(["\ude00\ud83d reversed"])", "\xEF\xBF\xBD\xEF\xBF\xBD reversed"},
+        {R"(["\ud83d\ud83d\ude00 high, then a pair"])", "\xEF\xBF\xBD\xF0\x9F\x98\x80 high, then a pair"},
+        {R"(["\ud83d\ude00 a whole pair"])", "\xF0\x9F\x98\x80 a whole pair"},
+        {R"(["\\ud800 an escaped backslash"])", "\\ud800 an escaped backslash"},
+        {R"(["\\\ud800 a backslash, then half"])", "\\\xEF\xBF\xBD a backslash, then half"},
+        {R"(["\u00e9 \ud7ff \ue000 not halves"])", "\xC3\xA9 \xED\x9F\xBF \xEE\x80\x80 not halves"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const Json value = jsonFromText(c.text);
+        ASSERT_TRUE(value.is_array());
+        EXPECT_EQ(value[0].get<std::string>(), c.value);
+    }
+    // In keys too; and the message stays a request with its id.
+    const Json request = jsonFromText(R"({"id":4,"params":{"arguments":{"text\udc00":"\ud800"}}})");
+    ASSERT_TRUE(request.is_object());
+    EXPECT_EQ(request["id"], 4);
+    EXPECT_EQ(request["params"]["arguments"]["text\xEF\xBF\xBD"], "\xEF\xBF\xBD");
+    for (const char* broken : {R"(["\ud800)", R"(["\ud8"])", R"(["\uzzzz"])", R"(\ud800)"})
+        EXPECT_TRUE(jsonFromText(broken).is_discarded()) << broken;
+}
+
 }  // namespace
 }  // namespace qf::test

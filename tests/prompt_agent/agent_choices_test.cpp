@@ -72,9 +72,13 @@ TEST_F(AgentChoicesTest, CodexOptionsComeFromItsCache) {
     EXPECT_EQ(AgentChoices::modelName(Kind::chatgpt, defaults, temp.path()), "Default");
     EXPECT_EQ(label(Kind::chatgpt), "Default");
 
-    for (const char* broken : {"not json", "[]", R"({"models":{}})"}) {
-        writeCache(broken);
-        EXPECT_EQ(AgentChoices::models(Kind::chatgpt, temp.path()).size(), 4u) << broken;
+    // A cache nested deeper than Codex writes one counts as broken, rather
+    // than being copied until the stack runs out.
+    const std::string deep = R"({"models":[{"slug":"gpt-6-luna","x":)" + std::string(1'000'000, '[') +
+                             std::string(1'000'000, ']') + "}]}";
+    for (const std::string& broken : {std::string("not json"), std::string("[]"), std::string(R"({"models":{}})"), deep}) {
+        writeCache(broken.c_str());
+        EXPECT_EQ(AgentChoices::models(Kind::chatgpt, temp.path()).size(), 4u) << broken.substr(0, 40);
     }
 }
 

@@ -84,6 +84,14 @@ TEST(AgentOutput, ParseKeepsOnlyObjects) {
     EXPECT_TRUE(AgentOutput::parse(R"({"type":"x"})").has_value());
     for (const char* line : {"", "not json", "[1,2]", "42", "\"text\"", "{\"open\":"})
         EXPECT_FALSE(AgentOutput::parse(line).has_value()) << line;
+    // A line nested deeper than any event is never built: as long as a line
+    // may be, it would take a gigabyte and seconds of the main thread.
+    const auto nested = [](int depth) {
+        return QByteArray("{\"type\":\"assistant\",\"x\":") + QByteArray(depth, '[') + QByteArray(depth, ']') + "}";
+    };
+    EXPECT_FALSE(AgentOutput::parse(nested(AgentLineFramer::maxLine / 2 - 64)).has_value());
+    EXPECT_FALSE(AgentOutput::parse(nested(600)).has_value());
+    EXPECT_TRUE(AgentOutput::parse(nested(200)).has_value());
 }
 
 struct ReadCase {

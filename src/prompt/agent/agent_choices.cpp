@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "mcp/agent_connect.h"
+#include "mcp/json_text.h"
 #include "mcp/mcp_server.h"
 #include "platform/core/defaults.h"
 
@@ -25,7 +26,7 @@ std::map<std::string, nlohmann::json> codexCache(const QString& home) {
     QFile file(QDir(home).filePath(QStringLiteral(".codex/models_cache.json")));
     if (!file.open(QIODevice::ReadOnly)) return bySlug;
     const QByteArray bytes = file.readAll();
-    const nlohmann::json root = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    const nlohmann::json root = jsonFromText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
     if (!root.is_object()) return bySlug;
     const auto models = root.find("models");
     if (models == root.end() || !models->is_array()) return bySlug;

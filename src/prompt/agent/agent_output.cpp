@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QStringDecoder>
 
+#include "mcp/json_text.h"
+
 namespace qf {
 
 void AgentLineFramer::feed(QByteArrayView bytes, const std::function<void(QByteArrayView line)>& line) {
@@ -64,7 +66,7 @@ QString AgentErrorTail::text() const {
 
 std::optional<nlohmann::json> AgentOutput::parse(QByteArrayView line) {
     if (line.isEmpty()) return std::nullopt;
-    nlohmann::json value = nlohmann::json::parse(line.begin(), line.end(), nullptr, false);
+    nlohmann::json value = jsonFromText(std::string_view(line.data(), static_cast<std::size_t>(line.size())));
     if (value.is_discarded() || !value.is_object()) return std::nullopt;
     return value;
 }

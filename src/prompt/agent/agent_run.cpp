@@ -19,6 +19,7 @@
 #include "magic/magic_thinking.h"
 #include "magic/mcp_draft.h"
 #include "mcp/agent_connect.h"
+#include "mcp/json_text.h"
 #include "mcp/mcp_server.h"
 #include "magic/agent_color.h"
 #include "platform/core/app_paths.h"
@@ -425,7 +426,7 @@ QStringList AgentRun::signInArguments(MagicAgent::Kind kind) {
 bool AgentRun::signedInFromStatus(MagicAgent::Kind kind, const QString& output) {
     if (kind == MagicAgent::Kind::claude) {
         const QByteArray bytes = output.toUtf8();
-        const nlohmann::json status = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+        const nlohmann::json status = jsonFromText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
         if (!status.is_object()) return false;
         const auto it = status.find("loggedIn");
         return it != status.end() && it->is_boolean() && it->get<bool>();
