@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -147,7 +148,7 @@ TEST_F(ViewerMatch, AfterASeekOrAFrameStepTheViewerShowsTheFrameTheExportHasTher
 }
 
 // A cut of every kind of picture: a clip sped up, a reversed NTSC clip
-// dissolving in, a title over both, a gap, and a slowed clip.
+// dissolving in, a title over both, a photo, a gap, and a slowed clip.
 TEST_F(ViewerMatch, OverRetimedAndReversedClipsADissolveATitleAndAGapTheViewerShowsTheExportedFrames) {
     for (double fps : {24000.0 / 1001, 25.0, 30.0}) {
         TearDown();
@@ -165,6 +166,14 @@ TEST_F(ViewerMatch, OverRetimedAndReversedClipsADissolveATitleAndAGapTheViewerSh
         rb.transitionIn = Transition{.kind = TransitionKind::dissolve, .duration = 0.2};
         clips.push_back(rb);
         clips.push_back(Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 1.4, .duration = 0.4, .sourceStart = 0.5, .speed = 0.5});
+        // A photo after the reversed clip, then a gap.
+        MediaAsset photo{.path = "/nowhere/photo.png", .name = "photo", .kind = MediaKind::image, .width = 64,
+                         .height = 36};
+        media->project.assets.push_back(photo);
+        auto picture = av::VideoFrame::allocate(64, 36, av::PixelFormat::bgra8);
+        for (int y = 0; y < 36; ++y) std::fill(picture->row(y), picture->row(y) + 64 * 4, std::uint8_t{200});
+        media->store.stills_[photo.id] = picture;
+        clips.push_back(Clip{.trackID = v1, .kind = ClipKind::image, .assetID = photo.id, .start = 1.2, .duration = 0.1});
         Clip title{.trackID = v2, .kind = ClipKind::text, .start = 0.3, .duration = 0.6};
         title.text.string = "Hi";
         clips.push_back(title);
