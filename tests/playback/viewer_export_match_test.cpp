@@ -187,5 +187,45 @@ TEST_F(ViewerMatch, OverRetimedAndReversedClipsADissolveATitleAndAGapTheViewerSh
     }
 }
 
+// NTSC sequences count their frames in 1/29.97 s (or 1/23.976 s) while
+// their pictures are made every 1001/30000 s (1001/24000 s): the further
+// into the edit, the earlier the picture's time stands before the cut it
+// belongs to. Within the composition's time bias (0.1 ms, reached some
+// 2,400 frames in) the frame at a cut shows the clip that starts there, in
+// the export and in the viewer, and never black.
+TEST_F(ViewerMatch, AtACutLateInAnNtscSequenceTheFrameOnTheCutShowsTheIncomingClip) {
+    struct Case {
+        double fps;
+        const char* rate;
+        std::int64_t timescale;  // a picture every 1001 / timescale seconds
+    };
+    for (const Case c : {Case{29.97, "30000/1001", 30000}, Case{23.976, "24000/1001", 24000}}) {
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = 64;
+        media->project.height = 36;
+        media->project.fps = c.fps;
+        auto a = media->open(rampMovie(QString("cut-out-%1.mov").arg(c.timescale), c.rate, 1, 40));
+        auto b = media->open(rampMovie(QString("cut-in-%1.mov").arg(c.timescale), c.rate, 1, 130));
+        const Uuid v1 = media->project.videoTracks.get()[0].id;
+        for (const int cut : {13, 250, 1001, 2000}) {
+            // Three frames of the outgoing clip, then the incoming one, both
+            // laid on the sequence's frame grid as the timeline lays them.
+            media->project.clips = std::vector<Clip>{
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = (cut - 3) / c.fps,
+                     .duration = 3 / c.fps},
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = cut / c.fps, .duration = 0.5}};
+            load();
+            const double picture = static_cast<double>(cut) * 1001 / static_cast<double>(c.timescale);
+            const int incoming = exportedGrey(picture);
+            EXPECT_NEAR(incoming, std::lround((130 - 16) * 255.0 / 219), 1)
+                << c.fps << " fps, cut at frame " << cut << ": the export's picture there is not the incoming clip's first";
+            EXPECT_EQ(shownAfterSeek(cut / c.fps), incoming) << c.fps << " fps, cut at frame " << cut;
+            EXPECT_NE(exportedGrey(picture - 1001.0 / static_cast<double>(c.timescale)), 0)
+                << c.fps << " fps, frame before the cut at " << cut << " is black";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qf

@@ -285,9 +285,15 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
 
 av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize,
                                  const DecodeSizeAt& ahead) {
-    if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source))
-        return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr, ahead),
+    if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source)) {
+        // A frame a hair before a cut already draws the clip that starts
+        // there; its track holds that clip's media only from the cut on, so
+        // the picture is read at the cut (the clip's first picture), not
+        // from the empty stretch before it.
+        const double at = std::max(time, layer.start);
+        return av::oriented(trackFrame(t->trackID, at, t->orientation == 1 ? decodeSize : nullptr, ahead),
                             t->orientation);
+    }
     // Our own decoder's frames keep the source's alpha straight, as the
     // track readers' do.
     const auto held = [](const ReverseFrames& frames, av::FramePtr frame) {
