@@ -49,6 +49,7 @@ protected:
     NullAudioOutput* output = nullptr;
     std::unique_ptr<PlaybackEngine> engine;
     std::unique_ptr<TimelineRenderer> exported;
+    std::shared_ptr<const av::VideoComposition> pictures;  // the export's, for its frame times
 
     void makeEngine() {
         auto o = std::make_unique<NullAudioOutput>(48000, NullAudioOutput::Mode::driven);
@@ -68,6 +69,7 @@ protected:
         auto built = CompositionBuilder::build(media->project, media->inputs(), QSizeF(64, 36), true, false,
                                                std::nullopt, false, true);
         ASSERT_TRUE(built);
+        pictures = built->videoComposition;
         exported = std::make_unique<TimelineRenderer>(std::move(*built));
     }
     void step() {
@@ -188,11 +190,9 @@ TEST_F(ViewerMatch, OverRetimedAndReversedClipsADissolveATitleAndAGapTheViewerSh
 }
 
 // NTSC sequences count their frames in 1/29.97 s (or 1/23.976 s) while
-// their pictures are made every 1001/30000 s (1001/24000 s): the further
-// into the edit, the earlier the picture's time stands before the cut it
-// belongs to. Within the composition's time bias (0.1 ms, reached some
-// 2,400 frames in) the frame at a cut shows the clip that starts there, in
-// the export and in the viewer, and never black.
+// their pictures are stamped every 1001/30000 s (1001/24000 s) in a file:
+// the frame at a cut shows the clip that starts there, in the export and in
+// the viewer, and never black.
 TEST_F(ViewerMatch, AtACutLateInAnNtscSequenceTheFrameOnTheCutShowsTheIncomingClip) {
     struct Case {
         double fps;
@@ -216,13 +216,58 @@ TEST_F(ViewerMatch, AtACutLateInAnNtscSequenceTheFrameOnTheCutShowsTheIncomingCl
                      .duration = 3 / c.fps},
                 Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = cut / c.fps, .duration = 0.5}};
             load();
-            const double picture = static_cast<double>(cut) * 1001 / static_cast<double>(c.timescale);
+            const double picture = pictures->frameTime(cut);
+            const double before = pictures->frameTime(cut - 1);
             const int incoming = exportedGrey(picture);
             EXPECT_NEAR(incoming, std::lround((130 - 16) * 255.0 / 219), 1)
                 << c.fps << " fps, cut at frame " << cut << ": the export's picture there is not the incoming clip's first";
             EXPECT_EQ(shownAfterSeek(cut / c.fps), incoming) << c.fps << " fps, cut at frame " << cut;
-            EXPECT_NE(exportedGrey(picture - 1001.0 / static_cast<double>(c.timescale)), 0)
+            EXPECT_NE(exportedGrey(before), 0)
                 << c.fps << " fps, frame before the cut at " << cut << " is black";
+        }
+    }
+}
+
+// Far into an NTSC sequence its pictures still fall on the frames its clips
+// are laid on (frame n at n / 29.97 s): after a gap of 250 frames (where a
+// 29.97 fps frame start first falls half a tick short of the next tick),
+// 3,000, 10,000 or 100,000, the frame on a cut is the incoming clip's first picture
+// and the two after it its second and third, in the export's frames and in
+// the viewer after a seek to each, which lands on that very frame; the frame
+// before is the outgoing clip's last.
+TEST_F(ViewerMatch, FarIntoAnNtscSequenceTheFramesFromACutAreTheIncomingClipsFirstOnes) {
+    struct Case {
+        double fps;
+        const char* rate;
+    };
+    const auto greyOfLuma = [](int luma) { return static_cast<int>(std::lround((luma - 16) * 255.0 / 219)); };
+    for (const Case c : {Case{29.97, "30000/1001"}, Case{23.976, "24000/1001"}, Case{59.94, "60000/1001"}}) {
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = 64;
+        media->project.height = 36;
+        media->project.fps = c.fps;
+        auto a = media->open(rampMovie(QString("far-out-%1.mov").arg(c.fps), c.rate, 1, 40));
+        auto b = media->open(rampMovie(QString("far-in-%1.mov").arg(c.fps), c.rate, 1, 130));
+        const Uuid v1 = media->project.videoTracks.get()[0].id;
+        for (const long long cut : {250LL, 3000LL, 10000LL, 100000LL}) {
+            media->project.clips = std::vector<Clip>{
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = static_cast<double>(cut - 3) / c.fps,
+                     .duration = 3 / c.fps},
+                Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = static_cast<double>(cut) / c.fps,
+                     .duration = 0.5}};
+            load();
+            ASSERT_TRUE(pictures);
+            for (int j = -1; j <= 2; ++j) {
+                const long long k = cut + j;
+                // The outgoing clip's third picture, then the incoming one's 0, 1, 2.
+                const int expected = j < 0 ? greyOfLuma(40 + 3 * 2) : greyOfLuma(130 + 3 * j);
+                const int inExport = exportedGrey(pictures->frameTime(k));
+                EXPECT_NEAR(inExport, expected, 1) << c.fps << " fps, export's frame " << k << " (cut at " << cut << ")";
+                const double t = static_cast<double>(k) / c.fps;
+                EXPECT_EQ(shownAfterSeek(t), inExport) << c.fps << " fps, viewer at frame " << k << " (cut at " << cut << ")";
+                EXPECT_NEAR(engine->shownTime(), t, 1e-6) << c.fps << " fps, the seek to frame " << k << " shows another frame";
+            }
         }
     }
 }
