@@ -115,8 +115,8 @@ struct ExportJob::State : std::enable_shared_from_this<ExportJob::State> {
 };
 
 void ExportJob::State::pumpPictures(bool reportsProgress) {
-    const av::RationalTime step = built.videoComposition->frameDuration;
-    const double frameSeconds = step.seconds();
+    const av::VideoComposition& video = *built.videoComposition;
+    const double frameSeconds = video.frameSeconds();
     const auto frames = static_cast<long long>(std::ceil(duration / frameSeconds - 1e-9));
 
     // The pipeline is kept full, so decoding and composing of the next
@@ -142,9 +142,7 @@ void ExportJob::State::pumpPictures(bool reportsProgress) {
     const long long ahead = pipeline->capacity() +
                             std::min(kMostRenderedAhead, static_cast<long long>(kRenderedAheadBytes / pictureBytes));
     long long issued = 0;
-    auto timeOf = [&](long long n) {
-        return static_cast<double>(n * step.value) / static_cast<double>(step.timescale);
-    };
+    auto timeOf = [&](long long n) { return video.frameTime(n); };
     auto ask = [&](long long n) {
         auto converted = std::make_shared<Converted>();
         auto convert = [w = writer.get(), converted](const ComposedFrame& composed) {

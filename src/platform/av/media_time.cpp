@@ -6,7 +6,14 @@ namespace qf::av {
 
 std::int64_t toTicks(double seconds, std::int64_t timescale) {
     if (std::isnan(seconds)) return 0;
-    double v = std::round(seconds * static_cast<double>(timescale));
+    const double x = seconds * static_cast<double>(timescale);
+    double v = std::round(x);
+    // A time that is exactly half a tick in decimal (a 23.976 fps frame start,
+    // 2502.5 ticks a frame) often comes out a hair below the half in binary;
+    // it still rounds away from zero, or it would land before the time it
+    // stands for (and a seek there show the frame before).
+    const double half = std::trunc(x) + std::copysign(0.5, x);
+    if (std::isfinite(x) && std::fabs(x - half) <= 1e-6 + std::fabs(x) * 1e-15) v = std::trunc(x) + std::copysign(1.0, x);
     if (!std::isfinite(v)) return v > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
     if (v >= 9.2e18) return std::numeric_limits<std::int64_t>::max();
     if (v <= -9.2e18) return std::numeric_limits<std::int64_t>::min();

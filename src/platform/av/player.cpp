@@ -16,6 +16,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/av/media_time.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/real_time.h"
 
@@ -227,7 +228,7 @@ std::uint64_t PlayerItem::skippedFrames() const {
 }
 
 double PlayerItem::frameSeconds() const {
-    const double s = video_ ? video_->frameDuration.seconds() : 0;
+    const double s = video_ ? video_->frameSeconds() : 0;
     return s > 0 ? s : 1.0 / 30;
 }
 
@@ -238,6 +239,13 @@ double PlayerItem::endTime() const {
 
 double PlayerItem::gridFloor(double t) const {
     const double fd = frameSeconds();
+    if (video_ && video_->frameRate > 0) {
+        // On a grid of 1 / 29.97 s the frame starts are k / 29.97, as the
+        // timeline's own. They fall between the ticks times are rounded to:
+        // a time up to half a tick before one is on it.
+        const double k = std::floor((t + 0.5 / static_cast<double>(kTimescale)) * video_->frameRate + kSlack);
+        return std::max(0.0, k / video_->frameRate);
+    }
     return std::max(0.0, std::floor(t / fd + kSlack) * fd);
 }
 
@@ -485,6 +493,10 @@ void Player::seek(double time, double toleranceBefore, double toleranceAfter, st
     {
         std::lock_guard g(item_->lock_);
         double target = std::clamp(time, 0.0, std::max(0.0, item_->endTime()));
+        // On a 1 / 29.97 s grid a time rounded to the tick just before a
+        // frame start is that frame's.
+        if (item_->video_ && item_->video_->frameRate > 0)
+            target = std::max(target, std::min(item_->gridFloor(target), std::max(0.0, item_->endTime())));
         // A tolerant seek lands on a frame start within reach: the frame
         // starts are the cheap places to stop at.
         if (toleranceBefore > 0 || toleranceAfter > 0) {

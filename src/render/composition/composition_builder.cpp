@@ -466,6 +466,11 @@ std::optional<BuiltTimeline> build(const Project& project, const CompositionInpu
 
     auto video = std::make_shared<av::VideoComposition>();
     video->frameDuration = frameDuration(project.fps);
+    // An NTSC rate stored as 29.97 (23.976, 59.94 …) lays its clips on
+    // frames of 1 / 29.97 s: the pictures keep to those frames, their stamps
+    // in the file to the exact rate.
+    const double stamped = project.fps * video->frameDuration.seconds();
+    if (video->frameDuration.value != 1 && std::fabs(stamped - 1) < 1e-5) video->frameRate = project.fps;
     video->renderSize = {renderSize.width(), renderSize.height()};
     video->compositor = hdr ? av::CompositorKind::hdrTimeline : av::CompositorKind::timeline;
     video->color = hdr ? av::ColorTags::hlg2020() : av::ColorTags::rec709();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 
+#include "platform/av/media_time.h"
 #include "platform/image/operations.h"
 #include "platform/core/worker_pool.h"
 #include "platform/image/thread_pool.h"
@@ -14,6 +15,12 @@ namespace {
 // A request this far past the current frame opens a new reader (a seek)
 // instead of decoding every frame in between.
 constexpr double kLongestForwardRead = 2.0;
+// A clip's start and its start in the source are kept in ticks, each up to
+// half a tick off the frame start it was laid on (most 29.97 and 23.976 fps
+// frame starts fall between ticks): a source
+// picture that starts within a tick after the source time read there is the
+// one that belongs to the frame, not the one before it.
+constexpr double kTickSlack = 1.0 / static_cast<double>(av::kTimescale);
 // How long before a cut the next segment's reader starts opening: enough
 // for a slow first decode at the start of play, little enough that a seek
 // rarely leaves one opened for nothing.
@@ -239,7 +246,7 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
     if (!track) return nullptr;
     const av::CompositionSegment* segment = track->segmentAt(av::toTicks(time));
     if (!segment) return nullptr;
-    const double sourceTime = segment->sourceSeconds(time);
+    const double sourceTime = segment->sourceSeconds(time) + kTickSlack;
     const QSize size = sizeFor(*segment, decodeSize, overrides_);
     Track* t = nullptr;
     {
@@ -285,9 +292,15 @@ av::FramePtr SourceFrames::trackFrame(av::TrackID id, double time, const DecodeS
 
 av::FramePtr SourceFrames::frame(const RenderLayer& layer, double time, const DecodeSize& decodeSize,
                                  const DecodeSizeAt& ahead) {
-    if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source))
-        return av::oriented(trackFrame(t->trackID, time, t->orientation == 1 ? decodeSize : nullptr, ahead),
+    if (const auto* t = std::get_if<RenderLayer::TrackSource>(&layer.source)) {
+        // A frame a hair before a cut already draws the clip that starts
+        // there; its track holds that clip's media only from the cut on, so
+        // the picture is read at the cut (the clip's first picture), not
+        // from the empty stretch before it.
+        const double at = std::max(time, layer.start);
+        return av::oriented(trackFrame(t->trackID, at, t->orientation == 1 ? decodeSize : nullptr, ahead),
                             t->orientation);
+    }
     // Our own decoder's frames keep the source's alpha straight, as the
     // track readers' do.
     const auto held = [](const ReverseFrames& frames, av::FramePtr frame) {

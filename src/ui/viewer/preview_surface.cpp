@@ -117,7 +117,7 @@ std::optional<FrameMotion> motionAt(const PlaybackEngine& engine, double host) {
     const double rate = player.rate();
     if (!item || rate == 0 || !item->hasTimebase()) return std::nullopt;
     const auto video = item->videoComposition();
-    const double frame = video ? video->frameDuration.seconds() : 0;
+    const double frame = video ? video->frameSeconds() : 0;
     const double t = item->timeAtHost(host);
     if (!(frame > 0) || !std::isfinite(t)) return std::nullopt;
     return FrameMotion{t / frame, rate / frame};

@@ -734,6 +734,62 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
     EXPECT_NEAR(onsets[1], 1.8, 0.012) << "with the Matroska file's frame 15";
 }
 
+// A movie of `rate` fps whose frame n is a flat grey of luma lumaBase + 3n.
+QString lumaRamp(const QString& name, const QString& rate, int lumaBase) {
+    return test::MediaFixtures::shared().make(
+        name, {"-f", "lavfi", "-i",
+               QString("nullsrc=s=64x36:r=%1:d=1,format=yuv420p,geq=lum='%2+3*N':cb=128:cr=128").arg(rate).arg(lumaBase),
+               "-c:v", "libx264", "-qp", "0", "-g", "15", "-pix_fmt", "yuv420p"});
+}
+
+// An NTSC sequence's pictures stay on the frames its clips are laid on, a
+// hundred seconds in as at its start: after a 3,000-frame gap the exported
+// frame on a cut is the incoming clip's first picture, the next two its
+// second and third (not its first again), and the frame before is the
+// outgoing clip's last; the file has a picture for every frame of the
+// sequence, stamped at the exact NTSC rate.
+TEST(ExportEndToEnd, FarIntoAnNtscSequenceTheExportedFramesFromACutAreTheIncomingClipsFirstOnes) {
+    struct Case {
+        double fps;
+        const char* rate;
+        const char* stamped;  // ffprobe's frame rate of the written pictures
+    };
+    const auto greyOfLuma = [](int luma) { return (luma - 16) * 255.0 / 219; };
+    for (const Case c : {Case{29.97, "30000/1001", "30000/1001"}, Case{23.976, "24000/1001", "24000/1001"}}) {
+        test::OpenedMedia media;
+        Project& p = media.project;
+        p.width = 64;
+        p.height = 36;
+        p.fps = c.fps;
+        const MediaAsset a = media.open(lumaRamp(QString("ntsc-out-%1.mov").arg(c.fps), c.rate, 40));
+        const MediaAsset b = media.open(lumaRamp(QString("ntsc-in-%1.mov").arg(c.fps), c.rate, 130));
+        const Uuid v1 = p.videoTracks.get()[0].id;
+        const int cut = 3000;
+        p.clips = std::vector<Clip>{Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = (cut - 3) / c.fps,
+                        .duration = 3 / c.fps},
+                   Clip{.trackID = v1, .kind = ClipKind::video, .assetID = b.id, .start = cut / c.fps, .duration = 10 / c.fps}};
+        test::TempDir dir;
+        const std::string path = dir.str("far.mp4");
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), ExportSettings{}, path);
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+
+        const std::vector<int> greys = centreGreys(QString::fromStdString(path), 64, 36);
+        EXPECT_EQ(greys.size(), static_cast<std::size_t>(cut + 10)) << c.fps << " fps: a picture for every frame";
+        ASSERT_GE(greys.size(), static_cast<std::size_t>(cut + 3));
+        for (int j = -1; j <= 2; ++j) {
+            const double expected = j < 0 ? greyOfLuma(40 + 3 * 2) : greyOfLuma(130 + 3 * j);
+            EXPECT_NEAR(greys[static_cast<std::size_t>(cut + j)], expected, 1.5) << c.fps << " fps, frame " << cut + j;
+        }
+        const auto streams = test::probe(path)["streams"];
+        for (const auto& stream : streams) {
+            if (stream.value("codec_type", "") == "video") {
+                EXPECT_EQ(stream.value("r_frame_rate", ""), c.stamped) << c.fps << " fps";
+            }
+        }
+    }
+}
+
 // A phone's movie of variable frame rate (every seventh frame dropped, the
 // others' times a few milliseconds off the 30 fps grid) flashes white and beeps
 // together every 10 s for a minute; exported whole, each flash comes with its

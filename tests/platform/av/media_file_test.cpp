@@ -211,6 +211,30 @@ TEST(MediaTime, QuantisesToTimescaleHalvesAwayFromZero) {
     EXPECT_DOUBLE_EQ(quantized(0.1234567), 7407.0 / 60000.0);
 }
 
+TEST(MediaTime, AFrameStartHalfATickLongNeverQuantisesBeforeItself) {
+    // A 23.976 fps frame is 2502.5 ticks, a 119.88 fps one 500.5: every odd
+    // frame starts on a half tick, which the product in binary often misses
+    // by a hair. It rounds away from zero all the same, whether the start is
+    // counted from the frame duration or from the frame rate.
+    struct Rate {
+        std::int64_t timescale;     // the frame duration is 1001 / timescale
+        std::int64_t doubleTicks;   // twice the ticks of one frame
+    };
+    for (const Rate r : {Rate{24000, 5005}, Rate{120000, 1001}}) {
+        const double fps = static_cast<double>(r.timescale) / 1001;
+        for (std::int64_t k = -5000; k <= 5000; ++k) {
+            const std::int64_t twice = k * r.doubleTicks;
+            const std::int64_t away = twice % 2 == 0 ? twice / 2 : (twice + (k > 0 ? 1 : -1)) / 2;
+            const double start = static_cast<double>(k) * 1001 / static_cast<double>(r.timescale);
+            ASSERT_EQ(toTicks(start), away) << "frame " << k << " of 1001/" << r.timescale;
+            ASSERT_EQ(toTicks(static_cast<double>(k) / fps), away) << "frame " << k << " from the rate";
+        }
+    }
+    // Just off a half, the nearest tick still wins.
+    EXPECT_EQ(toTicks(7507.49 / 60000), 7507);
+    EXPECT_EQ(toTicks(7507.51 / 60000), 7508);
+}
+
 TEST(MediaTime, ComparesFrameTimesExactlyInStreamUnits) {
     const StreamTime ntscFrame{1, 1001, 24000};  // frame 1 of a 23.976 fps AVI: 0.0417083… s
     const StreamTime tsFrame{133200, 1, 90000};  // 1.48 s in a transport stream
