@@ -30,22 +30,13 @@
 #include "editor/saved_document.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"
+#include "app_process.h"
 #include "support/temp_dir.h"
 
 namespace qf::test {
 namespace {
 
 using Json = nlohmann::json;
-
-QProcessEnvironment isolated(const TempDir& dir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    env.insert("XDG_DATA_HOME", dir.file("data"));
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("HOME", dir.file("home"));
-    return env;
-}
 
 QByteArray bytesOf(const QString& path) {
     QFile f(path);
@@ -55,16 +46,6 @@ QByteArray bytesOf(const QString& path) {
 // Everything in a folder, hidden files included.
 QStringList everythingIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Polls `done` (generously) while `process` runs; its output is kept by QProcess.
-bool waitFor(QProcess& process, const std::function<bool()>& done, int timeoutMs = 120'000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return done();
-        process.waitForReadyRead(100);
-    }
-    return true;
 }
 
 MediaAsset assetFor(const QString& path, const std::string& name) {
@@ -145,30 +126,6 @@ TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
 }
 
 // ---- the app -------------------------------------------------------------------------------
-
-// The loopback port a process listens on, read from the system's socket table
-// (the agents' server takes a free port when its usual one is taken).
-std::optional<quint16> listeningPort(qint64 pid) {
-    std::set<QString> inodes;
-    const QDir fds(QString("/proc/%1/fd").arg(pid));
-    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[128];
-        const ssize_t n = ::readlink(fds.filePath(name).toLocal8Bit().constData(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        const QString link = QString::fromLocal8Bit(target, n);
-        if (link.startsWith("socket:[")) inodes.insert(link.mid(8, link.size() - 9));
-    }
-    QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
-    for (const QByteArray& row : table.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(row).split(' ', Qt::SkipEmptyParts);
-        // local address, state 0A (listening), inode
-        if (fields.size() < 10 || fields[3] != "0A" || !inodes.count(fields[9])) continue;
-        if (!fields[1].startsWith("0100007F:")) continue;
-        return static_cast<quint16>(fields[1].mid(9).toUInt(nullptr, 16));
-    }
-    return std::nullopt;
-}
 
 // The text a read-only tool of the app's agents' server answers, or nothing.
 std::optional<std::string> askApp(quint16 port, const std::string& tool) {

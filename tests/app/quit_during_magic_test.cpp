@@ -31,58 +31,13 @@
 #include "editor/saved_document.h"
 #include "media/media_store.h"
 #include "support/media_fixtures.h"
+#include "app_process.h"
 #include "support/temp_dir.h"
 
 namespace qf::test {
 namespace {
 
 using Json = nlohmann::json;
-
-QProcessEnvironment isolated(const TempDir& dir) {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME", dir.file("config"));
-    env.insert("XDG_DATA_HOME", dir.file("data"));
-    env.insert("XDG_CACHE_HOME", dir.file("cache"));
-    env.insert("XDG_RUNTIME_DIR", dir.path());
-    env.insert("HOME", dir.file("home"));
-    QDir().mkpath(dir.file("home"));
-    return env;
-}
-
-// Polls `done` while `process` runs, reading its standard error into `log`.
-bool waitFor(QProcess& process, const std::function<bool()>& done, QByteArray* log = nullptr,
-             int timeoutMs = 120'000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return done();
-        process.waitForReadyRead(20);
-        if (log) *log += process.readAllStandardError();
-    }
-    return true;
-}
-
-// The loopback port a process listens on, from the system's socket table.
-std::optional<quint16> listeningPort(qint64 pid) {
-    std::set<QString> inodes;
-    const QDir fds(QString("/proc/%1/fd").arg(pid));
-    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[128];
-        const ssize_t n = ::readlink(fds.filePath(name).toLocal8Bit().constData(), target, sizeof target - 1);
-        if (n <= 0) continue;
-        const QString link = QString::fromLocal8Bit(target, n);
-        if (link.startsWith("socket:[")) inodes.insert(link.mid(8, link.size() - 9));
-    }
-    QFile table("/proc/net/tcp");
-    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
-    for (const QByteArray& row : table.readAll().split('\n')) {
-        const QStringList fields = QString::fromLatin1(row).split(' ', Qt::SkipEmptyParts);
-        if (fields.size() < 10 || fields[3] != "0A" || !inodes.count(fields[9])) continue;
-        if (!fields[1].startsWith("0100007F:")) continue;
-        return static_cast<quint16>(fields[1].mid(9).toUInt(nullptr, 16));
-    }
-    return std::nullopt;
-}
 
 QByteArray toolCall(quint16 port, const std::string& tool, const Json& arguments) {
     const std::string body =

@@ -1,0 +1,76 @@
+#pragma once
+
+// Helpers for tests that run the built program as a process of its own: its
+// own XDG folders and home, waiting on what it does rather than on time, and
+// the port its agents' server took.
+
+#include <functional>
+#include <optional>
+#include <set>
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+#include "support/temp_dir.h"
+
+namespace qf::test {
+
+// The environment with every folder the program keeps things in moved into `dir`.
+inline QProcessEnvironment isolated(const TempDir& dir) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.file("config"));
+    env.insert("XDG_DATA_HOME", dir.file("data"));
+    env.insert("XDG_CACHE_HOME", dir.file("cache"));
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.insert("HOME", dir.file("home"));
+    QDir().mkpath(dir.file("home"));
+    return env;
+}
+
+// Polls `done` while `process` runs, reading its standard error into `log`
+// when one is given (otherwise QProcess keeps it).
+inline bool waitFor(QProcess& process, const std::function<bool()>& done, QByteArray* log = nullptr,
+                    int timeoutMs = 120'000) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired() || process.state() == QProcess::NotRunning) return done();
+        process.waitForReadyRead(20);
+        if (log) *log += process.readAllStandardError();
+    }
+    return true;
+}
+
+// The loopback port a process listens on, read from the system's socket table
+// (the agents' server takes a free port when its usual one is taken).
+inline std::optional<quint16> listeningPort(qint64 pid) {
+    std::set<QString> inodes;
+    const QDir fds(QString("/proc/%1/fd").arg(pid));
+    for (const QString& name : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[128];
+        const ssize_t n = ::readlink(fds.filePath(name).toLocal8Bit().constData(), target, sizeof target - 1);
+        if (n <= 0) continue;
+        const QString link = QString::fromLocal8Bit(target, n);
+        if (link.startsWith("socket:[")) inodes.insert(link.mid(8, link.size() - 9));
+    }
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) return std::nullopt;
+    for (const QByteArray& row : table.readAll().split('\n')) {
+        const QStringList fields = QString::fromLatin1(row).split(' ', Qt::SkipEmptyParts);
+        // local address, state 0A (listening), inode
+        if (fields.size() < 10 || fields[3] != "0A" || !inodes.count(fields[9])) continue;
+        if (!fields[1].startsWith("0100007F:")) continue;
+        return static_cast<quint16>(fields[1].mid(9).toUInt(nullptr, 16));
+    }
+    return std::nullopt;
+}
+
+}  // namespace qf::test
