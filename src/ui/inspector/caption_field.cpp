@@ -144,7 +144,7 @@ TitleTextBox::TitleTextBox(const QString& text, std::function<void(const QString
 }
 
 QString TitleTextBox::words() const {
-    // The document's own characters, its paragraph breaks back as line feeds:
+    // The text box's own characters, its paragraph breaks back as line feeds:
     // the plain-text form would turn no-break spaces into spaces and line
     // separators into line feeds, changing what the title holds.
     QString text = document()->toRawText();
