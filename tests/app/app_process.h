@@ -1,8 +1,8 @@
 #pragma once
 
 // Helpers for tests that run the built program as a process of its own: its
-// own XDG folders and home, waiting on what it does rather than on time, and
-// the port its agents' server took.
+// own XDG folders and home, waiting on what it does rather than on time, the
+// port its agents' server took, and the movies it is given as library items.
 
 #include <functional>
 #include <optional>
@@ -19,6 +19,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include "media/media_store.h"
 #include "support/temp_dir.h"
 
 namespace qf::test {
@@ -71,6 +74,21 @@ inline std::optional<quint16> listeningPort(qint64 pid) {
         return static_cast<quint16>(fields[1].mid(9).toUInt(nullptr, 16));
     }
     return std::nullopt;
+}
+
+// The movie at `path`, probed, as a library item called `name`.
+inline MediaAsset assetFor(const QString& path, const std::string& name) {
+    const auto probed = MediaStore::probe(path.toStdString());
+    EXPECT_TRUE(probed) << path.toStdString();
+    if (!probed) return {};
+    return MediaAsset{.path = path.toStdString(),
+                      .name = name,
+                      .kind = MediaKind::video,
+                      .duration = probed->info.duration,
+                      .width = probed->info.width,
+                      .height = probed->info.height,
+                      .fps = probed->info.fps,
+                      .hasAudio = probed->runtime.hasAudioTrack};
 }
 
 }  // namespace qf::test

@@ -48,20 +48,6 @@ QStringList everythingIn(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-MediaAsset assetFor(const QString& path, const std::string& name) {
-    const auto probed = MediaStore::probe(path.toStdString());
-    EXPECT_TRUE(probed) << path.toStdString();
-    if (!probed) return {};
-    return MediaAsset{.path = path.toStdString(),
-                      .name = name,
-                      .kind = MediaKind::video,
-                      .duration = probed->info.duration,
-                      .width = probed->info.width,
-                      .height = probed->info.height,
-                      .fps = probed->info.fps,
-                      .hasAudio = probed->runtime.hasAudioTrack};
-}
-
 // Writes to `path` a project of the movie at `source` (called `name`) whole on V1, in a
 // frame of the movie's own size.
 void writeProjectOf(const QString& source, const std::string& name, const QString& path) {

@@ -79,20 +79,6 @@ std::optional<Json> ask(quint16 port, const std::string& tool, const Json& argum
     return text.is_discarded() ? std::nullopt : std::optional<Json>(text);
 }
 
-MediaAsset assetFor(const QString& path, const std::string& name) {
-    const auto probed = MediaStore::probe(path.toStdString());
-    EXPECT_TRUE(probed) << path.toStdString();
-    if (!probed) return {};
-    return MediaAsset{.path = path.toStdString(),
-                      .name = name,
-                      .kind = MediaKind::video,
-                      .duration = probed->info.duration,
-                      .width = probed->info.width,
-                      .height = probed->info.height,
-                      .fps = probed->info.fps,
-                      .hasAudio = probed->runtime.hasAudioTrack};
-}
-
 QString movie(const QString& name, const QString& picture, int seconds) {
     const QString d = QString::number(seconds);
     return MediaFixtures::shared().make(name + ".mp4", {"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=" + d,

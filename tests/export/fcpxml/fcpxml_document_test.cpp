@@ -220,12 +220,6 @@ TEST(FcpxmlDocument, ADocumentWithEveryKindOfClipReadsBackAsXml) {
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
 }
 
-}  // namespace
-}  // namespace qf
-
-namespace qf {
-namespace {
-
 TEST(FcpxmlDocument, TimesFarBeyondAnyTimelineStillWriteAWellFormedDocument) {
     test::FcpxmlProject fx(29.97);
     const auto cam = fx.addAsset("cam.mov", MediaKind::video, false, 1920, 1080, 29.97, 1e300);
@@ -237,12 +231,6 @@ TEST(FcpxmlDocument, TimesFarBeyondAnyTimelineStillWriteAWellFormedDocument) {
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
     EXPECT_EQ(doc.find("=\"-"), std::string::npos) << doc;  // nothing wrapped round to a negative time
 }
-
-}  // namespace
-}  // namespace qf
-
-namespace qf {
-namespace {
 
 // A hand-edited project may hold any finite number: a frame rate, a font size,
 // a colour or a position hundreds of digits long is still written as plain
@@ -282,12 +270,6 @@ TEST(FcpxmlDocument, NumbersOfAnySizeAreWrittenAsPlainDigits) {
     }
     EXPECT_EQ(checked, 4);  // position, scale, fontSize, the solid's colour
 }
-
-}  // namespace
-}  // namespace qf
-
-namespace qf {
-namespace {
 
 // Every resource id is written once, whatever the library holds.
 TEST(FcpxmlDocument, AnAssetListedTwiceIsWrittenOnceAsTheFirstCopy) {
