@@ -327,11 +327,18 @@ void MCPServer::finish(QTcpSocket* socket) {
     // a reset, which can destroy the answer before the peer reads it. So the
     // answer goes out, only our side closes, what still arrives is dropped,
     // and the connection ends when the peer closes or after a short wait.
+    // The wait starts once the whole answer has gone out: a big answer to a
+    // peer slow to read it is never cut off while the peer keeps taking it,
+    // and one that stops taking it is dropped after the usual idle time.
     c->lingering = true;
-    c->idle.start(kLingerMs);
-    const auto closeOurSide = [socket] {
-        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
+    const auto closeOurSide = [this, socket, c] {
+        if (socket->bytesToWrite() > 0) {
+            c->idle.start(limits_.idleTimeoutMs);
+            return;
+        }
+        if (socket->state() == QAbstractSocket::ConnectedState)
             ::shutdown(static_cast<int>(socket->socketDescriptor()), SHUT_WR);
+        c->idle.start(kLingerMs);
     };
     connect(socket, &QTcpSocket::bytesWritten, socket, closeOurSide);
     socket->flush();

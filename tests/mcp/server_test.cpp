@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <thread>
 
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -385,6 +386,51 @@ TEST_F(ServerTest, SilentAndTricklingClientsAreClosedWithoutAnAnswer) {
     EXPECT_FALSE(trickle.answered);
     EXPECT_LT(timer.elapsed(), 2 * 100 * static_cast<qint64>(bytes.size()));
     EXPECT_TRUE(spinUntil([&] { return server.bufferedBytes() == 0; }));
+}
+
+// An answer of many megabytes to a client that is slow to read it, as an
+// agent on a busy machine is: the answer arrives whole however long the
+// reading takes, once the client keeps taking bytes.
+TEST_F(ServerTest, ALargeAnswerReachesAClientThatIsSlowToReadIt) {
+    auto tools = std::make_shared<FakeTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("mcp-server-test"), true);
+    server.setModel(&model);
+    const std::string text(8'000'000, 'q');
+    const QByteArray request = post(R"({"jsonrpc":"2.0","id":9,"method":"tools/call","params":{"name":"echo","arguments":{"x":")" +
+                                    text + R"("}}})");
+    auto future = std::async(std::launch::async, [&] {
+        QByteArray received;
+        QTcpSocket socket;
+        // A small window, so the system cannot take the answer off the server's hands.
+        socket.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 65536);
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (!socket.waitForConnected(5000)) return received;
+        socket.write(request);
+        while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(5000)) {
+        }
+        // Wait for the first bytes of the answer, then read nothing for a while.
+        if (socket.waitForReadyRead(60000)) received += socket.read(4096);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3 * MCPServer::kLingerMs / 2));
+        while (socket.state() == QAbstractSocket::ConnectedState) {
+            if (socket.waitForReadyRead(20000)) received += socket.readAll();
+            else if (socket.state() == QAbstractSocket::ConnectedState) break;
+        }
+        received += socket.readAll();
+        return received;
+    });
+    ASSERT_TRUE(spinUntil([&] { return future.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+                          120'000));
+    const QByteArray bytes = future.get();
+    const qsizetype end = bytes.indexOf("\r\n\r\n");
+    ASSERT_GT(end, 0);
+    const QByteArray head = bytes.left(end).toLower();
+    const qsizetype at = head.indexOf("content-length: ");
+    ASSERT_GE(at, 0);
+    const qsizetype announced = head.mid(at + 16).split('\r').value(0).toLongLong();
+    EXPECT_GT(announced, static_cast<qsizetype>(text.size()));
+    EXPECT_EQ(bytes.size() - end - 4, announced) << "the answer was cut short";
+    server.setModel(nullptr);
 }
 
 // Past its limit of open connections the server takes no more: they wait in
