@@ -174,7 +174,11 @@ TEST(QuitDuringMagicTest, AQuitWhileAnAgentsMoveIsShownWritesTheWholeMove) {
                 if (c.value("id", "") == id) return c.value("start", -1.0);
             return std::nullopt;
         };
-        ASSERT_EQ(startNow(), 0.0);
+        // The server can answer before the file named by --open is read.
+        std::optional<double> opened;
+        ASSERT_TRUE(waitFor(app.process, [&] { return (opened = startNow()).has_value(); }, &app.log))
+            << app.log.toStdString();
+        ASSERT_EQ(opened, 0.0);
 
         // The agent asks for a move and waits for its answer while the show
         // plays it; the quit comes once the clip is seen on its way. A move
