@@ -8,6 +8,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "export/limited_sound.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
@@ -36,6 +38,22 @@ constexpr const char* kNothingToExport = "Nothing to export.";
 
 ExportError writeFailure(const std::string& why) {
     return {"Quillframe", ExportError::kWriteFailed, "The file couldn't be written (" + why + ")."};
+}
+
+// What is wrong with the folder a file could not be made in, said so the
+// user knows what to do; nothing when the folder looks fine (then the
+// writer's own reason stands).
+std::optional<std::string> folderProblem(const std::string& target) {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = std::filesystem::absolute(folder).lexically_normal().filename().string();
+    if (name.empty()) name = folder.string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return "The folder \u201C" + name + "\u201D can't be found. Choose another folder and export again.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "The folder \u201C" + name + "\u201D can't be written to. Choose another folder and export again.";
+    return std::nullopt;
 }
 
 void removeQuietly(const std::string& path) {
@@ -350,6 +368,7 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
     if (!s.writer) {
         removeQuietly(s.partial);
         if (refused) throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
+        if (auto problem = folderProblem(s.url)) throw ExportError{"Quillframe", ExportError::kWriteFailed, *problem};
         throw writeFailure(why);
     }
     if (s.picture) {
