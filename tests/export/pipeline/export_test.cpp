@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -453,7 +455,16 @@ TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
         {"a movie into a file", dir.str("Notes/cut.mp4"), ExportSettings::Format::mp4,
          "The folder \u201CNotes\u201D can't be found. Choose another folder and export again."},
     };
-    for (const Case& c : cases) {
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Root writes into any folder, whatever its permissions say.
+    if (::geteuid() != 0) {
+        QDir().mkpath(dir.file("Locked"));
+        QFile::setPermissions(dir.file("Locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        all.push_back({"a movie into a folder that can't be written to", dir.str("Locked/cut.mp4"),
+                       ExportSettings::Format::mp4,
+                       "The folder \u201CLocked\u201D can't be written to. Choose another folder and export again."});
+    }
+    for (const Case& c : all) {
         TwoTrackEdit edit(0.5);
         ExportSettings settings;
         settings.format = c.format;
