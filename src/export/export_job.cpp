@@ -40,22 +40,6 @@ ExportError writeFailure(const std::string& why) {
     return {"Quillframe", ExportError::kWriteFailed, "The file couldn't be written (" + why + ")."};
 }
 
-// What is wrong with the folder a file could not be made in, said so the
-// user knows what to do; nothing when the folder looks fine (then the
-// writer's own reason stands).
-std::optional<std::string> folderProblem(const std::string& target) {
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    if (folder.empty()) folder = ".";
-    std::string name = std::filesystem::absolute(folder).lexically_normal().filename().string();
-    if (name.empty()) name = folder.string();
-    std::error_code error;
-    if (!std::filesystem::is_directory(folder, error))
-        return "The folder \u201C" + name + "\u201D can't be found. Choose another folder and export again.";
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        return "The folder \u201C" + name + "\u201D can't be written to. Choose another folder and export again.";
-    return std::nullopt;
-}
-
 void removeQuietly(const std::string& path) {
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
@@ -70,6 +54,19 @@ void sweepLeftoverParts(const std::string& target) {
 }
 
 }  // namespace
+
+std::optional<std::string> folderProblem(const std::string& target) {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = std::filesystem::absolute(folder).lexically_normal().filename().string();
+    if (name.empty()) name = folder.string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return "The folder \u201C" + name + "\u201D can't be found. Choose another folder and export again.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "The folder \u201C" + name + "\u201D can't be written to. Choose another folder and export again.";
+    return std::nullopt;
+}
 
 std::string partialPathFor(const std::string& target) {
     const std::filesystem::path path(target);

@@ -437,7 +437,8 @@ TEST(ExportEndToEnd, TheSetUpIsLeftToAWorkerAndACancelMeanwhileLeavesNoFile) {
 }
 
 // A folder that is gone (or is a file) fails the export with a message that
-// names the folder and says what to do, for a movie and for a sound file.
+// names the folder and says what to do, for a movie, a sound file and an
+// FCPXML document.
 TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
     test::TempDir dir;
     test::writeFile(dir.file("Notes"), "a file, not a folder");
@@ -454,6 +455,8 @@ TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
          "The folder \u201CGone\u201D can't be found. Choose another folder and export again."},
         {"a movie into a file", dir.str("Notes/cut.mp4"), ExportSettings::Format::mp4,
          "The folder \u201CNotes\u201D can't be found. Choose another folder and export again."},
+        {"an FCPXML document into a missing folder", dir.str("Away/cut.fcpxml"), ExportSettings::Format::fcpxml,
+         "The folder \u201CAway\u201D can't be found. Choose another folder and export again."},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     // Root writes into any folder, whatever its permissions say.
