@@ -87,7 +87,8 @@ struct Encoded {
 // What the encoders' threads started on this thread have spent in all.
 thread_local double helpersSpent = 0;
 std::optional<Encoded> encodeCost(const std::string& path, const av::VideoEncoding& v,
-                                  const std::vector<ComposedFrame>& frames, std::size_t count) {
+                                  const std::vector<ComposedFrame>& frames, std::size_t count,
+                                  const std::function<bool()>& stopped) {
     const double before = threadSeconds();
     const double helpersBefore = ExportCost::helperSeconds();
     std::string why;
@@ -95,7 +96,7 @@ std::optional<Encoded> encodeCost(const std::string& path, const av::VideoEncodi
     auto writer = av::MediaWriter::open(path, container, v, std::nullopt, false, &why);
     if (!writer) return std::nullopt;
     for (std::size_t i = 0; i < count && i < frames.size(); ++i)
-        if (!writer->appendVideo(frames[i].frame, &why)) return std::nullopt;
+        if (stopped() || !writer->appendVideo(frames[i].frame, &why)) return std::nullopt;
     if (!writer->finish(&why)) return std::nullopt;
     // Read while the encoder's threads are still there: they end with it.
     const double helpers = std::max(ExportCost::helperSeconds() - helpersBefore, 0.0);
@@ -114,9 +115,9 @@ struct RunCost {
     double bytes = 0;
 };
 std::optional<RunCost> runCost(const std::string& path, const av::VideoEncoding& v,
-                               const std::vector<ComposedFrame>& frames) {
-    const auto one = encodeCost(path, v, frames, 1);
-    const auto run = one ? encodeCost(path, v, frames, frames.size()) : std::nullopt;
+                               const std::vector<ComposedFrame>& frames, const std::function<bool()>& stopped) {
+    const auto one = encodeCost(path, v, frames, 1, stopped);
+    const auto run = one ? encodeCost(path, v, frames, frames.size(), stopped) : std::nullopt;
     if (!run) return std::nullopt;
     const double after = static_cast<double>(frames.size() - 1);
     return RunCost{std::max((run->seconds - one->seconds) / after, 0.1 * run->seconds / static_cast<double>(frames.size())),
@@ -381,7 +382,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     const double processorFrom = threadSeconds();
     const auto& video = built.videoComposition;
     if (!video || !video->frameDuration.isValid() || !(built.duration > 0)) return std::nullopt;
-    auto stopped = [cancelled] { return cancelled && cancelled->load(); };
+    const std::function<bool()> stopped = [cancelled] { return cancelled && cancelled->load(); };
     const double frameSeconds = video->frameDuration.seconds();
     // The runs' pictures are rendered a few runs at a time (atOnce), each run by
     // a renderer of its own, as far ahead of the encoders as that. Each run's
@@ -515,7 +516,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
         const std::string name = "qf.cost." + std::to_string(measureNumber) + "." +
                                  std::to_string(run % static_cast<std::size_t>(shape.encoders));
-        running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates] {
+        // A cancel stops the run within a picture (the measure waits for its runs).
+        running.push_back(std::async(std::launch::async, [frames, path, name, encoding, matched, target, rates, &stopped] {
             pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
             Encoded e;
             const double before = threadSeconds() + helpersSpent;
@@ -525,7 +527,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                     e.rateFactor = rates.matching(target);
                     v.rateFactor = e.rateFactor;
                 }
-                e.run = runCost(path, v, *frames);
+                e.run = runCost(path, v, *frames, stopped);
                 // Coded again, a few times at most, while the bytes come to
                 // more than kNearEnough times the target or less than its
                 // part: near it, what a picture costs the encoder hardly
@@ -535,7 +537,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                 // where its bytes fall off a cliff, as grain's do, a guess past
                 // one of them is replaced by the middle of the two.
                 double finest = kFinestRateFactor, coarsest = kCoarsestRateFactor;
-                for (int again = 1; again < kMostCodings && e.run && matched; ++again) {
+                for (int again = 1; again < kMostCodings && e.run && matched && !stopped(); ++again) {
                     RateHistory tried = with;
                     tried.add(e.rateFactor, e.run->bytes);
                     double wanted = tried.matching(target);
@@ -543,7 +545,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
                     (wanted > e.rateFactor ? finest : coarsest) = e.rateFactor;
                     if (!(wanted > finest && wanted < coarsest)) wanted = (finest + coarsest) / 2;
                     v.rateFactor = wanted;
-                    const auto recoded = runCost(path, v, *frames);
+                    const auto recoded = runCost(path, v, *frames, stopped);
                     if (!recoded) break;
                     if (with.learn(e.rateFactor, e.run->bytes, wanted, recoded->bytes)) e.steps = with.steps;
                     e.run = recoded;

@@ -8,6 +8,8 @@
 #include <mutex>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "export/limited_sound.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
@@ -52,6 +54,19 @@ void sweepLeftoverParts(const std::string& target) {
 }
 
 }  // namespace
+
+std::optional<std::string> folderProblem(const std::string& target) {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = std::filesystem::absolute(folder).lexically_normal().filename().string();
+    if (name.empty()) name = folder.string();
+    std::error_code error;
+    if (!std::filesystem::is_directory(folder, error))
+        return "The folder \u201C" + name + "\u201D can't be found. Choose another folder and export again.";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return "The folder \u201C" + name + "\u201D can't be written to. Choose another folder and export again.";
+    return std::nullopt;
+}
 
 std::string partialPathFor(const std::string& target) {
     const std::filesystem::path path(target);
@@ -350,6 +365,7 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
     if (!s.writer) {
         removeQuietly(s.partial);
         if (refused) throw ExportError{"Quillframe", ExportError::kEncoderRefused, kEncoderRefused};
+        if (auto problem = folderProblem(s.url)) throw ExportError{"Quillframe", ExportError::kWriteFailed, *problem};
         throw writeFailure(why);
     }
     if (s.picture) {

@@ -88,4 +88,9 @@ private:
 // hidden, in the same folder (so the final move is a rename), unique.
 std::string partialPathFor(const std::string& target);
 
+// What is wrong with the folder of `target` when a file could not be made
+// there, said so that the user knows what to do: gone, or not writable.
+// Nothing when the folder looks fine (then the writer's own reason stands).
+std::optional<std::string> folderProblem(const std::string& target);
+
 }  // namespace qf

@@ -2,8 +2,10 @@
 
 #include <charconv>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <ctime>
+#include <mutex>
 
 #include <QTimer>
 
@@ -77,8 +79,15 @@ std::optional<std::string> ExportQueue::Item::loudnessNote() const {
     return note;
 }
 
+struct ExportQueue::CostMeasures {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+};
+
 ExportQueue::ExportQueue(Later later, std::function<double()> clock, ProcessorClock processorClock)
-    : later_(std::move(later)),
+    : costMeasures_(std::make_shared<CostMeasures>()),
+      later_(std::move(later)),
       clock_(clock ? clock : steadySeconds),
       processorClock_(processorClock ? std::move(processorClock)
                       : clock    ? ProcessorClock([] { return std::optional<double>(); })
@@ -105,6 +114,10 @@ ExportQueue::~ExportQueue() {
     if (costCancel_) *costCancel_ = true;
     if (cancelClear_) cancelClear_();
     holdBackgroundWork(false);
+    // A cancelled measure stops within a picture; left running, it would go
+    // on encoding while the program's libraries are being torn down.
+    std::unique_lock hold(costMeasures_->lock);
+    costMeasures_->ended.wait_for(hold, std::chrono::seconds(30), [&] { return costMeasures_->running == 0; });
 }
 
 // While an item runs, the background media work of every tab (film strips,
@@ -185,10 +198,22 @@ void ExportQueue::measureCosts(const Item& item) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     costCancel_ = cancel;
     timeLeft_.expectCosts();
+    {
+        std::lock_guard hold(costMeasures_->lock);
+        ++costMeasures_->running;
+    }
     runThenOnMain(
         backgroundWork(), this,
-        [project = item.project, settings = item.settings, inputs = inputs_->detached(item.project),
-         cancel]() -> std::optional<ExportCost> {
+        [project = item.project, settings = item.settings, inputs = inputs_->detached(item.project), cancel,
+         measures = costMeasures_]() -> std::optional<ExportCost> {
+            struct Ended {
+                CostMeasures& measures;
+                ~Ended() {
+                    std::lock_guard hold(measures.lock);
+                    --measures.running;
+                    measures.ended.notify_all();
+                }
+            } ended{*measures};
             if (*cancel) return std::nullopt;
             auto built = ProResSample::build(project, settings, inputs);
             if (!built || !built->videoComposition || *cancel) return std::nullopt;

@@ -114,6 +114,10 @@ private:
     std::optional<CompositionInputs> inputs_;
     std::function<void()> cancelClear_;
     std::shared_ptr<std::atomic<bool>> costCancel_;  // the running cost measure's
+    // The cost measures still at work, cancelled or not: the queue waits for
+    // them when it goes, so that none goes on encoding once it is gone.
+    struct CostMeasures;
+    std::shared_ptr<CostMeasures> costMeasures_;
     std::optional<ExportCost> lastCost_;
     bool holdOpen_ = false;
     bool holdsBackgroundWork_ = false;

@@ -235,6 +235,10 @@ void Exporter::writeDocument(const Project& p, const std::string& url) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
         !file.commit()) {
+        if (auto problem = folderProblem(url)) {
+            setState(State::failed(*problem));
+            return;
+        }
         setState(State::failed("The file couldn't be written (" + file.errorString().toStdString() + ")."));
         return;
     }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -434,14 +436,45 @@ TEST(ExportEndToEnd, TheSetUpIsLeftToAWorkerAndACancelMeanwhileLeavesNoFile) {
     }
 }
 
+// A folder that is gone (or is a file) fails the export with a message that
+// names the folder and says what to do, for a movie, a sound file and an
+// FCPXML document.
 TEST(ExportEndToEnd, AFolderThatCannotBeWrittenFailsTheExport) {
-    TwoTrackEdit edit(0.5);
     test::TempDir dir;
-    Exporter exporter;
-    const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), ExportSettings{},
-                                           dir.str("missing/folder/cut.mp4"));
-    EXPECT_EQ(state.kind, Kind::failed);
-    EXPECT_FALSE(state.message.empty());
+    test::writeFile(dir.file("Notes"), "a file, not a folder");
+    struct Case {
+        const char* what;
+        std::string url;
+        ExportSettings::Format format;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a movie into a missing folder", dir.str("missing/Exports/cut.mp4"), ExportSettings::Format::mp4,
+         "The folder \u201CExports\u201D can't be found. Choose another folder and export again."},
+        {"a sound file into a missing folder", dir.str("Gone/cut.wav"), ExportSettings::Format::wav,
+         "The folder \u201CGone\u201D can't be found. Choose another folder and export again."},
+        {"a movie into a file", dir.str("Notes/cut.mp4"), ExportSettings::Format::mp4,
+         "The folder \u201CNotes\u201D can't be found. Choose another folder and export again."},
+        {"an FCPXML document into a missing folder", dir.str("Away/cut.fcpxml"), ExportSettings::Format::fcpxml,
+         "The folder \u201CAway\u201D can't be found. Choose another folder and export again."},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    // Root writes into any folder, whatever its permissions say.
+    if (::geteuid() != 0) {
+        QDir().mkpath(dir.file("Locked"));
+        QFile::setPermissions(dir.file("Locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        all.push_back({"a movie into a folder that can't be written to", dir.str("Locked/cut.mp4"),
+                       ExportSettings::Format::mp4,
+                       "The folder \u201CLocked\u201D can't be written to. Choose another folder and export again."});
+    }
+    for (const Case& c : all) {
+        TwoTrackEdit edit(0.5);
+        ExportSettings settings;
+        settings.format = c.format;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, edit.media.project, edit.media.inputs(), settings, c.url);
+        EXPECT_EQ(state, Exporter::State::failed(c.message)) << c.what << ": " << state.message;
+    }
 }
 
 TEST(ExportEndToEnd, ACancelledExportLeavesTheEarlierFileAsItWas) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -294,6 +295,36 @@ TEST_F(ExportQueueTest, TheCostOfAMovieIsMeasuredWhileTheMainLoopGoesOn) {
     ASSERT_TRUE(idle(queue));
     EXPECT_EQ(kinds(queue), (std::vector<SK>{SK::done}));
     EXPECT_FALSE(mattes->onMain) << "a picture was drawn on the main thread";
+}
+
+// The threads the cost measure encodes its runs on (and those their encoders start).
+int costMeasureThreads() {
+    int count = 0;
+    for (const QString& task : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm("/proc/self/task/" + task + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith("qf.cost.")) ++count;
+    }
+    return count;
+}
+
+// A queue that goes away (its tab closed, the program ending) while the cost
+// of its export is being measured takes the measure with it: no encoder of
+// the measure is left running, which would go on while the program's
+// libraries are torn down.
+TEST_F(ExportQueueTest, AQueueThatGoesAwayLeavesNoCostMeasureEncoding) {
+    for (const auto codec : {ExportSettings::Codec::h264, ExportSettings::Codec::hevc}) {
+        SCOPED_TRACE(codec == ExportSettings::Codec::h264 ? "H.264" : "HEVC");
+        // Long and large enough to be still exporting when the measure encodes.
+        TwoTrackEdit longer(8);
+        longer.media.project.width = 1920;
+        longer.media.project.height = 1080;
+        auto gone = std::make_unique<ExportQueue>(timers.later());
+        gone->add(longer.media.project, longer.media.inputs(), ExportSettings{.codec = codec},
+                  dir.str(codec == ExportSettings::Codec::h264 ? "gone.mp4" : "gone-hevc.mp4"));
+        ASSERT_TRUE(test::waitUntil([] { return costMeasureThreads() > 0; })) << "the measure never encoded";
+        gone.reset();
+        EXPECT_EQ(costMeasureThreads(), 0);
+    }
 }
 
 // Runs an export's progress through the estimate, one sample per 0.5 % as

@@ -264,6 +264,26 @@ TEST_F(ExportPageOnMedia, TheListNamesTheCodecOfAnHdrExport) {
     EXPECT_FALSE(shown.join("\n").contains(u"H.264")) << shown.join(" | ").toStdString();
 }
 
+// A folder that went away after it was chosen: the page's list says which
+// folder and what to do, in plain words.
+TEST_F(ExportPageOnMedia, AnExportIntoAFolderThatIsGoneSaysSoInTheList) {
+    ExportSheet& s = open();
+    s.setFolder(temp.file("Exports/Holiday"));
+    s.nameField()->setText("Harbour");
+    QTest::mouseClick(s.exportButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    settle();
+    ASSERT_EQ(m->exports().items().size(), 1u);
+    waitFor([&] { return m->exports().items()[0].status.isFinished(); }, "the export's end", 180000);
+    EXPECT_EQ(m->exports().items()[0].status.kind, ExportQueue::Status::Kind::failed);
+    settle();
+    ASSERT_EQ(s.exportList()->rows().size(), 1);
+    QStringList shown;
+    for (QLabel* label : s.exportList()->rows()[0]->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.contains(QString::fromUtf8("The folder \u201CHoliday\u201D can't be found. Choose another folder and export again.")))
+        << shown.join(" | ").toStdString();
+    shoot("export_sheet_missing_folder.png");
+}
+
 TEST_F(ExportPageOnMedia, PicturesOfThePageInEachFormat) {
     ExportSheet& s = open();
     waitFor([&] { return !s.player().picture().isNull(); }, "the preview's first picture");
