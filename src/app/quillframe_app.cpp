@@ -188,13 +188,12 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->openInWorkspace = [&workspace](const QStringList& files, bool atLaunch) {
         workspace.openFromOutside(files, atLaunch);
     };
-    // Magic ends before the tabs are asked about or written, so what they
-    // keep is never a show's frame part way through its moves; and again
-    // before the writing, for a quit by a signal and for a show that began
-    // while a question was open.
+    // What the tabs keep is never a show's frame part way through its moves:
+    // while they are asked about, Magic holds still (and carries on when the
+    // quit is cancelled); once the quit is certain, Magic ends before the
+    // writing, also for a quit by a signal.
     delegate_->confirmQuit = [&workspace] {
-        MagicShow::endForQuit();
-        return workspace.confirmQuit();
+        return MagicShow::askingToQuit([&workspace] { return workspace.confirmQuit(); });
     };
     delegate_->autosaveAll = [&workspace] {
         MagicShow::endForQuit();
