@@ -28,12 +28,14 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/show/show_player.h"
+#include "media/ffmpeg.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/stop_signals.h"
 #include "platform/core/version.h"
+#include "platform/core/worker_pool.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
 #include "source/gate/playback_gate.h"
@@ -179,6 +181,10 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
             store->setScrubCaches(std::make_unique<FilmStripCache>(), std::make_unique<ScrubFrameCache>());
             return store;
         };
+
+    // What conversions of a killed copy left in the shared Converted folder
+    // goes now; a conversion another running copy writes is left alone.
+    backgroundWork().async([] { FFmpeg::sweepLeftovers(); });
 
     delegate_ = std::make_unique<AppDelegate>(Defaults::shared());
     Workspace& workspace = Workspace::shared();
