@@ -130,17 +130,14 @@ void MagicShow::endForQuit() {
 
 bool MagicShow::askingToQuit(const std::function<bool()>& ask) {
     if (MagicShow* show = current(); show && show->hasPerformer()) show->complete();
-    bool answer = false;
-    {
-        struct Asking {
-            Asking() { ++quitQuestions(); }
-            ~Asking() { --quitQuestions(); }
-        } asking;
-        if (MagicShow* show = current()) show->holdStill();
-        answer = ask();
-    }
-    if (!answer) serveTurns();
-    return answer;
+    struct Asking {
+        Asking() { ++quitQuestions(); }
+        ~Asking() { --quitQuestions(); }
+    } asking;
+    if (MagicShow* show = current()) show->holdStill();
+    // The held show and the waiting turns go on from their own timers, which
+    // never come once the quit goes ahead.
+    return ask();
 }
 
 void MagicShow::applyAtOnce(EditorModel& model, const MagicPlan& plan) {

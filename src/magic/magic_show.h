@@ -57,7 +57,8 @@ public:
     // a save the questions make keeps the project before the show, as the
     // quit would; and no show starts playing and no outside app's edit is
     // made until the questions are answered. Gives `ask`'s answer; after a
-    // no, a held show plays on from where it stood and the waiting turns go.
+    // no, a held show plays on from where it stood and the waiting turns go
+    // on their next look.
     static bool askingToQuit(const std::function<bool()>& ask);
     // True while the app asks whether it may quit.
     static bool quitAsked();
