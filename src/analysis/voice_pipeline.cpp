@@ -3,12 +3,19 @@
 // downward expansion, and the room's air added back while the voice speaks.
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <tuple>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "analysis/audio_enhancer.h"
 #include "analysis/voice_effects.h"
@@ -28,14 +35,57 @@ constexpr std::int64_t kScaleBlock = 32768;
 constexpr std::int64_t kAirBlock = 16384;
 constexpr int kAirWindow = 2400;  // 50 ms
 
-// A folder of its own for one render, removed with its files however the render ends.
+constexpr const char* kWorkPrefix = "quillframe-enhance-";
+constexpr const char* kHeldName = ".held";
+// A work folder nobody holds is taken once nothing was made in it for this
+// long (a render about to take its lock is never caught), and one without a
+// lock file at all once it is older than that by far.
+constexpr int kUnheldWorkAge = 60;
+constexpr int kUnlockedWorkAge = 600;
+
+// Removes the work folders a render of a killed copy left: those whose lock
+// file no running render holds.
+void sweepWorkFolders(const QString& within) {
+    const QDir temporary(within);
+    for (const QString& name : temporary.entryList({QString(kWorkPrefix) + "*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = temporary.filePath(name);
+        if (QFileInfo(folder).isSymLink()) continue;
+        const QByteArray held = QFile::encodeName(folder + "/" + kHeldName);
+        const int fd = ::open(held.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const qint64 age = QFileInfo(folder).lastModified().secsTo(QDateTime::currentDateTime());
+        bool stale = false;
+        if (fd >= 0)
+            stale = age > kUnheldWorkAge && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        else
+            stale = errno == ENOENT && age > kUnlockedWorkAge;
+        if (stale) QDir(folder).removeRecursively();
+        if (fd >= 0) ::close(fd);
+    }
+}
+
+// A folder of its own for one render, removed with its files however the
+// render ends; a render of a copy that was killed leaves it, and the next
+// render takes it. While the render runs it holds the folder's lock file.
 struct WorkFolder {
     QString path;
-    WorkFolder() : path(QDir::tempPath() + "/quillframe-enhance-" + QString::fromStdString(Uuid::random().toString())) {
+    int held = -1;
+    WorkFolder() {
+        const QString within = QDir::tempPath();
+        sweepWorkFolders(within);
+        path = within + "/" + kWorkPrefix + QString::fromStdString(Uuid::random().toString());
         if (!QDir().mkpath(path))
             throw SoundFileError(("Couldn't create the folder \u201C" + path + "\u201D.").toStdString());
+        held = ::open(QFile::encodeName(path + "/" + kHeldName).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (held < 0 || ::flock(held, LOCK_EX | LOCK_NB) != 0) {
+            if (held >= 0) ::close(held);
+            QDir(path).removeRecursively();
+            throw SoundFileError(("Couldn't create the folder \u201C" + path + "\u201D.").toStdString());
+        }
     }
-    ~WorkFolder() { QDir(path).removeRecursively(); }
+    ~WorkFolder() {
+        QDir(path).removeRecursively();
+        ::close(held);
+    }
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     QString file(const char* name) const { return path + "/" + name; }

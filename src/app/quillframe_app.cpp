@@ -28,12 +28,14 @@
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/show/show_player.h"
+#include "media/ffmpeg.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/stop_signals.h"
 #include "platform/core/version.h"
+#include "platform/core/worker_pool.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
 #include "source/gate/playback_gate.h"
@@ -180,6 +182,10 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
             return store;
         };
 
+    // What conversions of a killed copy left in the shared Converted folder
+    // goes now; a conversion another running copy writes is left alone.
+    backgroundWork().async([] { FFmpeg::sweepLeftovers(); });
+
     delegate_ = std::make_unique<AppDelegate>(Defaults::shared());
     Workspace& workspace = Workspace::shared();
     ShortcutStore& keys = ShortcutStore::shared();
@@ -188,13 +194,12 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->openInWorkspace = [&workspace](const QStringList& files, bool atLaunch) {
         workspace.openFromOutside(files, atLaunch);
     };
-    // Magic ends before the tabs are asked about or written, so what they
-    // keep is never a show's frame part way through its moves; and again
-    // before the writing, for a quit by a signal and for a show that began
-    // while a question was open.
+    // What the tabs keep is never a show's frame part way through its moves:
+    // while they are asked about, Magic holds still (and carries on when the
+    // quit is cancelled); once the quit is certain, Magic ends before the
+    // writing, also for a quit by a signal.
     delegate_->confirmQuit = [&workspace] {
-        MagicShow::endForQuit();
-        return workspace.confirmQuit();
+        return MagicShow::askingToQuit([&workspace] { return workspace.confirmQuit(); });
     };
     delegate_->autosaveAll = [&workspace] {
         MagicShow::endForQuit();

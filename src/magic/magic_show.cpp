@@ -64,7 +64,16 @@ void watch(QPointer<EditorModel> model, std::uint64_t number) {
 
 }  // namespace
 
-bool MagicShow::free() { return !current() && !MagicState::shared().busy(); }
+namespace {
+int& quitQuestions() {
+    static int open = 0;
+    return open;
+}
+}  // namespace
+
+bool MagicShow::free() { return !current() && !MagicState::shared().busy() && !quitAsked(); }
+
+bool MagicShow::quitAsked() { return quitQuestions() > 0; }
 
 void MagicShow::whenFree(EditorModel& model, std::function<void(EditorModel*)> turn) {
     if (serving() && free()) {
@@ -117,6 +126,18 @@ void MagicShow::endForQuit() {
     const MagicState& state = MagicState::shared();
     if (current() || state.busy() || state.stage() || MagicAgent::shared().running() || MagicThinking::current())
         stopAll();
+}
+
+bool MagicShow::askingToQuit(const std::function<bool()>& ask) {
+    if (MagicShow* show = current(); show && show->hasPerformer()) show->complete();
+    struct Asking {
+        Asking() { ++quitQuestions(); }
+        ~Asking() { --quitQuestions(); }
+    } asking;
+    if (MagicShow* show = current()) show->holdStill();
+    // The held show and the waiting turns go on from their own timers, which
+    // never come once the quit goes ahead.
+    return ask();
 }
 
 void MagicShow::applyAtOnce(EditorModel& model, const MagicPlan& plan) {

@@ -45,12 +45,23 @@ public:
     // Stops the show without a performer, the agent run, the local run and
     // the thinking overlay (Escape, the Magic button while working).
     static void stopAll();
-    // Before the app quits and its tabs are asked about and written: an
+    // Once the app is certain to quit, before its tabs are written: an
     // outside app's show lands whole at once (it jumps to its end, as after
     // a click), then everything else is stopped as stopAll does, so no tab
     // holds a show's frame part way through its moves and no agent program
     // is left working for an app that is going.
     static void endForQuit();
+    // While the app asks whether it may quit (`ask`, the tabs' questions):
+    // an outside app's show lands whole at once, as at a quit; the show of
+    // the user's own run holds still, its tab back as it was before it, so
+    // a save the questions make keeps the project before the show, as the
+    // quit would; and no show starts playing and no outside app's edit is
+    // made until the questions are answered. Gives `ask`'s answer; after a
+    // no, a held show plays on from where it stood and the waiting turns go
+    // on their next look.
+    static bool askingToQuit(const std::function<bool()>& ask);
+    // True while the app asks whether it may quit.
+    static bool quitAsked();
 
     // The local Magic run: chooses media and a song, analyses them under the
     // thinking overlay, plans a new cut or an improvement from the recipe and
@@ -84,7 +95,8 @@ public:
     // show ends; one that asks for another turn while it runs gets it at once.
     // `turn` is given the model, or null when the model went while it waited.
     static void whenFree(EditorModel& model, std::function<void(EditorModel*)> turn);
-    // True when no show plays and no Magic run is in progress.
+    // True when no show plays, no Magic run is in progress and the app is
+    // not asking whether it may quit.
     static bool free();
     // Serves the turns that can go now (a show that ends calls it).
     static void serveTurns();
@@ -101,6 +113,9 @@ public:
     virtual void abort() = 0;
     // Ends the show at once with its whole edit committed, as at its end.
     virtual void complete() = 0;
+    // Holds the show where it stands, its tab back as it was before the
+    // show, for as long as the app asks whether it may quit.
+    virtual void holdStill() {}
 };
 
 }  // namespace qf

@@ -11,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include "platform/av/audio_reader.h"
 #include "platform/av/video_reader.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/child_process.h"
+#include "platform/core/part_file.h"
 #include "source/reverse_audio.h"
 
 namespace qf {
@@ -125,6 +127,32 @@ bool FFmpeg::run(const QString& program, const QStringList& arguments, const Can
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+namespace {
+
+constexpr const char* kScratchMark = ".convert-";
+constexpr int kScratchTag = 8;
+
+// A new private name beside the copy at `out`: "." + the copy's name without
+// ".mov" + ".convert-" + 8 hex digits + ".mov" (ffmpeg goes by the extension).
+QString scratchFor(const QString& out) {
+    const QFileInfo copy(out);
+    return copy.absolutePath() + "/." + copy.completeBaseName() + kScratchMark +
+           QUuid::createUuid().toString(QUuid::Id128).left(kScratchTag) + ".mov";
+}
+
+bool isScratchName(const std::string& name) {
+    static const QRegularExpression form(QStringLiteral("^\\..+") + QRegularExpression::escape(kScratchMark) +
+                                         QStringLiteral("[0-9a-f]{%1}\\.mov$").arg(kScratchTag));
+    return form.match(QString::fromStdString(name)).hasMatch();
+}
+
+}  // namespace
+
+int FFmpeg::sweepLeftovers() {
+    const QString folder = cacheDir();
+    return sweepUnheld(folder.toStdString(), isScratchName);
+}
+
 QString FFmpeg::outputFor(const std::string& source) {
     return cacheDir() + "/" + ReverseAudio::cacheName(QString::fromStdString(source)) + ".mov";
 }
@@ -142,9 +170,14 @@ std::optional<std::string> FFmpeg::makePlayable(const std::string& source, const
     std::lock_guard guard(*lock);
 
     // Each command writes a private file beside the copy; only a result that
-    // passed its tests is moved to the copy's name.
-    const QString part = QFileInfo(out).absolutePath() + "/." + QFileInfo(out).completeBaseName() + "-" +
-                         QUuid::createUuid().toString(QUuid::Id128).left(8) + ".mov";
+    // passed its tests is moved to the copy's name. The file is held locked
+    // while it may be written, so a sweep takes it only once a conversion
+    // that was killed left it.
+    std::unique_ptr<PartFile> held;
+    for (int attempt = 0; attempt < 8 && !held; ++attempt)
+        held = PartFile::createNamed(scratchFor(out).toStdString());
+    if (!held) return std::nullopt;
+    const QString part = QString::fromStdString(held->path());
     const std::string partPath = part.toStdString();
     const QString src = QString::fromStdString(source);
     const auto accept = [&]() -> std::optional<std::string> {

@@ -42,6 +42,11 @@ struct FFmpeg {
     static std::optional<std::string> makePlayable(const std::string& source, const CancelToken& cancel = {});
     // Where makePlayable puts the copy of `source`.
     static QString outputFor(const std::string& source);
+    // Removes from the Converted folder the private files of conversions
+    // that never finished (the app was killed during one), never one that a
+    // conversion in this or another running copy still writes. Gives how
+    // many went. Blocking; call off the main thread.
+    static int sweepLeftovers();
 
     // True when the file's first video (sound) track decodes a picture in its
     // first 2 s (a sound block in its first 1 s), or when it has no such track.

@@ -140,17 +140,16 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     if (!reader) throw Failure(kCannotRead);
 
     const QString rawPath = QDir::tempPath() + "/" + QString::fromStdString(Uuid::random().toString()) + ".raw";
-    struct RemoveRaw {
-        QString path;
-        ~RemoveRaw() { QFile::remove(path); }
-    } removeRaw{rawPath};
+    // The decoded sound is the user's media: only the owner may read it. Its
+    // name goes at once, so however this process ends nothing of it stays
+    // in the temporary folder; it is read back through the file kept open.
+    QFile raw(rawPath);
+    if (!raw.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        fileError("Couldn't create " + rawPath, raw);
+    QFile::remove(rawPath);
 
     std::int64_t rawBytes = 0;
     {
-        QFile raw(rawPath);
-        // The decoded sound is the user's media: only the owner may read it.
-        if (!raw.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            fileError("Couldn't create " + rawPath, raw);
         QByteArray pending;
         pending.reserve(static_cast<int>(kFlushBytes + 65536));
         av::AudioBuffer buffer;
@@ -174,8 +173,6 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
             rawBytes += pending.size();
         }
         if (!raw.flush()) fileError("Couldn't write " + rawPath, raw);
-        raw.close();
-        if (raw.error() != QFileDevice::NoError) fileError("Couldn't close " + rawPath, raw);
     }
     if (reader->status() != av::ReaderStatus::completed) throw Failure(kCannotRead);
 
@@ -184,8 +181,6 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     // write a file whose header lies.
     if (frames > std::min(maxFrames, kMaxWavFrames)) throw Failure(kTooLong);
 
-    QFile raw(rawPath);
-    if (!raw.open(QIODevice::ReadOnly)) fileError("Couldn't open " + rawPath, raw);
     const std::uint8_t* mapped = nullptr;
     if (frames > 0) {
         mapped = raw.map(0, frames * 4);

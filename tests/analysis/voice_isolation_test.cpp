@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <fftw3.h>
@@ -321,6 +322,48 @@ TEST(VoiceIsolation, CancellingStopsTheRenderAndLeavesEarlierStems) {
     EXPECT_EQ(v.readAll(), "earlier voice");
     EXPECT_EQ(r.readAll(), "earlier rest");
     EXPECT_EQ(QDir(out.path()).entryList({"part-*"}, QDir::Files), QStringList{});
+}
+
+// A render of a copy that was killed leaves its work folder in the temporary
+// folder: the next render takes it, and never one a render in another running
+// copy still holds, nor one too new to tell.
+TEST(VoiceIsolation, ARenderTakesTheWorkFoldersOfKilledCopiesOnly) {
+    const TestMix& m = testMix();
+    ASSERT_FALSE(m.path.isEmpty());
+    TempDir out;
+    PrivateTemp temp;
+    const QString killed = temp.dir.file("quillframe-enhance-0B6A4F1E-killed"),
+                  running = temp.dir.file("quillframe-enhance-5C2D9A7B-running"),
+                  starting = temp.dir.file("quillframe-enhance-8E1F3C6D-starting"),
+                  other = temp.dir.file("quillframe-export-1");
+    for (const QString& folder : {killed, running, starting, other}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + "/original.caf", "sound");
+    }
+    writeFile(killed + "/.held", "");
+    writeFile(running + "/.held", "");
+    QProcess holder;  // another copy's render, under way
+    holder.start("flock", {"--no-fork", running + "/.held", "sh", "-c", "echo held; exec sleep 60"});
+    ASSERT_TRUE(holder.waitForStarted(5000));
+    ASSERT_TRUE(holder.waitForReadyRead(10'000));
+    // Nothing was made in them for a while; the one without a lock file is new.
+    for (const QString& folder : {killed, running}) {
+        QProcess touch;
+        touch.start("touch", {"-d", "5 minutes ago", folder});
+        ASSERT_TRUE(touch.waitForFinished(5000));
+    }
+
+    const AudioEnhancer::Stems stems{out.file("v.wav"), out.file("r.wav")};
+    auto file = openFile(m.path);
+    ASSERT_TRUE(file);
+    AudioEnhancer::render(file, file->firstTrack(av::MediaType::audio)->index, stems, {});
+    ASSERT_TRUE(AudioEnhancer::ready(stems));
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(running + "/original.caf"));
+    EXPECT_TRUE(QFileInfo::exists(starting + "/original.caf"));
+    EXPECT_TRUE(QFileInfo::exists(other + "/original.caf"));
+    holder.kill();
+    holder.waitForFinished(5000);
 }
 
 TEST(VoiceIsolation, AnUnreadableSourceFailsWithTheMessage) {

@@ -245,6 +245,114 @@ TEST_F(ShowLifecycle, EndingForAQuitLandsAnAppsEditWholeAndTakesBackARunsShow) {
     EXPECT_FALSE(done);
 }
 
+// While the app asks whether it may quit, the user's own show holds still
+// with the project as it was before it (what a save the question makes then
+// writes) and plays on from where it stood when the quit is cancelled, or is
+// taken back once the quit goes ahead; an outside app's show already playing
+// lands whole first.
+TEST_F(ShowLifecycle, AQuitQuestionHoldsARunsShowAndACancelLetsItPlayOn) {
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "quit");
+        EditorModel& m = showWindow();
+        const Project before = base(m, 4);
+        const std::size_t steps = m.history().undoStack().size();
+        const MagicPlan plan = threeTasks(before);
+
+        // An outside app's move under way when the quit is asked for.
+        int calls = 0;
+        const std::vector<MagicEdit> edits{MagicEdit::gain(before.clips[3].id, 0, -9)};
+        MagicShow::perform(m, edits, performer(nullptr, &calls));
+        clock.advance(0.1);
+        ASSERT_NE(player(), nullptr);
+        const Project moved = applied(planOf(before, edits));
+        ASSERT_TRUE(MagicShow::askingToQuit([&] {
+            EXPECT_EQ(calls, 1) << "the app's edit landed whole before the question";
+            EXPECT_EQ(m.project(), moved);
+            return true;
+        }));
+        m.history().undo();
+        ASSERT_EQ(m.project(), before);
+
+        bool done = false;
+        ASSERT_TRUE(MagicShow::play(m, plan, [&] { done = true; }));
+        clock.advance(1.5);
+        ASSERT_NE(m.project(), before) << "the show is under way";
+        const double shownAt = player()->now();
+        const bool answer = MagicShow::askingToQuit([&] {
+            // What the question does first, and what a save would write.
+            m.history().commitLive();
+            EXPECT_EQ(m.project(), before);
+            EXPECT_EQ(m.history().undoStack().size(), steps) << "no step of a show part way";
+            clock.advance(3);  // the question stays open a while
+            EXPECT_EQ(m.project(), before) << "the show holds still";
+            EXPECT_NE(MagicShow::current(), nullptr);
+            return !cancelled;
+        });
+        EXPECT_EQ(answer, !cancelled);
+        if (!cancelled) {
+            MagicShow::endForQuit();  // as the quit does before it writes
+            EXPECT_EQ(MagicShow::current(), nullptr);
+            m.history().commitLive();
+            EXPECT_EQ(m.project(), before);
+            clock.advance(10);
+            EXPECT_FALSE(done);
+            continue;
+        }
+        ASSERT_NE(player(), nullptr) << "the show goes on";
+        clock.advance(1.0 / 60);
+        EXPECT_NEAR(player()->now(), shownAt + 1.0 / 60, 0.02) << "from where it stood";
+        runShow();
+        clock.advance(1);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(m.project(), applied(plan));
+        m.history().undo();
+        EXPECT_EQ(m.project(), before) << "the whole show is one step";
+    }
+}
+
+// Nothing lands under an open quit question: an outside app's edit and a
+// finished run's show wait for the answer, and go once the quit is cancelled.
+TEST_F(ShowLifecycle, WhileAQuitIsAskedNothingStartsPlaying) {
+    for (bool cancelled : {true, false}) {
+        SCOPED_TRACE(cancelled ? "cancelled" : "quit");
+        EditorModel& m = showWindow();
+        const Project before = base(m, 4);
+        const MagicPlan plan = threeTasks(before);
+        const std::vector<MagicEdit> edits{MagicEdit::gain(before.clips[3].id, 0, -9)};
+        int calls = 0;
+        bool done = false;
+        const bool answer = MagicShow::askingToQuit([&] {
+            MagicShow::perform(m, edits, performer(nullptr, &calls));
+            EXPECT_TRUE(MagicShow::play(m, plan, [&] { done = true; })) << "a run's show is taken";
+            m.history().commitLive();
+            EXPECT_EQ(m.project(), before);
+            clock.advance(2);
+            EXPECT_EQ(m.project(), before) << "and held";
+            EXPECT_EQ(calls, 0) << "the app's edit waits";
+            return !cancelled;
+        });
+        EXPECT_EQ(answer, !cancelled);
+        if (!cancelled) {
+            MagicShow::endForQuit();
+            m.history().commitLive();
+            EXPECT_EQ(m.project(), before);
+            EXPECT_EQ(calls, 0) << "nothing of the app's lands as the app goes";
+            // The turn left waiting goes here, so it outlives nothing it points at.
+            MagicShow::serveTurns();
+            runShow();
+            EXPECT_EQ(calls, 1);
+            continue;
+        }
+        runShow();
+        clock.advance(0.1);
+        runShow();
+        clock.advance(1);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(m.project(), applied(planOf(applied(plan), edits)));
+    }
+}
+
 TEST_F(ShowLifecycle, PerformWithoutEditsAndWaitingItsTurn) {
     EditorModel& m = showWindow();
     const Project before = base(m, 3);

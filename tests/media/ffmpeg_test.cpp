@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include "media/ffmpeg.h"
 #include "media_fixture.h"
@@ -146,6 +147,50 @@ TEST_F(FakeFfmpeg, AnFfmpegThatHangsIsKilledOnCancellation) {
     FFmpeg::stallSeconds = 0.5;
     EXPECT_FALSE(FFmpeg::run(script, {"-i", source(), data.file("out.mov")}));
     FFmpeg::stallSeconds = stall;
+}
+
+// A conversion the app was killed in leaves its private file in the shared
+// Converted folder: a sweep takes it, and never a file a conversion in this or
+// another running copy still writes, a finished copy, or another hidden file.
+TEST_F(FakeFfmpeg, WhatAKilledConversionLeftIsSweptButNeverOneStillWritten) {
+    const QString dir = FFmpeg::cacheDir();
+    const QString left = dir + "/.Trip clip-2x9k1q0bz3m.convert-0a1b2c3d.mov";
+    const QString otherCopy = dir + "/.Other-7hs2k.convert-89abcdef.mov";
+    const QStringList kept{dir + "/Trip clip-2x9k1q0bz3m.mov", dir + "/.hidden", dir + "/.Trip.convert-0A1B2C3D.mov",
+                           dir + "/.Trip.convert-0a1b2c3.mov", otherCopy};
+    writeFile(left, "half a movie");
+    for (const QString& f : kept) writeFile(f, "keep");
+    // Another running copy converting: it holds its file locked.
+    QProcess other;
+    other.start("flock", {"--no-fork", otherCopy, "sh", "-c", "echo held; exec sleep 60"});
+    ASSERT_TRUE(other.waitForStarted(5000));
+    ASSERT_TRUE(other.waitForReadyRead(10'000));
+    // And a conversion here that has written part of its file and goes on.
+    const QString script = bin.file("ffmpeg");
+    writeFile(script, "#!/bin/sh\nfor last in \"$@\"; do :; done\necho part > \"$last\"\nexec sleep 60\n");
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    auto cancel = std::make_shared<CancelFlag>();
+    std::thread converting([&] { FFmpeg::makePlayable(source().toStdString(), cancel); });
+    const auto writing = [&] {
+        for (const QString& name : QDir(dir).entryList({".Trip clip-*.convert-*.mov"}, QDir::Files | QDir::Hidden))
+            if (dir + "/" + name != left && QFileInfo(dir + "/" + name).size() > 0) return dir + "/" + name;
+        return QString();
+    };
+    EXPECT_TRUE(waitUntil([&] { return !writing().isEmpty(); }));
+    const QString underWay = writing();
+
+    EXPECT_EQ(FFmpeg::sweepLeftovers(), 1);
+    EXPECT_FALSE(QFile::exists(left));
+    for (const QString& f : kept) EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(underWay)) << "a conversion under way keeps its file";
+
+    cancel->cancel();
+    converting.join();
+    EXPECT_FALSE(QFile::exists(underWay)) << "a cancelled conversion takes its own file";
+    other.kill();
+    other.waitForFinished(5000);
+    EXPECT_EQ(FFmpeg::sweepLeftovers(), 1) << "the other copy's, once it is gone";
+    EXPECT_FALSE(QFile::exists(otherCopy));
 }
 
 using RealFfmpeg = MediaFixture;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -130,6 +137,47 @@ TEST(ReverseAudio, WritesTheSoundBackwardsFrameByFrame) {
             ASSERT_EQ(w.frames[i], forward[forward.size() - 1 - i]) << c.name << " frame " << i;
         EXPECT_FALSE(QFile::exists(dest + ".part"));
     }
+}
+
+// The sound decoded for reversing waits in the temporary folder; a process
+// killed while it reverses leaves nothing of it there.
+TEST(ReverseAudio, AKillWhileReversingLeavesNothingInTheTemporaryFolder) {
+    const QString source = MediaFixtures::shared().make(
+        "long-talk.m4a", {"-f", "lavfi", "-i", "sine=f=330:d=300", "-ac", "2", "-c:a", "aac", "-b:a", "64k"});
+    ASSERT_FALSE(source.isEmpty());
+    auto file = open(source);
+    qf::test::TempDir out, temporary;
+    const QByteArray keptTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", temporary.path().toLocal8Bit());
+    const pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            ReverseAudio::render(file, audioTrack(file), out.file("reversed.wav"));
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    // Killed as soon as it holds a file in the temporary folder.
+    const auto holdsScratch = [&] {
+        const QDir fds(QString("/proc/%1/fd").arg(child));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot))
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget().startsWith(temporary.path() + "/")) return true;
+        return !QDir(temporary.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    int status = 0;
+    QDeadlineTimer limit(60'000);
+    while (!holdsScratch() && ::waitpid(child, &status, WNOHANG) == 0 && !limit.hasExpired()) ::usleep(500);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+    if (keptTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", keptTemp);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "killed while it worked";
+    const QStringList left =
+        QDir(temporary.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 TEST(ReverseAudio, KeepsChannelOrderAndRateAndUpmixesMono) {

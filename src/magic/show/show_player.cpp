@@ -255,6 +255,15 @@ Project ShowPlayer::frameProject(double t) const {
 
 void ShowPlayer::step() {
     if (done_) return;
+    if (MagicShow::quitAsked()) {
+        holdStill();
+        return;
+    }
+    if (heldSince_) {
+        // The show goes on from where it stood when it was held.
+        t0_ += model_.scheduler().mediaTime() - *heldSince_;
+        heldSince_.reset();
+    }
     if (!modelGuard_ || !MagicCanvas::exists(&canvas_) || !window_) {
         // The tab or its window went under the show: nothing left to draw on.
         abort();
@@ -390,6 +399,14 @@ void ShowPlayer::abort() {
                      model_.history().canUndo() ? "true" : "false");
     if (modelGuard_) nextTurns(model_.scheduler());
     letGo(this);
+}
+
+void ShowPlayer::holdStill() {
+    if (done_ || heldSince_ || !modelGuard_) return;
+    heldSince_ = model_.scheduler().mediaTime();
+    // Nothing of the show is left live for the questions to commit or write;
+    // its next frame opens its live edit again.
+    model_.history().discardLive();
 }
 
 void ShowPlayer::complete() {

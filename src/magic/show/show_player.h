@@ -154,6 +154,7 @@ public:
     bool hasPerformer() const override { return performer_.has_value(); }
     void abort() override;
     void complete() override;
+    void holdStill() override;
 
     // The show's clock: real seconds since the start (four times as fast for
     // a performer), slowed after the quick part, plus what was skipped.
@@ -256,6 +257,7 @@ private:
     std::pair<double, double> backdropSpan_{0, 0};
     double pace_ = 1, quickEnd_ = 0, workEnd_ = 0, showEnd_ = 0;
     double startPPS_ = 1;
+    std::optional<double> heldSince_;  // on the model's clock, while a quit question holds the show
     bool few_ = false;
     QPointF spawn_;
 

@@ -66,6 +66,9 @@ void reveal(const std::vector<MagicEdit>& edits, EditorModel& model) {
 }
 
 std::string stillWorkingMessage() {
+    if (MagicShow::quitAsked())
+        return "Quillframe is asking whether it may quit, so nothing was changed. It is safe to try this call again "
+               "in a moment.";
     if (MagicState::shared().busy())
         return "A Local Magic run is still working in Quillframe, so nothing was changed. It is safe to try this "
                "call again in a moment.";

@@ -26,25 +26,46 @@ bool sameFile(int fd, const std::string& path) {
 
 }  // namespace
 
+namespace {
+
+// A new, empty file at `path`, locked; -1 with the system's error otherwise
+// (EEXIST also when a sweep took the file before the lock did).
+int newLocked(const std::string& path, int& error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = errno;
+        return -1;
+    }
+    // A sweep that opened the new file before the lock was taken may have
+    // removed it meanwhile: then it is not ours.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) return fd;
+    ::close(fd);
+    error = EEXIST;
+    return -1;
+}
+
+}  // namespace
+
+std::unique_ptr<PartFile> PartFile::createNamed(const std::string& path, std::string* why) {
+    int error = 0;
+    const int fd = newLocked(path, error);
+    if (fd >= 0) return std::unique_ptr<PartFile>(new PartFile(fd, path));
+    if (why) *why = std::strerror(error);
+    return nullptr;
+}
+
 std::unique_ptr<PartFile> PartFile::create(const std::string& target, std::string* why) {
     const std::filesystem::path destination(target);
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::string name =
             "." + destination.filename().string() + kMark + Uuid::random().toString().substr(0, kTagLength);
         const std::string path = (destination.parent_path() / name).string();
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd < 0) {
-            if (errno == EEXIST) continue;
-            if (why) *why = std::strerror(errno);
-            return nullptr;
-        }
-        // A sweep that opened the new file before the lock was taken may
-        // have removed it meanwhile: then it is not ours, and another name
-        // is tried.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) {
-            return std::unique_ptr<PartFile>(new PartFile(fd, path));
-        }
-        ::close(fd);
+        int error = 0;
+        const int fd = newLocked(path, error);
+        if (fd >= 0) return std::unique_ptr<PartFile>(new PartFile(fd, path));
+        if (error == EEXIST) continue;  // another name is tried
+        if (why) *why = std::strerror(error);
+        return nullptr;
     }
     if (why) *why = "no temporary name could be taken";
     return nullptr;
@@ -63,12 +84,14 @@ bool isPartFileName(const std::string& name) {
     return true;
 }
 
-int sweepStaleParts(const std::string& folder) {
+int sweepStaleParts(const std::string& folder) { return sweepUnheld(folder, isPartFileName); }
+
+int sweepUnheld(const std::string& folder, const std::function<bool(const std::string&)>& ours) {
     int removed = 0;
     std::error_code error;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (!isPartFileName(name)) continue;
+        if (!ours(name)) continue;
         const std::string path = it->path().string();
         const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;

@@ -6,6 +6,7 @@
 // ends), so a sweep in this or any other running copy never takes a file that
 // is still being written, and one left by a killed copy can be told apart.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,10 @@ public:
     // "." + the target's name + ".part-" + 8 hex digits. Null when the folder
     // refuses it; `why` then says what the system said.
     static std::unique_ptr<PartFile> create(const std::string& target, std::string* why = nullptr);
+    // The same at a name of the caller's own choosing, for files whose
+    // writers go by the name's extension. Null when the name is taken or
+    // the folder refuses it.
+    static std::unique_ptr<PartFile> createNamed(const std::string& path, std::string* why = nullptr);
     ~PartFile();  // lets the lock go; the file itself stays where it is
     PartFile(const PartFile&) = delete;
     PartFile& operator=(const PartFile&) = delete;
@@ -37,5 +42,7 @@ bool isPartFileName(const std::string& name);
 // and files that are not plain files, are left alone. Blocking file-system
 // work: call it off the main thread. Gives how many went.
 int sweepStaleParts(const std::string& folder);
+// The same for the files directly in `folder` whose names `ours` accepts.
+int sweepUnheld(const std::string& folder, const std::function<bool(const std::string&)>& ours);
 
 }  // namespace qf
