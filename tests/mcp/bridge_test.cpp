@@ -286,6 +286,40 @@ TEST(BridgeTest, ProgressAndTheAnswerOfAStreamedReplyGoOutAsLines) {
     MCPTools::install(nullptr);
 }
 
+// An app that starts to stream its answer, tells one step of progress in
+// lines ended by CR LF, and goes away before the answer.
+struct CutShort : QTcpServer {
+    CutShort() {
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n"
+                             "event: message\r\ndata: {\"jsonrpc\":\"2.0\",\"method\":\"notifications/progress\",\r\n"
+                             "data: \"params\":{\"progressToken\":1,\"progress\":1}}\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+};
+
+TEST(BridgeTest, AStreamThatEndsBeforeItsAnswerIsAnsweredAsNotAnswering) {
+    TempDir dir;
+    CutShort app;
+    ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+    Bridge bridge(app.serverPort(), dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"add_title","_meta":{"progressToken":1}}})");
+    // The event's two data lines are one message.
+    const Json progress = Json::parse(bridge.readLine(20'000));
+    EXPECT_EQ(progress["method"], "notifications/progress");
+    EXPECT_EQ(progress["params"]["progress"], 1);
+    const Json answer = Json::parse(bridge.readLine(20'000));
+    EXPECT_EQ(answer["id"], 8);
+    EXPECT_EQ(answer["error"]["code"], -32000);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
 TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     TempDir dir;
     Dropper dropper;
