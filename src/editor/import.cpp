@@ -49,6 +49,8 @@ namespace {
 // Frame rates a sequence is offered, in the order ties are decided.
 constexpr double kSequenceRates[] = {23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 100, 119.88, 120};
 constexpr std::size_t kNamedFailures = 8;
+// How soon a run looks again at a file another run is still reading, in seconds.
+constexpr double kPendingLookAgain = 0.05;
 
 // The project without the hidden entries `drop` picks (the list gone when it
 // empties); none when nothing is dropped.
@@ -195,9 +197,15 @@ void LibraryUpkeep::importNext(std::shared_ptr<ImportRun> run) {
             continue;
         }
         if (pendingImports_.contains(path)) {
-            // Another run is importing it; that run returns it.
-            setImportCount(importCount_ - 1);
-            continue;
+            // Another run is reading it: this run looks again once that read
+            // is done, and so returns the item too (or, should the read have
+            // failed, tries the file itself and hears why).
+            --run->nextFile;
+            QPointer<LibraryUpkeep> weak(this);
+            scheduler_.post(kPendingLookAgain, [weak, run] {
+                if (weak) weak->importNext(run);
+            });
+            return;
         }
         pendingImports_.insert(path);
         // How the file looked before it was read: one that changes after a

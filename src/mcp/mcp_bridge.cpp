@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <iostream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -45,7 +47,43 @@ struct Posted {
     int status = 0;  // 0: no HTTP answer at all
     std::optional<QByteArray> body;
     bool timedOut = false;  // the app took the request but did not answer in time
+    // The app answered with a stream of events (progress, then the answer),
+    // each already handed on as it came; `body` is then empty.
+    bool streamed = false;
+    bool streamAnswered = false;  // one of those events was the answer itself
 };
+
+// The messages of an event stream: each event's "data" lines, joined by line
+// feeds. `pending` keeps what does not yet end an event; with `atEnd` the
+// rest counts as a last event.
+std::vector<QByteArray> takeEvents(QByteArray& pending, bool atEnd) {
+    std::vector<QByteArray> messages;
+    pending.replace("\r\n", "\n");
+    for (;;) {
+        qsizetype end = pending.indexOf("\n\n");
+        QByteArray block;
+        if (end >= 0) {
+            block = pending.left(end);
+            pending.remove(0, end + 2);
+        } else if (atEnd && !pending.isEmpty()) {
+            block = std::exchange(pending, {});
+        } else {
+            break;
+        }
+        QByteArray data;
+        bool any = false;
+        for (const QByteArray& line : block.split('\n')) {
+            if (line != "data" && !line.startsWith("data:")) continue;
+            QByteArray value = line.mid(5);
+            if (value.startsWith(' ')) value.remove(0, 1);
+            if (any) data += '\n';
+            data += value;
+            any = true;
+        }
+        if (any) messages.push_back(data);
+    }
+    return messages;
+}
 
 // Set once a stop signal came; every wait of the run ends then.
 struct Stopping {
@@ -63,8 +101,9 @@ public:
     }
 
     // Blocks until the request has finished; the app's main loop does not run
-    // in bridge mode, so nothing else waits on it.
-    Posted post(const QByteArray& message) {
+    // in bridge mode, so nothing else waits on it. When the app answers with
+    // an event stream, `onEvent` is given each message of it as it arrives.
+    Posted post(const QByteArray& message, const std::function<void(const QByteArray&)>& onEvent = {}) {
         QNetworkRequest request(url_);
         request.setTransferTimeout(timeoutMs_);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
@@ -77,8 +116,28 @@ public:
         // A stop abandons the request: its connection closes, the app is told
         // nobody waits for the answer any more.
         if (stop_) QObject::connect(stop_, &StopSignals::arrived, &loop, [reply] { reply->abort(); });
-        if (!reply->isFinished() && !stopping_.requested) loop.exec();
         Posted posted;
+        QByteArray pending;
+        const auto isStream = [reply] {
+            return reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().startsWith(
+                QLatin1String("text/event-stream"), Qt::CaseInsensitive);
+        };
+        const auto deliver = [&](bool atEnd) {
+            pending += reply->readAll();
+            for (const QByteArray& event : takeEvents(pending, atEnd)) {
+                const Json parsed = jsonFromText(event.toStdString());
+                if (parsed.is_object() && parsed.contains("id")) posted.streamAnswered = true;
+                if (onEvent) onEvent(event);
+            }
+        };
+        // Events are handed on while the stream is still open, so progress
+        // reaches the agent before the answer does.
+        QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+            if (!isStream()) return;
+            posted.streamed = true;
+            deliver(false);
+        });
+        if (!reply->isFinished() && !stopping_.requested) loop.exec();
         if (stopping_.requested) {
             reply->abort();
             reply->deleteLater();
@@ -88,7 +147,16 @@ public:
         if (status.isValid()) {
             posted.status = status.toInt();
             if (reply->hasRawHeader("Mcp-Session-Id")) session_ = reply->rawHeader("Mcp-Session-Id").toStdString();
-            posted.body = reply->readAll();
+            if (posted.streamed || isStream()) {
+                posted.streamed = true;
+                deliver(true);
+                posted.body = QByteArray();
+                // The stream went quiet for the whole wait before its answer.
+                posted.timedOut = !posted.streamAnswered && (reply->error() == QNetworkReply::OperationCanceledError ||
+                                                             reply->error() == QNetworkReply::TimeoutError);
+            } else {
+                posted.body = reply->readAll();
+            }
         } else {
             // Only the time-out cancels a request here (a stop returned above).
             posted.timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
@@ -266,8 +334,13 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         const std::string method =
             isObject && message.contains("method") && message["method"].is_string() ? message["method"].get<std::string>() : "";
 
+        // What the app streams back (progress, then the answer) goes out line by
+        // line as it comes; only a message with an id gets any output.
+        const auto relay = [&out, hasId](const QByteArray& event) {
+            if (hasId) writeLine(out, event);
+        };
         if (isObject && method != "tools/call") {
-            const Posted posted = poster.post(bytes);
+            const Posted posted = poster.post(bytes, relay);
             if (stopping.requested) break;
             if (posted.status == 202) continue;
             if (posted.status == 0) {
@@ -279,7 +352,11 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
                     writeJson(out, errorObject(id, -32601, "Method not found: " + method));
                 continue;
             }
-            if (hasId && posted.body) writeLine(out, *posted.body);
+            if (posted.streamed) {
+                if (hasId && !posted.streamAnswered) writeJson(out, errorObject(id, -32000, kNotAnswering));
+            } else if (hasId && posted.body) {
+                writeLine(out, *posted.body);
+            }
             continue;
         }
 
@@ -299,7 +376,7 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
                     rememberedInitialize.reset();
             }
             if (!failed) {
-                posted = poster.post(bytes);
+                posted = poster.post(bytes, relay);
                 if (posted.status != 0) {
                     gaveUp = false;
                     break;
@@ -320,6 +397,8 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         if (!hasId) continue;
         if (posted.timedOut)
             writeJson(out, errorObject(id, -32000, stillWorking(options.answerTimeoutMs)));
+        else if (posted.streamed && posted.streamAnswered)
+            continue;  // its answer went out with the stream
         else if (gaveUp || posted.status == 202 || !posted.body || posted.body->isEmpty())
             writeJson(out, errorObject(id, -32000, kNotAnswering));
         else

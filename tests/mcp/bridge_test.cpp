@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "editor/editor_model.h"
@@ -229,6 +230,93 @@ TEST(BridgeTest, AReplayedInitializeThatOutlastsTheWaitIsNotSentAgain) {
     EXPECT_EQ(answer["id"], 2);
     EXPECT_EQ(answer["error"]["code"], -32000);
     EXPECT_EQ(app.requests, 2);  // the initialize and its one replay
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+}
+
+// A tool that tells its progress at once and answers when the test lets it.
+class HeldTools final : public MCPToolTable {
+public:
+    Json definitions() const override { return Json::array(); }
+    void call(const std::string&, const Json&, EditorModel*, const MCPClient*, MCPDraft*,
+              std::function<void(MCPToolOutcome)> done) override {
+        const MCPTools::Progress progress = MCPTools::startingProgress();
+        QTimer::singleShot(0, [progress] {
+            if (progress) progress(0.5, "waiting for its turn");
+        });
+        held = std::move(done);
+    }
+    void answer() {
+        MCPToolOutcome outcome;
+        outcome.content = Json::array({{{"type", "text"}, {"text", "done"}}});
+        std::exchange(held, {})(outcome);
+    }
+    std::function<void(MCPToolOutcome)> held;
+};
+
+// An agent that asks for progress is told it line by line while its call
+// waits, and then gets the answer as a line of its own.
+TEST(BridgeTest, ProgressAndTheAnswerOfAStreamedReplyGoOutAsLines) {
+    TempDir dir;
+    const quint16 port = freePort();
+    auto tools = std::make_shared<HeldTools>();
+    MCPTools::install(tools);
+    EditorModel model(QStringLiteral("mcp-bridge-progress"), true);
+    MCPServer server;
+    server.setModel(&model);
+    server.listen(port);
+    ASSERT_TRUE(server.running());
+    Bridge bridge(port, dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"add_title","_meta":{"progressToken":"p7"}}})");
+    const std::string told = bridge.readLine(20'000);
+    ASSERT_FALSE(told.empty());
+    const Json progress = Json::parse(told);
+    EXPECT_EQ(progress["method"], "notifications/progress");
+    EXPECT_EQ(progress["params"]["progressToken"], "p7");
+    EXPECT_EQ(progress["params"]["message"], "waiting for its turn");
+    ASSERT_TRUE(tools->held);
+    tools->answer();
+    const Json answer = Json::parse(bridge.readLine(20'000));
+    EXPECT_EQ(answer["id"], 3);
+    EXPECT_EQ(answer["result"]["content"][0]["text"], "done");
+    // Nothing more follows the answer; the next request is answered in turn.
+    bridge.send(R"({"jsonrpc":"2.0","id":4,"method":"ping"})");
+    EXPECT_EQ(Json::parse(bridge.readLine(20'000))["id"], 4);
+    EXPECT_EQ(launches(dir.file("launches")), 0);
+    server.setModel(nullptr);
+    MCPTools::install(nullptr);
+}
+
+// An app that starts to stream its answer, tells one step of progress in
+// lines ended by CR LF, and goes away before the answer.
+struct CutShort : QTcpServer {
+    CutShort() {
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+                    s->readAll();
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close\r\n\r\n"
+                             "event: message\r\ndata: {\"jsonrpc\":\"2.0\",\"method\":\"notifications/progress\",\r\n"
+                             "data: \"params\":{\"progressToken\":1,\"progress\":1}}\r\n\r\n");
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+};
+
+TEST(BridgeTest, AStreamThatEndsBeforeItsAnswerIsAnsweredAsNotAnswering) {
+    TempDir dir;
+    CutShort app;
+    ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+    Bridge bridge(app.serverPort(), dir.file("launches"));
+    bridge.send(R"({"jsonrpc":"2.0","id":8,"method":"tools/call","params":{"name":"add_title","_meta":{"progressToken":1}}})");
+    // The event's two data lines are one message.
+    const Json progress = Json::parse(bridge.readLine(20'000));
+    EXPECT_EQ(progress["method"], "notifications/progress");
+    EXPECT_EQ(progress["params"]["progress"], 1);
+    const Json answer = Json::parse(bridge.readLine(20'000));
+    EXPECT_EQ(answer["id"], 8);
+    EXPECT_EQ(answer["error"]["code"], -32000);
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 

@@ -12,7 +12,9 @@
 //          change that was answered is there, ids are unique, and every clip
 //          lies inside the timeline.
 //   title  Agent A adds a title of a megabyte of text; agent B's edit, asked
-//          for while that title's show plays, is answered within 5 s.
+//          for while that title's show plays, is answered within 5 s, and
+//          agent C (through the bridge), waiting its turn, hears of its wait
+//          before its answer.
 //
 // Usage: node concurrent_agents.mjs <sdk folder> <quillframe> <pair|crowd|title>
 // Exits 77 (skipped) without the SDK or ffmpeg.
@@ -74,12 +76,12 @@ async function agent(name, over) {
     : new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${app.port}/mcp`));
   await client.connect(transport);
   clients.push(client);
-  const raw = async (tool, args = {}) => {
-    const result = await client.callTool({ name: tool, arguments: args }, undefined, { timeout: 120000 });
+  const raw = async (tool, args = {}, options = {}) => {
+    const result = await client.callTool({ name: tool, arguments: args }, undefined, { timeout: 120000, ...options });
     return { result, at: Date.now() };
   };
-  const call = async (tool, args = {}) => {
-    const { result, at } = await raw(tool, args);
+  const call = async (tool, args = {}, options = {}) => {
+    const { result, at } = await raw(tool, args, options);
     const said = result.content.at(-1)?.text ?? '';
     if (result.isError) throw new Error(`${name}: ${tool} ${JSON.stringify(args).slice(0, 200)} failed: ${said}`);
     let value = said;
@@ -346,6 +348,7 @@ async function crowd() {
 async function title() {
   const A = await agent('Agent A', 'http');
   const B = await agent('Agent B', 'http');
+  const C = await agent('Agent C', 'stdio');
   await A.call('set_sequence', { width: 320, height: 180 });
   const words = 'w'.repeat(1 << 20);
   const long = A.call('add_title', { text: words, start: 0, duration: 3, track: 'V2' });
@@ -356,10 +359,18 @@ async function title() {
     await sleep(20);
   }
   const shown = Date.now();
+  // C, through the bridge, asks to be told how its wait goes: it hears of it
+  // line by line, and then gets its answer.
+  let told = 0;
+  const solid = C.call('add_solid', { color: '#00FF00', start: 4, duration: 1, track: 'V1' },
+    { onprogress: () => told++ });
   const { value: marker, at } = await B.call('set_marker', { time: 1, name: 'While the title played' });
   check(at - shown <= 5000, `B's edit was answered ${at - shown} ms after the title's show began`);
   await long;
+  const { value: green } = await solid;
+  check(told > 0, 'C was told of its wait');
   const p = await project(B);
+  check(p.clips.some((c) => c.id === firstId(green) && c.color === '#00FF00'), 'C\'s solid is there');
   const t = p.clips.find((c) => c.kind === 'text');
   check(t?.text?.length === words.length, `the whole megabyte landed: ${t?.text?.length}`);
   check(p.markers.some((m) => m.id === marker.id), 'B\'s marker is there');

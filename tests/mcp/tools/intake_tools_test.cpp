@@ -1,10 +1,13 @@
 // import_media, download_media and note_media through the dispatcher, with
 // real media made by ffmpeg and real files in a temp folder.
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <set>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +60,37 @@ TEST_F(IntakeToolsTest, ImportBringsInFilesAndFoldersAndCountsWhatFailed) {
     EXPECT_EQ(mixed["imported"][0]["path"], good);
     EXPECT_EQ(mixed["failed"], 1);
     EXPECT_FALSE(folder.contains("failures")) << "nothing to explain when everything came in";
+}
+
+// Agents that ask for the same files at once each hear of every item they
+// asked for, read once into the library; a file that can't be read is each
+// one's failure.
+TEST_F(IntakeToolsTest, ImportsOfTheSameFilesAtOnceEachReturnEveryItem) {
+    auto& fx = MediaFixtures::shared();
+    const std::string movie = media(fx.h264(), "a.mp4");
+    media(fx.soundOnly(), "Trip/b.wav");
+    const std::string bad = media(fx.garbage(), "c.mp4");
+    const Json paths = {movie, dir.str("Trip"), bad};
+    std::vector<std::optional<MCPToolOutcome>> outcomes(3);
+    for (auto& outcome : outcomes)
+        tools->call("import_media", {{"paths", paths}}, &model(), nullptr, nullptr,
+                    [&outcome](MCPToolOutcome o) { outcome = std::move(o); });
+    QDeadlineTimer deadline(180'000);
+    const auto answered = [&] { return std::all_of(outcomes.begin(), outcomes.end(), [](const auto& o) { return o.has_value(); }); };
+    while (!answered() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(answered());
+    ASSERT_EQ(model().project().assets.size(), 2u);
+    std::set<std::string> ids;
+    for (const MediaAsset& a : model().project().assets) ids.insert(a.id.toString());
+    for (const auto& outcome : outcomes) {
+        ASSERT_FALSE(outcome->failure) << *outcome->failure;
+        const Json reply = Json::parse(outcome->content.at(0)["text"].get<std::string>());
+        ASSERT_EQ(reply["imported"].size(), 2u) << reply.dump();
+        for (const Json& item : reply["imported"]) EXPECT_TRUE(ids.contains(item["id"].get<std::string>())) << reply.dump();
+        EXPECT_EQ(reply["failed"], 1) << reply.dump();
+        ASSERT_EQ(reply["failures"].size(), 1u) << reply.dump();
+        EXPECT_EQ(reply["failures"][0]["path"], bad);
+    }
 }
 
 // What an agent's import can't bring in is the agent's to hear of, file by
