@@ -344,7 +344,7 @@ void MenuBar::rebuildWhenClosed() {
 }
 
 void MenuBar::rebuild() {
-    pace_.ran();
+    const RebuildPace::Run run(pace_);
     const auto old = bar_.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     bar_.clear();
     for (QMenu* m : old) m->deleteLater();

@@ -342,7 +342,7 @@ void InspectorView::reveal(const QString& title) {
 }
 
 void InspectorView::rebuild() {
-    pace_.ran();
+    const RebuildPace::Run run(pace_);
     const int scrollY = scroll_->verticalScrollBar()->value();
     // A value field being typed in or stepped keeps its focus in the new column.
     struct Typing {

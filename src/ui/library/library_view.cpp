@@ -584,7 +584,7 @@ LibraryCell* LibraryView::cellFor(const MediaPick& pick, const std::function<Lib
 }
 
 void LibraryView::rebuild() {
-    pace_.ran();
+    const RebuildPace::Run run(pace_);
     EditorModel* m = model_;
     if (!m) return;
     const Project& project = m->project();

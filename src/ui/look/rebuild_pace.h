@@ -37,11 +37,19 @@ public:
         return true;
     }
 
-    // Every rebuild, whoever asked for it, tells the pace it ran.
-    void ran() {
-        timer_->stop();
-        last_.start();
-    }
+    // Held by every rebuild, whoever asked for it, for as long as it runs: a
+    // postponed one is then no longer due, and the spacing counts from its
+    // end, so a slow rebuild leaves the loop as much time free as a quick one.
+    class Run {
+    public:
+        explicit Run(RebuildPace& pace) : pace_(pace) { pace_.timer_->stop(); }
+        ~Run() { pace_.last_.start(); }
+        Run(const Run&) = delete;
+        Run& operator=(const Run&) = delete;
+
+    private:
+        RebuildPace& pace_;
+    };
 
     bool postponed() const { return timer_->isActive(); }
 
