@@ -155,7 +155,15 @@ WindowRoot::WindowRoot(Workspace& workspace, WindowServices services, QWidget* p
     connect(&sizes, &PanelLayout::changed, this, [this] { layoutAreas(); });
     connect(bar_, &MainToolbar::barWidthChanged, this, [this] { placeBar(); });
 
-    connect(&workspace_, &Workspace::changed, this, [this] { onMainThread(this, [this] { refresh(); }); });
+    // Every change of the tab announces itself; one refresh serves all of a turn's.
+    connect(&workspace_, &Workspace::changed, this, [this] {
+        if (refreshQueued_) return;
+        refreshQueued_ = true;
+        onMainThread(this, [this] {
+            refreshQueued_ = false;
+            refresh();
+        });
+    });
     connect(services_.themes, &ThemeStore::resolvedChanged, this, [this] { areaShown(); });
     connect(services_.magic, &MagicState::stageChanged, this, [this] { magicStageChanged(); });
     // Magic switched on or off in the settings shows in the toolbar at once.
@@ -310,8 +318,11 @@ void WindowRoot::refresh() {
     }
     drops_->setModel(&workspace_.active());
     pageBar_->setState(&workspace_.active().state());
-    layoutAreas();  // the page or the viewer-only view may have changed
-    update();
+    // The page or the viewer-only view may have changed. What the root paints
+    // itself (the background and the toolbar's band) follows the look and the
+    // toolbar switch, which repaint it when they change; the panels repaint
+    // themselves.
+    layoutAreas();
 }
 
 void WindowRoot::layoutAreas() {

@@ -159,6 +159,8 @@ private:
     bool hadStage_ = false;
     bool locked_ = false;
     bool toolbarShown_ = true;
+    // A refresh is on its way for the changes of this turn.
+    bool refreshQueued_ = false;
 };
 
 class MainWindow : public QMainWindow {

@@ -338,11 +338,13 @@ void MenuBar::rebuildWhenClosed() {
         QTimer::singleShot(kOpenMenuRetryMs, this, [this] { rebuildWhenClosed(); });
         return;
     }
+    if (pace_.postpone(workspace_.active().library().importCount() > 0)) return;
     pending_ = false;
     rebuild();
 }
 
 void MenuBar::rebuild() {
+    const RebuildPace::Run run(pace_);
     const auto old = bar_.findChildren<QMenu*>(QString(), Qt::FindDirectChildrenOnly);
     bar_.clear();
     for (QMenu* m : old) m->deleteLater();

@@ -11,6 +11,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include "ui/look/rebuild_pace.h"
+
 class QMenu;
 class QMenuBar;
 
@@ -45,6 +47,8 @@ private:
     ShortcutStore& keys_;
     MenuHooks hooks_;
     bool pending_ = false;
+    // While the tab imports, the menus are built a few times a second, not once per file.
+    RebuildPace pace_{this, [this] { rebuildWhenClosed(); }};
 };
 
 // One "MENU" line per menu and one indented line per item: title, key

@@ -283,12 +283,17 @@ void InspectorView::scheduleRebuild() {
     rebuildQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         rebuildQueued_ = false;
-        if (editingDepth_ > 0 || captionTyping()) {
-            rebuildPending_ = true;
-            return;
-        }
-        rebuild();
+        if (pace_.postpone(model_ && model_->library().importCount() > 0)) return;
+        rebuildWhenFree();
     });
+}
+
+void InspectorView::rebuildWhenFree() {
+    if (editingDepth_ > 0 || captionTyping()) {
+        rebuildPending_ = true;
+        return;
+    }
+    rebuild();
 }
 
 void InspectorView::rebuildNow() {
@@ -337,6 +342,7 @@ void InspectorView::reveal(const QString& title) {
 }
 
 void InspectorView::rebuild() {
+    const RebuildPace::Run run(pace_);
     const int scrollY = scroll_->verticalScrollBar()->value();
     // A value field being typed in or stepped keeps its focus in the new column.
     struct Typing {

@@ -15,6 +15,7 @@
 #include "editor/editor_model.h"
 #include "ui/inspector/inspector_controls.h"
 #include "ui/inspector/inspector_edits.h"
+#include "ui/look/rebuild_pace.h"
 
 class QLabel;
 class QScrollArea;
@@ -115,6 +116,10 @@ private:
     int editingDepth_ = 0;
     bool rebuildPending_ = false;
     bool rebuildQueued_ = false;
+    // The rebuild that falls due once the pace allows: while the tab imports,
+    // a few times a second rather than once per file.
+    void rebuildWhenFree();
+    RebuildPace pace_{this, [this] { rebuildWhenFree(); }};
 };
 
 }  // namespace qf::inspector

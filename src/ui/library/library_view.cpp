@@ -563,6 +563,7 @@ void LibraryView::scheduleRebuild() {
     rebuildQueued_ = true;
     onMainThread(this, [this] {
         rebuildQueued_ = false;
+        if (pace_.postpone(model_ && model_->library().importCount() > 0)) return;
         rebuild();
     });
 }
@@ -583,6 +584,7 @@ LibraryCell* LibraryView::cellFor(const MediaPick& pick, const std::function<Lib
 }
 
 void LibraryView::rebuild() {
+    const RebuildPace::Run run(pace_);
     EditorModel* m = model_;
     if (!m) return;
     const Project& project = m->project();

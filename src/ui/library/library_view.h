@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "ui/look/controls.h"
+#include "ui/look/rebuild_pace.h"
 #include "editor/editor_model.h"
 #include "ui/library/library_cells.h"
 #include "ui/library/library_logic.h"
@@ -182,6 +183,8 @@ private:
     bool dropTargeted_ = false;
     bool rebuildQueued_ = false;
     bool relayoutQueued_ = false;
+    // While the tab imports, the panel rebuilds a few times a second, not once per file.
+    RebuildPace pace_{this, [this] { rebuild(); }};
 
     QWidget* header_ = nullptr;
     QLabel* headerLabel_ = nullptr;

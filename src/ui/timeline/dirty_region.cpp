@@ -23,11 +23,34 @@ std::optional<SoundMark> soundMark(const ClipTimeIndex& index, const Clip& a, co
 namespace {
 
 // Everything of the project but its clips reads the same.
+// The library's items a side's clips show, by id.
+std::unordered_map<Uuid, const MediaAsset*> shownMedia(const Project& p, const Project& clipsOf) {
+    std::unordered_map<Uuid, const MediaAsset*> out;
+    for (const Clip& c : clipsOf.clips)
+        if (c.assetID) out.emplace(*c.assetID, nullptr);
+    for (const MediaAsset& a : p.assets)
+        if (auto it = out.find(a.id); it != out.end()) it->second = &a;
+    return out;
+}
+
 bool sameButClips(const Project& before, const Project& after) {
-    if (before.clips.sharesStorageWith(after.clips)) return before == after;
+    if (before.clips.sharesStorageWith(after.clips) && before.assets.sharesStorageWith(after.assets))
+        return before == after;
     Project other = before;
     other.clips = after.clips;
-    return other == after;
+    other.assets = after.assets;
+    if (!(other == after)) return false;
+    if (before.assets.sharesStorageWith(after.assets)) return true;
+    // Items that no clip shows are not drawn: the library may gain or lose
+    // them. The ones a clip shows (on either side) must be the same records.
+    for (const Project* side : {&before, &after}) {
+        const auto was = shownMedia(before, *side), now = shownMedia(after, *side);
+        for (const auto& [id, a] : was) {
+            const MediaAsset* b = now.at(id);
+            if (!a != !b || (a && !(*a == *b))) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace

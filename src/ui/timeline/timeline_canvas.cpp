@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -268,6 +269,10 @@ TimelineCanvas::TimelineCanvas(EditorModel& model, QWidget* parent)
     connect(&model_.history(), &DocumentHistory::aboutToChange, this, [this] { --unexplainedChanges_; });
     connect(&model_.state(), &EditorState::aboutToChange, this, [this] { --unexplainedChanges_; });
     connect(&model_.transport(), &Transport::aboutToChange, this, [this] { --unexplainedChanges_; });
+    // The library's own state (imports under way, files being received, the
+    // drop hover, the import message) is not drawn here; the media the clips
+    // show are compared on their own (`mediaLook`).
+    connect(&model_.library(), &LibraryUpkeep::aboutToChange, this, [this] { --unexplainedChanges_; });
     // The view's zoom, scroll and row height are compared with the drawn ones
     // (a change draws everything); its other values draw nothing.
     connect(&model_.view(), &TimelineViewState::changed, this, [this] {
@@ -455,9 +460,19 @@ TimelineCanvas::DrawnView TimelineCanvas::drawnView() const {
 std::vector<TimelineCanvas::MediaLook> TimelineCanvas::mediaLook() const {
     const MediaStore& media = model_.library().media();
     const auto& runtimes = media.runtimes();
+    // Only the media the clips show are drawn: an item added to the library,
+    // or opened there, that no clip uses changes nothing on the canvas.
+    std::unordered_set<Uuid> used;
+    const auto use = [&used](const Clip& c) {
+        if (c.assetID) used.insert(*c.assetID);
+    };
+    for (const Clip& c : model_.project().clips) use(c);
+    for (const auto& [id, c] : overrides) use(c);
+    for (const Clip& c : ghosts) use(c);
     std::vector<MediaLook> out;
-    out.reserve(model_.project().assets.size());
+    out.reserve(used.size());
     for (const MediaAsset& a : model_.project().assets) {
+        if (!used.contains(a.id)) continue;
         MediaLook look{a.id, media.isOffline(a), media.isOpening(a.id), 0, nullptr};
         if (const auto it = runtimes.find(a.id); it != runtimes.end()) look.identity = it->second.identity;
         // A waveform made again lands in the same place with new peaks.

@@ -152,5 +152,32 @@ TEST(ChangedRegion, DrawsEverythingForChangesBeyondTheClips) {
                                ViewGeometry{1.5, 0, 0}, kSize));
 }
 
+TEST(ChangedRegion, TheLibraryCountsOnlyThroughTheItemsTheClipsShow) {
+    Project before = smallCut();
+    const MediaAsset shown{.path = "/media/beach.mov", .name = "Beach", .duration = 40};
+    before.assets.push_back(shown);
+    before.clips.at(picture(0)).assetID = shown.id;
+    const ClipTimeIndex was(before);
+    const ViewGeometry view{kPPS, 0, 0};
+    const std::set<Uuid> none;
+    const auto region = [&](const Project& after) {
+        const ClipTimeIndex now(after);
+        return changedRegion({before, was, none}, {after, now, none}, TimelineLayout(before, 62), view, kSize);
+    };
+    // An item brought in that no clip shows changes nothing drawn.
+    Project added = before;
+    added.assets.push_back(MediaAsset{.path = "/media/take 1.m4a", .name = "take 1", .kind = MediaKind::audio});
+    const auto rects = region(added);
+    ASSERT_TRUE(rects);
+    EXPECT_TRUE(rects->empty());
+    // The item a clip shows renamed or taken away: everything is drawn anew.
+    Project renamed = before;
+    renamed.assets.at(0).name = "Beach at dawn";
+    EXPECT_FALSE(region(renamed));
+    Project removed = before;
+    removed.assets = std::vector<MediaAsset>{};
+    EXPECT_FALSE(region(removed));
+}
+
 }  // namespace
 }  // namespace qf::timeline

@@ -13,6 +13,7 @@
 #include "commands_fixture.h"
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "editor/library_upkeep.h"
 #include "editor/timeline_view_state.h"
 #include "ui/timeline/timeline_canvas.h"
 
@@ -102,6 +103,15 @@ TEST_F(PartialRepaint, AnEditDrawsOnlyWhatItChangedWithTheSamePixelsAsAWholeDraw
              });
          }},
         {"an undo", [&] { m.history().undo(); }},
+        // What the library alone shows draws only the ruler's readout.
+        {"an item brought into the library that no clip shows",
+         [&] {
+             Project q = m.project();
+             q.assets.push_back(MediaAsset{.path = "/media/take 1.m4a", .name = "take 1", .kind = MediaKind::audio,
+                                           .duration = 3});
+             EditorModelTestAccess::assign(m, q);
+         }},
+        {"the library's import message", [&] { m.library().setImportError(QStringLiteral("Couldn't import x.mov.")); }},
     };
     const QString shots = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(shots);
