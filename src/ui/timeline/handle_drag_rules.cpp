@@ -80,15 +80,20 @@ std::set<std::string> bandCaptions(const QRectF& band, const std::vector<Caption
 double markerDragged(const Project& project, const Uuid& marker, double pointerTime, double playhead,
                      const Snapper& snap) {
     double t = std::max(0.0, pointerTime);
-    std::optional<double> now;
-    for (const Marker& m : project.markerList())
-        if (m.id == marker) {
-            now = m.time;
-            break;
-        }
-    std::vector<double> targets;
-    for (double target : project.snapTargets({}))
-        if (!now || std::abs(target - *now) > 1e-9) targets.push_back(target);
+    // Every target but the marker's own entry: the targets list 0 and then
+    // the markers in stored order. Leaving out whatever lies where the
+    // marker now is would also leave out the edge it has just snapped to,
+    // so the next step of the pointer would let go of that edge and the one
+    // after take it again: the marker would shake between the two.
+    std::vector<double> targets = project.snapTargets({});
+    if (project.markers) {
+        const auto& markers = *project.markers;
+        for (std::size_t i = 0; i < markers.size(); ++i)
+            if (markers[i].id == marker) {
+                if (1 + i < targets.size()) targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(1 + i));
+                break;
+            }
+    }
     targets.push_back(playhead);
     if (snap)
         if (auto s = snap({t}, targets)) t += s->delta;

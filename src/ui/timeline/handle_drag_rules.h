@@ -60,8 +60,8 @@ std::set<std::string> bandCaptions(const QRectF& band, const std::vector<Caption
                                    const TimelineLayout& layout, const ViewGeometry& view);
 
 // The time a marker dragged to `pointerTime` lands on: not before 0,
-// snapped to the project's targets and the playhead but never to where the
-// marker is now, then on the frame grid.
+// snapped to the project's targets and the playhead but never to the marker
+// itself, then on the frame grid.
 double markerDragged(const Project& project, const Uuid& marker, double pointerTime, double playhead,
                      const Snapper& snap);
 // The time an in or out bracket dragged to `pointerTime` lands on: not

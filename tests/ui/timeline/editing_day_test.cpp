@@ -232,6 +232,57 @@ TEST_F(EditingDayTest, ADayOfHandEditsKeepsTheTimelineWhole) {
     expectWhole("redone");
 }
 
+TEST_F(EditingDayTest, AMarkerDraggedAlongAnEdgeStaysOnIt) {
+    const double fps = m->project().fps;
+    const MediaAsset pier = asset("Pier");
+    // The pier on V1 from frame 30 to frame 120; markers at 1 s and 6 s,
+    // the in point at frame 150, the playhead far away.
+    const Clip c = clipOf(pier, ClipKind::video, track(true, 0), 30, 90);
+    const Marker intro{.time = 1, .name = "Intro"}, outro{.time = 6, .name = "Outro"};
+    Project p = m->project();
+    p.clips = std::vector<Clip>{c};
+    p.markers = std::vector<Marker>{intro, outro};
+    p.inPoint = 150 / fps;
+    setProject(*m, p);
+    m->transport().seek(9);
+    showCanvas(*m, 1400, 420, 100);
+    canvas->grab();
+    const double rulerY = 12;
+    auto markerTime = [&] {
+        for (const Marker& k : m->project().markerList())
+            if (k.id == intro.id) return k.time;
+        return -1.0;
+    };
+    // Never onto its own place: nudged a few points, it lands on the frame under the pointer.
+    const double at = markerTime();
+    press(QPointF(xAt(at) + 1, rulerY));
+    moveTo(QPointF(xAt(at) + 5, rulerY));
+    moveTo(QPointF(xAt(at + 2.2 / fps), rulerY));
+    release(QPointF(xAt(at + 2.2 / fps), rulerY));
+    EXPECT_NEAR(markerTime() * fps, std::round(at * fps) + 2, 1e-6);
+    // Each target (a clip's end, time 0, the in point, another marker),
+    // reached a point at a time from one side and left on the other: within
+    // the 6-point reach the marker stays on it at every step.
+    for (const double target : {c.start + c.duration, 0.0, *p.inPoint, outro.time}) {
+        const double onFrame = std::round(target * fps) / fps;  // a snapped marker lands on the frame grid
+        const double from = xAt(markerTime());
+        press(QPointF(from + 1, rulerY));
+        moveTo(QPointF(from + 10, rulerY));
+        std::ostringstream seen;
+        int off = 0;
+        for (double x = std::max(0.5, xAt(target) - 5.5); x <= xAt(target) + 5.5; x += 0.5) {
+            moveTo(QPointF(x, rulerY));
+            seen << " " << markerTime() * fps;
+            if (std::abs(markerTime() - onFrame) > 1e-9) ++off;
+        }
+        EXPECT_EQ(off, 0) << "a marker held within reach of frame " << target * fps << " went:" << seen.str();
+        release(QPointF(xAt(target), rulerY));
+        settle();
+        canvas->grab();
+        EXPECT_NEAR(markerTime(), onFrame, 1e-9);
+    }
+}
+
 TEST_F(EditingDayTest, ASnappedEdgeGoesFromTargetToTargetAndNeverBack) {
     const double fps = m->project().fps;
     const MediaAsset pier = asset("Pier");
