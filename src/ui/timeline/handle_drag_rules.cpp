@@ -100,9 +100,18 @@ double markerDragged(const Project& project, const Uuid& marker, double pointerT
     return onFrame(t, project.fps);
 }
 
-double rangeEdgeDragged(const Project& project, double pointerTime, double playhead, const Snapper& snap) {
+double rangeEdgeDragged(const Project& project, bool isIn, double pointerTime, double playhead, const Snapper& snap) {
     double t = std::max(0.0, pointerTime);
+    // Every target but the dragged bracket itself, which the drag has
+    // already moved: held to where it now is, it would stay put until the
+    // pointer got a whole snapping reach away and then jump. The targets
+    // list 0, the markers, then the in point and the out point when set.
     std::vector<double> targets = project.snapTargets({});
+    const std::size_t markers = project.markers ? project.markers->size() : 0;
+    if ((isIn && project.inPoint) || (!isIn && project.outPoint)) {
+        const std::size_t own = 1 + markers + (!isIn && project.inPoint ? 1 : 0);
+        if (own < targets.size()) targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(own));
+    }
     targets.push_back(playhead);
     if (snap)
         if (auto s = snap({t}, targets)) t += s->delta;

@@ -283,6 +283,39 @@ TEST_F(EditingDayTest, AMarkerDraggedAlongAnEdgeStaysOnIt) {
     }
 }
 
+TEST_F(EditingDayTest, ABracketDraggedSlowlyFollowsThePointer) {
+    const double fps = m->project().fps;
+    const MediaAsset pier = asset("Pier");
+    const Clip c = clipOf(pier, ClipKind::video, track(true, 0), 0, 150);
+    Project p = m->project();
+    p.clips = std::vector<Clip>{c};
+    p.inPoint = 60 / fps;
+    p.outPoint = 120 / fps;
+    setProject(*m, p);
+    m->transport().seek(9);
+    showCanvas(*m, 1400, 420, 100);
+    canvas->grab();
+    const double rulerY = 12;
+    // The in bracket moved a point at a time, as a slow hand does, 30 points on.
+    const double from = xAt(*p.inPoint);
+    press(QPointF(from, rulerY));
+    std::ostringstream seen;
+    for (double x = from + 1; x <= from + 30; x += 1) {
+        moveTo(QPointF(x, rulerY));
+        seen << " " << std::round(*m->project().inPoint * fps * 100) / 100;
+    }
+    release(QPointF(from + 30, rulerY));
+    ASSERT_TRUE(m->project().inPoint);
+    EXPECT_NEAR(*m->project().inPoint * fps, std::round((*p.inPoint + 0.3) * fps), 1e-6) << "went:" << seen.str();
+    // And the out bracket back the same way.
+    const double back = xAt(*p.outPoint);
+    press(QPointF(back, rulerY));
+    for (double x = back - 1; x >= back - 30; x -= 1) moveTo(QPointF(x, rulerY));
+    release(QPointF(back - 30, rulerY));
+    ASSERT_TRUE(m->project().outPoint);
+    EXPECT_NEAR(*m->project().outPoint * fps, std::round((*p.outPoint - 0.3) * fps), 1e-6);
+}
+
 TEST_F(EditingDayTest, ASnappedEdgeGoesFromTargetToTargetAndNeverBack) {
     const double fps = m->project().fps;
     const MediaAsset pier = asset("Pier");
