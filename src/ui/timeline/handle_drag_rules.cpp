@@ -80,24 +80,38 @@ std::set<std::string> bandCaptions(const QRectF& band, const std::vector<Caption
 double markerDragged(const Project& project, const Uuid& marker, double pointerTime, double playhead,
                      const Snapper& snap) {
     double t = std::max(0.0, pointerTime);
-    std::optional<double> now;
-    for (const Marker& m : project.markerList())
-        if (m.id == marker) {
-            now = m.time;
-            break;
-        }
-    std::vector<double> targets;
-    for (double target : project.snapTargets({}))
-        if (!now || std::abs(target - *now) > 1e-9) targets.push_back(target);
+    // Every target but the marker's own entry: the targets list 0 and then
+    // the markers in stored order. Leaving out whatever lies where the
+    // marker now is would also leave out the edge it has just snapped to,
+    // so the next step of the pointer would let go of that edge and the one
+    // after take it again: the marker would shake between the two.
+    std::vector<double> targets = project.snapTargets({});
+    if (project.markers) {
+        const auto& markers = *project.markers;
+        for (std::size_t i = 0; i < markers.size(); ++i)
+            if (markers[i].id == marker) {
+                if (1 + i < targets.size()) targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(1 + i));
+                break;
+            }
+    }
     targets.push_back(playhead);
     if (snap)
         if (auto s = snap({t}, targets)) t += s->delta;
     return onFrame(t, project.fps);
 }
 
-double rangeEdgeDragged(const Project& project, double pointerTime, double playhead, const Snapper& snap) {
+double rangeEdgeDragged(const Project& project, bool isIn, double pointerTime, double playhead, const Snapper& snap) {
     double t = std::max(0.0, pointerTime);
+    // Every target but the dragged bracket itself, which the drag has
+    // already moved: held to where it now is, it would stay put until the
+    // pointer got a whole snapping reach away and then jump. The targets
+    // list 0, the markers, then the in point and the out point when set.
     std::vector<double> targets = project.snapTargets({});
+    const std::size_t markers = project.markers ? project.markers->size() : 0;
+    if ((isIn && project.inPoint) || (!isIn && project.outPoint)) {
+        const std::size_t own = 1 + markers + (!isIn && project.inPoint ? 1 : 0);
+        if (own < targets.size()) targets.erase(targets.begin() + static_cast<std::ptrdiff_t>(own));
+    }
     targets.push_back(playhead);
     if (snap)
         if (auto s = snap({t}, targets)) t += s->delta;

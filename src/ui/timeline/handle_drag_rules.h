@@ -60,13 +60,14 @@ std::set<std::string> bandCaptions(const QRectF& band, const std::vector<Caption
                                    const TimelineLayout& layout, const ViewGeometry& view);
 
 // The time a marker dragged to `pointerTime` lands on: not before 0,
-// snapped to the project's targets and the playhead but never to where the
-// marker is now, then on the frame grid.
+// snapped to the project's targets and the playhead but never to the marker
+// itself, then on the frame grid.
 double markerDragged(const Project& project, const Uuid& marker, double pointerTime, double playhead,
                      const Snapper& snap);
-// The time an in or out bracket dragged to `pointerTime` lands on: not
-// before 0, snapped, on the frame grid.
-double rangeEdgeDragged(const Project& project, double pointerTime, double playhead, const Snapper& snap);
+// The time the in bracket (`isIn`) or the out bracket dragged to
+// `pointerTime` lands on: not before 0, snapped to the project's targets and
+// the playhead but never to the bracket itself, on the frame grid.
+double rangeEdgeDragged(const Project& project, bool isIn, double pointerTime, double playhead, const Snapper& snap);
 // Puts the in point (or the out point) at `t`; the other point is dropped
 // when they would cross or meet, as Set In and Set Out do, so the project
 // never holds an in point at or after its out point.

@@ -125,7 +125,7 @@ void TimelineCanvas::dragMarker(const QPointF& p) {
 void TimelineCanvas::dragRangeEdge(const QPointF& p) {
     const bool isIn = drag.isIn;
     const double t = timeline::rangeEdgeDragged(
-        model_.project(), time(p.x()), model_.transport().playhead(),
+        model_.project(), isIn, time(p.x()), model_.transport().playhead(),
         [this](const std::vector<double>& edges, const std::vector<double>& targets) {
             return snap(edges, targets, timeline::kHandleSnapPixels);
         });

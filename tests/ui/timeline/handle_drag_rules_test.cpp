@@ -129,11 +129,24 @@ TEST(HandleDragRules, MarkerAndBracketTimes) {
     EXPECT_NEAR(markerDragged(p, m.id, 5.04, 0, snap), 5.033333333333333, 1e-9);   // never its own place
     EXPECT_NEAR(markerDragged(p, m.id, -2, 9, snap), 0, 1e-9);
     EXPECT_NEAR(markerDragged(p, m.id, 3.04, 0, nullptr), 3.0333333333333, 1e-9);  // snapping off
+    // Once on an edge (or another marker), the next steps of the pointer keep it there.
+    Project on = p;
+    on.markers = std::vector<Marker>{Marker{.id = m.id, .time = 3, .name = "M"}, other};
+    EXPECT_NEAR(markerDragged(on, m.id, 3.05, 0, snap), 3, 1e-9);
+    EXPECT_NEAR(markerDragged(on, m.id, 2.96, 0, snap), 3, 1e-9);
+    on.markers = std::vector<Marker>{Marker{.id = m.id, .time = 7, .name = "M"}, other};
+    EXPECT_NEAR(markerDragged(on, m.id, 7.05, 0, snap), 7, 1e-9);
 
     p.inPoint = 2;
-    EXPECT_NEAR(rangeEdgeDragged(p, 2.05, 0, snap), 2, 1e-9);
-    EXPECT_NEAR(rangeEdgeDragged(p, 4.013, 0, snap), 4, 1e-9);
-    EXPECT_NEAR(rangeEdgeDragged(p, -1, 0, snap), 0, 1e-9);
+    EXPECT_NEAR(rangeEdgeDragged(p, false, 2.05, 0, snap), 2, 1e-9);  // the out bracket onto the in point
+    EXPECT_NEAR(rangeEdgeDragged(p, false, 4.013, 0, snap), 4, 1e-9);
+    EXPECT_NEAR(rangeEdgeDragged(p, false, -1, 0, snap), 0, 1e-9);
+    // The dragged bracket is no target of its own: a step of the pointer moves it.
+    EXPECT_NEAR(rangeEdgeDragged(p, true, 2.06, 0, snap), 62.0 / 30, 1e-9);
+    p.outPoint = 6;
+    EXPECT_NEAR(rangeEdgeDragged(p, false, 5.96, 0, snap), 179.0 / 30, 1e-9);
+    EXPECT_NEAR(rangeEdgeDragged(p, true, 5.96, 0, snap), 6, 1e-9);  // the in bracket onto the out point
+    EXPECT_NEAR(rangeEdgeDragged(p, false, 7.04, 0, snap), 7, 1e-9);  // a marker still holds it
 }
 
 TEST(HandleDragRules, RangeEdgesNeverCross) {
