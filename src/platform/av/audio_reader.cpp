@@ -95,7 +95,8 @@ struct AudioReader::Impl {
         }
         inRate = f->sample_rate;
         inFormat = f->format;
-        stereoMix = stereoMixOf(inLayout);
+        // Wanted only of sound delivered in its own channels (see stereoMix()).
+        stereoMix = settings.channels == inLayout.nb_channels ? stereoMixOf(inLayout) : std::vector<double>{};
         // Asked for the track's own count, the sound comes in its own layout,
         // unmixed (a quad file is not made 4.0, its back pair folded into one).
         AVChannelLayout outLayout{};
