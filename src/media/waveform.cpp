@@ -32,8 +32,10 @@ WaveformReader::Builder::Builder(double sampleRate, double peaksPerSecond) : q_(
     out_.peaksPerSecond = peaksPerSecond;
 }
 
-void WaveformReader::Builder::add(const float* samples, std::size_t frames, int channels) {
+void WaveformReader::Builder::add(const float* samples, std::size_t frames, int channels,
+                                  const std::vector<double>& stereoMix) {
     const int c = std::max(channels, 1);
+    const bool mixed = c > 2 && stereoMix.size() == static_cast<std::size_t>(2 * c);
     if (frames < 1) return;
     if (frameMax_.size() < frames) frameMax_.resize(frames);
     float* fm = frameMax_.data();
@@ -56,8 +58,18 @@ void WaveformReader::Builder::add(const float* samples, std::size_t frames, int 
             peak = std::max(peak, fm[i]);
             squares += static_cast<double>(fm[i]) * fm[i];
             const float* f = samples + i * static_cast<std::size_t>(c);
-            left = std::max(left, std::fabs(f[0]));
-            right = std::max(right, std::fabs(f[second]));
+            if (mixed) {
+                double l = 0, r = 0;
+                for (int ch = 0; ch < c; ++ch) {
+                    l += stereoMix[static_cast<std::size_t>(ch)] * f[ch];
+                    r += stereoMix[static_cast<std::size_t>(c + ch)] * f[ch];
+                }
+                left = std::max(left, static_cast<float>(std::fabs(l)));
+                right = std::max(right, static_cast<float>(std::fabs(r)));
+            } else {
+                left = std::max(left, std::fabs(f[0]));
+                right = std::max(right, std::fabs(f[second]));
+            }
         }
         peak_ = peak;
         left_ = left;
@@ -95,7 +107,7 @@ std::optional<Waveform> WaveformReader::read(const std::shared_ptr<const av::Med
         guard.noteProgress();
         if (buffer.frames < 1 || buffer.sampleRate <= 0) continue;
         if (!builder) builder.emplace(buffer.sampleRate, peaksPerSecond);
-        builder->add(buffer.floats(), static_cast<std::size_t>(buffer.frames), buffer.channels);
+        builder->add(buffer.floats(), static_cast<std::size_t>(buffer.frames), buffer.channels, reader->stereoMix());
     }
     guard.disarm();
     if (reader->status() != av::ReaderStatus::completed || !builder) return std::nullopt;

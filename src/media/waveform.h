@@ -2,8 +2,11 @@
 
 // An asset's sound reduced to peaks: per bucket (200 a second for the store)
 // the loudest sample over all channels, of the first and of the second
-// channel, and the RMS of the per-frame loudest value. Kept on disk as a
-// ".wave" file named by the media file's cache name.
+// channel, and the RMS of the per-frame loudest value. Sound of more than two
+// channels gives, for left and right, the loudest sample of the left and right
+// of the stereo mix it plays as, so a centre or surround channel shows on the
+// output meters. Kept on disk as a ".wave" file named by the media file's
+// cache name.
 
 #include <functional>
 #include <memory>
@@ -51,7 +54,9 @@ struct WaveformReader {
     class Builder {
     public:
         Builder(double sampleRate, double peaksPerSecond);
-        void add(const float* samples, std::size_t frames, int channels);
+        // `stereoMix`, when it holds 2 × channels weights (left ones, then
+        // right ones), makes left and right those of the mix.
+        void add(const float* samples, std::size_t frames, int channels, const std::vector<double>& stereoMix = {});
         Waveform finish() &&;
 
     private:

@@ -57,6 +57,46 @@ TEST_F(WaveformTest, ChannelsAreKeptApart) {
     EXPECT_GT(stereo->peaks[50], 0.05);
 }
 
+// Surround sound plays as stereo: the left and right lists (which the output
+// meters read) are those of the stereo mix ffmpeg's own resampler makes of it,
+// whichever channel carries the sound; the peaks still take every channel.
+TEST_F(WaveformTest, SurroundSoundGivesLeftAndRightOfItsStereoMix) {
+    struct Case {
+        const char* name;
+        const char* channels;  // a 440 Hz sine of peak 1/8 in one of them
+        const char* layout;
+        const QStringList encoder;
+    };
+    const QString sine = "0.125*sin(2*PI*440*t)";
+    const std::vector<Case> cases = {
+        {"centre.wav", "0|0|S|0|0|0", "5.1", {"-c:a", "pcm_f32le"}},
+        {"left-surround.wav", "0|0|0|0|S|0", "5.1", {"-c:a", "pcm_f32le"}},
+        {"front-right.wav", "0|S|0|0|0|0", "5.1", {"-c:a", "pcm_f32le"}},
+        {"centre-aac.mp4", "0|0|S|0|0|0", "5.1", {"-c:a", "aac", "-b:a", "384k"}},
+        {"quad-back.wav", "0|0|0|S", "quad", {"-c:a", "pcm_f32le"}},
+    };
+    for (const Case& c : cases) {
+        const QString source = "aevalsrc=" + QString(c.channels).replace("S", sine) + ":c=" + c.layout + ":s=48000:d=1";
+        const QString surround = media.make(c.name, QStringList{"-f", "lavfi", "-i", source} + c.encoder);
+        const QString stereo = media.make(QString(c.name) + "-stereo.wav",
+                                          {"-i", surround, "-af",
+                                           "aresample=rematrix_maxval=1,aformat=channel_layouts=stereo", "-c:a",
+                                           "pcm_f32le"});
+        auto w = peaksOf(surround);
+        auto mix = peaksOf(stereo);
+        ASSERT_TRUE(w && mix) << c.name;
+        ASSERT_EQ(w->peaks.size(), mix->peaks.size()) << c.name;
+        EXPECT_NEAR(w->peaks[100], 0.125, 0.01) << c.name << ": peaks take the loudest channel";
+        double loudest = 0;
+        for (std::size_t k = 10; k + 10 < w->peaks.size(); ++k) {
+            EXPECT_NEAR(w->left[k], mix->left[k], 0.002) << c.name << " bucket " << k;
+            EXPECT_NEAR(w->right[k], mix->right[k], 0.002) << c.name << " bucket " << k;
+            loudest = std::max({loudest, double(w->left[k]), double(w->right[k])});
+        }
+        EXPECT_GT(loudest, 0.02) << c.name << ": the output meters show the sound";
+    }
+}
+
 // At 44.1 kHz a bucket is 220.5 frames: buckets alternate between 221 and
 // 220 frames, wherever the buffers happen to be cut.
 TEST(WaveformBuckets, At44kHzBucketsAlternate221And220WhateverTheBufferCuts) {

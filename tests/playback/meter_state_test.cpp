@@ -244,5 +244,46 @@ TEST_F(MeterStateTest, ATracksReadingIsThePeakOfWhatPlaysUnderTheGainsAndFades) 
     }
 }
 
+// A surround clip plays as stereo: the output meters, left and right, read the
+// left and right the mix plays, also when the sound is only in the centre or
+// in the surrounds; the track's meter reads the loudest channel.
+TEST_F(MeterStateTest, OutputMetersOfSurroundSoundReadTheStereoItPlaysAs) {
+    auto& fx = test::MediaFixtures::shared();
+    const QString centre = fx.make(
+        "meter-centre-surround.wav",
+        {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*300*t)|0.25*sin(2*PI*500*t):s=48000:d=2", "-af",
+         "pan=5.1|FC=c0|BR=c1", "-c:a", "pcm_f32le"});
+    const auto file = av::MediaFile::open(centre.toStdString());
+    ASSERT_TRUE(file);
+    const av::TrackInfo* t = file->firstTrack(av::MediaType::audio);
+    ASSERT_TRUE(t && t->channels == 6);
+    const auto waveform = WaveformReader::read(file, t->index, 200);
+    ASSERT_TRUE(waveform);
+    av::AudioOutputSettings settings;
+    settings.sampleRate = 48000;
+    settings.channels = 2;
+    auto reader = av::AudioReader::open(file, t->index, av::TimeRange::toEnd(0), settings);
+    ASSERT_TRUE(reader);
+    std::vector<float> sound;
+    av::AudioBuffer b;
+    while (reader->next(b)) sound.insert(sound.end(), b.floats(), b.floats() + 2 * b.frames);
+    auto peakOf = [&](int side, double from, double to) {
+        float p = 0;
+        for (auto i = static_cast<std::size_t>(from * 48000) * 2 + side;
+             i < std::min(sound.size(), static_cast<std::size_t>(to * 48000) * 2); i += 2)
+            p = std::max(p, std::fabs(sound[i]));
+        return 20 * std::log10(std::max(static_cast<double>(p), 1e-3));
+    };
+    clip(a1, *waveform, 0, 2);
+    for (double time : {0.3, 0.9, 1.55}) {
+        meters.update(project, store, time, false, false);
+        update(time);
+        EXPECT_NEAR(meters.masterLeft().level, peakOf(0, time - 0.03, time), 0.5) << "at " << time;
+        EXPECT_NEAR(meters.masterRight().level, peakOf(1, time - 0.03, time), 0.5) << "at " << time;
+        EXPECT_GT(meters.masterLeft().level, -30) << "at " << time;
+        EXPECT_NEAR(meters.tracks().at(a1).level, 20 * std::log10(0.5), 0.3) << "at " << time;
+    }
+}
+
 }  // namespace
 }  // namespace qf

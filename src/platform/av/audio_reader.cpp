@@ -18,6 +18,31 @@ namespace {
 struct SwrDeleter {
     void operator()(SwrContext* c) const { swr_free(&c); }
 };
+
+// The weights a reader asked for two channels mixes `layout` down with: the
+// resampler's own matrix, scaled as setUpResampler has it scaled (no sum past
+// full scale). Empty for two channels or fewer, or when no matrix is made.
+std::vector<double> stereoMixOf(const AVChannelLayout& layout) {
+    const int n = layout.nb_channels;
+    if (n <= 2) return {};
+    AVChannelLayout stereo{};
+    av_channel_layout_default(&stereo, 2);
+    // The resampler scales every entry of a full 64 × 64 matrix, whatever the
+    // layouts; one row per output channel, one column per input channel.
+    constexpr int kMost = 64;
+    if (n > kMost) return {};
+    std::vector<double> matrix(static_cast<std::size_t>(kMost * kMost), 0.0);
+    const int rc = swr_build_matrix2(&layout, &stereo, M_SQRT1_2, M_SQRT1_2, 0, 1.0, 1.0, matrix.data(), kMost,
+                                     AV_MATRIX_ENCODING_NONE, nullptr);
+    av_channel_layout_uninit(&stereo);
+    if (rc < 0) return {};
+    std::vector<double> mix(static_cast<std::size_t>(2 * n));
+    for (int side = 0; side < 2; ++side)
+        for (int ch = 0; ch < n; ++ch)
+            mix[static_cast<std::size_t>(side * n + ch)] = matrix[static_cast<std::size_t>(side * kMost + ch)];
+    return mix;
+}
+
 }  // namespace
 
 struct AudioReader::Impl {
@@ -30,6 +55,7 @@ struct AudioReader::Impl {
     std::unique_ptr<SwrContext, SwrDeleter> swr;
     AVChannelLayout frameLayout{};  // as the decoder reports it
     AVChannelLayout inLayout{};     // as the resampler is told
+    std::vector<double> stereoMix;  // see AudioReader::stereoMix()
     int inRate = 0, inFormat = -1;
     TimeRange range;
     AudioOutputSettings settings;
@@ -69,8 +95,16 @@ struct AudioReader::Impl {
         }
         inRate = f->sample_rate;
         inFormat = f->format;
+        // Wanted only of sound delivered in its own channels (see stereoMix()).
+        stereoMix = settings.channels == inLayout.nb_channels ? stereoMixOf(inLayout) : std::vector<double>{};
+        // Asked for the track's own count, the sound comes in its own layout,
+        // unmixed (a quad file is not made 4.0, its back pair folded into one).
         AVChannelLayout outLayout{};
-        av_channel_layout_default(&outLayout, settings.channels);
+        if (settings.channels == inLayout.nb_channels) {
+            if (av_channel_layout_copy(&outLayout, &inLayout) < 0) return false;
+        } else {
+            av_channel_layout_default(&outLayout, settings.channels);
+        }
         SwrContext* raw = nullptr;
         int rc = swr_alloc_set_opts2(&raw, &outLayout, outFormat, settings.sampleRate, &inLayout,
                                      static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr);
@@ -224,6 +258,12 @@ std::shared_ptr<AudioReader> AudioReader::open(const std::shared_ptr<const Media
 }
 
 AudioReader::~AudioReader() = default;
+
+const std::vector<double>& AudioReader::stereoMix() const {
+    static const std::vector<double> none;
+    if (!impl_ || impl_->inLayout.nb_channels != impl_->settings.channels) return none;
+    return impl_->stereoMix;
+}
 
 void AudioReader::cancel() {
     if (impl_) impl_->input->cancelled->store(true);

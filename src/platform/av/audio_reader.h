@@ -54,6 +54,11 @@ public:
 
     int sampleRate() const { return rate_; }
     int channels() const { return channels_; }
+    // How sound of more than two channels is mixed to stereo when two are
+    // asked for: the left weights of the channels this reader delivers, then
+    // the right ones. Known once next() has delivered sound in the track's own
+    // channels; empty otherwise, and for sound of two channels or fewer.
+    const std::vector<double>& stereoMix() const;
 
 private:
     AudioReader() = default;

@@ -311,7 +311,9 @@ std::function<void(bool)> InspectorView::editing(std::function<void(bool)> also,
         if (also) also(false);
         if (edits_ && commits) edits_->commit();
         editingDepth_ = std::max(0, editingDepth_ - 1);
-        if (editingDepth_ == 0 && rebuildPending_) {
+        // Rebuilt also when nothing changed: a value the clips did not take
+        // (a locked track, a fade with no room) must not stay in its row.
+        if (editingDepth_ == 0) {
             rebuildPending_ = false;
             scheduleRebuild();
         }

@@ -476,6 +476,66 @@ TEST_F(InspectorRowsTest, ClipPropertiesMenuAndTimeStyle) {
     ThemeStore::shared().setTimeStyle(was);
 }
 
+// A value the clip does not take (its track is locked, or its fade is already
+// as long as the clip allows) leaves the row showing what the clip holds, however
+// it was given: typed with Return, typed and left, stepped, dragged.
+TEST_F(InspectorRowsTest, ARowShowsWhatTheClipHoldsAfterAValueItDoesNotTake) {
+    change(video, [](Clip& c) {
+        c.fadeIn = 3;
+        c.fadeOut = 1;
+    });
+    struct Case {
+        const char* what;
+        const char* section;
+        const char* label;
+        bool locked;
+        std::function<void(ParamRow*)> give;
+    };
+    const auto typed = [](const QString& text) {
+        return [text](ParamRow* r) {
+            r->field()->selectAll();
+            QTest::keyClicks(r->field(), text);
+            QTest::keyClick(r->field(), Qt::Key_Return);
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a scale typed on a locked clip", "Transform", "Scale", true, typed("250")},
+        {"a speed typed on a locked clip", "Playback", "Speed", true, typed("250")},
+        {"a scale stepped on a locked clip", "Transform", "Scale", true, [](ParamRow* r) { r->nudge(true, true); }},
+        {"a scale dragged on a locked clip", "Transform", "Scale", true, [](ParamRow* r) { r->drag({2, 3}); }},
+        {"a fade typed past the room the other fade leaves", "Fade", "Fade In", false, typed("3.8")},
+        {"a fade stepped past that room", "Fade", "Fade In", false, [](ParamRow* r) { r->nudge(true, false); }},
+        {"a fade typed and left by the typing ending", "Fade", "Fade In", false,
+         [](ParamRow* r) {
+             r->field()->selectAll();
+             QTest::keyClicks(r->field(), "3.9");
+             r->commit();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.locked) lockTrackOf(video);
+        select({video.id});
+        ParamRow* r = row(c.section, c.label);
+        ASSERT_TRUE(r);
+        const QString shown = r->valueText();
+        const Clip held = clip(video);
+        c.give(r);
+        settle();
+        EXPECT_EQ(clip(video), held) << "the clip takes nothing";
+        r = row(c.section, c.label);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->valueText(), shown);
+        EXPECT_EQ(r->field()->text(), shown);
+        Project p = model->project();
+        p.updateTrack(video.trackID, [](Track& t) { t.locked = false; });
+        EditorModelTestAccess::assign(*model, p);
+    }
+    settle();
+    view->section("Fade")->setCollapsed(false);
+    shoot("inspector-fade-not-taken.png");
+}
+
 TEST_F(InspectorRowsTest, TransformRowsAndRotation) {
     select({video.id, video2.id, solid.id});
     ASSERT_TRUE(row("Transform", "Scale"));
