@@ -1,6 +1,8 @@
 #include "source/reverse_audio.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -140,13 +142,24 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     if (!reader) throw Failure(kCannotRead);
 
     const QString rawPath = QDir::tempPath() + "/" + QString::fromStdString(Uuid::random().toString()) + ".raw";
-    // The decoded sound is the user's media: only the owner may read it. Its
-    // name goes at once, so however this process ends nothing of it stays
-    // in the temporary folder; it is read back through the file kept open.
-    QFile raw(rawPath);
-    if (!raw.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        fileError("Couldn't create " + rawPath, raw);
-    QFile::remove(rawPath);
+    // The decoded sound is the user's media: only the owner may read it. It
+    // has no name in the folder (or loses it at once where the file system
+    // can't make a nameless file), so however this process ends nothing of
+    // it stays in the temporary folder; it is read back through the open file.
+    QFile raw;
+    if (const int fd = ::open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                              S_IRUSR | S_IWUSR);
+        fd >= 0) {
+        if (!raw.open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            fileError("Couldn't create " + rawPath, raw);
+        }
+    } else {
+        raw.setFileName(rawPath);
+        if (!raw.open(QIODevice::ReadWrite | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            fileError("Couldn't create " + rawPath, raw);
+        QFile::remove(rawPath);
+    }
 
     std::int64_t rawBytes = 0;
     {
