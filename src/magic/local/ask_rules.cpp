@@ -6600,7 +6600,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool carried = lead == 0 || (!c.usedAt(lead - 1) && oneOf(c.w[lead - 1], {"and", "qfandqf", "plus", "also"}));
     // Taking it out.
     // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
-    const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
+    // "Fade out the video and the music": the fade said before is the music's too.
+    const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true) ||
+                        (carried && oneOf(verb, {"fade", "fades", "fading"}));
     // "The music drowns her out" covers a voice: no song taken out.
     // "The flamenco has to go", "the song can go", "that music needs to go now": said to go,
     // and nothing after but where or when it goes, it is taken out.
@@ -6636,8 +6638,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (const auto laidNow = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
         });
-        fading && laidNow != r.out.asks.rend() && has(c, {"end", "out"}, true)) {
-        laidNow->music->fadeOut = true;
+        fading && laidNow != r.out.asks.rend() && has(c, {"end", "out", "in", "start", "beginning"}, true)) {
+        // "Add music and fade it in": the song laid fades in at its start too.
+        if (has(c, {"fade in", "fades in", "fading in", "fade it in", "fade that in", "fade the music in",
+                    "fade the song in", "at the start", "at the beginning", "in&out"},
+                true))
+            laidNow->music->fadeIn = true;
+        if (has(c, {"end", "out", "in&out"}, true) || !laidNow->music->fadeIn) laidNow->music->fadeOut = true;
         c.use(0, c.w.size());
         return true;
     }
@@ -6665,7 +6672,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
         // "At the end of the beach", "by the end of the talk": where that shot ends.
         const bool endOf = c.w[b] == "of" && b > 0 && oneOf(c.w[b - 1], {"end", "ending"});
-        const bool after = c.w[b] == "after" || endOf;
+        // "When the city clip ends", "once the beach is over": where that shot ends too.
+        std::size_t n = i + 1;
+        while (n < c.w.size() && oneOf(c.w[n], {"clip", "shot", "video", "photo", "picture", "one", "footage", "bit",
+                                                "part", "scene"}))
+            ++n;
+        const bool ends = n < c.w.size() && oneOf(c.w[b], {"when", "once", "as", "after"}) &&
+                          (oneOf(c.w[n], {"ends", "finishes", "stops", "ended", "finished"}) ||
+                           (n + 1 < c.w.size() && oneOf(c.w[n], {"is", "has"}) &&
+                            oneOf(c.w[n + 1], {"over", "done", "finished", "ended"})));
+        const bool after = c.w[b] == "after" || endOf || ends;
         if (!after && !oneOf(c.w[b], {"at", "when", "once", "before", "as", "by", "with", "on"})) continue;
         for (const Clip& s : orderedClips(r.context.project))
             if (s.id == id || s.assetID == id) {
@@ -6734,13 +6750,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool lowered = !has(c, {"out", "away", "in"}, true) &&
                          has(c, {"down", "lower", "quieter", "softer", "under", "beneath", "below", "behind", "while",
                                  "whilst", "during"}, true);
-    if ((fading || abrupt) && songUnderEdit(r.context.project) && !songNamedElsewhere && !offVerb && !takeOut &&
-        !lowered && !has(c, {"fade to black", "fade from black", "to black", "from black"}, true)) {
+    // With no song under the edit, a fade said of the music by name is still the music's, and
+    // the music's route answers that there is none to fade.
+    const bool songThere = songUnderEdit(r.context.project);
+    if ((fading || abrupt) && (songThere || (fading && (noun || songToken))) && !songNamedElsewhere && !offVerb &&
+        !takeOut && !lowered && !has(c, {"fade to black", "fade from black", "to black", "from black"}, true)) {
         // "Fade the music out over the last shot": a stretch that ends where the song ends
         // is the length of its fade out, one that starts where it starts that of its fade in.
         std::optional<double> over;
         bool overStart = false;
-        if (span || o.picture()) {
+        if (songThere && (span || o.picture())) {
             double first = std::numeric_limits<double>::infinity(), last = 0;
             for (const Clip& k : MusicBed::songs(r.context.project)) {
                 first = std::min(first, k.start);
@@ -6777,6 +6796,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 true))
             out = true;
         if (over && overStart && !out) in = true;
+        // The fade carried from the picture's ("fade in the video and the music") goes its way.
+        if (!has(c, {"fad*"}, true) && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::fade) {
+            const std::string& way = r.out.asks.back().value;
+            in = way == "in" || way == "both";
+            out = way == "out" || way == "both";
+        }
         if (!in) out = true;
         Ask a = musicAsk(MusicAsk::Op::fade);
         a.target.span.reset();
