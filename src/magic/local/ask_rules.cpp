@@ -15719,8 +15719,58 @@ void finish(Reading& r) {
             std::string words;
             for (std::size_t i = 0; i < said.size(); ++i)
                 words += (i == 0 ? "" : i + 1 == said.size() ? " and " : ", ") + said[i];
-            r.out.unread.push_back("give the same shots more than one look at once, so only " + left.front() +
-                                   " went on and " + words + (said.size() == 1 ? " was" : " were") + " left out");
+            r.out.unread.push_back("give the same shots more than one look at once (only " + left.front() +
+                                   " went on; " + words + (said.size() == 1 ? " was" : " were") + " left out)");
+        }
+        r.out.asks = std::move(kept);
+    }
+    // "Make it square and vertical", "brighter and darker", "speed it up and slow it down": one
+    // setting asked two opposite ways of the same shots can't be both. As with warmer and
+    // cooler, the last said is made and the one before it is named back in its words.
+    {
+        using W = Ask::What;
+        // The way an ask moves its setting, and the word for that way; none when it has no way.
+        const auto wayOf = [](const Ask& a) -> std::optional<std::string> {
+            const bool stepped = a.amount.kind == AskAmount::Kind::relative && a.amount.value != 0;
+            const bool up = a.amount.value > 0;
+            switch (a.what) {
+                case W::frame: return a.value.empty() ? std::nullopt : std::optional(a.value);
+                case W::pace:
+                    return a.value == "fast" ? std::optional<std::string>("faster")
+                           : a.value == "calm" ? std::optional<std::string>("calmer")
+                                               : std::nullopt;
+                case W::exposure: return stepped ? std::optional<std::string>(up ? "brighter" : "darker") : std::nullopt;
+                case W::saturation:
+                    return stepped ? std::optional<std::string>(up ? "more colourful" : "less colourful") : std::nullopt;
+                case W::contrast:
+                    return stepped ? std::optional<std::string>(up ? "more contrasty" : "less contrasty") : std::nullopt;
+                case W::speed:
+                    if (a.amount.kind == AskAmount::Kind::absolute && a.amount.value > 0 && a.amount.value != 1)
+                        return std::string(a.amount.value > 1 ? "faster" : "slower");
+                    return stepped ? std::optional<std::string>(up ? "faster" : "slower") : std::nullopt;
+                default: return std::nullopt;
+            }
+        };
+        const auto ofWhat = [](W what) -> std::string {
+            switch (what) {
+                case W::frame: return "make the frame ";
+                case W::pace: return "make the edit ";
+                default: return "make the same shots ";
+            }
+        };
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const auto way = wayOf(a);
+            const auto same = !way ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
+                const auto other = wayOf(k);
+                return k.what == a.what && k.target == a.target && other && *other != *way;
+            });
+            if (same == kept.end()) {
+                kept.push_back(std::move(a));
+                continue;
+            }
+            r.out.unread.push_back(ofWhat(a.what) + *wayOf(*same) + " and " + *way + " at once (" + same->words + ")");
+            *same = std::move(a);
         }
         r.out.asks = std::move(kept);
     }
