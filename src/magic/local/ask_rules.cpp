@@ -7585,6 +7585,21 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
         if (negated(c.w, dissolve->begin) ||
             has(c, {"wipe*", "slide*", "spin*", "glitch*", "whip*", "zoom*", "flash*", "push*", "swipe*"}, true))
             return false;
+        // "Remove the transitions", "take the dissolves off", "get rid of the crossfades": asked
+        // to go, never put in. Local puts dissolves in but takes none out, so it is named back.
+        const auto gone = find(c, {"remove", "removing", "delete", "deleting", "get rid", "getting rid", "lose",
+                                   "ditch", "strip", "clear", "kill", "undo", "take", "taking", "cut out",
+                                   "turn off", "switch off"},
+                               0, true);
+        if (gone && gone->begin < dissolve->begin &&
+            (!oneOf(c.w[gone->begin], {"take", "taking"}) || has(c, {"off", "out", "away"}, true))) {
+            const bool any = std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                                         [](const Clip& k) { return k.transitionIn.has_value(); });
+            r.out.unread.push_back(r.typed(c) + (any ? " (Local puts dissolves in, but takes none out)"
+                                                     : " (the edit has no transitions)"));
+            c.use(0, c.w.size());
+            return true;
+        }
         Ask a = make(Ask::What::transition, c, r);
         a.black = black;
         if (!o.pictures.empty() || !o.clips.empty()) a.target = pictureTarget(o, r);
