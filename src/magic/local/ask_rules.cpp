@@ -419,6 +419,17 @@ std::optional<double> unitSeconds(std::string_view w) {
 }
 // A word of a time unit: "s", "seconds", "min".
 bool unitWord(std::string_view w) { return unitSeconds(w).has_value(); }
+
+// A shot's number said after "clip" or "shot", in digits or in words ("clip 2", "shot two"):
+// a whole number, never an article ("a clip a day") or a measure ("clip two seconds off").
+std::optional<Number> shotNumberAt(const Words& w, std::size_t k) {
+    if (k >= w.size() || oneOf(w[k], {"a", "an", "few", "couple", "half", "quarter"})) return std::nullopt;
+    const auto n = numberAt(w, k);
+    if (!n || n->value < 1 || std::floor(n->value) != n->value) return std::nullopt;
+    if (n->end < w.size() && (unitSeconds(w[n->end]) || oneOf(w[n->end], {"x", "%", "times", "frames", "frame"})))
+        return std::nullopt;
+    return n;
+}
 // A word for seconds: "s", "sec", "seconds".
 bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 
@@ -615,20 +626,37 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         }
         // "Clip 3", "shot number 2": a shot by its number, unless a number of
         // seconds follows ("clip 3 seconds off") or it is a place for new clips.
+        // The number may be said in words ("clip two", "shot three"), and after a plural
+        // several may be ("clips 2 and 3", "shots one, two and four").
+        const auto shotNumber = [&](std::size_t k) -> std::optional<Number> {
+            const auto n = shotNumberAt(c.w, k);
+            if (!n || n->value > double(shots.size())) return std::nullopt;
+            if (n->end < c.w.size() && unitWord(c.w[n->end])) return std::nullopt;
+            return n;
+        };
         for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
-            if (!oneOf(c.w[i], {"clip", "shot", "scene"})) continue;
+            const bool several = oneOf(c.w[i], {"clips", "shots", "scenes"});
+            if (!several && !oneOf(c.w[i], {"clip", "shot", "scene"})) continue;
             std::size_t k = i + 1;
-            if (oneOf(c.w[k], {"number", "no", "#"}) && k + 1 < c.w.size()) ++k;
-            const auto d = decimal(c.w[k]);
-            if (!d || *d < 1 || *d > double(shots.size()) || std::floor(*d) != *d) continue;
-            if (k + 1 < c.w.size() && (unitWord(c.w[k + 1]) || oneOf(c.w[k + 1], {"x", "%", "times"}))) continue;
+            if (oneOf(c.w[k], {"number", "numbers", "no", "#"}) && k + 1 < c.w.size()) ++k;
+            std::vector<std::size_t> numbers;
+            std::size_t end = k;
+            for (auto n = shotNumber(k); n; ) {
+                numbers.push_back(std::size_t(n->value));
+                end = n->end;
+                if (!several || end >= c.w.size() || !oneOf(c.w[end], {"and", "qfandqf", "plus", "&", "or"})) break;
+                n = shotNumber(end + 1);
+            }
+            if (numbers.empty() || (several && numbers.size() < 2)) continue;
             if ((i > 0 && oneOf(c.w[i - 1], {"after", "before", "behind"})) ||
                 (i > 1 && oneOf(c.w[i - 2], {"after", "before", "behind"})))
                 continue;
-            const Clip& k2 = shots[std::size_t(*d - 1)];
-            addUnique(o.clips, k2.id);
-            o.named.push_back(k2.id);
-            said.push_back(c.words(i, k + 1));
+            for (const std::size_t number : numbers) {
+                const Clip& k2 = shots[number - 1];
+                addUnique(o.clips, k2.id);
+                o.named.push_back(k2.id);
+            }
+            said.push_back(c.words(i, end));
         }
         // "The first and last shots", "the second and the third clip": each shot of the pair.
         const auto place = [&](const std::string& w) -> std::optional<int> {
@@ -4480,9 +4508,9 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
     if (side)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if (oneOf(c.w[i], {"clip", "shot"}))
-                if (const auto d = decimal(c.w[i + 1]); d && *d >= 1 && *d <= count && *d == std::floor(*d)) {
-                    c.use(i, i + 2);
-                    return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
+                if (const auto d = shotNumberAt(c.w, i + 1); d && d->value <= count) {
+                    c.use(i, d->end);
+                    return around({ordered[std::size_t(d->value - 1)].id}, "clip " + std::to_string(int(d->value)));
                 }
     // "Show the beach again right after", "repeat the city straight after itself", "play it again
     // just before": a side said of no other shot is the side of the shot put in again, its copy
