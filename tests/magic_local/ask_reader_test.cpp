@@ -6632,6 +6632,30 @@ TEST(AskReader, TransitionsAskedToGoAreNeverPutIn) {
     EXPECT_EQ(bare.described("put a dissolve between the beach and the city"), "transition between on beach.mp4 city.mp4");
 }
 
+// A setting said not to go one way and asked another ("don't make it vertical, make it
+// square") is a correction: the way asked is made. Asked the very way ruled out, it is still
+// named back, and said not to go a way alone, nothing is asked. (Looks and warmth ruled out
+// keep their own rule: every look is then ruled out.)
+TEST(AskReader, ASettingRuledOutOneWayAndAskedAnotherIsTheWayAsked) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"dont make it vertical, make it square", "frame square"},
+        {"don't make it darker, make it brighter", "exposure +0.5"},
+        {"don't make it less contrasty, give it more contrast", "contrast +15"},
+        {"please don't make it faster, make it calmer", "pace calm"},
+        {"don't make it black and white, make it warmer", "warmth +20"},
+        {"don't make it vertical", ""},
+        {"make it brighter but don't make it too bright", "exposure +0.5"},
+        {"don't make it vertical, just make it vertical",
+         " | unread: \u201cjust make it vertical\u201d (the request also says \u201cdon't make it vertical\u201d)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
 }  // namespace
 
 }  // namespace qf

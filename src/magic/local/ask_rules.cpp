@@ -13063,6 +13063,7 @@ bool readNotToDo(Clause& c, Reading& r) {
     no.kinds = verb->kinds;
     const Asks said = AskReader::read(r.typed(c, v), r.context);
     if (std::any_of(said.asks.begin(), said.asks.end(), [](const Ask& a) { return a.music.has_value(); })) return false;
+    no.asks = said.asks;
     for (const Ask& a : said.asks) {
         if (std::find(no.kinds.begin(), no.kinds.end(), a.what) == no.kinds.end()) no.kinds.push_back(a.what);
         if (a.target.kind == AskTarget::Kind::files && !a.target.except)
@@ -13090,6 +13091,33 @@ bool readNotToDo(Clause& c, Reading& r) {
     return true;
 }
 
+// The way an ask moves a setting that goes one of several ways (a frame shape, a look, a pace,
+// lighter or darker, faster or slower…), in words; none for an ask with no such way.
+std::optional<std::string> wayOfAsk(const Ask& a) {
+    using W = Ask::What;
+    const bool stepped = a.amount.kind == AskAmount::Kind::relative && a.amount.value != 0;
+    const bool up = a.amount.value > 0;
+    switch (a.what) {
+        case W::frame:
+        case W::look: return a.value.empty() ? std::nullopt : std::optional(a.value);
+        case W::pace:
+            return a.value == "fast"   ? std::optional<std::string>("faster")
+                   : a.value == "calm" ? std::optional<std::string>("calmer")
+                                       : std::nullopt;
+        case W::exposure: return stepped ? std::optional<std::string>(up ? "brighter" : "darker") : std::nullopt;
+        case W::saturation:
+            return stepped ? std::optional<std::string>(up ? "more colourful" : "less colourful") : std::nullopt;
+        case W::contrast:
+            return stepped ? std::optional<std::string>(up ? "more contrasty" : "less contrasty") : std::nullopt;
+        case W::warmth: return stepped ? std::optional<std::string>(up ? "warmer" : "cooler") : std::nullopt;
+        case W::speed:
+            if (a.amount.kind == AskAmount::Kind::absolute && a.amount.value > 0 && a.amount.value != 1)
+                return std::string(a.amount.value > 1 ? "faster" : "slower");
+            return stepped ? std::optional<std::string>(up ? "faster" : "slower") : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
 // What the request said not to do, against what else it asks: a change of the whole edit
 // leaves the shots out, one of those shots alone is taken off them, and one that can't leave
 // them out, or that is the very thing ruled out, is named back and not done.
@@ -13107,8 +13135,21 @@ void keepWhatIsNotToBeDone(Reading& r) {
                                                      {"warm film", "cool night", "day for night", "golden hour",
                                                       "magic hour", "blue hour", "night", "nighttime"},
                                                      true);
-            const bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
-                                               (warmOrCool && rules(W::warmth)));
+            bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
+                                         (warmOrCool && rules(W::warmth)));
+            // "Don't make it vertical, make it square", "don't make it darker, make it brighter":
+            // the setting asked another way than the one ruled out is what is wanted instead. A
+            // look or a warmth ruled out rules out every look and warmth, as above.
+            if (const auto way = wayOfAsk(a); ruledOut && way && !no.kinds.empty() && a.what != W::look &&
+                                              a.what != W::warmth) {
+                bool other = false, same = false;
+                for (const Ask& n : no.asks) {
+                    const auto ruled = n.what == a.what ? wayOfAsk(n) : std::nullopt;
+                    if (!ruled) continue;
+                    (*ruled == *way ? same : other) = true;
+                }
+                if (other && !same) ruledOut = false;
+            }
             if (!ruledOut) {
                 ++i;
                 continue;
@@ -15772,28 +15813,7 @@ void finish(Reading& r) {
     // cooler, the last said is made and the one before it is named back in its words.
     {
         using W = Ask::What;
-        // The way an ask moves its setting, and the word for that way; none when it has no way.
-        const auto wayOf = [](const Ask& a) -> std::optional<std::string> {
-            const bool stepped = a.amount.kind == AskAmount::Kind::relative && a.amount.value != 0;
-            const bool up = a.amount.value > 0;
-            switch (a.what) {
-                case W::frame: return a.value.empty() ? std::nullopt : std::optional(a.value);
-                case W::pace:
-                    return a.value == "fast" ? std::optional<std::string>("faster")
-                           : a.value == "calm" ? std::optional<std::string>("calmer")
-                                               : std::nullopt;
-                case W::exposure: return stepped ? std::optional<std::string>(up ? "brighter" : "darker") : std::nullopt;
-                case W::saturation:
-                    return stepped ? std::optional<std::string>(up ? "more colourful" : "less colourful") : std::nullopt;
-                case W::contrast:
-                    return stepped ? std::optional<std::string>(up ? "more contrasty" : "less contrasty") : std::nullopt;
-                case W::speed:
-                    if (a.amount.kind == AskAmount::Kind::absolute && a.amount.value > 0 && a.amount.value != 1)
-                        return std::string(a.amount.value > 1 ? "faster" : "slower");
-                    return stepped ? std::optional<std::string>(up ? "faster" : "slower") : std::nullopt;
-                default: return std::nullopt;
-            }
-        };
+        const auto wayOf = [](const Ask& a) { return wayOfAsk(a); };
         const auto ofWhat = [](W what) -> std::string {
             switch (what) {
                 case W::frame: return "make the frame ";
