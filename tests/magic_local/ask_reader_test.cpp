@@ -6563,7 +6563,8 @@ TEST(AskReader, OneSettingAskedTwoOppositeWaysIsTheLastSaidAndTheOtherNamedBack)
 // A fade said of the music by name is the music's whether or not a song lies under the edit,
 // so with none the music's route answers that there is no music to fade, as it does for a
 // level; a fade of the picture stays the picture's, and one carried from it ("fade in the video
-// and the music") goes the same way for both.
+// and the music") goes the same way for both. Anything else of the music Local can't do, with
+// no song there, is named back saying there is none.
 TEST(AskReader, AFadeOfTheMusicIsTheMusicsWithOrWithoutASong) {
     Edit e;
     const MediaAsset talk = e.media("talk.mp4", MediaKind::video, 8, true);
@@ -6584,6 +6585,10 @@ TEST(AskReader, AFadeOfTheMusicIsTheMusicsWithOrWithoutASong) {
         {"fade out the video and the music", "fade out; music fade out on the music"},
         {"fade in from black", "fade in"},
         {"fade out at the end", "fade out"},
+        // What else can't be done of music there is none of says there is none.
+        {"move the music to the start", " | unread: move the music to the start (there's no music on the timeline)"},
+        {"please shorten the soundtrack", " | unread: please shorten the soundtrack (there's no music on the timeline)"},
+        {"loop the music", " | unread: loop the music (there's no music on the timeline)"},
     };
     for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
 }

@@ -146,6 +146,11 @@ TEST_F(LocalEverydayAsksEndToEnd, MissingMusicClashesNumberedShotsAndShotEndsAre
         {"fade in the music", false, noMusicToFade},
         {"can you fade the soundtrack out slowly", false, noMusicToFade},
         {"fade the music in and out please", false, noMusicToFade},
+        {"move the music to the start", false,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"there's no music on the timeline"})) << note;
+         }},
         {"make it square and vertical", true,
          [&](const Project&, const Project& after, const std::string& note) {
              EXPECT_EQ(after.width, 1080) << note;

@@ -14849,7 +14849,29 @@ void readClause(Clause& c, Reading& r) {
     }
     // The rules below may each read a part of the clause.
     notMade(c, r);
+    const std::size_t musicUnread = r.out.unread.size();
     music(c, r, o, verb);
+    // "Move the music to the start", "shorten the song" with no song under the edit and none laid
+    // by the request: what can't be done of the music is named back saying there is none.
+    const bool songNamed = std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
+        const auto t = token(w);
+        if (!t || t->kind == Token::Kind::text) return false;
+        const auto a = r.context.project.asset(t->kind == Token::Kind::file ? r.files[t->index]
+                                                                             : r.mentions[t->index].mention.id);
+        return a && a->kind == MediaKind::audio;
+    });
+    if (!songUnderEdit(r.context.project) && !songNamed &&
+        has(c, {"music", "song", "songs", "soundtrack", "tune", "tunes", "backing track"}, true) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+        }))
+        for (std::size_t k = musicUnread; k < r.out.unread.size(); ++k) {
+            std::string& piece = r.out.unread[k];
+            // "Trim the song": how much is not what is missing.
+            if (const auto much = piece.find(" without knowing how much"); much != std::string::npos) piece.erase(much);
+            if (piece.find(" (") == std::string::npos && !piece.ends_with("?"))
+                piece += " (there's no music on the timeline)";
+        }
     // "Add the groove song at half volume", "at 40% volume": how loud the song laid is, as a
     // share of its own level, is its level lowered by that share in dB.
     if (r.out.asks.size() > asksAtStart && r.out.asks.back().music &&
