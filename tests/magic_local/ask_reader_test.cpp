@@ -3422,7 +3422,10 @@ TEST(AskReader, TheMusicStoppedAtTheEndEndsWhereTheEditEnds) {
         {0, 30, "music should end by 0:12", "music add tin-whistle.wav on the music from 0 to 12"},
         {0, 30, "make the music stop after 12 seconds", "music add tin-whistle.wav on the music from 0 to 12"},
         {0, 30, "cut the song at 12s", "music add tin-whistle.wav on the music from 0 to 12"},
-        {0, 30, "stop the music when the city ends", "music add tin-whistle.wav on the music from 0 to 8"},
+        {0, 30, "stop the music when the city ends", "music add tin-whistle.wav on the music from 0 to 16"},
+        {0, 30, "stop the music when the beach ends", "music add tin-whistle.wav on the music from 0 to 8"},
+        {0, 30, "stop the music once the beach clip is over", "music add tin-whistle.wav on the music from 0 to 8"},
+        {0, 30, "stop the music when the city starts", "music add tin-whistle.wav on the music from 0 to 8"},
         // Where it stops already: said so, nothing changed.
         {0, 8, "the music should stop when the city starts",
          " | unread: the music should stop when the city starts (the music already stops there, at 8.0s)"},
@@ -6519,6 +6522,143 @@ TEST(AskReader, ATitleTakenAwayIsNamedBackNeverAdded) {
     }
     // Disliked, no title is asked off.
     EXPECT_EQ(none.described("i don't like the title"), " | unread: i don't like the title");
+}
+
+// One setting asked two opposite ways of the same shots can't be both: the last said is made
+// and the one before it named back in its words, whatever the setting (the frame's shape, the
+// pace, the light, the contrast, the speed), as warmer and cooler are. The note of two looks
+// keeps its own commas, as one piece. Said of different shots, both stay.
+TEST(AskReader, OneSettingAskedTwoOppositeWaysIsTheLastSaidAndTheOtherNamedBack) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make it square and vertical", "frame vertical | unread: make the frame square and vertical at once (make it square)"},
+        {"make it vertical, then square", "frame square | unread: make the frame vertical and square at once (make it vertical)"},
+        {"make it brighter and darker",
+         "exposure -0.5 | unread: make the same shots brighter and darker at once (make it brighter)"},
+        {"make the beach brighter and then darker",
+         "exposure -0.5 on beach.mp4 | unread: make the same shots brighter and darker at once (make the beach brighter)"},
+        {"more contrast and less contrast",
+         "contrast -15 | unread: make the same shots more contrasty and less contrasty at once (more contrast)"},
+        {"make it calmer and snappier", "pace fast | unread: make the edit calmer and faster at once (make it calmer)"},
+        {"speed up the beach and slow the beach down",
+         "speed =0.5 on beach.mp4 | unread: make the same shots faster and slower at once (speed up the beach)"},
+        {"make the beach twice as fast and half speed",
+         "speed =0.5 on beach.mp4 | unread: make the same shots faster and slower at once (make the beach twice as fast)"},
+        {"make it warmer and cooler", "warmth -20 | unread: make the same shots warmer and cooler at once (make it warmer)"},
+        {"make it black and white and give it a warm film look",
+         "look Warm film | unread: give the same shots more than one look at once (only Warm film went on; \u201cmake it "
+         "black and white\u201d was left out)"},
+        // Of different shots, or one way said twice: no clash.
+        {"make it brighter and the beach darker", "exposure +0.5; exposure -0.5 on beach.mp4"},
+        {"make the start faster and the end slower", "speed =2 on talk.mp4; speed =0.5 on photo.png"},
+        {"make it vertical", "frame vertical"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// A fade said of the music by name is the music's whether or not a song lies under the edit,
+// so with none the music's route answers that there is no music to fade, as it does for a
+// level; a fade of the picture stays the picture's, and one carried from it ("fade in the video
+// and the music") goes the same way for both. Anything else of the music Local can't do, with
+// no song there, is named back saying there is none.
+TEST(AskReader, AFadeOfTheMusicIsTheMusicsWithOrWithoutASong) {
+    Edit e;
+    const MediaAsset talk = e.media("talk.mp4", MediaKind::video, 8, true);
+    const MediaAsset beach = e.media("beach.mp4", MediaKind::video, 8, true);
+    e.media("tin-whistle.wav", MediaKind::audio, 40);
+    e.shot(talk, 0, 8, std::nullopt, 0, e.a1);
+    e.shot(beach, 8, 8, std::nullopt, 0, e.a1);
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"fade in the music", "music fade in on the music"},
+        {"fade the soundtrack out slowly", "music fade out =5 on the music"},
+        {"can you fade the music in and out", "music fade in and out on the music"},
+        {"make the music louder and fade it out", "music level +6 on the music; music fade out on the music"},
+        {"fade in the video and the music", "fade in; music fade in on the music"},
+        {"fade out the video and the music", "fade out; music fade out on the music"},
+        {"fade in from black", "fade in"},
+        {"fade out at the end", "fade out"},
+        // What else can't be done of music there is none of says there is none.
+        {"move the music to the start", " | unread: move the music to the start (there's no music on the timeline)"},
+        {"please shorten the soundtrack", " | unread: please shorten the soundtrack (there's no music on the timeline)"},
+        {"loop the music", " | unread: loop the music (there's no music on the timeline)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(AskReader::describe(AskReader::read(r.request, {e.p, {}}), e.p), r.asks) << r.request;
+}
+
+// A shot by its number, said in digits or in words, one or several ("clip two", "clips 2 and
+// 4", "clip 1 and clip 3"), is that shot of the edit's order; a number that measures ("one
+// second longer") or an article ("a clip") names none.
+TEST(AskReader, AShotNumberedInWordsOrInAListIsThatShot) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"make clip two black and white", "look Mono on beach.mp4"},
+        {"make clip 2 black and white", "look Mono on beach.mp4"},
+        {"speed up shot three", "speed =2 on city.mp4"},
+        {"delete clips 2 and 4", "remove on beach.mp4 street-traffic.mp4"},
+        {"remove clips two and three", "remove on beach.mp4 city.mp4"},
+        {"make clip 1 and clip 3 brighter", "exposure +0.5 on talk.mp4 city.mp4"},
+        {"make shots one and three black and white", "look Mono on talk.mp4 city.mp4"},
+        {"put a dissolve between clip one and clip two", "transition between on talk.mp4 beach.mp4"},
+        {"add a clip after clip two", "add count 1 after clip 2"},
+        {"make clip one two seconds longer", "length +2 on talk.mp4"},
+        {"make the clip one second longer", "length +1"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
+}
+
+// Transitions asked to go are never put in: named back, saying the edit has none when it has
+// none; asked for, they go in as before.
+TEST(AskReader, TransitionsAskedToGoAreNeverPutIn) {
+    Library bare;
+    Library dissolved;
+    dissolved.p.clips.mutateWhere([&](const Clip& k) { return k.id == dissolved.beachShot.id; },
+                                  [](Clip& k) { k.transitionIn = Transition{TransitionKind::dissolve, 0.5}; });
+    for (const char* request : {"remove the transitions", "take the crossfades out", "get rid of all the dissolves please",
+                                "could you delete the dissolves"}) {
+        EXPECT_EQ(bare.described(request), std::string(" | unread: ") + request + " (the edit has no transitions)")
+            << request;
+        EXPECT_EQ(dissolved.described(request),
+                  std::string(" | unread: ") + request + " (Local puts dissolves in, but takes none out)")
+            << request;
+    }
+    EXPECT_EQ(bare.described("add a dissolve between the clips"), "transition");
+    EXPECT_EQ(bare.described("put a dissolve between the beach and the city"), "transition between on beach.mp4 city.mp4");
+}
+
+// A setting said not to go one way and asked another ("don't make it vertical, make it
+// square") is a correction: the way asked is made. Asked the very way ruled out, it is still
+// named back, and said not to go a way alone, nothing is asked. (Looks and warmth ruled out
+// keep their own rule: every look is then ruled out.)
+TEST(AskReader, ASettingRuledOutOneWayAndAskedAnotherIsTheWayAsked) {
+    const Library lib;
+    struct Row {
+        const char* request;
+        const char* asks;
+    };
+    const std::vector<Row> rows{
+        {"dont make it vertical, make it square", "frame square"},
+        {"don't make it darker, make it brighter", "exposure +0.5"},
+        {"don't make it less contrasty, give it more contrast", "contrast +15"},
+        {"please don't make it faster, make it calmer", "pace calm"},
+        {"don't make it black and white, make it warmer", "warmth +20"},
+        {"don't make it vertical", ""},
+        {"make it brighter but don't make it too bright", "exposure +0.5"},
+        {"don't make it vertical, just make it vertical",
+         " | unread: \u201cjust make it vertical\u201d (the request also says \u201cdon't make it vertical\u201d)"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
 }
 
 }  // namespace

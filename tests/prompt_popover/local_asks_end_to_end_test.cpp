@@ -315,7 +315,8 @@ TEST_F(LocalAsksEndToEnd, EveryAskOfARequestIsDoneOrNamedAndOneUndoTakesItBack) 
              }
              EXPECT_TRUE(mentions(note, {"less contrast"})) << note;
          }},
-        {"make the music slower", " | unread: make the music slower", unchanged({"local can't make the music slower"})},
+        {"make the music slower", " | unread: make the music slower (there's no music on the timeline)",
+         unchanged({"local can't make the music slower"})},
         {"make the sound levels even", "levels",
          [&](const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(pictures(after).size(), pictures(before).size()) << note;

@@ -111,5 +111,99 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
     }
 }
 
+// More everyday requests on the same media: the music faded with no song under the edit is
+// answered as every other ask of missing music is; one setting asked two opposite ways is the
+// last said, the other named back; a shot numbered in words is that shot; transitions asked off
+// are never put in; and the music stopped when a shot ends stops at its end.
+TEST_F(LocalEverydayAsksEndToEnd, MissingMusicClashesNumberedShotsAndShotEndsAreReadAsMeant) {
+    const QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const Uuid beach = asset(model, "beach.mp4").id, song = asset(model, "song.wav").id;
+
+    using Check = std::function<void(const Project& before, const Project& after, const std::string& note)>;
+    const auto noMusicToFade = [](const Project& before, const Project& after, const std::string& note) {
+        EXPECT_EQ(after.clips, before.clips) << note;
+        EXPECT_TRUE(mentions(note, {"no music on the timeline to fade"})) << note;
+        EXPECT_FALSE(mentions(note, {"local can't"})) << note;
+    };
+    const auto namedBack = [](const char* clash) {
+        return [clash](const std::string& note) {
+            EXPECT_TRUE(mentions(note, {clash})) << "the clash is named back: " << note;
+            EXPECT_FALSE(mentions(note, {"do \u201c"})) << "one piece, never parted at its commas: " << note;
+        };
+    };
+    struct Row {
+        const char* request;
+        bool withSong;
+        Check check;
+    };
+    const std::vector<Row> rows{
+        {"fade in the music", false, noMusicToFade},
+        {"can you fade the soundtrack out slowly", false, noMusicToFade},
+        {"fade the music in and out please", false, noMusicToFade},
+        {"move the music to the start", false,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"there's no music on the timeline"})) << note;
+         }},
+        {"make it square and vertical", true,
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.width, 1080) << note;
+             EXPECT_EQ(after.height, 1920) << "the last said: " << note;
+             namedBack("square and vertical at once")(note);
+         }},
+        {"make it brighter and darker", true,
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_LT(c.grade ? c.grade->exposure : 0, 0) << note;
+             namedBack("brighter and darker at once")(note);
+         }},
+        {"make it black and white and give it a warm film look", true,
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Warm film") << note;
+             namedBack("make it black and white")(note);
+         }},
+        {"make clip two black and white", true,
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(lookOf(c), c.assetID == beach ? std::optional<std::string>("Mono") : std::nullopt) << note;
+         }},
+        {"remove the transitions", true,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             for (const Clip& c : after.clips) EXPECT_FALSE(c.transitionIn) << "none put in: " << note;
+             EXPECT_TRUE(mentions(note, {"no transitions"})) << note;
+         }},
+        {"stop the music when the beach clip ends", true,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> now = of(after, song);
+             ASSERT_EQ(now.size(), 1u) << note;
+             EXPECT_NEAR(now[0].end(), 9, 1e-6) << "where the beach ends: " << note;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        model.mutate([&](Project& p) {
+            layTalkBeachCityPhoto(model, p);
+            if (row.withSong)
+                p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
+                                       .start = 0, .duration = 10});
+        });
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        row.check(before, model.project(), note);
+        if (model.history().undoStack().size() == steps + 1) {
+            model.history().undo();
+            processEvents();
+        }
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

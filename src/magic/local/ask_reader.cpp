@@ -2678,6 +2678,31 @@ std::optional<std::size_t> wordsAndPlaceAlone(const Clause& c) {
     return words;
 }
 
+// A shot's number at word i, in digits or words ("2", "two"): its end, when there is one.
+std::optional<std::size_t> shotNumberEnd(const Words& w, std::size_t i) {
+    if (i >= w.size() || oneOf(w[i], {"a", "an", "few", "couple", "half", "quarter"})) return std::nullopt;
+    const auto n = numberAt(w, i);
+    if (!n || n->value < 1 || std::floor(n->value) != n->value) return std::nullopt;
+    return n->end;
+}
+
+// "Make clip 1 and clip 3 brighter", "a dissolve between clip one and clip two", "make shots
+// one and three black and white": the piece after "and" goes on with the shots numbered before
+// it, never an ask of its own.
+bool moreShotNumbers(const Clause& before, const Clause& c) {
+    const Words& b = before.w;
+    if (b.size() < 2) return false;
+    // The piece before ends with a numbered shot: "clip 1", "shots one".
+    std::size_t k = b.size() - 1;
+    while (k > 0 && !oneOf(b[k - 1], {"clip", "shot", "scene", "clips", "shots", "scenes"})) --k;
+    if (k == 0 || shotNumberEnd(b, k) != b.size()) return false;
+    const bool several = oneOf(b[k - 1], {"clips", "shots", "scenes"});
+    std::size_t i = 0;
+    while (i < c.w.size() && oneOf(c.w[i], {"and", "qfandqf", "then", "the"})) ++i;
+    if (i < c.w.size() && oneOf(c.w[i], {"clip", "shot", "scene"})) return shotNumberEnd(c.w, i + 1).has_value();
+    return several && shotNumberEnd(c.w, i).has_value();
+}
+
 std::vector<Clause> clausesOf(const QString& text, const Project& project) {
     std::vector<Clause> out;
     for (const QString& piece : ask_words::clauses(text)) {
@@ -2751,7 +2776,7 @@ std::vector<Clause> clausesOf(const QString& text, const Project& project) {
         // One for another shot after an ask ("…and a cool look to the city") goes on with the
         // verb before.
         if (bareLookWish(c) && (out.empty() || !has(c, {"for", "on", "to", "over"}))) c = Clause(QStringLiteral("give it ") + piece);
-        if (!out.empty() && (onlyNames(c) || namesThenTogether(c))) {
+        if (!out.empty() && (onlyNames(c) || namesThenTogether(c) || moreShotNumbers(out.back(), c))) {
             out.back() = Clause(out.back().text + QStringLiteral(" and ") + piece);
             continue;
         }

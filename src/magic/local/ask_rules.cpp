@@ -419,6 +419,17 @@ std::optional<double> unitSeconds(std::string_view w) {
 }
 // A word of a time unit: "s", "seconds", "min".
 bool unitWord(std::string_view w) { return unitSeconds(w).has_value(); }
+
+// A shot's number said after "clip" or "shot", in digits or in words ("clip 2", "shot two"):
+// a whole number, never an article ("a clip a day") or a measure ("clip two seconds off").
+std::optional<Number> shotNumberAt(const Words& w, std::size_t k) {
+    if (k >= w.size() || oneOf(w[k], {"a", "an", "few", "couple", "half", "quarter"})) return std::nullopt;
+    const auto n = numberAt(w, k);
+    if (!n || n->value < 1 || std::floor(n->value) != n->value) return std::nullopt;
+    if (n->end < w.size() && (unitSeconds(w[n->end]) || oneOf(w[n->end], {"x", "%", "times", "frames", "frame"})))
+        return std::nullopt;
+    return n;
+}
 // A word for seconds: "s", "sec", "seconds".
 bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 
@@ -615,20 +626,37 @@ Objects objectsOf(const Clause& c, const Reading& r) {
         }
         // "Clip 3", "shot number 2": a shot by its number, unless a number of
         // seconds follows ("clip 3 seconds off") or it is a place for new clips.
+        // The number may be said in words ("clip two", "shot three"), and after a plural
+        // several may be ("clips 2 and 3", "shots one, two and four").
+        const auto shotNumber = [&](std::size_t k) -> std::optional<Number> {
+            const auto n = shotNumberAt(c.w, k);
+            if (!n || n->value > double(shots.size())) return std::nullopt;
+            if (n->end < c.w.size() && unitWord(c.w[n->end])) return std::nullopt;
+            return n;
+        };
         for (std::size_t i = 0; i + 1 < c.w.size() && !shots.empty(); ++i) {
-            if (!oneOf(c.w[i], {"clip", "shot", "scene"})) continue;
+            const bool several = oneOf(c.w[i], {"clips", "shots", "scenes"});
+            if (!several && !oneOf(c.w[i], {"clip", "shot", "scene"})) continue;
             std::size_t k = i + 1;
-            if (oneOf(c.w[k], {"number", "no", "#"}) && k + 1 < c.w.size()) ++k;
-            const auto d = decimal(c.w[k]);
-            if (!d || *d < 1 || *d > double(shots.size()) || std::floor(*d) != *d) continue;
-            if (k + 1 < c.w.size() && (unitWord(c.w[k + 1]) || oneOf(c.w[k + 1], {"x", "%", "times"}))) continue;
+            if (oneOf(c.w[k], {"number", "numbers", "no", "#"}) && k + 1 < c.w.size()) ++k;
+            std::vector<std::size_t> numbers;
+            std::size_t end = k;
+            for (auto n = shotNumber(k); n; ) {
+                numbers.push_back(std::size_t(n->value));
+                end = n->end;
+                if (!several || end >= c.w.size() || !oneOf(c.w[end], {"and", "qfandqf", "plus", "&", "or"})) break;
+                n = shotNumber(end + 1);
+            }
+            if (numbers.empty() || (several && numbers.size() < 2)) continue;
             if ((i > 0 && oneOf(c.w[i - 1], {"after", "before", "behind"})) ||
                 (i > 1 && oneOf(c.w[i - 2], {"after", "before", "behind"})))
                 continue;
-            const Clip& k2 = shots[std::size_t(*d - 1)];
-            addUnique(o.clips, k2.id);
-            o.named.push_back(k2.id);
-            said.push_back(c.words(i, k + 1));
+            for (const std::size_t number : numbers) {
+                const Clip& k2 = shots[number - 1];
+                addUnique(o.clips, k2.id);
+                o.named.push_back(k2.id);
+            }
+            said.push_back(c.words(i, end));
         }
         // "The first and last shots", "the second and the third clip": each shot of the pair.
         const auto place = [&](const std::string& w) -> std::optional<int> {
@@ -4480,9 +4508,9 @@ AskPlace addPlace(Clause& c, const Reading& r, const Objects& o, std::vector<Uui
     if (side)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i)
             if (oneOf(c.w[i], {"clip", "shot"}))
-                if (const auto d = decimal(c.w[i + 1]); d && *d >= 1 && *d <= count && *d == std::floor(*d)) {
-                    c.use(i, i + 2);
-                    return around({ordered[std::size_t(*d - 1)].id}, "clip " + std::to_string(int(*d)));
+                if (const auto d = shotNumberAt(c.w, i + 1); d && d->value <= count) {
+                    c.use(i, d->end);
+                    return around({ordered[std::size_t(d->value - 1)].id}, "clip " + std::to_string(int(d->value)));
                 }
     // "Show the beach again right after", "repeat the city straight after itself", "play it again
     // just before": a side said of no other shot is the side of the shot put in again, its copy
@@ -6600,7 +6628,9 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool carried = lead == 0 || (!c.usedAt(lead - 1) && oneOf(c.w[lead - 1], {"and", "qfandqf", "plus", "also"}));
     // Taking it out.
     // "Fade it out at the end" fades the song, which a song laid does at its end anyway.
-    const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true);
+    // "Fade out the video and the music": the fade said before is the music's too.
+    const bool fading = has(c, {"fade", "fades", "fading", "fade it out", "fade out"}, true) ||
+                        (carried && oneOf(verb, {"fade", "fades", "fading"}));
     // "The music drowns her out" covers a voice: no song taken out.
     // "The flamenco has to go", "the song can go", "that music needs to go now": said to go,
     // and nothing after but where or when it goes, it is taken out.
@@ -6636,8 +6666,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     if (const auto laidNow = std::find_if(r.out.asks.rbegin(), r.out.asks.rend(), [](const Ask& a) {
             return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
         });
-        fading && laidNow != r.out.asks.rend() && has(c, {"end", "out"}, true)) {
-        laidNow->music->fadeOut = true;
+        fading && laidNow != r.out.asks.rend() && has(c, {"end", "out", "in", "start", "beginning"}, true)) {
+        // "Add music and fade it in": the song laid fades in at its start too.
+        if (has(c, {"fade in", "fades in", "fading in", "fade it in", "fade that in", "fade the music in",
+                    "fade the song in", "at the start", "at the beginning", "in&out"},
+                true))
+            laidNow->music->fadeIn = true;
+        if (has(c, {"end", "out", "in&out"}, true) || !laidNow->music->fadeIn) laidNow->music->fadeOut = true;
         c.use(0, c.w.size());
         return true;
     }
@@ -6665,7 +6700,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
         while (b > 0 && oneOf(c.w[b], {"the", "a", "my", "this", "that"})) --b;
         // "At the end of the beach", "by the end of the talk": where that shot ends.
         const bool endOf = c.w[b] == "of" && b > 0 && oneOf(c.w[b - 1], {"end", "ending"});
-        const bool after = c.w[b] == "after" || endOf;
+        // "When the city clip ends", "once the beach is over": where that shot ends too.
+        std::size_t n = i + 1;
+        while (n < c.w.size() && oneOf(c.w[n], {"clip", "shot", "video", "photo", "picture", "one", "footage", "bit",
+                                                "part", "scene"}))
+            ++n;
+        const bool ends = n < c.w.size() && oneOf(c.w[b], {"when", "once", "as", "after"}) &&
+                          (oneOf(c.w[n], {"ends", "finishes", "stops", "ended", "finished"}) ||
+                           (n + 1 < c.w.size() && oneOf(c.w[n], {"is", "has"}) &&
+                            oneOf(c.w[n + 1], {"over", "done", "finished", "ended"})));
+        const bool after = c.w[b] == "after" || endOf || ends;
         if (!after && !oneOf(c.w[b], {"at", "when", "once", "before", "as", "by", "with", "on"})) continue;
         for (const Clip& s : orderedClips(r.context.project))
             if (s.id == id || s.assetID == id) {
@@ -6734,13 +6778,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     const bool lowered = !has(c, {"out", "away", "in"}, true) &&
                          has(c, {"down", "lower", "quieter", "softer", "under", "beneath", "below", "behind", "while",
                                  "whilst", "during"}, true);
-    if ((fading || abrupt) && songUnderEdit(r.context.project) && !songNamedElsewhere && !offVerb && !takeOut &&
-        !lowered && !has(c, {"fade to black", "fade from black", "to black", "from black"}, true)) {
+    // With no song under the edit, a fade said of the music by name is still the music's, and
+    // the music's route answers that there is none to fade.
+    const bool songThere = songUnderEdit(r.context.project);
+    if ((fading || abrupt) && (songThere || (fading && (noun || songToken))) && !songNamedElsewhere && !offVerb &&
+        !takeOut && !lowered && !has(c, {"fade to black", "fade from black", "to black", "from black"}, true)) {
         // "Fade the music out over the last shot": a stretch that ends where the song ends
         // is the length of its fade out, one that starts where it starts that of its fade in.
         std::optional<double> over;
         bool overStart = false;
-        if (span || o.picture()) {
+        if (songThere && (span || o.picture())) {
             double first = std::numeric_limits<double>::infinity(), last = 0;
             for (const Clip& k : MusicBed::songs(r.context.project)) {
                 first = std::min(first, k.start);
@@ -6777,6 +6824,12 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 true))
             out = true;
         if (over && overStart && !out) in = true;
+        // The fade carried from the picture's ("fade in the video and the music") goes its way.
+        if (!has(c, {"fad*"}, true) && !r.out.asks.empty() && r.out.asks.back().what == Ask::What::fade) {
+            const std::string& way = r.out.asks.back().value;
+            in = way == "in" || way == "both";
+            out = way == "out" || way == "both";
+        }
         if (!in) out = true;
         Ask a = musicAsk(MusicAsk::Op::fade);
         a.target.span.reset();
@@ -7560,6 +7613,21 @@ bool fadesOrDissolves(Clause& c, Reading& r, const Objects& o) {
         if (negated(c.w, dissolve->begin) ||
             has(c, {"wipe*", "slide*", "spin*", "glitch*", "whip*", "zoom*", "flash*", "push*", "swipe*"}, true))
             return false;
+        // "Remove the transitions", "take the dissolves off", "get rid of the crossfades": asked
+        // to go, never put in. Local puts dissolves in but takes none out, so it is named back.
+        const auto gone = find(c, {"remove", "removing", "delete", "deleting", "get rid", "getting rid", "lose",
+                                   "ditch", "strip", "clear", "kill", "undo", "take", "taking", "cut out",
+                                   "turn off", "switch off"},
+                               0, true);
+        if (gone && gone->begin < dissolve->begin &&
+            (!oneOf(c.w[gone->begin], {"take", "taking"}) || has(c, {"off", "out", "away"}, true))) {
+            const bool any = std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                                         [](const Clip& k) { return k.transitionIn.has_value(); });
+            r.out.unread.push_back(r.typed(c) + (any ? " (Local puts dissolves in, but takes none out)"
+                                                     : " (the edit has no transitions)"));
+            c.use(0, c.w.size());
+            return true;
+        }
         Ask a = make(Ask::What::transition, c, r);
         a.black = black;
         if (!o.pictures.empty() || !o.clips.empty()) a.target = pictureTarget(o, r);
@@ -12995,6 +13063,7 @@ bool readNotToDo(Clause& c, Reading& r) {
     no.kinds = verb->kinds;
     const Asks said = AskReader::read(r.typed(c, v), r.context);
     if (std::any_of(said.asks.begin(), said.asks.end(), [](const Ask& a) { return a.music.has_value(); })) return false;
+    no.asks = said.asks;
     for (const Ask& a : said.asks) {
         if (std::find(no.kinds.begin(), no.kinds.end(), a.what) == no.kinds.end()) no.kinds.push_back(a.what);
         if (a.target.kind == AskTarget::Kind::files && !a.target.except)
@@ -13022,6 +13091,33 @@ bool readNotToDo(Clause& c, Reading& r) {
     return true;
 }
 
+// The way an ask moves a setting that goes one of several ways (a frame shape, a look, a pace,
+// lighter or darker, faster or slower…), in words; none for an ask with no such way.
+std::optional<std::string> wayOfAsk(const Ask& a) {
+    using W = Ask::What;
+    const bool stepped = a.amount.kind == AskAmount::Kind::relative && a.amount.value != 0;
+    const bool up = a.amount.value > 0;
+    switch (a.what) {
+        case W::frame:
+        case W::look: return a.value.empty() ? std::nullopt : std::optional(a.value);
+        case W::pace:
+            return a.value == "fast"   ? std::optional<std::string>("faster")
+                   : a.value == "calm" ? std::optional<std::string>("calmer")
+                                       : std::nullopt;
+        case W::exposure: return stepped ? std::optional<std::string>(up ? "brighter" : "darker") : std::nullopt;
+        case W::saturation:
+            return stepped ? std::optional<std::string>(up ? "more colourful" : "less colourful") : std::nullopt;
+        case W::contrast:
+            return stepped ? std::optional<std::string>(up ? "more contrasty" : "less contrasty") : std::nullopt;
+        case W::warmth: return stepped ? std::optional<std::string>(up ? "warmer" : "cooler") : std::nullopt;
+        case W::speed:
+            if (a.amount.kind == AskAmount::Kind::absolute && a.amount.value > 0 && a.amount.value != 1)
+                return std::string(a.amount.value > 1 ? "faster" : "slower");
+            return stepped ? std::optional<std::string>(up ? "faster" : "slower") : std::nullopt;
+        default: return std::nullopt;
+    }
+}
+
 // What the request said not to do, against what else it asks: a change of the whole edit
 // leaves the shots out, one of those shots alone is taken off them, and one that can't leave
 // them out, or that is the very thing ruled out, is named back and not done.
@@ -13039,8 +13135,21 @@ void keepWhatIsNotToBeDone(Reading& r) {
                                                      {"warm film", "cool night", "day for night", "golden hour",
                                                       "magic hour", "blue hour", "night", "nighttime"},
                                                      true);
-            const bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
-                                               (warmOrCool && rules(W::warmth)));
+            bool ruledOut = !a.music && (no.kinds.empty() || (rules(a.what) && (!warmOrCool || lookNamed)) ||
+                                         (warmOrCool && rules(W::warmth)));
+            // "Don't make it vertical, make it square", "don't make it darker, make it brighter":
+            // the setting asked another way than the one ruled out is what is wanted instead. A
+            // look or a warmth ruled out rules out every look and warmth, as above.
+            if (const auto way = wayOfAsk(a); ruledOut && way && !no.kinds.empty() && a.what != W::look &&
+                                              a.what != W::warmth) {
+                bool other = false, same = false;
+                for (const Ask& n : no.asks) {
+                    const auto ruled = n.what == a.what ? wayOfAsk(n) : std::nullopt;
+                    if (!ruled) continue;
+                    (*ruled == *way ? same : other) = true;
+                }
+                if (other && !same) ruledOut = false;
+            }
             if (!ruledOut) {
                 ++i;
                 continue;
@@ -14740,7 +14849,29 @@ void readClause(Clause& c, Reading& r) {
     }
     // The rules below may each read a part of the clause.
     notMade(c, r);
+    const std::size_t musicUnread = r.out.unread.size();
     music(c, r, o, verb);
+    // "Move the music to the start", "shorten the song" with no song under the edit and none laid
+    // by the request: what can't be done of the music is named back saying there is none.
+    const bool songNamed = std::any_of(c.w.begin(), c.w.end(), [&](const std::string& w) {
+        const auto t = token(w);
+        if (!t || t->kind == Token::Kind::text) return false;
+        const auto a = r.context.project.asset(t->kind == Token::Kind::file ? r.files[t->index]
+                                                                             : r.mentions[t->index].mention.id);
+        return a && a->kind == MediaKind::audio;
+    });
+    if (!songUnderEdit(r.context.project) && !songNamed &&
+        has(c, {"music", "song", "songs", "soundtrack", "tune", "tunes", "backing track"}, true) &&
+        std::none_of(r.out.asks.begin(), r.out.asks.end(), [](const Ask& a) {
+            return a.music && (a.music->op == MusicAsk::Op::add || a.music->op == MusicAsk::Op::swap);
+        }))
+        for (std::size_t k = musicUnread; k < r.out.unread.size(); ++k) {
+            std::string& piece = r.out.unread[k];
+            // "Trim the song": how much is not what is missing.
+            if (const auto much = piece.find(" without knowing how much"); much != std::string::npos) piece.erase(much);
+            if (piece.find(" (") == std::string::npos && !piece.ends_with("?"))
+                piece += " (there's no music on the timeline)";
+        }
     // "Add the groove song at half volume", "at 40% volume": how loud the song laid is, as a
     // share of its own level, is its level lowered by that share in dB.
     if (r.out.asks.size() > asksAtStart && r.out.asks.back().music &&
@@ -15694,8 +15825,37 @@ void finish(Reading& r) {
             std::string words;
             for (std::size_t i = 0; i < said.size(); ++i)
                 words += (i == 0 ? "" : i + 1 == said.size() ? " and " : ", ") + said[i];
-            r.out.unread.push_back("give the same shots more than one look at once, so only " + left.front() +
-                                   " went on and " + words + (said.size() == 1 ? " was" : " were") + " left out");
+            r.out.unread.push_back("give the same shots more than one look at once (only " + left.front() +
+                                   " went on; " + words + (said.size() == 1 ? " was" : " were") + " left out)");
+        }
+        r.out.asks = std::move(kept);
+    }
+    // "Make it square and vertical", "brighter and darker", "speed it up and slow it down": one
+    // setting asked two opposite ways of the same shots can't be both. As with warmer and
+    // cooler, the last said is made and the one before it is named back in its words.
+    {
+        using W = Ask::What;
+        const auto wayOf = [](const Ask& a) { return wayOfAsk(a); };
+        const auto ofWhat = [](W what) -> std::string {
+            switch (what) {
+                case W::frame: return "make the frame ";
+                case W::pace: return "make the edit ";
+                default: return "make the same shots ";
+            }
+        };
+        std::vector<Ask> kept;
+        for (Ask& a : r.out.asks) {
+            const auto way = wayOf(a);
+            const auto same = !way ? kept.end() : std::find_if(kept.begin(), kept.end(), [&](const Ask& k) {
+                const auto other = wayOf(k);
+                return k.what == a.what && k.target == a.target && other && *other != *way;
+            });
+            if (same == kept.end()) {
+                kept.push_back(std::move(a));
+                continue;
+            }
+            r.out.unread.push_back(ofWhat(a.what) + *wayOf(*same) + " and " + *way + " at once (" + same->words + ")");
+            *same = std::move(a);
         }
         r.out.asks = std::move(kept);
     }

@@ -161,6 +161,8 @@ struct Reading {
         std::vector<Ask::What> kinds;
         std::vector<Uuid> shots;
         std::string words;
+        // The asks it says not to make, as they would be read without the "don't".
+        std::vector<Ask> asks;
         // Said of how far ("don't make it too bright"): it only tempers what is asked.
         bool tempers = false;
     };
