@@ -78,6 +78,7 @@ void Transport::setIsPlaying(bool playing) {
     publishField(this, isPlaying_, playing, &Transport::isPlayingChanged);
     requestTicks();
     if (playing == previous) return;
+    if (!playing) startOnRebuild_ = false;
     gateActive_ = playing;
     if (playing) {
         PlaybackGate::beginPlayback();
@@ -127,6 +128,7 @@ void Transport::renewRebuild() {
 }
 
 void Transport::sleep() {
+    if (startOnRebuild_) setIsPlaying(false);  // its rebuild is dropped with the pictures
     rebuildOnWake_ = true;
     engine_->unload();
     silenceScrub();
@@ -142,11 +144,13 @@ bool Transport::rebuildInFlight() const { return rebuildPending_ || engine_->reb
 
 namespace {
 
-// Whether building the project now would read a look's ".cube" file: such a
-// rebuild is prepared on a worker whatever the project's size.
-bool readsLookFiles(const Project& project, RenderContext& context) {
+// Whether a picture of the project is graded with a look's ".cube" file:
+// building it looks at the file on disk (and reads it when it changed), so
+// such a rebuild is prepared on a worker whatever the project's size. Told
+// from the project alone: the main loop never waits on the disk to decide.
+bool gradesWithLookFiles(const Project& project) {
     return std::any_of(project.clips.begin(), project.clips.end(), [&](const Clip& c) {
-        return (c.kind == ClipKind::video || c.kind == ClipKind::image) && GradeBaker::readsLookFile(context, c.grade);
+        return (c.kind == ClipKind::video || c.kind == ClipKind::image) && GradeBaker::looksAtFile(c.grade);
     });
 }
 
@@ -165,8 +169,7 @@ void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
     lastRebuild_ = scheduler_.mediaTime();
     emit rebuilding();
     const Project& project = model_.project();
-    if (offMain && (project.clips.size() >= rebuildOffMainFrom_ ||
-                    readsLookFiles(project, model_.library().media().renderContext()))) {
+    if (offMain && (project.clips.size() >= rebuildOffMainFrom_ || gradesWithLookFiles(project))) {
         QPointer<Transport> weak(this);
         engine_->rebuildLater(
             project, detachedRenderInputs(model_, project), [weak] { return weak ? weak->playhead_ : 0.0; },
@@ -182,6 +185,10 @@ void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
 
 void Transport::afterRebuild() {
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
+    if (startOnRebuild_ && !engine_->rebuildInFlight()) {
+        startOnRebuild_ = false;
+        startPlaying();
+    }
     emit rebuilt();
 }
 
@@ -200,9 +207,23 @@ void Transport::play() {
     engine_->endScrubFrames();
     const double duration = model_.project().duration();
     if (!(duration > 0)) return;
-    rebuildNow(true);
-    if (!engine_->hasCurrentItem()) return;
+    // A pending rebuild is made now, on a worker where it would be anyway;
+    // the start then waits for it to land, the main loop never does.
+    rebuildNow(true, true);
+    if (engine_->rebuildInFlight()) {
+        startOnRebuild_ = true;
+        setIsPlaying(true);
+        return;
+    }
+    startPlaying();
+}
 
+void Transport::startPlaying() {
+    if (!engine_->hasCurrentItem()) {
+        setIsPlaying(false);
+        return;
+    }
+    const double duration = model_.project().duration();
     const auto [start, end] = loopSpan();
     const double frame = model_.project().fps > 0 ? 1 / model_.project().fps : 0;
     const bool atEnd = playhead_ >= duration - frame - kFrameSlack;
@@ -223,6 +244,12 @@ void Transport::play() {
 
 void Transport::pause() {
     if (!isPlaying_) return;
+    if (startOnRebuild_) {
+        // Nothing started yet: the viewer stays at the playhead.
+        setIsPlaying(false);
+        engine_->seek(playhead_, false);
+        return;
+    }
     startOnTick_ = false;
     engine_->pause();
     engine_->setLoopSpan(std::nullopt);
@@ -351,7 +378,7 @@ void Transport::tick() {
         startOnTick_ = false;
         if (isPlaying_) engine_->play(playhead_);
     }
-    if (isPlaying_) {
+    if (isPlaying_ && !startOnRebuild_) {
         const double duration = model_.project().duration();
         const auto range = model_.project().playRange();
         const double start = range ? range->start : 0;

@@ -112,6 +112,9 @@ public:
     // t on the frame grid: t × fps rounded half away from zero, over fps.
     double snapToFrame(double t) const;
     bool startOnTick() const { return startOnTick_; }
+    // play() came while the rebuild it needs is prepared on a worker: the
+    // start follows when that lands (isPlaying already says playing).
+    bool startOnRebuild() const { return startOnRebuild_; }
 
     // ---- the per-frame tick ------------------------------------------------------------
     // The tick's period: the refresh interval of the display showing the
@@ -144,6 +147,9 @@ private:
     // the project is large or a look file is to be read); else one in flight is finished now, unless `offMain`.
     void rebuildNow(bool refreshPlayer, bool offMain = false);
     void afterRebuild();
+    // play() from where the rebuild is done: the restart at the end, the
+    // loop, and the engine's start.
+    void startPlaying();
     void settleSoon();
     void playbackEnded();
     // Starts the tick when it sleeps, and keeps it for one more tick at least.
@@ -175,6 +181,7 @@ private:
     bool rebuildSuspended_ = false;
     double lastTick_ = 0;
     bool startOnTick_ = false;
+    bool startOnRebuild_ = false;
     Scheduler::TimerHandle settleWork_;
     std::vector<TickHandler> tickHandlers_;
     Scheduler::TimerHandle tickTimer_;

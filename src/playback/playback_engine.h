@@ -87,7 +87,7 @@ public:
     // Whether a rebuild asked of rebuildLater is still to be applied.
     bool rebuildInFlight() const;
     // Applies the newest rebuild still to be applied now, for callers that
-    // need it at once (play): waits for its preparation when that runs,
+    // need it at once (an inspector's preview): waits for its preparation when that runs,
     // prepares it here when it has not started.
     void finishRebuild();
     // Starts picture and sound together from `from`, or from where the player stands.

@@ -199,8 +199,12 @@ std::optional<image::ColorCube> cube(RenderContext& context, const std::optional
     return baked;
 }
 
+bool looksAtFile(const std::optional<ColorGrade>& grade) {
+    return grade && !grade->off && !grade->isNeutral() && grade->look && !BuiltInLook::named(*grade->look);
+}
+
 bool readsLookFile(RenderContext& context, const std::optional<ColorGrade>& grade) {
-    if (!grade || grade->off || grade->isNeutral() || !grade->look || BuiltInLook::named(*grade->look)) return false;
+    if (!looksAtFile(grade)) return false;
     Caches& c = context.cache<Caches>();
     const FileStamp now = stampOf(*grade->look);
     if (const auto hit = c.bakes.find(*grade); hit && hit->lookStamp && *hit->lookStamp == now) return false;

@@ -35,6 +35,10 @@ std::optional<image::ColorCube> cube(RenderContext& context, const std::optional
 // before they put its path into a grade.
 std::shared_ptr<const CubeLUT> cubeFile(RenderContext& context, const std::string& path);
 
+// Whether `cube` looks at a ".cube" file on disk for this grade (its look is
+// not a built-in name): told from the grade alone.
+bool looksAtFile(const std::optional<ColorGrade>& grade);
+
 // Whether `cube` would read a ".cube" file for this grade: its look is a file
 // whose bake is not cached for the file as it stands now. Rebuilds that run
 // where waiting on the disk is not allowed take this to go elsewhere.

@@ -3,6 +3,8 @@
 // play() never starts on the cut from before the edit.
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -90,10 +92,15 @@ TEST_F(RebuildOffMainTest, PlayRightAfterAnEditPlaysTheEditedCut) {
     ASSERT_TRUE(m.transport().rebuildInFlight());
     m.transport().setPlayhead(11);  // only in the edited cut
     m.transport().play();
-    EXPECT_FALSE(m.transport().rebuildInFlight());
+    // Playing at once; the picture starts when the edited cut is in.
+    EXPECT_TRUE(m.transport().isPlaying());
+    ASSERT_TRUE(waitFor([&] { return !m.transport().engine().rebuildInFlight(); }));
     EXPECT_DOUBLE_EQ(m.transport().engine().duration(), 12);
     EXPECT_TRUE(m.transport().isPlaying());
+    EXPECT_FALSE(m.transport().startOnRebuild());
+    EXPECT_TRUE(waitFor([&] { return m.transport().engine().rate() > 0; })) << "the picture never started";
     EXPECT_DOUBLE_EQ(m.transport().playhead(), 11);  // not sent back to the start as past the old end
+    EXPECT_NEAR(m.transport().engine().currentTime(), 11, 0.5);
 
     // The worker's late answer changes nothing.
     WorkerPool::shared().waitForIdle();
@@ -163,16 +170,143 @@ TEST_F(RebuildOffMainTest, ALookFileIsReadOnAWorkerWhateverTheProjectsSize) {
         });
         clock.advance(1);
     };
+    // A rebuild asked for meanwhile (the photo's picture comes in) runs too.
+    const auto settled = [&] {
+        return waitFor([&] {
+            clock.advance(0.05);
+            return !m.transport().rebuildInFlight();
+        });
+    };
     grade([&](ColorGrade& g) { g.look = look; });
     EXPECT_TRUE(m.transport().rebuildInFlight());
-    ASSERT_TRUE(waitFor([&] { return !m.transport().rebuildInFlight(); }));
+    ASSERT_TRUE(settled());
     EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
     EXPECT_FALSE(GradeBaker::readsLookFile(context, m.project().clips[0].grade));
 
-    // The table is at hand now: a new exposure bakes without the disk, at once.
+    // The table is at hand now: a new exposure bakes without reading the
+    // file again (the file's stamp is looked at on the worker).
     grade([](ColorGrade& g) { g.exposure = 0.5; });
-    EXPECT_FALSE(m.transport().rebuildInFlight());
+    EXPECT_TRUE(m.transport().rebuildInFlight());
+    ASSERT_TRUE(settled());
     EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
+    // Without a look file the same clip is rebuilt at once.
+    grade([](ColorGrade& g) { g.look = "Teal and orange"; });
+    EXPECT_FALSE(m.transport().rebuildInFlight());
+}
+
+// play() right after an edit that sets a look file, or while the rebuild of
+// one waits for a worker, returns at once and starts once the look is read
+// on the worker: it used to finish the rebuild itself, reading the file on
+// the main loop (or waiting for the worker that reads it). The workers are
+// kept busy until play() has returned.
+TEST_F(RebuildOffMainTest, PlayNeverReadsOrWaitsForALookFileItself) {
+    const QString photo = MediaFixtures::shared().make(
+        "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
+    ASSERT_FALSE(photo.isEmpty());
+    std::string table = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+
+    auto& m = modelWithEngine();
+    RenderContext& context = m.library().media().renderContext();
+    Project p;
+    p.width = 64;
+    p.height = 36;
+    const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
+    p.assets.push_back(asset);
+    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 4});
+    m.history().load(p, std::nullopt, false);
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(0.05);
+        return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
+    }));
+
+    for (const bool rebuildAsked : {false, true}) {
+        SCOPED_TRACE(rebuildAsked ? "rebuild waiting for a worker when play() comes" : "rebuild pending when play() comes");
+        const QString look = temp.file(rebuildAsked ? "Second.cube" : "First.cube");
+        writeFile(look, QByteArray::fromStdString(table));
+        const std::size_t readsBefore = GradeBaker::fileReads(context);
+        m.transport().seek(0);
+        ASSERT_TRUE(waitFor([&] { return !m.transport().engine().isSeeking(); }));
+
+        // Every worker held (for 10 s at most) until play() has returned.
+        std::mutex lock;
+        std::condition_variable changed;
+        bool released = false;
+        int held = 0;
+        const int workers = WorkerPool::shared().maximumThreads();
+        for (int i = 0; i < workers; ++i)
+            WorkerPool::shared().post([&] {
+                std::unique_lock guard(lock);
+                ++held;
+                changed.notify_all();
+                changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+                --held;
+                changed.notify_all();
+            });
+        {
+            std::unique_lock guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
+        }
+
+        const Uuid clip = m.project().clips[0].id;
+        m.mutate([&](Project& q) {
+            for (std::size_t i = 0; i < q.clips.size(); ++i)
+                if (q.clips[i].id == clip) {
+                    ColorGrade g;
+                    g.look = look.toStdString();
+                    q.clips.at(i).grade = g;
+                }
+        });
+        if (rebuildAsked) {
+            clock.advance(1);
+            EXPECT_TRUE(m.transport().engine().rebuildInFlight());
+        }
+        m.transport().play();
+        const std::size_t readsAtReturn = GradeBaker::fileReads(context);
+        const bool deferred = m.transport().startOnRebuild();
+        {
+            std::lock_guard guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+        EXPECT_EQ(readsAtReturn, readsBefore) << "play() read the look file itself";
+        EXPECT_TRUE(deferred);
+        EXPECT_TRUE(m.transport().isPlaying());
+        ASSERT_TRUE(waitFor([&] { return !m.transport().engine().rebuildInFlight(); }));
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return held == 0; });
+        }
+        EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
+        EXPECT_TRUE(m.transport().isPlaying());
+        EXPECT_FALSE(m.transport().startOnRebuild());
+        EXPECT_TRUE(waitFor([&] { return m.transport().engine().rate() > 0; })) << "the picture never started";
+        m.transport().pause();
+    }
+}
+
+// Pausing before the rebuild that play() waits for lands leaves the playhead
+// and the viewer where they were; the landing then starts nothing.
+TEST_F(RebuildOffMainTest, APauseBeforeTheRebuildLandsStartsNothing) {
+    auto& m = modelWithEngine();
+    m.transport().setRebuildOffMainFrom(1);
+    m.history().load(solids(5), std::nullopt, false);
+    clock.advance(1);
+    ASSERT_TRUE(waitFor([&] { return !m.transport().engine().rebuildInFlight(); }));
+    m.transport().seek(3);
+    addSolid(m);
+    m.transport().play();
+    ASSERT_TRUE(m.transport().startOnRebuild());
+    m.transport().pause();
+    EXPECT_FALSE(m.transport().isPlaying());
+    EXPECT_FALSE(m.transport().startOnRebuild());
+    ASSERT_TRUE(waitFor([&] { return !m.transport().engine().rebuildInFlight(); }));
+    EXPECT_DOUBLE_EQ(m.transport().engine().duration(), 12);
+    EXPECT_FALSE(m.transport().isPlaying());
+    EXPECT_EQ(m.transport().engine().rate(), 0);
+    EXPECT_DOUBLE_EQ(m.transport().playhead(), 3);
 }
 
 }  // namespace

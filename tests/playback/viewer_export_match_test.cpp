@@ -272,5 +272,41 @@ TEST_F(ViewerMatch, FarIntoAnNtscSequenceTheFramesFromACutAreTheIncomingClipsFir
     }
 }
 
+// A sequence at a rate that is neither whole nor NTSC (12.5 fps, as a
+// project file may hold it) keeps to its own frames: its pictures come every
+// 1 / 12.5 s, and frame k of a source at the same rate is what the viewer
+// shows at frame k and the export writes as its picture k. Its pictures
+// used to come at 12.99 fps, so the viewer showed the frame before at some
+// frames and the export was a file of another rate.
+TEST_F(ViewerMatch, AtARateNeitherWholeNorNtscEveryFrameShowsItsOwnSourceFrame) {
+    struct Case {
+        double fps;
+        const char* rate;
+    };
+    const auto greyOfLuma = [](int luma) { return static_cast<int>(std::lround((luma - 16) * 255.0 / 219)); };
+    for (const Case c : {Case{12.5, "25/2"}, Case{7.5, "15/2"}, Case{47.5, "95/2"}}) {
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = 64;
+        media->project.height = 36;
+        media->project.fps = c.fps;
+        auto a = media->open(rampMovie(QString("odd-rate-%1.mov").arg(c.fps), c.rate, 2));
+        const Uuid v1 = media->project.videoTracks.get()[0].id;
+        const int frames = std::min(40, static_cast<int>(std::floor(1.6 * c.fps)));
+        media->project.clips = std::vector<Clip>{
+            Clip{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 0, .duration = frames / c.fps}};
+        load();
+        ASSERT_TRUE(pictures);
+        EXPECT_NEAR(pictures->frameSeconds(), 1 / c.fps, 1e-9) << c.fps << " fps";
+        EXPECT_NEAR(pictures->frameDuration.seconds(), 1 / c.fps, 1e-9) << c.fps << " fps: the file's stamps";
+        for (int k = 0; k < frames; ++k) {
+            const double t = k / c.fps;
+            EXPECT_NEAR(pictures->frameTime(k), t, 1e-9) << c.fps << " fps, export's picture " << k;
+            EXPECT_NEAR(exportedGrey(pictures->frameTime(k)), greyOfLuma(16 + 3 * k), 1) << c.fps << " fps, export's picture " << k;
+            EXPECT_NEAR(shownAfterSeek(t), greyOfLuma(16 + 3 * k), 1) << c.fps << " fps, viewer at frame " << k;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qf

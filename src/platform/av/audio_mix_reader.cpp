@@ -40,6 +40,17 @@ constexpr double kSlowestTempo = 0.5;
 // a slowed clip cut in two plays on across the cut as it does uncut.
 constexpr double kTempoRunOut = 0.25;
 
+// A tempo filter that slows its sound down starts its output half a window
+// into what it is given (its window is 1/24 s rounded up to a power of two
+// samples), so slowed sound came out early against its picture: 20 ms at
+// 0.8×, 40 ms at half speed, over 100 ms at a quarter (two filters). One
+// that speeds its sound up keeps to time within a few milliseconds.
+constexpr int tempoHalfWindow() {
+    int window = 1;
+    while (window < kRate / 24) window *= 2;
+    return window / 2;
+}
+
 // Changes the tempo of 48 kHz stereo float sound while keeping its pitch
 // (libavfilter's "atempo" filters in a chain).
 class TempoFilter {
@@ -62,6 +73,14 @@ public:
             rest /= kSlowestTempo;
         }
         steps.push_back(rest);
+        // The half window of every slowing filter, counted in the chain's
+        // input: the lead of sound the chain must be given before the first
+        // sample it is to play.
+        double pace = 1;
+        for (double step : steps) {
+            if (step < 1) f->lead_ += tempoHalfWindow() * pace;
+            pace *= step;
+        }
         int n = 0;
         for (double step : steps) {
             AVFilterContext* ctx = nullptr;
@@ -114,8 +133,13 @@ public:
         return true;
     }
 
+    // How many frames of input the chain takes in before its output begins
+    // with the next one.
+    int lead() const { return static_cast<int>(std::lround(lead_)); }
+
 private:
     TempoFilter() = default;
+    double lead_ = 0;
     AVFilterGraph* graph_ = nullptr;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
@@ -136,9 +160,19 @@ public:
         const double from = segment.sourceSeconds(static_cast<double>(fromSample) / kRate);
         TimeRange range = TimeRange::from(from, fromTicks(segment.source.end()));
         AudioOutputSettings settings{SampleFormat::float32, kRate, kCh};
+        int silentLead = 0;
         if (!plain && algorithm == TimePitchAlgorithm::spectral) {
             tempo_ = TempoFilter::make(speed);
             if (range.duration > 0) range.duration += kTempoRunOut;
+            if (tempo_ && range.duration > 0) {
+                // The filter's lead: the source before `from` where the
+                // file has it, silence before the file's start.
+                const int lead = tempo_->lead();
+                const int before = static_cast<int>(std::clamp(std::floor(from * kRate), 0.0, static_cast<double>(lead)));
+                range.start -= static_cast<double>(before) / kRate;
+                range.duration += static_cast<double>(before) / kRate;
+                silentLead = lead - before;
+            }
         } else if (!plain) {
             // Varispeed: resampling the source to fewer (or more) samples and
             // playing them at the output rate plays it faster (or slower).
@@ -146,6 +180,10 @@ public:
         }
         if (range.duration > 0 && (plain || algorithm != TimePitchAlgorithm::spectral || tempo_))
             reader_ = AudioReader::open(segment.file, segment.sourceTrack, range, settings);
+        if (reader_ && tempo_ && silentLead > 0) {
+            const std::vector<float> silence(static_cast<std::size_t>(silentLead) * kCh, 0.0f);
+            tempo_->push(silence.data(), silentLead, pending_);
+        }
     }
 
     const CompositionSegment* segment() const { return segment_; }

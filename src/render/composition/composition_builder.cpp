@@ -142,7 +142,13 @@ QSizeF previewSize(const Project& project) {
 av::RationalTime frameDuration(double fps) {
     const double n = std::round(fps);
     if (std::fabs(fps - n) < 0.001) return {1, static_cast<std::int64_t>(n)};
-    return {1001, static_cast<std::int64_t>(std::round(fps * 1.001)) * 1000};
+    const av::RationalTime ntsc{1001, static_cast<std::int64_t>(std::round(fps * 1.001)) * 1000};
+    // A rate that is neither whole nor NTSC (12.5 fps in a project file)
+    // keeps its own frames, counted in thousandths of a frame a second: the
+    // NTSC frame of its neighbour would make it another rate (12.99 fps).
+    if (!(std::fabs(fps * ntsc.seconds() - 1) < 1e-5) && fps * 1000 < 1e15)
+        return {1000, static_cast<std::int64_t>(std::llround(fps * 1000))};
+    return ntsc;
 }
 
 bool fills(QSizeF canvas, const MediaAsset& asset, const Clip& clip) {

@@ -788,7 +788,9 @@ TEST(ExportEndToEnd, FarIntoAnNtscSequenceTheExportedFramesFromACutAreTheIncomin
         const char* stamped;  // ffprobe's frame rate of the written pictures
     };
     const auto greyOfLuma = [](int luma) { return (luma - 16) * 255.0 / 219; };
-    for (const Case c : {Case{29.97, "30000/1001", "30000/1001"}, Case{23.976, "24000/1001", "24000/1001"}}) {
+    // And a rate of neither kind a project file may hold, which keeps its own.
+    for (const Case c : {Case{29.97, "30000/1001", "30000/1001"}, Case{23.976, "24000/1001", "24000/1001"},
+                         Case{12.5, "25/2", "25/2"}}) {
         test::OpenedMedia media;
         Project& p = media.project;
         p.width = 64;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include <QFile>
+#include <QProcess>
+
 #include "composition_fixture.h"
 #include "platform/av/audio_mix_reader.h"
 #include "render/composition/composition_builder.h"
@@ -116,6 +119,64 @@ TEST_F(AudioMixReaderTest, ARetimedClipCutInTwoPlaysOnAcrossTheCut) {
         // And at the level the uncut clip has there.
         for (double at = cut - 0.05; at < cut + 0.05; at += 0.01)
             EXPECT_NEAR(rms(split, at, at + 0.01), rms(uncut, at, at + 0.01), 0.1 * tone) << at;
+    }
+}
+
+// Where each click of a rendered click track starts: the first sample of
+// each loud stretch, apart by more than `gap` seconds.
+std::vector<double> clickStarts(const std::vector<float>& s, double gap) {
+    std::vector<double> starts;
+    for (std::size_t i = 0; i < s.size() / 2; ++i)
+        if (std::fabs(s[2 * i]) > 0.02 && (starts.empty() || double(i) / 48000 - starts.back() > gap))
+            starts.push_back(double(i) / 48000);
+    return starts;
+}
+
+// A retimed sound keeps to its picture: a click at source time s of a clip
+// at speed v starting at c is heard at c + s / v. Slowed sound used to come
+// out early (20 ms at 0.8×, 37 ms at half speed, 110 ms at a quarter), in
+// playback and export alike; sped-up sound keeps to time and must stay so.
+// Single clicks of a stretch land up to a frame either way; their mean is
+// held within a third of a 30 fps frame (a frame at a quarter speed, two
+// stretches one after the other).
+TEST_F(AudioMixReaderTest, RetimedClicksAreHeardWhenTheirPictureShowsThem) {
+    // sox's click track: a 3 ms burst of 2 kHz every 0.3737 s.
+    const QString clicks = test::MediaFixtures::shared().folder() + "/clicks-0.3737.wav";
+    if (!QFile::exists(clicks)) {
+        QProcess sox;
+        sox.start("sox", {"-n", "-r", "48000", "-c", "1", "-b", "16", clicks, "synth", "0.003", "sine", "2000", "vol", "0.8",
+                          "pad", "0", "0.3707", "repeat", "23"});
+        ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0) << "sox could not make the clicks";
+    }
+    const MediaAsset track = media.open(clicks);
+    ASSERT_GT(track.duration, 8);
+    constexpr double period = 0.3737;
+    struct Case {
+        double speed, start, sourceStart, tolerance;
+    };
+    for (const Case c : {Case{0.5, 0.4, 0, 0.011}, Case{2, 0.25, 0, 0.011}, Case{0.25, 0, 0.7, 0.033},
+                         Case{0.8, 0.3, 1.1, 0.011}, Case{1.5, 0, 0.2, 0.011}}) {
+        SCOPED_TRACE(c.speed);
+        const double length = std::min(12.0, (track.duration - c.sourceStart - 0.5) / c.speed);
+        media.project.clips = std::vector<Clip>{Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = track.id,
+                                                     .start = c.start, .duration = length, .sourceStart = c.sourceStart,
+                                                     .speed = c.speed}};
+        const auto out = renderAll(*build());
+        const auto heard = clickStarts(out, 0.6 * period / c.speed);
+        double sum = 0;
+        int n = 0;
+        for (double t : heard) {
+            // The click this is, by its source time.
+            const double source = c.sourceStart + (t - c.start) * c.speed;
+            const double k = std::round(source / period);
+            const double expected = c.start + (k * period - c.sourceStart) / c.speed;
+            if (k * period < c.sourceStart + 0.05 || expected > c.start + length - 0.2) continue;
+            EXPECT_NEAR(t, expected, 3 * c.tolerance) << "click " << k;
+            sum += t - expected;
+            ++n;
+        }
+        ASSERT_GE(n, 5);
+        EXPECT_NEAR(sum / n, 0, c.tolerance) << "on average " << 1000 * sum / n << " ms late";
     }
 }
 

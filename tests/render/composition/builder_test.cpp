@@ -41,7 +41,8 @@ TEST(CompositionFraming, FrameDurations) {
         double fps;
         av::RationalTime expected;
     } cases[] = {{25, {1, 25}},          {30, {1, 30}},           {29.97, {1001, 30000}},
-                 {59.94, {1001, 60000}}, {23.976, {1001, 24000}}, {24.0004, {1, 24}}};
+                 {59.94, {1001, 60000}}, {23.976, {1001, 24000}}, {24.0004, {1, 24}},
+                 {119.88, {1001, 120000}}, {12.5, {1000, 12500}}, {7.5, {1000, 7500}}, {47.952, {1001, 48000}}};
     for (const auto& c : cases) EXPECT_EQ(CompositionBuilder::frameDuration(c.fps), c.expected) << c.fps;
 }
 
