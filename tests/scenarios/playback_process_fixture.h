@@ -86,6 +86,11 @@ protected:
         env.insert("XDG_DATA_HOME", run->home + "/data");
         env.insert("XDG_CACHE_HOME", run->home + "/cache");
         env.insert("HOME", run->home);
+        // Sound servers' clients keep their runtime files here instead of
+        // leaving a folder of their own in /tmp for every run.
+        QDir().mkpath(run->home + "/runtime");
+        QFile::setPermissions(run->home + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", run->home + "/runtime");
         run->process->setProcessEnvironment(env);
         run->process->setWorkingDirectory(temp.path());
         run->process->start(QF_APP_EXECUTABLE, arguments);

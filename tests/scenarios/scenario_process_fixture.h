@@ -7,6 +7,7 @@
 #include <functional>
 
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,11 @@ protected:
         env.insert("XDG_CACHE_HOME", temp.file("cache"));
         env.insert("HOME", temp.file("home"));
         QDir().mkpath(temp.file("home"));
+        // Sound servers' clients keep their runtime files here instead of
+        // leaving a folder of their own in /tmp for every run.
+        QDir().mkpath(temp.file("runtime"));
+        QFile::setPermissions(temp.file("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", temp.file("runtime"));
         program.setProcessEnvironment(env);
         program.setWorkingDirectory(temp.path());
         program.start(QF_APP_EXECUTABLE, arguments);

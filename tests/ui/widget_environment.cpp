@@ -18,6 +18,9 @@ public:
         static QTemporaryDir home;
         qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
         qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+        // A sound server's client (in this process or in a program a test
+        // starts) keeps its runtime files here, not in a new folder in /tmp.
+        qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
         if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
     }
 
