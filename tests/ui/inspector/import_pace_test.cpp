@@ -12,6 +12,7 @@
 #include "editor/library_upkeep.h"
 #include "inspector_view_fixture.h"
 #include "support/media_fixtures.h"
+#include "support/wait_for.h"
 
 namespace qf::test {
 namespace {
@@ -25,12 +26,10 @@ protected:
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
+    // The event loop and the fake clock turned until `ready` holds.
     template <class F>
     bool waitUntil(F ready) {
-        QElapsedTimer t;
-        t.start();
-        while (!ready() && t.elapsed() < 120'000) turn();
-        return ready();
+        return waitFor([&] { turn(); return ready(); }, 120);
     }
 };
 

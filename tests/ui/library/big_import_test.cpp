@@ -15,6 +15,7 @@
 #include "editor/editor_state.h"
 #include "editor/library_upkeep.h"
 #include "support/media_fixtures.h"
+#include "support/wait_for.h"
 #include "ui/library/library_view.h"
 
 namespace qf::test {
@@ -58,12 +59,10 @@ protected:
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(1);
     }
+    // The event loop and the fake clock turned until `ready` holds.
     template <class F>
     bool waitUntil(F ready) {
-        QElapsedTimer t;
-        t.start();
-        while (!ready() && t.elapsed() < 120'000) turn();
-        return ready();
+        return waitFor([&] { turn(); return ready(); }, 120);
     }
     std::size_t assetCells() const {
         std::size_t n = 0;
