@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "composition_fixture.h"
 #include "render/composition/composition_builder.h"
 
@@ -65,6 +67,38 @@ TEST_F(PlacingTest, AFreezePastTheEndHoldsTheLastSixtiethOfASecond) {
     ASSERT_EQ(into.segments().size(), 1u);
     EXPECT_EQ(into.segments()[0].source, av::TickRange::from(toTicks(12) - 1000, toTicks(12)));
     EXPECT_EQ(into.segments()[0].target, av::TickRange::seconds(0, 2));
+}
+
+// The 30 fps movie's frame k lasts from k/30 to (k+1)/30 s. A freeze holds a
+// sixtieth of a second of source; one starting less than that before a frame's
+// end would cross into the next frame halfway through the hold.
+TEST_F(PlacingTest, AFreezeHoldsOnlyTheFrameShownAtItsSourceStart) {
+    struct Case {
+        double sourceStart;
+        double heldFrom;  // where the held span starts
+    };
+    const Case cases[] = {
+        {1.0, 1.0},                          // on a frame's start
+        {1.01, 1.01},                        // early in the frame: the span fits
+        {1.1259623588398426, 1.1 + 1.0 / 60},  // 7 ms before frame 34
+        {1.499, 1.5 - 1.0 / 60},             // just before frame 45
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sourceStart);
+        av::Composition held;
+        av::CompositionTrack& track = held.addTrack(av::MediaType::video);
+        Clip clip{.kind = ClipKind::video, .start = 0, .duration = 2, .sourceStart = c.sourceStart};
+        clip.freeze = true;
+        av::Ticks cursor = 0;
+        ASSERT_TRUE(CompositionBuilder::insert(clip, file, this->track, {0, 12}, track, cursor));
+        ASSERT_EQ(track.segments().size(), 1u);
+        const av::TickRange source = track.segments()[0].source;
+        EXPECT_EQ(source.start, toTicks(c.heldFrom));
+        EXPECT_EQ(source.duration, toTicks(1.0 / 60));
+        const auto frame = [](av::Ticks t) { return static_cast<int>(std::floor(av::fromTicks(t) * 30 + 1e-6)); };
+        EXPECT_EQ(frame(source.start), frame(toTicks(c.sourceStart)));
+        EXPECT_EQ(frame(source.start + source.duration - 1), frame(toTicks(c.sourceStart)));
+    }
 }
 
 TEST_F(PlacingTest, NothingIsPlacedBeforeTheCursorOrFromAnExhaustedSource) {
