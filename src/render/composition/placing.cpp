@@ -22,20 +22,21 @@ constexpr double kRampPiecesPerSecond = 30;
 constexpr int kMinRampPieces = 4;
 constexpr int kMaxRampPieces = 90;
 
-// Where a freeze's held span starts so that the span stays inside the frame
-// shown at F: a span running past the frame's end would show the next frame
-// for the rest of the hold. Only for a picture track of a declared rate whose
-// frames last at least the span; otherwise F is kept.
-Ticks heldFrom(Ticks F, const av::MediaFile* source, int sourceTrack, double rangeStart) {
+// The span a freeze holds, kept inside the frame shown at F: a span running
+// past the frame's end would show the next frame for the rest of the hold.
+// For a picture track of a declared rate the span ends by that frame's end,
+// and a source of more than 60 frames a second holds one frame's length;
+// otherwise the sixtieth of a second from F is held as it is.
+av::TickRange heldSpan(Ticks F, const av::MediaFile* source, int sourceTrack, double rangeStart) {
     const av::TrackInfo* info = source ? source->track(sourceTrack) : nullptr;
-    if (!info || info->type != av::MediaType::video || !(info->nominalFrameRate > 0)) return F;
+    if (!info || info->type != av::MediaType::video || !(info->nominalFrameRate > 0)) return {F, kFreezeSpan};
     const double frame = 1 / info->nominalFrameRate;
-    if (toTicks(frame) < kFreezeSpan) return F;
+    const Ticks span = std::clamp<Ticks>(toTicks(frame), 1, kFreezeSpan);
     const double k = std::floor((av::fromTicks(F) - rangeStart) / frame + 1e-6);
     const Ticks frameStart = toTicks(rangeStart + k * frame);
     const Ticks frameEnd = toTicks(rangeStart + (k + 1) * frame);
-    if (F + kFreezeSpan <= frameEnd) return F;
-    return std::max(frameStart, frameEnd - kFreezeSpan);
+    if (F + span <= frameEnd) return {F, span};
+    return {std::max(frameStart, frameEnd - span), span};
 }
 
 }  // namespace
@@ -52,9 +53,9 @@ bool insert(const Clip& clip, const std::shared_ptr<const av::MediaFile>& source
         Ticks F = std::max(toTicks(clip.sourceStart), rangeStart);
         if (F + kFreezeSpan > rangeEnd) F = rangeEnd - kFreezeSpan;
         if (F < rangeStart) return false;
-        F = heldFrom(F, source.get(), sourceTrack, range.start);
-        if (!into.insertTimeRange({F, kFreezeSpan}, source, sourceTrack, S)) return false;
-        into.scaleTimeRange({S, kFreezeSpan}, E - S);
+        const av::TickRange held = heldSpan(F, source.get(), sourceTrack, range.start);
+        if (!into.insertTimeRange(held, source, sourceTrack, S)) return false;
+        into.scaleTimeRange({S, held.duration}, E - S);
         cursor = E;
         return true;
     }

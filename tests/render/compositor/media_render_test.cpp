@@ -131,33 +131,39 @@ TEST(RenderedMedia, FramesAskedAtOnceComeBackRightWithOrWithoutReadingAhead) {
     }
 }
 
-// H.264 64×36 at 30 fps, 3 s, lossless: frame k is a flat grey of video
-// level 16 + 7 × (k mod 30), so a frame's picture says which one it is.
-QString countingMovie() {
-    return MediaFixtures::shared().make("counting-grey-7.mp4",
-                                        {"-f", "lavfi", "-i", "color=c=black:s=64x36:r=30:d=3", "-vf",
+// H.264 64×36, 3 s, lossless: frame k is a flat grey of video level
+// 16 + 7 × (k mod 30), so a frame's picture says which one it is.
+QString countingMovie(int fps) {
+    return MediaFixtures::shared().make(QString("counting-grey-%1.mp4").arg(fps),
+                                        {"-f", "lavfi", "-i", QString("color=c=black:s=64x36:r=%1:d=3").arg(fps), "-vf",
                                          "geq=lum='16+7*mod(N,30)':cb=128:cr=128", "-c:v", "libx264", "-qp", "0", "-g", "15",
                                          "-pix_fmt", "yuv420p"});
 }
 
 // A held frame is still for the whole hold, and it is the frame the clip
-// showed at the held moment, wherever in that frame the moment falls.
+// showed at the held moment, wherever in that frame the moment falls, and
+// however short the source's frames are.
 TEST(RenderedMedia, AFreezeFrameHoldsOneFrameFromStartToEnd) {
-    for (const double sourceStart : {1.0, 1.02, 1.1259623588398426, 1.499}) {
-        SCOPED_TRACE(sourceStart);
+    struct Case {
+        int fps;
+        double sourceStart;
+    };
+    const Case cases[] = {{30, 1.0}, {30, 1.02}, {30, 1.1259623588398426}, {30, 1.499}, {120, 1.0}, {120, 1.004}, {120, 1.2371}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fps << " fps from " << c.sourceStart);
         test::OpenedMedia media;
         media.project.width = 64;
         media.project.height = 36;
         media.project.fps = 30;
-        const MediaAsset movie = media.open(countingMovie());
+        const MediaAsset movie = media.open(countingMovie(c.fps));
         const Uuid v1 = media.project.videoTracks.get()[0].id;
-        Clip held{.trackID = v1, .kind = ClipKind::video, .assetID = movie.id, .start = 0, .duration = 2, .sourceStart = sourceStart};
+        Clip held{.trackID = v1, .kind = ClipKind::video, .assetID = movie.id, .start = 0, .duration = 2, .sourceStart = c.sourceStart};
         held.freeze = true;
         media.project.clips = std::vector<Clip>{held};
         auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(64, 36), true, false, std::nullopt, false, false);
         ASSERT_TRUE(built);
         TimelineRenderer renderer(std::move(*built));
-        const int frame = static_cast<int>(std::floor(sourceStart * 30 + 1e-6)) % 30;
+        const int frame = static_cast<int>(std::floor(c.sourceStart * c.fps + 1e-6)) % 30;
         const double level = 7.0 * frame * 255 / 219;  // the grey in full-range RGB
         for (const double t : {0.0, 0.5, 1.0, 1.5, 1.9}) {
             const auto grey = centre(renderer.frame(t));
