@@ -24,8 +24,8 @@ bool replaceFileWhole(const QString& path, const QByteArray& bytes, QString* err
         return false;
     }
     // A disk that takes the bytes first and finds no room for them later says
-    // so only here.
-    if (::fsync(f.handle()) != 0) {
+    // so only here; a file system that cannot sync at all is no failure.
+    if (::fsync(f.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
         if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
         f.cancelWriting();
         return false;
