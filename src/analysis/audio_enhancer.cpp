@@ -17,7 +17,7 @@
 #include "platform/audio/fft_planner.h"
 #include "platform/audio/sound_file.h"
 #include "platform/av/audio_reader.h"
-#include "platform/core/uuid.h"
+#include "platform/core/part_file.h"
 
 namespace qf {
 
@@ -317,8 +317,22 @@ AudioEnhancer::Balance AudioEnhancer::subtract(const QString& source, const QStr
 
 void AudioEnhancer::finish(const QString& voice, const QString& rest, const Stems& to) {
     for (const auto& [from, into] : {std::pair{voice, to.voice}, std::pair{rest, to.rest}}) {
-        const QString part = QFileInfo(into).absolutePath() + "/part-" + QString::fromStdString(Uuid::random().toString()) + ".wav";
-        QFile::remove(part);
+        // Under a name of its own beside the stem, held while it is written;
+        // what a kill left there in an earlier run goes first.
+        sweepStaleParts(QFileInfo(into).absolutePath().toStdString());
+        std::string why;
+        const auto held = PartFile::create(QFileInfo(into).absoluteFilePath().toStdString(), &why);
+        if (!held)
+            throw SoundFileError(("Couldn't create a file beside \u201C" + into.toStdString() + "\u201D: " + why));
+        const QString part = QString::fromStdString(held->path());
+        // A source that cannot be read takes the part file with it.
+        struct Unfinished {
+            QString path;
+            bool done = false;
+            ~Unfinished() {
+                if (!done) QFile::remove(path);
+            }
+        } unfinished{part};
         {
             SoundFileReader in(from);
             SoundFileWriter out(part, Format::stem16);
@@ -336,10 +350,9 @@ void AudioEnhancer::finish(const QString& voice, const QString& rest, const Stem
             }
         }
         QFile::remove(into);
-        if (!QFile::rename(part, into)) {
-            QFile::remove(part);
+        if (!QFile::rename(part, into))
             throw SoundFileError(("Couldn't move \u201C" + part + "\u201D to \u201C" + into + "\u201D.").toStdString());
-        }
+        unfinished.done = true;
     }
 }
 

@@ -5,12 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 #include "app/update_notifier.h"
 #include "mcp/mcp_bridge.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/whole_file.h"
 
 namespace qf {
 
@@ -42,11 +42,8 @@ void carryOverSettings(const QString& configBase) {
     auto theirs = readSettings(configBase + "/" + kPredecessorFolder + "/" + kSettingsFile);
     if (!theirs || theirs->empty()) return;
     QDir().mkpath(QFileInfo(ours).absolutePath());
-    QSaveFile f(ours);
-    if (!f.open(QIODevice::WriteOnly)) return;
     const std::string text = theirs->dump(2);
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    f.commit();
+    replaceFileWhole(ours, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void carryOverSupportFolder(const QString& dataBase) {

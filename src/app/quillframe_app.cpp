@@ -35,6 +35,7 @@
 #include "platform/core/defaults.h"
 #include "platform/core/stop_signals.h"
 #include "platform/core/version.h"
+#include "platform/core/work_folder.h"
 #include "platform/core/worker_pool.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
@@ -182,9 +183,13 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
             return store;
         };
 
-    // What conversions of a killed copy left in the shared Converted folder
-    // goes now; a conversion another running copy writes is left alone.
-    backgroundWork().async([] { FFmpeg::sweepLeftovers(); });
+    // What conversions of a killed copy left in the shared Converted folder,
+    // and the work folders of its export measures in the temporary folder,
+    // go now; what another running copy still writes is left alone.
+    backgroundWork().async([] {
+        FFmpeg::sweepLeftovers();
+        sweepWorkFolders();
+    });
 
     delegate_ = std::make_unique<AppDelegate>(Defaults::shared());
     Workspace& workspace = Workspace::shared();

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include <QFile>
-#include <QSaveFile>
+#include "platform/core/whole_file.h"
 
 namespace qf {
 
@@ -111,21 +111,7 @@ SavedDocument SavedDocument::decode(const QByteArray& bytes) {
 }
 
 bool writeFileAtomically(const QString& path, const QByteArray& bytes, QString* error) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    if (f.write(bytes) != bytes.size()) {
-        if (error) *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        if (error) *error = f.errorString();
-        return false;
-    }
-    return true;
+    return replaceFileWhole(path, bytes, error);
 }
 
 std::optional<QByteArray> readWholeFile(const QString& path) {

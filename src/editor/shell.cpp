@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/whole_file.h"
 
 namespace qf {
 
@@ -38,11 +38,8 @@ void EditorShell::noteRecentDocument(const QString& path) {
     while (list.size() > kRecentLimit) list.removeLast();
     nlohmann::json a = nlohmann::json::array();
     for (const auto& p : list) a.push_back(p.toStdString());
-    QSaveFile f(recentFile());
-    if (!f.open(QIODevice::WriteOnly)) return;
-    std::string text = a.dump(2);
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    f.commit();
+    const std::string text = a.dump(2);
+    replaceFileWhole(recentFile(), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void EditorShell::clearRecentDocuments() { QFile::remove(recentFile()); }

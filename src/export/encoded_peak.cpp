@@ -1,13 +1,12 @@
 #include "export/encoded_peak.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryFile>
 
 #include "export/limited_sound.h"
 #include "media/loudness/loudness_meter.h"
 #include "platform/av/audio_mix_reader.h"
 #include "platform/av/media_writer.h"
+#include "platform/core/work_folder.h"
 
 namespace qf {
 
@@ -17,11 +16,11 @@ std::optional<double> encodedTruePeak(std::shared_ptr<const av::Composition> com
     auto reader = av::AudioMixReader::open(std::move(composition), std::move(mix), av::TimeRange::toEnd(0));
     if (!reader) return std::nullopt;
 
-    // A name of our own in the temporary folder, written by the encoder.
-    QTemporaryFile name(QDir::tempPath() + "/quillframe-encoded-XXXXXX.m4a");
-    if (!name.open()) return std::nullopt;
-    const std::string path = name.fileName().toStdString();
-    name.close();
+    // A folder of our own in the temporary folder, for the encoder's file;
+    // it goes with the file however the measure ends.
+    const auto folder = WorkFolder::create("peak");
+    if (!folder) return std::nullopt;
+    const std::string path = folder->filePath("encoded.m4a").toStdString();
 
     av::AudioEncoding encoding;
     encoding.codec = av::AudioEncoding::Codec::aac;

@@ -19,9 +19,9 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "platform/av/video_reader.h"
+#include "platform/core/work_folder.h"
 #include "render/render_layer.h"
 #include "render/compositor/frame_pipeline.h"
 #include "render/compositor/timeline_renderer.h"
@@ -403,8 +403,8 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
     // The encoder on as many threads as the export's (encoding.threads as
     // given): its threads are named after the thread that opens it, and their
     // processor time is read with its own.
-    QTemporaryDir folder(QDir::temp().filePath("quillframe-cost-XXXXXX"));
-    if (!folder.isValid()) return std::nullopt;
+    const auto folder = WorkFolder::create("cost");
+    if (!folder) return std::nullopt;
     const char* extension = encoding.codec == av::VideoEncoding::Codec::proRes ? ".mov" : ".mp4";
 
     ExportCost out;
@@ -513,7 +513,7 @@ std::optional<ExportCost> ExportCost::measure(const BuiltTimeline& built, av::Vi
         asked.pop_front();
         if (stopped()) return std::nullopt;
         while (static_cast<int>(running.size()) >= shape.encoders) collect();
-        const std::string path = folder.filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
+        const std::string path = folder->filePath(QString("cost-%1%2").arg(run).arg(extension)).toStdString();
         const std::string name = "qf.cost." + std::to_string(measureNumber) + "." +
                                  std::to_string(run % static_cast<std::size_t>(shape.encoders));
         // A cancel stops the run within a picture (the measure waits for its runs).

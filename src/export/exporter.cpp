@@ -9,12 +9,12 @@
 #include <utility>
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "export/encoded_peak.h"
 #include "export/fcpxml/fcpxml_exporter.h"
 #include "media/media_store.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/whole_file.h"
 #include "platform/core/worker_pool.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_inputs.h"
@@ -232,14 +232,13 @@ void Exporter::writeDocument(const Project& p, const std::string& url) {
     const QString path = QString::fromStdString(url);
     const std::string text = FCPXMLExporter::generate(p, QFileInfo(path).completeBaseName().toStdString());
     // Written whole or not at all: an earlier file survives a failed write.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) < 0 ||
-        !file.commit()) {
+    QString why;
+    if (!replaceFileWhole(path, QByteArray(text.data(), static_cast<qsizetype>(text.size())), &why)) {
         if (auto problem = folderProblem(url)) {
             setState(State::failed(*problem));
             return;
         }
-        setState(State::failed("The file couldn't be written (" + file.errorString().toStdString() + ")."));
+        setState(State::failed("The file couldn't be written (" + why.toStdString() + ")."));
         return;
     }
     setProgress(1);

@@ -1,10 +1,10 @@
 #include "export/prores_sample.h"
 
 #include <QDir>
-#include <QTemporaryDir>
 
 #include "export/exporter.h"
 #include "platform/av/media_writer.h"
+#include "platform/core/work_folder.h"
 #include "render/composition/composition_inputs.h"
 #include "render/compositor/timeline_renderer.h"
 
@@ -43,10 +43,10 @@ std::optional<double> measure(const BuiltTimeline& built, const std::atomic<bool
     v.hdr = video->color.transfer == av::TransferFunction::hlg;
     // The frames go into a file of their own that nobody keeps: the count of
     // encoded bytes is all that is wanted of it.
-    QTemporaryDir folder(QDir::temp().filePath("quillframe-sample-XXXXXX"));
-    if (!folder.isValid()) return std::nullopt;
+    const auto folder = WorkFolder::create("sample");
+    if (!folder) return std::nullopt;
     std::string why;
-    auto writer = av::MediaWriter::open(folder.filePath("sample.mov").toStdString(), av::Container::mov, v,
+    auto writer = av::MediaWriter::open(folder->filePath("sample.mov").toStdString(), av::Container::mov, v,
                                         std::nullopt, false, &why);
     if (!writer) return std::nullopt;
 

@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <nlohmann/json.hpp>
@@ -21,6 +20,7 @@
 #include "mcp/text_units.h"
 #include "mcp/tool_table.h"
 #include "platform/core/defaults.h"
+#include "platform/core/whole_file.h"
 
 #ifndef QF_INSTALL_BINDIR
 #define QF_INSTALL_BINDIR "/usr/local/bin"
@@ -50,9 +50,11 @@ std::optional<QString> readText(const QString& path) {
 }
 
 void writeText(const QString& path, const QString& text) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        fail(QStringLiteral("Couldn't write \u201C%1\u201D: %2").arg(path, file.errorString()));
+    // The agents' own settings files hold more than ours: a disk that cannot
+    // take the whole new text leaves the old one.
+    QString why;
+    if (!replaceFileWhole(path, text.toUtf8(), &why))
+        fail(QStringLiteral("Couldn't write \u201C%1\u201D: %2").arg(path, why));
 }
 
 void makeFolder(const QString& path) {

@@ -15,6 +15,7 @@
 
 #include "platform/av/audio_reader.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/part_file.h"
 #include "platform/core/uuid.h"
 #include "source/render_log.h"
 
@@ -200,7 +201,23 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
         if (!mapped) fileError("Couldn't map " + rawPath, raw);
     }
 
-    const QString partPath = destination + ".part";
+    // The reversed sound is written under a name of its own beside the
+    // destination, held while it is written; what a render of a killed copy
+    // left there goes first.
+    const std::string folder = QFileInfo(destination).absolutePath().toStdString();
+    sweepStaleParts(folder);
+    std::string why;
+    const auto held = PartFile::create(QFileInfo(destination).absoluteFilePath().toStdString(), &why);
+    if (!held) throw Failure(("Couldn't create a file beside " + destination + ": " + QString::fromStdString(why)).toStdString());
+    const QString partPath = QString::fromStdString(held->path());
+    // A render that fails takes its part file with it.
+    struct Unfinished {
+        QString path;
+        bool done = false;
+        ~Unfinished() {
+            if (!done) QFile::remove(path);
+        }
+    } unfinished{partPath};
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) fileError("Couldn't create " + partPath, part);
     QByteArray header = wavHeader(frames, rate);
@@ -225,10 +242,9 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     raw.close();
 
     QFile::remove(destination);
-    if (!QFile::rename(partPath, destination)) {
-        QFile moved(partPath);
+    if (!QFile::rename(partPath, destination))
         throw Failure(("Couldn't move " + partPath + " to " + destination).toStdString());
-    }
+    unfinished.done = true;
     qCInfo(lcRenderSource) << "reversed sound written:" << QFileInfo(destination).fileName() << frames << "frames at" << rate << "Hz";
 }
 

@@ -13,6 +13,7 @@
 #include "support/media_fixtures.h"
 #include "platform/audio/audio_effect.h"
 #include "platform/audio/sound_file.h"
+#include "platform/core/part_file.h"
 #include "sound_test_support.h"
 #include "support/temp_dir.h"
 
@@ -347,8 +348,15 @@ TEST(VoiceSteps, FinishingReplacesTheStemsAndLeavesNoPartFile) {
     const AudioEnhancer::Stems stems{dir.file("out/a-voice.wav"), dir.file("out/a-rest.wav")};
     QDir().mkpath(dir.file("out"));
     writeFile(stems.voice, "an old stem");
+    // A run killed while it wrote a stem left its part file; this run takes it.
+    std::string killed;
+    {
+        auto left = PartFile::create(dir.str("out/b-voice.wav"));
+        ASSERT_TRUE(left);
+        killed = left->path();
+    }
     AudioEnhancer::finish(dir.file("voice.caf"), dir.file("rest.caf"), stems);
-    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files), (QStringList{"a-rest.wav", "a-voice.wav"}));
+    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"a-rest.wav", "a-voice.wav"}));
     const Stereo voice = readMedia(stems.voice), rest = readMedia(stems.rest);
     ASSERT_EQ(voice.size(), 70000);
     ASSERT_EQ(rest.size(), 70000);
@@ -358,7 +366,7 @@ TEST(VoiceSteps, FinishingReplacesTheStemsAndLeavesNoPartFile) {
     }
     // A missing source leaves the stems it has not reached as they were.
     EXPECT_THROW(AudioEnhancer::finish(dir.file("voice.caf"), dir.file("missing.caf"), stems), SoundFileError);
-    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files), (QStringList{"a-rest.wav", "a-voice.wav"}));
+    EXPECT_EQ(QDir(dir.file("out")).entryList(QDir::Files | QDir::Hidden), (QStringList{"a-rest.wav", "a-voice.wav"}));
     EXPECT_EQ(readMedia(stems.rest).size(), 70000);
 }
 

@@ -321,7 +321,7 @@ TEST(VoiceIsolation, CancellingStopsTheRenderAndLeavesEarlierStems) {
     ASSERT_TRUE(v.open(QIODevice::ReadOnly) && r.open(QIODevice::ReadOnly));
     EXPECT_EQ(v.readAll(), "earlier voice");
     EXPECT_EQ(r.readAll(), "earlier rest");
-    EXPECT_EQ(QDir(out.path()).entryList({"part-*"}, QDir::Files), QStringList{});
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"r.wav", "v.wav"}));
 }
 
 // A render of a copy that was killed leaves its work folder in the temporary

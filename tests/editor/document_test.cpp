@@ -19,6 +19,7 @@
 #include "editor/editor_state.h"
 #include "editor/saved_document.h"
 #include "editor_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace qf::test {
 namespace {
@@ -26,8 +27,8 @@ namespace {
 class DocumentTest : public EditorFixture {
 protected:
     // A model holding two clips that use a real media file.
-    EditorModel& modelWithMedia() {
-        auto& m = makeModel();
+    EditorModel& modelWithMedia(const QString& slot = "") {
+        auto& m = makeModel(slot);
         media = temp.file("media/a.mov");
         writeFile(media, "not really a movie");
         const MediaAsset a = asset(media.toStdString());
@@ -196,6 +197,43 @@ TEST_F(DocumentTest, AFailedWriteIsReportedAndLosesNothing) {
     auto& other = makeModel("b");
     other.history().open(good);
     EXPECT_EQ(other.project().clips, before.clips);
+}
+
+// A disk with no room for the new file: the save says so, and the file the
+// project had before is still there whole, whether the user saves or the
+// idle autosave writes.
+TEST_F(DocumentTest, ASaveTheDiskHasNoRoomForKeepsTheFileBefore) {
+    for (const bool autosave : {false, true}) {
+        SCOPED_TRACE(autosave ? "the idle autosave" : "Save");
+        TempDir folder;
+        auto& m = modelWithMedia(autosave ? "b" : "");
+        const QString path = folder.file("My Film.room");
+        presenter.savePaths.push_back(path);
+        ASSERT_TRUE(m.history().saveAs());
+        const QByteArray before = read(path);
+        m.mutate([](Project& p) {
+            std::vector<Marker> beats;
+            for (int i = 0; i < 40; ++i) beats.push_back(Marker{.time = 0.5 * i, .name = "beat"});
+            p.markers = CowVector<Marker>(std::move(beats));
+        });
+        {
+            FileSizeLimit full(static_cast<rlim_t>(before.size()));
+            if (autosave) {
+                clock.advance(3);
+                settle(m);
+            } else {
+                EXPECT_FALSE(m.history().save());
+                EXPECT_EQ(m.library().importError(), "Couldn't save to My Film.room.");
+            }
+        }
+        EXPECT_TRUE(read(path) == before) << "the file before was replaced";
+        EXPECT_TRUE(m.history().isDirty());
+        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"My Film.room"});
+        // With room again, the edit is written.
+        EXPECT_TRUE(m.history().save());
+        const auto markers = SavedDocument::decode(read(path)).project.markers;
+        EXPECT_EQ(markers ? markers->size() : 0u, 40u);
+    }
 }
 
 TEST_F(DocumentTest, CancellingTheSavePanelKeepsTheDocumentUntitledAndDirty) {

@@ -13,11 +13,13 @@
 #include "platform/av/audio_reader.h"
 #include "platform/av/media_file.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/part_file.h"
 #include "source/cache_file.h"
 #include "source/reverse_audio.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
+using qf::PartFile;
 using qf::ReverseAudio;
 using qf::test::MediaFixtures;
 namespace av = qf::av;
@@ -135,8 +137,32 @@ TEST(ReverseAudio, WritesTheSoundBackwardsFrameByFrame) {
         // Frame i of the output is frame n−1−i of the source, left and right in place.
         for (std::size_t i = 0; i < forward.size(); ++i)
             ASSERT_EQ(w.frames[i], forward[forward.size() - 1 - i]) << c.name << " frame " << i;
-        EXPECT_FALSE(QFile::exists(dest + ".part"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QString(c.name)),
+                  QStringList{QString(c.name) + ".reversed.wav"});
     }
+}
+
+// What a render of a killed copy left beside the reversed sound (a part file
+// nobody holds any more) goes with the next render into that folder; a part
+// file a running render holds stays.
+TEST(ReverseAudio, ARenderTakesWhatAKilledRenderLeftBesideIt) {
+    qf::test::TempDir dir;
+    const QString dest = dir.file("song.reversed.wav");
+    std::string left;
+    {
+        auto killed = PartFile::create(dir.str("other.reversed.wav"));
+        ASSERT_TRUE(killed);
+        left = killed->path();
+    }  // its lock went with its process
+    const auto running = PartFile::create(dir.str("busy.reversed.wav"));
+    ASSERT_TRUE(running);
+    auto file = open(MediaFixtures::shared().soundOnly());
+    ReverseAudio::render(file, audioTrack(file), dest);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(left)));
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(running->path())));
+    EXPECT_EQ(QFileInfo(dest).size(), 44 + 44100 * 4);
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(files.size(), 2) << files.join(", ").toStdString();
 }
 
 // The sound decoded for reversing waits in the temporary folder; a process
@@ -244,7 +270,7 @@ TEST(ReverseAudio, FailuresAreReportedAndLeaveNothingBehind) {
         EXPECT_EQ(f.message(), "Couldn't read the sound.");
     }
     EXPECT_FALSE(QFile::exists(dest));
-    EXPECT_FALSE(QFile::exists(dest + ".part"));
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(ReverseAudio, SoundTooLongForWavSizesIsRefused) {
@@ -266,7 +292,7 @@ TEST(ReverseAudio, SoundTooLongForWavSizesIsRefused) {
             EXPECT_EQ(f.message(), ReverseAudio::kTooLong) << limit;
         }
         EXPECT_FALSE(QFile::exists(dest));
-        EXPECT_FALSE(QFile::exists(dest + ".part"));
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
     // Exactly at the limit the sound still fits.
     ReverseAudio::renderLimited(file, audioTrack(file), dest, 44100);

@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QSaveFile>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/whole_file.h"
 
 namespace qf {
 
@@ -28,14 +28,12 @@ void Defaults::loadLocked() {
 
 void Defaults::saveLocked() const {
     QDir().mkpath(QFileInfo(path_).absolutePath());
-    QSaveFile f(path_);
-    if (!f.open(QIODevice::WriteOnly)) return;
     // A value that is not valid UTF-8 (a file name from an older disk, say)
     // must not make every later save throw: it is written with U+FFFD in
     // place of the bad bytes, and every other setting is still kept.
     std::string text = values_.dump(2, ' ', false, Json::error_handler_t::replace);
-    f.write(text.data(), static_cast<qint64>(text.size()));
-    f.commit();
+    // A disk that cannot take the whole file leaves the one before it.
+    replaceFileWhole(path_, QByteArray(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 std::optional<Defaults::Json> Defaults::value(const std::string& key) const {

@@ -25,6 +25,7 @@
 #include "platform/core/part_file.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/composition/composition_builder.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -527,6 +528,25 @@ TEST(ExportEndToEnd, ATargetWithSoundOffSkipsLevelling) {
     ASSERT_TRUE(test::waitUntil([&] { return exporter.state().kind != Kind::running; }));
     EXPECT_EQ(exporter.state().kind, Kind::done);
     EXPECT_FALSE(exporter.reached());
+}
+
+// A disk without room for the document: the export fails, and the earlier
+// document stays as it was.
+TEST(ExportEndToEnd, AnFCPXMLDocumentTheDiskHasNoRoomForFailsAndKeepsTheEarlierOne) {
+    TwoTrackEdit edit(0.5);
+    test::TempDir dir;
+    test::writeFile(dir.file("cut.fcpxml"), "the earlier export");
+    ExportSettings settings = ExportPreset(ExportPreset::finalCut).settings(edit.media.project);
+    Exporter exporter;
+    {
+        test::FileSizeLimit full(64);
+        exporter.start(edit.media.project, edit.media.inputs(), settings, dir.str("cut.fcpxml"));
+    }
+    EXPECT_EQ(exporter.state().kind, Exporter::State::failed("").kind) << exporter.state().message;
+    QFile file(dir.file("cut.fcpxml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "the earlier export");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"cut.fcpxml"});
 }
 
 TEST(ExportEndToEnd, FCPXMLIsWrittenAtOnceAndReadsBackWithEveryClip) {
