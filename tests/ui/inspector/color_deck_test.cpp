@@ -485,6 +485,26 @@ TEST_F(ColorDeckTest, TwoClipsShowTheFirstGradeAndTheirCount) {
     EXPECT_FALSE(deck->button("Reset color")->isEnabled());
 }
 
+TEST_F(ColorDeckTest, ALongNameEndsInAnEllipsisInsideTheActionsColumn) {
+    const QString longName = QString::fromUtf8("000 Ein sehr langer Name für eine Aufnahme am Hafen — 港の夜明け 0");
+    Project p = model->project();
+    p.assets.mutateWhere([](const MediaAsset& a) { return a.name == "Beach.mov"; },
+                         [&](MediaAsset& a) { a.name = longName.toStdString(); });
+    EditorModelTestAccess::assign(*model, p);
+    select({video.id});
+    deck->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deck->titleText(), longName);
+    OneLineLabel* title = nullptr;
+    for (OneLineLabel* l : deck->findChildren<OneLineLabel*>())
+        if (l->text() == longName) title = l;
+    ASSERT_TRUE(title);
+    const QString shown = title->shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
+    EXPECT_LE(title->x() + title->width(), ColorDeck::kActionsWidth);
+}
+
 TEST_F(ColorDeckTest, NothingToGradeDimsThePanelWithItsMessage) {
     select({solid.id, title.id});
     EXPECT_TRUE(deck->messageShown());
