@@ -729,7 +729,8 @@ QWidget* ExportSheet::makeSettingsColumn() {
     setTextColor(failureLabel_, failureRed());
     line->addWidget(failureLabel_, 1);
     exportButton_ = new PillButton("Export", true, true, std::nullopt, [this] { start(); }, footer);
-    line->addWidget(exportButton_, 0, Qt::AlignVCenter);
+    // Behind the message's room, at the trailing edge also while there is no message.
+    line->addWidget(exportButton_, 0, Qt::AlignRight | Qt::AlignVCenter);
     stack->addWidget(footer);
     return column;
 }

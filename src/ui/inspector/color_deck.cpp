@@ -211,7 +211,7 @@ void ColorDeck::buildActions(QWidget* column) {
     auto* v = new QVBoxLayout(column);
     v->setContentsMargins(14, 10, 14, 10);
     v->setSpacing(4);
-    title_ = new QLabel(column);
+    title_ = new OneLineLabel(&Theme::text, column);
     title_->setFont(pointFont(12.5, QFont::DemiBold));
     title_->setFixedHeight(QFontMetrics(title_->font()).height());
     v->addWidget(title_);
@@ -302,15 +302,13 @@ void ColorDeck::buildSliders(QWidget* column) {
     auto* h = new QHBoxLayout(notice_);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(8);
-    auto* text = new QLabel(translated("Old temperature and tint are on."), notice_);
+    auto* text = new OneLineLabel(&Theme::textDim, notice_);
+    text->setText(translated("Old temperature and tint are on."));
     text->setFont(pointFont(10.5));
-    text->setStyleSheet(QString("color: %1;").arg(Theme::textDim().name()));
     auto* remove = new QPushButton(translated("Remove"), notice_);
     remove->setFlat(true);
     remove->setCursor(Qt::PointingHandCursor);
     remove->setFont(pointFont(10.5, QFont::DemiBold));
-    remove->setStyleSheet(QString("QPushButton { color: %1; border: none; background: transparent; padding: 0; }")
-                              .arg(Theme::accent().name()));
     connect(remove, &QPushButton::clicked, this, [this] {
         once(ids(), [](Clip& c) {
             if (!c.grade) return;
@@ -319,6 +317,7 @@ void ColorDeck::buildSliders(QWidget* column) {
         });
     });
     noticeRemove_ = remove;
+    styleRemove();
     h->addWidget(text);
     h->addWidget(remove);
     h->addStretch(1);
@@ -444,6 +443,17 @@ void ColorDeck::selectionMoved() {
     QTimer::singleShot(0, this, [this] {
         if (model_ && model_->state().selection().empty()) pick();
     });
+}
+
+void ColorDeck::styleRemove() {
+    noticeRemove_->setStyleSheet(
+        QString("QPushButton { color: %1; border: none; background: transparent; padding: 0; }").arg(Theme::accent().name()));
+}
+
+bool ColorDeck::event(QEvent* event) {
+    // The panel lives across a change of look: what it coloured itself takes the new one.
+    if (event->type() == QEvent::PaletteChange && noticeRemove_) styleRemove();
+    return QWidget::event(event);
 }
 
 void ColorDeck::showEvent(QShowEvent* event) {

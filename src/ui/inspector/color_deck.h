@@ -126,12 +126,14 @@ public:
     void live(const std::set<Uuid>& ids, const std::function<void(ColorGrade&)>& edit);
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void buildActions(QWidget* column);
+    void styleRemove();
     void buildWheels(QWidget* row);
     void buildSliders(QWidget* column);
     void pick();
@@ -144,7 +146,7 @@ private:
     QPointer<EditorModel> model_;
     std::vector<QMetaObject::Connection> watch_;
     QWidget* row_ = nullptr;
-    QLabel* title_ = nullptr;
+    OneLineLabel* title_ = nullptr;
     DeckButton* beforeAfter_ = nullptr;
     DeckButton* copy_ = nullptr;
     DeckButton* paste_ = nullptr;

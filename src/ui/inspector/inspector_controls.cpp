@@ -592,7 +592,7 @@ ParamRow::ParamRow(Setup setup, QWidget* parent) : QWidget(parent), setup_(std::
     field_->setFont(mono);
     field_->setTextMargins(0, 0, 0, 0);
     field_->setText(valueText());
-    field_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(Theme::text().name()));
+    styleField();
     field_->installEventFilter(this);
     // Return ends the typing; the loss of focus applies it.
     connect(field_, &QLineEdit::returnPressed, this, [this] {
@@ -696,7 +696,13 @@ void ParamRow::fieldKey(QKeyEvent* event) {
     field_->clearFocus();
 }
 
+void ParamRow::styleField() {
+    field_->setStyleSheet(QString("QLineEdit { background: transparent; color: %1; }").arg(Theme::text().name()));
+}
+
 bool ParamRow::event(QEvent* event) {
+    // A row kept across a change of look takes the new look's text colour.
+    if (event->type() == QEvent::PaletteChange) styleField();
     // The reset hint belongs to the slider alone.
     if (event->type() == QEvent::ToolTip && !track().contains(static_cast<QHelpEvent*>(event)->pos())) {
         QToolTip::hideText();

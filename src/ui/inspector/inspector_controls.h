@@ -305,6 +305,7 @@ private:
     QRectF valueBox() const;
     double trailingWidth() const;
     void changeTo(double value);
+    void styleField();
     void fieldFocus(bool in);
     void fieldKey(QKeyEvent* event);
     Setup setup_;

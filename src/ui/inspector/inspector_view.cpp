@@ -201,10 +201,9 @@ InspectorView::InspectorView(QWidget* parent) : QWidget(parent) {
     h->setSpacing(9);
     icon_ = new HeaderIcon(header);
     h->addWidget(icon_);
-    title_ = new QLabel(header);
+    title_ = new OneLineLabel(&Theme::text, header);
     title_->setFont(pointFont(13, QFont::DemiBold));
-    title_->setTextFormat(Qt::PlainText);
-    // One line: a long name is cut at the column's edge, never widening the panel.
+    // One line: a long name ends in "…" at the column's edge, never widening the panel.
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     h->addWidget(title_, 1);
     auto* buttons = new QHBoxLayout;

@@ -105,7 +105,7 @@ private:
     std::unique_ptr<InspectorEdits> edits_;
     std::vector<QMetaObject::Connection> watch_;
     HeaderIcon* icon_ = nullptr;
-    QLabel* title_ = nullptr;
+    OneLineLabel* title_ = nullptr;
     EntryMenuButton* addEffect_ = nullptr;
     EntryMenuButton* properties_ = nullptr;
     QScrollArea* scroll_ = nullptr;

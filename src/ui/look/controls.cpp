@@ -764,4 +764,34 @@ void PillSegments::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+// ---- one-line label ---------------------------------------------------------------------
+
+QString oneLineText(const QString& text, const QFont& font, double width) {
+    QString line = text;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QFontMetricsF(font).elidedText(line, Qt::ElideRight, std::max(0.0, width));
+}
+
+OneLineLabel::OneLineLabel(QColor (*color)(), QWidget* parent) : QLabel(parent), color_(color) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+}
+
+QString OneLineLabel::shownText() const {
+    const QRect area = contentsRect();
+    return oneLineText(text(), font(), area.width());
+}
+
+QSize OneLineLabel::minimumSizeHint() const {
+    // Any width will do: what does not fit ends in "…".
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void OneLineLabel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(color_());
+    p.drawText(contentsRect(), static_cast<int>(alignment()) | Qt::TextSingleLine, shownText());
+}
+
 }  // namespace qf

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QKeySequence>
+#include <QLabel>
 #include <QPainterPath>
 #include <QRectF>
 #include <QString>
@@ -63,6 +64,10 @@ QColor hairlineSolidColor();
 // each), which the layout's sizes are measured in.
 QFont pointFont(double points, QFont::Weight weight = QFont::Normal);
 
+// What a one-line label shows of `text` in `width` points: the whole text
+// when it fits, else as much as fits followed by "…".
+QString oneLineText(const QString& text, const QFont& font, double width);
+
 // ---- widgets ---------------------------------------------------------------------------
 
 // Whether a mouse release ends a click on `widget`: the left button, let go
@@ -98,6 +103,23 @@ private:
     double level_ = 0;
     double easeSeconds_;
     QVariantAnimation* ease_ = nullptr;
+};
+
+// A name on one line: cut short with "…" at the end when it does not fit,
+// in the look's colour `color` at the time it is drawn. `text()` keeps the
+// whole name.
+class OneLineLabel : public QLabel {
+public:
+    explicit OneLineLabel(QColor (*color)(), QWidget* parent = nullptr);
+    // What is drawn at the current width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QColor (*color_)();
 };
 
 // The colour `t` of the way from `off` to `on` (components and alpha).

@@ -457,6 +457,24 @@ TEST_F(ExportSheetTest, ExportsWithNothingToWriteAreRefused) {
     EXPECT_TRUE(model().exports().items().empty());
 }
 
+// The footer's row: the failure message, a flexible space, the Export
+// button; the button keeps to the trailing edge with or without a message.
+TEST_F(ExportSheetTest, TheExportButtonKeepsToTheFootersTrailingEdge) {
+    ExportSheet& s = open();
+    QWidget* footer = s.exportButton()->parentWidget();
+    ASSERT_TRUE(footer);
+    const auto trailingGap = [&] { return footer->width() - (s.exportButton()->x() + s.exportButton()->width()); };
+    EXPECT_FALSE(s.failureLabel()->isVisible());
+    EXPECT_EQ(trailingGap(), 16);
+    s.setFolder(temp.file("Exports"));
+    choose("Format", "WAV Audio");
+    click(s.exportButton());
+    ASSERT_TRUE(s.failureLabel()->isVisible());
+    EXPECT_EQ(trailingGap(), 16);
+    EXPECT_EQ(s.failureLabel()->x(), 16);
+    EXPECT_LE(s.failureLabel()->x() + s.failureLabel()->width() + 10, s.exportButton()->x());
+}
+
 TEST_F(ExportSheetTest, DraggingTheKeptWindowMovesTheReframingPointAndAClickPlays) {
     ExportSheet& s = open({"test", "--export-vertical"});
     PreviewPlayerBox* box = s.previewBox();

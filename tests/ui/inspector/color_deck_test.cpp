@@ -3,6 +3,9 @@
 // gesture brackets that make each drag one undo step, following the
 // playhead, and a screenshot.
 
+#include <algorithm>
+#include <map>
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -482,6 +485,26 @@ TEST_F(ColorDeckTest, TwoClipsShowTheFirstGradeAndTheirCount) {
     EXPECT_FALSE(deck->button("Reset color")->isEnabled());
 }
 
+TEST_F(ColorDeckTest, ALongNameEndsInAnEllipsisInsideTheActionsColumn) {
+    const QString longName = QString::fromUtf8("000 Ein sehr langer Name für eine Aufnahme am Hafen — 港の夜明け 0");
+    Project p = model->project();
+    p.assets.mutateWhere([](const MediaAsset& a) { return a.name == "Beach.mov"; },
+                         [&](MediaAsset& a) { a.name = longName.toStdString(); });
+    EditorModelTestAccess::assign(*model, p);
+    select({video.id});
+    deck->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(deck->titleText(), longName);
+    OneLineLabel* title = nullptr;
+    for (OneLineLabel* l : deck->findChildren<OneLineLabel*>())
+        if (l->text() == longName) title = l;
+    ASSERT_TRUE(title);
+    const QString shown = title->shownText();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
+    EXPECT_LE(title->x() + title->width(), ColorDeck::kActionsWidth);
+}
+
 TEST_F(ColorDeckTest, NothingToGradeDimsThePanelWithItsMessage) {
     select({solid.id, title.id});
     EXPECT_TRUE(deck->messageShown());
@@ -649,6 +672,54 @@ TEST_F(ColorDeckTest, OnScreenItKeepsTheSelectionOnTheClipUnderThePlayhead) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(model->state().selection().empty());
     EXPECT_TRUE(deck->messageShown());
+}
+
+// The best contrast a pixel of `area` has against the area's most common
+// colour: how well the text drawn there reads on its ground.
+double textContrast(const QImage& image, const QRect& area) {
+    std::map<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) ++counts[image.pixel(x, y)];
+    const QRgb ground =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+    double best = 1;
+    for (const auto& [c, n] : counts) best = std::max(best, contrastRatio(QColor(c), QColor(ground)));
+    return best;
+}
+
+// The panel outlives a change of look (the window keeps it and hands it the
+// tab again): the values it shows and its notice read in the new look as
+// they did in the old.
+TEST_F(ColorDeckTest, AChangeOfLookLeavesEveryValueReadable) {
+    ColorGrade g = gradeOf(0.45, 12);
+    g.temperature = 6;  // the old white balance's notice shows
+    change(video, [&](Clip& c) { c.grade = g; });
+    select({video.id});
+    ThemeStore looks(*defaults);
+    struct Step {
+        AppTheme theme;
+        const char* name;
+    };
+    for (const Step& step : {Step{AppTheme::dark, "dark"}, Step{AppTheme::light, "light"}, Step{AppTheme::dark, "dark"}}) {
+        looks.setTheme(step.theme);
+        looks.resolve();
+        deck->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const QImage shot = deck->grab().toImage();
+        for (const char* label : {"Exposure", "Contrast", "White balance"}) {
+            QLineEdit* field = deck->row(label)->field();
+            const QRect area(field->mapTo(deck.get(), QPoint(0, 0)), field->size());
+            EXPECT_GE(textContrast(shot, area), 4.5) << label << " in the " << step.name << " look";
+        }
+        ASSERT_TRUE(deck->noticeRow()->isVisible());
+        QWidget* notice = deck->noticeRow()->findChildren<QLabel*>().value(0);
+        ASSERT_TRUE(notice);
+        const QRect noticeArea(notice->mapTo(deck.get(), QPoint(0, 0)), notice->size());
+        EXPECT_GE(textContrast(shot, noticeArea), 4.5) << "the notice in the " << step.name << " look";
+    }
+    Theme::setCurrent(AppTheme::dark);
+    looks.apply();
 }
 
 TEST_F(ColorDeckTest, Screenshot) {

@@ -10,6 +10,7 @@
 
 #include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "ui/look/controls.h"
 #include "ui/look/theme.h"
 #include "inspector_view_fixture.h"
 
@@ -85,6 +86,55 @@ TEST_F(InspectorViewTest, EachKindOfClipGetsItsSections) {
     EXPECT_FALSE(view->findChild<QWidget*>("goToColor"));
     EXPECT_FALSE(view->addEffectButton()->isVisibleTo(view.get()));
     EXPECT_TRUE(view->propertiesButton()->isVisibleTo(view.get()));
+}
+
+TEST(OneLineTextTest, ANameThatDoesNotFitEndsInAnEllipsisWithinTheWidth) {
+    const QFont font = pointFont(13, QFont::DemiBold);
+    const QString longName = QString::fromUtf8("000 Ein sehr langer Name für eine Aufnahme am Hafen — 港の夜明け 0.mov");
+    const double whole = QFontMetricsF(font).horizontalAdvance(longName);
+    struct Case {
+        QString text;
+        double width;
+        bool cut;
+    };
+    const Case cases[] = {{"Beach.mov", 240, false}, {longName, whole + 1, false}, {longName, 240, true},
+                          {longName, 90, true}, {"Two\nlines", 240, false}};
+    for (const Case& c : cases) {
+        const QString shown = oneLineText(c.text, font, c.width);
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(shown), c.width) << c.text.toStdString();
+        EXPECT_FALSE(shown.contains(u'\n'));
+        if (c.cut) {
+            ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.text.startsWith(shown.chopped(1))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, QString(c.text).replace(u'\n', u' '));
+        }
+    }
+}
+
+// A name longer than the column, as the library gives it, on the cut and
+// colour pages: the header shows its start and an ellipsis, never a letter
+// cut through at the edge, and keeps the whole name.
+TEST_F(InspectorViewTest, ALongNameEndsInAnEllipsisInsideTheHeader) {
+    const QString longName = QString::fromUtf8("000 Ein sehr langer Name für eine Aufnahme am Hafen — 港の夜明け 0");
+    Project p = model->project();
+    p.assets.mutateWhere([](const MediaAsset& a) { return a.name == "Beach.mov"; },
+                         [&](MediaAsset& a) { a.name = longName.toStdString(); });
+    EditorModelTestAccess::assign(*model, p);
+    for (EditorPage page : {EditorPage::cut, EditorPage::color}) {
+        select({video.id}, page);
+        auto* title = view->findChild<OneLineLabel*>();
+        ASSERT_TRUE(title);
+        EXPECT_EQ(view->titleText(), longName);
+        const QString shown = title->shownText();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(longName.startsWith(shown.chopped(1)));
+        EXPECT_LE(QFontMetricsF(title->font()).horizontalAdvance(shown), title->contentsRect().width());
+        // The header's buttons keep their places at the column's edge.
+        EXPECT_LE(title->geometry().right(), view->propertiesButton()->geometry().left());
+    }
+    select({image.id});
+    EXPECT_EQ(view->findChild<OneLineLabel*>()->shownText(), "Dog.jpg");
 }
 
 TEST_F(InspectorViewTest, MixedSelectionsShowTheFirstCarrierAndEditAll) {
