@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -114,6 +115,20 @@ TEST_F(WindowRepaint, FilesComingIntoTheLibraryRepaintNothingOutsideTheLibraryBu
         EXPECT_TRUE(elsewhere.empty()) << files.size() << " file(s): " << named.join(", ").toStdString();
     }
     EXPECT_EQ(m.project().assets.size(), 7u);
+
+    // And what is on screen is what a fresh paint of the whole window gives:
+    // nothing that was left unpainted shows an old state.
+    settleFor(10);
+    const QImage onScreen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), fresh.size());
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    onScreen.save(dir + "/app_window_after_import.png");
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x) differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
