@@ -157,20 +157,30 @@ public:
     void refresh() {
         const MagicAgent& ai = owner_.ai_;
         const MagicState& state = owner_.state_;
-        working_ = working(ai, state);
-        worker_ = worker(ai, state);
-        icon_ = idleIcon(ai);
-        // As wide as the widest face, hidden ones included, so the button
-        // keeps its width when its state changes.
-        const double widest = std::max(faceWidth(t(worker_ ? worker_->toUtf8().constData() : "Magic")), faceWidth(t("Stop")));
-        setFixedSize(static_cast<int>(std::ceil(widest + 2 * kPadding)), static_cast<int>(kHeight));
+        const bool working = MagicButtonLook::working(ai, state);
+        std::optional<QString> worker = MagicButtonLook::worker(ai, state);
+        QString icon = idleIcon(ai);
+        QStringList faces{t(worker ? worker->toUtf8().constData() : "Magic"), t("Stop")};
+        // Most calls (every change of the project) find the capsule as it is
+        // drawn: it is then neither measured nor painted again.
+        const bool same = working == working_ && worker == worker_ && icon == icon_ && faces == faces_;
+        working_ = working;
+        worker_ = std::move(worker);
+        icon_ = std::move(icon);
         if (worker_ && isVisible()) spin_->start();
         else spin_->stop();
+        if (same) return;
+        faces_ = std::move(faces);
+        // As wide as the widest face, hidden ones included, so the button
+        // keeps its width when its state changes.
+        const double widest = std::max(faceWidth(faces_[0]), faceWidth(faces_[1]));
+        setFixedSize(static_cast<int>(std::ceil(widest + 2 * kPadding)), static_cast<int>(kHeight));
         update();
     }
 
     double opacity() const { return opacity_; }
     void setOpacity(double opacity) {
+        if (opacity == opacity_) return;
         opacity_ = opacity;
         update();
     }
@@ -241,6 +251,8 @@ private:
     bool working_ = false;
     std::optional<QString> worker_;
     QString icon_;
+    // The faces measured for the size, none before the first refresh.
+    QStringList faces_;
 };
 
 // ---- the status line ------------------------------------------------------------------------

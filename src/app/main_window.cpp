@@ -360,10 +360,25 @@ void WindowRoot::layoutAreas() {
     columnSplitter_->setGeometry(lib - Splitter::kGrip / 2, toolbarHeight(), Splitter::kGrip,
                                  static_cast<int>(at.library.height()));
     rowSplitter_->setGeometry(0, split - Splitter::kGrip / 2, width(), Splitter::kGrip);
-    columnSplitter_->raise();
-    rowSplitter_->raise();
+    // The grips lie over every area (the row's over the column's), under
+    // only the export dialog. Raising repaints a grip and what it covers, so
+    // it is done only when that order no longer holds.
+    if (!gripsOnTop()) {
+        columnSplitter_->raise();
+        rowSplitter_->raise();
+    }
     placeExportSheet(behindExport, QRectF(0, toolbarHeight(), area.width(),
                                           std::max(0.0, area.height() - WindowLayout::kPageBarHeight)));
+}
+
+bool WindowRoot::gripsOnTop() const {
+    const QObjectList& kids = children();
+    const qsizetype column = kids.indexOf(columnSplitter_);
+    const qsizetype row = kids.indexOf(rowSplitter_);
+    if (column < 0 || row < column) return false;
+    for (qsizetype i = column + 1; i < kids.size(); ++i)
+        if (i != row && kids[i]->isWidgetType() && kids[i] != exportSheet_.data()) return false;
+    return true;
 }
 
 void WindowRoot::showLibraryFor(EditorPage page) {

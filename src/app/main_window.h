@@ -128,6 +128,8 @@ private:
     void placeScopes(EditorModel& m);
     // Puts the export dialog up on the export page, and takes it down elsewhere.
     void placeExportSheet(bool exportPage, const QRectF& stack);
+    // Whether both grips already lie over every other part but the export dialog.
+    bool gripsOnTop() const;
 
     Workspace& workspace_;
     WindowServices services_;

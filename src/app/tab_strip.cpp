@@ -231,6 +231,11 @@ void TabItem::refresh() {
     const auto path = model_->history().openPath();
     setToolTip(path ? *path : model_->history().title());
     placeClose();
+    // Every change of the tab (each file of an import is one) comes here;
+    // the tab is painted again only when something it draws is new.
+    Drawn drawn{active_, single_, model_->history().title(), model_->history().showsUnsaved(), closeButton() != nullptr};
+    if (drawn_ == drawn) return;
+    drawn_ = std::move(drawn);
     update();
 }
 

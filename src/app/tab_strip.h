@@ -10,6 +10,8 @@
 // static functions, tested without a display.
 
 #include <map>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 #include <QPointer>
@@ -132,6 +134,9 @@ private:
     TabCircleButton* close_ = nullptr;
     bool active_ = false;
     bool single_ = false;
+    // What the tab was last asked to paint: active, single, title, unsaved, with an "x".
+    using Drawn = std::tuple<bool, bool, QString, bool, bool>;
+    std::optional<Drawn> drawn_;
 };
 
 }  // namespace qf

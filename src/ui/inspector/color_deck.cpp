@@ -378,7 +378,11 @@ void ColorDeck::refresh() {
     const ColorGrade g = shownGrade(shown);
     const DeckState s = deckState(shown);
     title_->setText(model_ ? deckTitle(model_->project(), shown) : QString());
-    title_->setStyleSheet(QString("color: %1;").arg(Theme::text().name()));
+    // Every change of the project comes here, shown or not (each file of an
+    // import is one): a style sheet set again re-polishes and re-measures
+    // the label, so it is set only when the look gave it another colour.
+    const QString ink = QString("color: %1;").arg(Theme::text().name());
+    if (title_->styleSheet() != ink) title_->setStyleSheet(ink);
     beforeAfter_->setOn(s.beforeAfterOn);
     beforeAfter_->setSymbol(s.beforeAfterOn ? "eye.slash" : "eye");
     beforeAfter_->setEnabled(s.beforeAfterEnabled);
@@ -398,14 +402,14 @@ void ColorDeck::refresh() {
     // With nothing to grade the row is dimmed and still; the message says why.
     const bool empty = shown.empty();
     row_->setEnabled(!empty);
-    if (empty) {
+    if (empty && !row_->graphicsEffect()) {
         auto* fade = new QGraphicsOpacityEffect(row_);
         fade->setOpacity(0.35);
         row_->setGraphicsEffect(fade);
-    } else if (row_->graphicsEffect()) {
+    } else if (!empty && row_->graphicsEffect()) {
         row_->setGraphicsEffect(nullptr);
     }
-    message_->setStyleSheet(QString("color: %1;").arg(Theme::text().name()));
+    if (message_->styleSheet() != ink) message_->setStyleSheet(ink);
     message_->setVisible(empty);
     resizeEvent(nullptr);
 }

@@ -511,6 +511,7 @@ IconButton::IconButton(QString symbol, bool active, double size, QString help, d
 }
 
 void IconButton::setActive(bool active) {
+    if (active == active_) return;
     active_ = active;
     update();
 }

@@ -704,9 +704,19 @@ void TimelineCanvas::draw(QPainter& p) {
         if (t.locked) lockedTracks.insert(t.id);
     for (const Track& t : audioTracks)
         if (t.locked) lockedTracks.insert(t.id);
+    // The library items the clips show, by id (none found: no entry's item).
+    // Only those: a library of thousands, most of them on no clip, is not
+    // indexed again for every paint.
     std::unordered_map<Uuid, const MediaAsset*> assetsByID;
-    assetsByID.reserve(project.assets.size());
-    for (const MediaAsset& a : project.assets) assetsByID.emplace(a.id, &a);
+    const auto wants = [&assetsByID](const Clip& c) {
+        if (c.assetID) assetsByID.emplace(*c.assetID, nullptr);
+    };
+    for (const Clip& c : project.clips) wants(c);
+    for (const auto& [id, c] : overrides) wants(c);
+    for (const Clip& c : ghosts) wants(c);
+    if (!assetsByID.empty())
+        for (const MediaAsset& a : project.assets)
+            if (auto it = assetsByID.find(a.id); it != assetsByID.end() && !it->second) it->second = &a;
     std::set<Uuid> ghostIDs;
     for (const Clip& c : ghosts) ghostIDs.insert(c.id);
     std::set<Uuid> hidden;

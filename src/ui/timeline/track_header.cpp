@@ -267,16 +267,21 @@ TrackHeader::TrackHeader(EditorModel& model, const Track& track, QString label, 
 }
 
 void TrackHeader::setTrack(const Track& track, QString label, bool canDelete) {
+    // Most changes of the project (a file imported, a clip moved) leave the
+    // track as it was: the header then stays as painted.
+    const bool same = track == track_ && label == label_ && canDelete == canDelete_;
     track_ = track;
     label_ = std::move(label);
     canDelete_ = canDelete;
+    if (same && isDimmed() == shownDimmed_) return;
     refresh();
 }
 
 bool TrackHeader::isDimmed() const { return TrackHeaderLogic::dimmed(model_.project(), track_); }
 
 void TrackHeader::refresh() {
-    name_->set(label_, isDimmed(), track_.duckUnder.has_value());
+    shownDimmed_ = isDimmed();
+    name_->set(label_, shownDimmed_, track_.duckUnder.has_value());
     if (hide_) {
         hide_->set(track_.hidden ? QStringLiteral("eye.slash") : QStringLiteral("eye"), track_.hidden,
                    track_.hidden ? QStringLiteral("Show") : QStringLiteral("Hide"));

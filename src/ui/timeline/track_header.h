@@ -136,6 +136,8 @@ private:
     Track track_;
     QString label_;
     bool canDelete_;
+    // Whether the name was last drawn faint (another track soloed, say).
+    bool shownDimmed_ = false;
     NameBlock* name_ = nullptr;
     MiniKey* hide_ = nullptr;
     LetterToggle* mute_ = nullptr;

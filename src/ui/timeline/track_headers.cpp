@@ -216,6 +216,17 @@ std::vector<TrackHeader*> TrackHeaders::headers() const {
     return out;
 }
 
+bool TrackHeaders::stackedInOrder(const QWidget& parent, const std::vector<QWidget*>& order) {
+    const QObjectList& children = parent.children();
+    qsizetype at = -1;
+    for (QWidget* w : order) {
+        const qsizetype i = children.indexOf(w);
+        if (i <= at) return false;
+        at = i;
+    }
+    return true;
+}
+
 void TrackHeaders::retire(QWidget* element) {
     if (!element) return;
     element->hide();
@@ -238,6 +249,8 @@ void TrackHeaders::relayout() {
     // Track headers, kept by track id so a header keeps its state (a drag
     // of its level pill, say) while the project changes under it.
     std::set<Uuid> shown;
+    // The parts from bottom to top, as they are stacked.
+    std::vector<QWidget*> stack;
     for (const TrackColumn::HeaderSlot& slot : layout.headers) {
         shown.insert(slot.track.id);
         TrackHeader*& header = headers_[slot.track.id];
@@ -249,7 +262,7 @@ void TrackHeaders::relayout() {
         header->setGeometry(pixelFrame(slot.frame));
         header->setAttribute(Qt::WA_TransparentForMouseEvents, !slot.interactive);
         header->show();
-        header->raise();
+        stack.push_back(header);
     }
     for (auto it = headers_.begin(); it != headers_.end();) {
         if (shown.count(it->first)) {
@@ -268,15 +281,15 @@ void TrackHeaders::relayout() {
         }
         caption_->move(pixelFrame(*layout.caption).topLeft());
         caption_->show();
-        caption_->raise();
+        stack.push_back(caption_);
     } else {
         retire(caption_);
         caption_ = nullptr;
     }
 
     // The strips start afresh (not hovered) each time they come back on screen.
-    const auto place = [this](AddTrackButton*& strip, const std::optional<QRectF>& frame, const QString& label,
-                              TrackKind kind) {
+    const auto place = [this, &stack](AddTrackButton*& strip, const std::optional<QRectF>& frame,
+                                      const QString& label, TrackKind kind) {
         if (!frame) {
             retire(strip);
             strip = nullptr;
@@ -288,13 +301,19 @@ void TrackHeaders::relayout() {
         }
         strip->move(pixelFrame(*frame).topLeft());
         strip->show();
-        strip->raise();
+        stack.push_back(strip);
     };
     place(videoStrip_, layout.videoStrip, QStringLiteral("Video"), TrackKind::video);
     place(audioStrip_, layout.audioStrip, QStringLiteral("Audio"), TrackKind::audio);
 
-    corner_->raise();
-    update();
+    stack.push_back(corner_);
+    // Raising a part repaints it and what lies under it: only when the order
+    // is not already this one. Moves, hides and shows repaint what they
+    // uncover by themselves, and the column's own paint follows nothing of
+    // the project, so a change that leaves the layout as it was repaints
+    // nothing.
+    if (!stackedInOrder(*this, stack))
+        for (QWidget* w : stack) w->raise();
 }
 
 void TrackHeaders::restyle() {

@@ -131,6 +131,8 @@ private:
     // Takes an element off screen now and deletes it once its own event
     // (the click that removed it, say) has finished.
     static void retire(QWidget* element);
+    // Whether `order` stands in this order, bottom to top, among the children of `parent`.
+    static bool stackedInOrder(const QWidget& parent, const std::vector<QWidget*>& order);
 
     EditorModel& model_;
     std::map<Uuid, TrackHeader*> headers_;

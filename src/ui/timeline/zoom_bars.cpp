@@ -161,7 +161,12 @@ ThumbBar::ThumbBar(EditorModel& model, TimelineViewState& view, QWidget* parent)
     : QWidget(parent), model_(model), view_(view) {
     setMouseTracking(true);
     connect(&view_, &TimelineViewState::changed, this, qOverload<>(&QWidget::update));
-    connect(&model_.history(), &DocumentHistory::projectChanged, this, qOverload<>(&QWidget::update));
+    // The thumb follows the project's length: a change that leaves it where
+    // it was painted (most do, a file imported for one) repaints nothing.
+    connect(&model_.history(), &DocumentHistory::projectChanged, this, [this] {
+        if (painted_ && *painted_ == thumb()) return;
+        update();
+    });
     connect(&ThemeStore::shared(), &ThemeStore::resolvedChanged, this, qOverload<>(&QWidget::update));
 }
 
@@ -250,6 +255,7 @@ void ZoomScrollBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Theme::panel());
     const bars::Thumb t = thumb();
+    painted_ = t;
     RangeThumb::paint(p, QRectF(t.start, (height() - bars::kThumbThickness) / 2, t.length, bars::kThumbThickness),
                       false, hot(), drag().has_value());
     p.fillRect(QRectF(0, 0, width(), 1), Theme::ink(Theme::palette().strokeAlpha));
@@ -312,6 +318,7 @@ void RowScaleBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Theme::panel());
     const bars::Thumb t = thumb();
+    painted_ = t;
     RangeThumb::paint(p, QRectF((width() - bars::kThumbThickness) / 2, t.start + bars::kRuler, bars::kThumbThickness,
                                 t.length),
                       true, hot(), drag().has_value());

@@ -186,6 +186,8 @@ protected:
 
     EditorModel& model_;
     TimelineViewState& view_;
+    // The thumb the last paint drew.
+    std::optional<bars::Thumb> painted_;
 
 private:
     void setHot(std::optional<int> hot);

@@ -205,6 +205,8 @@ double PreviewView::backingScale() const {
 }
 
 void PreviewView::placePicture() {
+    const QSize canvasWas = canvas_->size();
+    const QRect boxWas = box_->geometry();
     const QRect inner = area_->rect().adjusted(kInset, kInset, -kInset, 0);
     const QSizeF room(std::max(inner.width(), 0), std::max(inner.height(), 0));
     scroller_->setGeometry(QRect(inner.topLeft(), room.toSize()));
@@ -233,7 +235,11 @@ void PreviewView::placePicture() {
         canvas_->resize(content);
         box_->setGeometry(QRect(QPoint((content.width() - box.width()) / 2, (content.height() - box.height()) / 2), box));
     }
-    canvas_->update();
+    // The canvas draws the picture's outline only: it is drawn again when
+    // the picture moves or the canvas changes size, not on every change of
+    // the project (each file of an import is one), which would repaint the
+    // whole picture area and everything over it.
+    if (canvas_->size() != canvasWas || box_->geometry() != boxWas) canvas_->update();
 }
 
 void PreviewView::layoutLayers() {
@@ -284,14 +290,27 @@ void PreviewView::refreshLayers() {
         subjectPicker_->hide();
         subjectPicker_ = nullptr;
     }
-    // Bottom to top: surface, prompt, hover frame, handles, pickers.
-    surface_->lower();
-    if (prompt_) prompt_->raise();
-    if (sourceFrame_) sourceFrame_->raise();
-    handles_->raise();
-    if (balancePicker_) balancePicker_->raise();
-    if (subjectPicker_) subjectPicker_->raise();
+    // Bottom to top: surface, prompt, hover frame, handles, pickers. A raise
+    // repaints the layer and what lies under it, so the layers are stacked
+    // again only when they are out of that order (a picker just made, say).
+    std::vector<QWidget*> above;
+    for (QWidget* w : {static_cast<QWidget*>(prompt_.data()), static_cast<QWidget*>(sourceFrame_.data()),
+                       static_cast<QWidget*>(handles_), static_cast<QWidget*>(balancePicker_),
+                       static_cast<QWidget*>(subjectPicker_)})
+        if (w) above.push_back(w);
+    if (!layersInOrder(above)) {
+        surface_->lower();
+        for (QWidget* w : above) w->raise();
+    }
     layoutLayers();
+}
+
+bool PreviewView::layersInOrder(const std::vector<QWidget*>& above) const {
+    std::vector<QWidget*> stacked;
+    for (QObject* child : box_->children())
+        if (child->isWidgetType()) stacked.push_back(static_cast<QWidget*>(child));
+    if (stacked.empty() || stacked.front() != surface_ || stacked.size() < above.size() + 1) return false;
+    return std::equal(above.begin(), above.end(), stacked.end() - static_cast<std::ptrdiff_t>(above.size()));
 }
 
 void PreviewView::moveChanged(QPointF translation) {

@@ -118,6 +118,9 @@ private:
     void placePicture();
     // Shows the layers that apply now and rebuilds the handles and pickers.
     void refreshLayers();
+    // Whether the surface lies at the bottom of the picture's layers and
+    // `above` on top, in that order.
+    bool layersInOrder(const std::vector<QWidget*>& above) const;
     void layoutLayers();
 
     QPointer<EditorModel> model_;

@@ -385,6 +385,13 @@ void TransportBar::relayout() {
         place(widget, at + (span - widget->width()) / 2);
         at += span + kRowGap;
     }
+    // The bar itself draws only the duration; its buttons paint themselves
+    // and a move repaints what it uncovers. A change of the project that
+    // leaves the duration as it is (a file imported, say) repaints nothing.
+    QString duration = durationRect_.isEmpty() ? QString() : durationShown();
+    if (durationRect_ == drawnRect_ && duration == drawnDuration_) return;
+    drawnRect_ = durationRect_;
+    drawnDuration_ = std::move(duration);
     update();
 }
 

@@ -168,6 +168,9 @@ private:
     IconButton* forwardFrame_ = nullptr;
     IconButton* nextEdit_ = nullptr;
     QRectF durationRect_;
+    // The duration as last asked to be painted, and where.
+    QRectF drawnRect_;
+    QString drawnDuration_;
 };
 
 }  // namespace qf::viewer

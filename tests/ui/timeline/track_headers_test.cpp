@@ -5,6 +5,9 @@
 // once, the caption header focuses and hides captions, headers line up with
 // their rows and keep their state through edits; screenshots of the column.
 
+#include <functional>
+#include <set>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -652,6 +655,58 @@ TEST_F(TrackHeadersTest, Screenshots) {
     // A header's label colour: A2 (muted) is faint, A1 (soloed) is not.
     EXPECT_TRUE(header(audio(1))->isDimmed());
     EXPECT_FALSE(header(audio(0))->isDimmed());
+}
+
+}  // namespace
+}  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+// Counts the paint events of the headers' own widgets (and their keys).
+class HeaderPaints : public QObject {
+public:
+    explicit HeaderPaints(QWidget* column) : column_(column) { QCoreApplication::instance()->installEventFilter(this); }
+    ~HeaderPaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+    // The headers painted, by their labels.
+    std::set<QString> labels;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+        for (auto* w = static_cast<QWidget*>(watched); w && w != column_; w = w->parentWidget())
+            if (auto* h = qobject_cast<TrackHeader*>(w)) labels.insert(h->label());
+        return false;
+    }
+
+private:
+    QWidget* column_;
+};
+
+// A change of the project paints again only the headers whose track looks
+// different: a library item added (each file of an import) paints none, a
+// track switched paints that header, and a solo the headers it dims too.
+TEST_F(TrackHeadersTest, OnlyHeadersWhoseTrackChangedArePaintedAgain) {
+    struct Case {
+        const char* name;
+        std::function<void(Project&)> edit;
+        std::set<QString> painted;
+    } cases[] = {
+        {"a library item", [](Project& p) { p.assets.push_back(MediaAsset{.name = "take.m4a", .kind = MediaKind::audio,
+                                                                          .duration = 1}); },
+         {}},
+        {"a second one", [](Project& p) { p.assets.push_back(MediaAsset{.name = "still.png", .kind = MediaKind::image}); },
+         {}},
+        {"V1 locked", [](Project& p) { p.videoTracks.at(0).locked = true; }, {"V1"}},
+        {"A1 soloed", [](Project& p) { p.audioTracks.at(0).solo = true; }, {"A1", "A2"}},
+        {"A2 gain", [](Project& p) { p.audioTracks.at(1).gainDB = -6; }, {"A2"}},
+    };
+    for (const Case& c : cases) {
+        HeaderPaints paints(column.get());
+        m->mutate(c.edit);
+        settle();
+        EXPECT_EQ(paints.labels, c.painted) << c.name;
+    }
 }
 
 }  // namespace
