@@ -16,9 +16,9 @@
 //          agent C (through the bridge), waiting its turn, hears of its wait
 //          before its answer.
 //   clash  Nine agents (three through the bridge) make conflicting edits on
-//          one clip and its pieces in a repeatable random order (moves, trims,
-//          blades, removals, changes, undo and redo, sequence settings, an
-//          import, exports), while two more peers drop their connections
+//          one clip and what is cut from it, in a repeatable random order
+//          (moves, trims, blades, removals, changes, undo and redo, sequence
+//          settings, an import, exports), while two more peers drop their connections
 //          mid-call or never read their answers. Every call is answered, the
 //          app lives on, and the cut stays whole: every clip has a place and a
 //          length, no two clips on one track overlap, and every link names a
