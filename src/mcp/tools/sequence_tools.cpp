@@ -54,9 +54,12 @@ std::optional<int> integerValue(const Json& arguments, const std::string& key) {
 
 double rateFor(double fps) {
     if (fps <= 1) return 30;
+    // Above the fastest rate the fastest is the closest; held there, a huge
+    // number does not leave every rate the same distance away once rounded.
+    const double wanted = std::min(fps, acceptedRates().back());
     double best = acceptedRates().front();
     for (double rate : acceptedRates())
-        if (std::abs(rate - fps) < std::abs(best - fps)) best = rate;
+        if (std::abs(rate - wanted) < std::abs(best - wanted)) best = rate;
     return best;
 }
 

@@ -15,12 +15,21 @@
 //          for while that title's show plays, is answered within 5 s, and
 //          agent C (through the bridge), waiting its turn, hears of its wait
 //          before its answer.
+//   clash  Nine agents (three through the bridge) make conflicting edits on
+//          one clip and what is cut from it, in a repeatable random order
+//          (moves, trims, blades, removals, changes, undo and redo, sequence
+//          settings, an import, exports), while two more peers drop their connections
+//          mid-call or never read their answers. Every call is answered, the
+//          app lives on, and the cut stays whole: every clip has a place and a
+//          length, no two clips on one track overlap, and every link names a
+//          clip that is there.
 //
-// Usage: node concurrent_agents.mjs <sdk folder> <quillframe> <pair|crowd|title>
+// Usage: node concurrent_agents.mjs <sdk folder> <quillframe> <pair|crowd|title|clash>
 // Exits 77 (skipped) without the SDK or ffmpeg.
 import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
+import net from 'node:net';
 import path from 'node:path';
 
 import { requireSdk } from '../sdk/sdk_present.mjs';
@@ -44,8 +53,8 @@ for (const tool of ['ffmpeg', 'ffprobe']) {
     skip(`${tool} is not installed`);
   }
 }
-if (!['pair', 'crowd', 'title'].includes(scene)) {
-  console.error('scene is pair, crowd or title');
+if (!['pair', 'crowd', 'title', 'clash'].includes(scene)) {
+  console.error('scene is pair, crowd, title or clash');
   process.exit(2);
 }
 
@@ -377,13 +386,112 @@ async function title() {
   console.log(`title: B's edit answered ${at - shown} ms after the megabyte title's show began`);
 }
 
+// ---- clash ----------------------------------------------------------------------------------
+
+async function clash() {
+  const red = clip('Red.mp4', 'red', 440), blue = clip('Blue.mp4', 'blue', 660), extra = clip('Extra.mp4', 'yellow', 550);
+  const A = await agent('Agent A', 'http');
+  await A.call('set_sequence', { width: 320, height: 180 });
+  const imported = (await A.call('import_media', { paths: [red, blue] })).value.imported;
+  for (let i = 0; i < 3; i++) await A.call('add_clip', { asset_id: imported[i % 2].id, start: i * 2, track: 'V1' });
+  // The clip everyone fights over, and whatever its edits leave of it.
+  let ids = (await project(A)).clips.map((c) => c.id);
+  let seed = 35;
+  const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+  const pick = (list) => list[Math.floor(rand() * list.length)];
+  const target = () => (rand() < 0.7 ? ids[0] : pick(ids));
+  const t = (most) => Math.round(rand() * most * 10) / 10;
+  const asks = [
+    () => ['move_clip', { clip_id: target(), start: t(8) }],
+    () => ['move_clip', { clip_id: target(), start: t(6), track: pick(['V1', 'V2', 'A1']) }],
+    () => ['trim_clip', { clip_id: target(), start: t(4) }],
+    () => ['trim_clip', { clip_id: target(), end: t(8) }],
+    () => ['split_clip', { clip_id: target(), at: t(6) }],
+    () => ['delete_clips', { clip_ids: [target()], ripple: rand() < 0.5 }],
+    () => ['set_speed', { clip_id: target(), speed: pick([0.5, 2, 1]) }],
+    () => ['set_grade', { clip_ids: [target()], exposure: 0.5 }],
+    () => ['set_transition', { clip_id: target(), kind: pick(['dissolve', 'none']) }],
+    () => ['freeze_frame', { clip_id: target() }],
+    () => ['reverse_clip', { clip_id: target() }],
+    () => ['detach_audio', { clip_id: target() }],
+    () => ['duplicate_clip', { clip_id: target() }],
+    () => ['history', { action: pick(['undo', 'redo']) }],
+    () => ['set_sequence', { fps: pick([24, 25]) }],
+    () => ['add_track', { kind: pick(['video', 'audio']) }],
+    () => ['import_media', { paths: [extra] }],
+    () => ['export', { name: `Clash ${Math.floor(rand() * 1e6)}` }],
+    () => ['get_frame', { time: t(6) }],
+  ];
+  const agents = [];
+  for (let i = 0; i < 9; i++) agents.push(await agent(`Clash ${i}`, i % 3 === 2 ? 'stdio' : 'http'));
+  // Peers that go away mid-call or never read what they asked for.
+  let storming = true;
+  const peer = async () => {
+    for (let k = 0; k < 15 && storming; k++) {
+      const [tool, args] = pick(asks)();
+      const body = JSON.stringify({ jsonrpc: '2.0', id: 1, method: 'tools/call', params: { name: tool, arguments: args } });
+      const how = pick(['drop', 'hang up', 'never read']);
+      await new Promise((resolve) => {
+        const socket = net.connect(app.port, '127.0.0.1', () => {
+          socket.write(`POST /mcp HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n` +
+                       `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`);
+          if (how === 'drop') setTimeout(() => socket.destroy(), Math.floor(rand() * 50));
+          if (how === 'hang up') socket.end();
+          if (how === 'never read') {
+            socket.pause();
+            setTimeout(() => socket.destroy(), 2000);
+          }
+        });
+        // The answer is read (and dropped) unless the peer is one that never reads.
+        if (how !== 'never read') socket.on('data', () => {});
+        socket.on('error', resolve);
+        socket.on('close', resolve);
+      });
+    }
+  };
+  const peers = [peer(), peer()];
+  let answered = 0;
+  const rounds = 12;
+  await Promise.all(agents.map(async (a) => {
+    for (let n = 0; n < rounds; n++) {
+      const [tool, args] = pick(asks)();
+      // A tool error (the clip was cut away meanwhile, nothing to undo) is an
+      // answer too; a call that is never answered fails the scene.
+      const { result } = await a.raw(tool, args);
+      check(Array.isArray(result.content), `${a.name}'s ${tool} was answered: ${JSON.stringify(result).slice(0, 200)}`);
+      answered++;
+      if (rand() < 0.3) ids = (await project(a)).clips.map((c) => c.id);
+      if (ids.length === 0) break;
+    }
+  }));
+  storming = false;
+  await Promise.all(peers);
+  check(app.app.exitCode === null, `the app is still running: ${app.app.exitCode}`);
+  const p = await project(A);
+  const onTrack = {};
+  for (const c of p.clips) {
+    check(c.start >= 0 && c.end > c.start, `${c.id} has a place and a length: ${c.start}–${c.end}`);
+    (onTrack[c.track] ??= []).push(c);
+    // A ripple closes the gap on the deleted clip's own track only, so linked
+    // clips may end up apart; the partner they name is still there.
+    if (c.linked_to) check(!!byId(p, c.linked_to), `${c.id} is linked to ${c.linked_to}, which is in the project`);
+  }
+  for (const [track, clips] of Object.entries(onTrack)) {
+    clips.sort((x, y) => x.start - y.start);
+    for (let i = 1; i < clips.length; i++)
+      check(clips[i].start >= clips[i - 1].end - 0.001,
+        `${track}: ${clips[i - 1].id} (${clips[i - 1].start}–${clips[i - 1].end}) and ${clips[i].id} (${clips[i].start}–${clips[i].end}) overlap`);
+  }
+  console.log(`clash: ${answered} calls of 9 agents answered; ${p.clips.length} clips left`);
+}
+
 // ---- run ------------------------------------------------------------------------------------
 
 let app = null;
 let skipped = null;
 try {
   app = await startApp(quillframe, folder.env);
-  await { pair, crowd, title }[scene]();
+  await { pair, crowd, title, clash }[scene]();
 } catch (error) {
   if (error instanceof Skip) skipped = error.message;
   else failures.push(error.stack ?? String(error));

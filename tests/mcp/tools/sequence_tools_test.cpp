@@ -106,7 +106,9 @@ TEST_F(SequenceToolsTest, HistoryInADraftStepsThroughTheRunsOwnCalls) {
 TEST_F(SequenceToolsTest, SetSequenceClampsTheRateAndChecksTheSize) {
     const struct {
         double fps, want;
-    } rates[] = {{24.5, 24}, {29.9, 29.97}, {0.5, 30}, {1, 30}, {1000, 120}, {25.0001, 25}, {23.98, 23.976}};
+    } rates[] = {{24.5, 24}, {29.9, 29.97}, {0.5, 30}, {1, 30}, {1000, 120}, {25.0001, 25}, {23.98, 23.976},
+                   // so large that every rate is the same distance away in floating point
+                   {1e20, 120}, {1e308, 120}};
     for (const auto& r : rates) {
         useProject();
         EXPECT_EQ(reply("set_sequence", {{"fps", r.fps}})["fps"], r.want) << r.fps;
