@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QXmlStreamReader>
 
 #include "editor/saved_document.h"
@@ -964,6 +965,64 @@ TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
         const auto probed = test::probe(c.arguments[1].toStdString());
         EXPECT_EQ(test::streamOf(probed, c.codec == std::string("h264") ? "video" : "audio").value("codec_name", ""),
                   c.codec);
+    }
+}
+
+// The level of one frequency over a stretch of a mono sound, in dB (Goertzel).
+double toneLevelDB(const std::vector<float>& sound, double hz, double from, double to) {
+    const std::size_t first = static_cast<std::size_t>(from * 48000), last = static_cast<std::size_t>(to * 48000);
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = first; i < last && i < sound.size(); ++i) {
+        const double s0 = sound[i] + k * s1 - s2;
+        s2 = s1, s1 = s0;
+    }
+    const double n = static_cast<double>(last - first);
+    const double power = (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
+    return 10 * std::log10(std::max(power, 1e-20));
+}
+
+// A bed on A2 ducking under a voice-like tone on A1, exported from the command
+// line by a program that has never seen the media: the ducking is measured on
+// waveforms that are only being read as the export starts.
+TEST(ExportCommand, AFirstExportDucksATrackUnderTheOneItNames) {
+    test::OpenedMedia media;
+    Project& p = media.project;
+    const MediaAsset voice = media.open(test::MediaFixtures::shared().make(
+        "duck-voice-200.wav", {"-f", "lavfi", "-i", "sine=frequency=200:sample_rate=48000:duration=60", "-ac", "2"}));
+    const MediaAsset bed = media.open(test::MediaFixtures::shared().make(
+        "duck-bed-3000.wav", {"-f", "lavfi", "-i", "sine=frequency=3000:sample_rate=48000:duration=6", "-ac", "2"}));
+    Track& a1 = p.audioTracks.at(0);
+    Track& a2 = p.audioTracks.at(1);
+    p.clips = std::vector<Clip>{
+        Clip{.trackID = a1.id, .kind = ClipKind::audio, .assetID = voice.id, .start = 2, .duration = 2},
+        Clip{.trackID = a2.id, .kind = ClipKind::audio, .assetID = bed.id, .start = 0, .duration = 6}};
+    test::TempDir dir;
+    for (const double duckDB : {-20.0, -6.0}) {
+        Project ducked = p;
+        ducked.audioTracks.at(1).duckUnder = ducked.audioTracks.at(0).id;
+        ducked.audioTracks.at(1).duckDB = duckDB;
+        const QString tag = QString::number(-duckDB);
+        const QString project = dir.file("duck" + tag + ".quillframe");
+        const QString out = dir.file("duck" + tag + ".wav");
+        test::writeFile(project, SavedDocument{SavedDocument::kVersion, ducked}.encodePretty());
+        test::TempDir home;  // no waveform of either file is on disk yet
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.file("config"));
+        env.insert("XDG_DATA_HOME", home.file("data"));
+        env.insert("XDG_CACHE_HOME", home.file("cache"));
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        process.setProcessEnvironment(env);
+        process.start(QF_APP_EXECUTABLE, {"--export", project, out});
+        ASSERT_TRUE(process.waitForFinished(180000));
+        ASSERT_EQ(process.exitCode(), 0) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+        const std::vector<float> sound = test::monoSound(out);
+        const double open = toneLevelDB(sound, 3000, 0.5, 1.5);
+        const double under = toneLevelDB(sound, 3000, 2.5, 3.5);
+        const double after = toneLevelDB(sound, 3000, 5, 6);
+        EXPECT_NEAR(under - open, duckDB, 0.5) << "the bed under the voice, duckDB " << duckDB;
+        EXPECT_NEAR(after - open, 0, 0.5) << "the bed after the voice, duckDB " << duckDB;
     }
 }
 
