@@ -15,6 +15,15 @@ extern "C" {
 namespace qf::av {
 
 namespace {
+
+// A decoder starts cold after a seek: an MP3 frame leans on the bits of the
+// frames before it and comes out silent without them (a clip starting inside
+// an MP3 began with 15–25 ms of silence, a drop-out at every cut), and Opus
+// asks for 80 ms before the first sample it gets right. Reading starts this
+// much (or the stream's own pre-roll, if longer) before the range; what is
+// decoded before the range's start is counted and dropped as always.
+constexpr double kSeekPreroll = 0.1;
+
 struct SwrDeleter {
     void operator()(SwrContext* c) const { swr_free(&c); }
 };
@@ -250,7 +259,14 @@ std::shared_ptr<AudioReader> AudioReader::open(const std::shared_ptr<const Media
     if (!impl->stream) return nullptr;
     impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 1, error);
     if (!impl->decoder) return nullptr;
-    if (range.start > info->timeRange.start + 1e-6) seekTo(*impl->input, impl->stream, range.start + file->origin());
+    if (range.start > info->timeRange.start + 1e-6) {
+        const AVCodecParameters* codec = impl->stream->codecpar;
+        const double ownPreroll = codec->seek_preroll > 0 && codec->sample_rate > 0
+                                      ? static_cast<double>(codec->seek_preroll) / codec->sample_rate
+                                      : 0.0;
+        const double from = std::max(info->timeRange.start, range.start - std::max(kSeekPreroll, ownPreroll));
+        seekTo(*impl->input, impl->stream, from + file->origin());
+    }
     reader->rate_ = impl->settings.sampleRate;
     reader->channels_ = impl->settings.channels;
     reader->impl_ = std::move(impl);
