@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -353,6 +354,66 @@ TEST(ExportEndToEnd, AWAVEndsWithTheLastPictureOrSoundClip) {
         ASSERT_EQ(state.kind, Kind::done) << c.what << ": " << state.message;
         EXPECT_NEAR(number(test::streamOf(test::probe(dir.str("a.wav")), "audio"), "duration"), clipsEnd, 0.002)
             << c.what;
+    }
+}
+
+// The sound of a file lasts as long as the file: a picture without sound, a
+// muted track's clip or a title after the last sound clip is silence in the
+// file, not the file's end (a WAV stopped with the last sound, and a movie's
+// sound stream fell short of its pictures).
+TEST(ExportEndToEnd, TheSoundLastsAsLongAsTheExportAfterTheLastSoundClip) {
+    const QString tone = test::MediaFixtures::shared().make(
+        "last-sound-tone.wav", {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2", "-ac", "2"});
+    struct Case {
+        const char* what;
+        const char* file;
+        double length;
+        std::function<void(Project&, const MediaAsset& silent)> after;
+    } cases[] = {
+        {"a silent picture", "picture.wav", 2.5,
+         [](Project& p, const MediaAsset& silent) {
+             p.clips.push_back(Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                    .assetID = silent.id, .start = 1.5, .duration = 1});
+         }},
+        {"a muted track's sound", "muted.wav", 2.5,
+         [](Project& p, const MediaAsset&) {
+             Clip more = p.clips.get()[0];
+             more.id = Uuid::random();
+             more.trackID = p.audioTracks.get()[1].id;
+             more.start = 1, more.duration = 1.5;
+             p.clips.push_back(more);
+             p.audioTracks.at(1).muted = true;
+         }},
+        {"a title", "title.mp4", 2,
+         [](Project& p, const MediaAsset&) {
+             p.clips.push_back(Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::text, .start = 0, .duration = 2});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::OpenedMedia media;
+        Project& p = media.project;
+        p.width = 64, p.height = 36, p.fps = 30;
+        const MediaAsset sound = media.open(tone);
+        const MediaAsset silent = media.open(test::MediaFixtures::shared().silentMovie());
+        p.clips = std::vector<Clip>{Clip{.trackID = p.audioTracks.get()[0].id, .kind = ClipKind::audio,
+                                         .assetID = sound.id, .start = 0, .duration = 1}};
+        c.after(p, silent);
+        ExportSettings settings;
+        if (QString(c.file).endsWith(".wav")) settings.format = ExportSettings::Format::wav;
+        test::TempDir dir;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), settings, dir.str(c.file));
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+        EXPECT_NEAR(number(test::streamOf(test::probe(dir.str(c.file)), "audio"), "duration"), c.length, 0.03);
+        const std::vector<float> heard = test::monoSound(dir.file(c.file));
+        ASSERT_GE(heard.size(), static_cast<std::size_t>((c.length - 0.03) * 48000));
+        // The tone to its clip's end, then silence.
+        double loud = 0, after = 0;
+        for (std::size_t i = 4800; i < 43200; ++i) loud = std::max(loud, double(std::fabs(heard[i])));
+        for (std::size_t i = 52800; i < heard.size(); ++i) after = std::max(after, double(std::fabs(heard[i])));
+        EXPECT_GT(loud, 0.05);
+        EXPECT_LT(after, 0.01);
     }
 }
 
