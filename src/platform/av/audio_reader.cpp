@@ -222,6 +222,31 @@ struct AudioReader::Impl {
     // Shorter breaks are the container's rounding; longer ones are held to this.
     static constexpr double kLeastGap = 0.01, kLongestGap = 6 * 3600.0;
 
+    // Output samples fall on the output rate's grid from the first decoded
+    // sample, which a seek leaves on the input's grid: between two output
+    // samples of the range's start, so a clip of a 44.1 kHz file that starts
+    // inside it came out up to half a sample early or late (a click where a
+    // clip cut in two meets itself). Silence of a few input samples before
+    // the first one moves the grid to within 1/300 of a sample of the start;
+    // it lies in what is dropped before the range.
+    void alignToStart() {
+        const int in = inRate, out = settings.sampleRate;
+        if (in <= 0 || out <= 0 || in == out || !swr) return;
+        const double at = (range.start - origin) * out;  // output samples from the first one to the start
+        if (at < 0) return;
+        int best = 0;
+        double bestOff = 1;
+        constexpr int kMost = 512;  // input samples of silence at most (about 10 ms)
+        for (int m = 0; m <= kMost; ++m) {
+            const double x = at + static_cast<double>(m) * out / in;
+            const double off = std::fabs(x - std::round(x));
+            if (off < bestOff - 1e-9) best = m, bestOff = off;
+            if (off < 1e-6) break;
+        }
+        if (best == 0 || swr_inject_silence(swr.get(), best) < 0) return;
+        origin -= static_cast<double>(best) / in;
+    }
+
     // A timestamp of the stream as a time of the file.
     double timeOf(int64_t pts) const { return seconds(pts, stream->time_base) - file->origin(); }
 
@@ -347,6 +372,7 @@ bool AudioReader::next(AudioBuffer& out) {
             s.origin = late ? s.range.start : first;
             s.haveOrigin = true;
             double rate = s.settings.sampleRate;
+            if (!late && std::isfinite(s.range.start)) s.alignToStart();
             s.startFrame = static_cast<std::int64_t>(std::llround((s.range.start - s.origin) * rate));
             s.endFrame = std::isfinite(s.range.end()) ? static_cast<std::int64_t>(std::llround((s.range.end() - s.origin) * rate))
                                                       : INT64_MAX;

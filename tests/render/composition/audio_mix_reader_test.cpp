@@ -255,6 +255,44 @@ TEST(AudioMixReaderLossy, AClipStartingInsideACompressedFileSoundsFromItsFirstSa
     }
 }
 
+// A file of another rate, cut in two anywhere, plays on across the cut as
+// ffmpeg resamples the whole file: each part starts on its own time to within
+// a small part of a sample, so there is no click where they meet. The part
+// after the cut used to come out up to half a sample off.
+TEST(AudioMixReaderLossy, AFileOfAnotherRateCutInTwoMeetsItselfAtTheCut) {
+    for (const int rate : {44100, 22050, 32000, 96000}) {
+        SCOPED_TRACE(rate);
+        const QString path = test::MediaFixtures::shared().make(
+            QString("rate-tone-%1.wav").arg(rate),
+            {"-f", "lavfi", "-i", QString("sine=frequency=1000:sample_rate=%1:duration=3").arg(rate), "-af",
+             "volume=2", "-ac", "2", "-c:a", "pcm_f32le"});
+        ASSERT_FALSE(path.isEmpty());
+        OpenedMedia media;
+        const MediaAsset asset = media.open(path);
+        const Uuid a1 = media.project.audioTracks.get()[0].id;
+        for (const double cut : {1.2345, 0.77771, 2.0}) {
+            SCOPED_TRACE(cut);
+            media.project.clips = std::vector<Clip>{
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = 0, .duration = cut},
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = cut, .duration = 2.5 - cut,
+                     .sourceStart = cut}};
+            const auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(16, 16), false, true,
+                                                         std::nullopt, false, false);
+            ASSERT_TRUE(built);
+            const auto ours = renderAll(*built);
+            const auto theirs = ffmpegSound(path);
+            ASSERT_GE(ours.size(), static_cast<std::size_t>(2.5 * 48000) * 2);
+            ASSERT_GE(theirs.size(), ours.size());
+            double worst = 0, worstAt = 0;
+            for (std::size_t i = 480; i < static_cast<std::size_t>(2.5 * 48000) * 2; ++i) {
+                const double d = std::fabs(double(ours[i]) - theirs[i]);
+                if (d > worst) worst = d, worstAt = double(i / 2) / 48000;
+            }
+            EXPECT_LT(worst, 2e-4) << "at " << worstAt << " s";
+        }
+    }
+}
+
 TEST(AudioMixReaderOpen, NothingToReadWithoutSound) {
     auto empty = std::make_shared<av::Composition>();
     std::string error;
