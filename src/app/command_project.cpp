@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <map>
+#include <set>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -33,7 +34,17 @@ std::optional<Project> readProjectFile(const QString& path, QString* why) {
     }
 }
 
-void openProjectMedia(MediaStore& media, const Project& project) {
+void openProjectMedia(MediaStore& media, const Project& project, bool forSound) {
+    // A track ducks under another by the levels of that one's clips, read
+    // from their waveforms: a sound export waits for those too.
+    std::set<Uuid> levelled;
+    if (forSound) {
+        std::set<Uuid> duckedUnder;
+        for (const Track& t : project.audioTracks)
+            if (t.duckUnder) duckedUnder.insert(*t.duckUnder);
+        for (const Clip& c : project.clips)
+            if (c.kind == ClipKind::audio && c.assetID && duckedUnder.contains(c.trackID)) levelled.insert(*c.assetID);
+    }
     bool restored = false;
     media.restore(project.assets.toVector(), [&restored](std::map<Uuid, std::string>) { restored = true; });
     QElapsedTimer clock;
@@ -42,6 +53,8 @@ void openProjectMedia(MediaStore& media, const Project& project) {
         if (!restored) return false;
         for (const MediaAsset& a : project.assets)
             if (a.kind == MediaKind::image && !media.still(a.id) && media.isOpening(a.id)) return false;
+        for (const Uuid& id : levelled)
+            if (media.waveformRunning(id)) return false;
         return true;
     };
     QEventLoop loop;

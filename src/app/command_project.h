@@ -18,6 +18,7 @@ std::optional<Project> readProjectFile(const QString& path, QString* why);
 
 // Opens every asset of the project in the store and waits (running the event
 // loop) until movies, sounds and stills are in or two minutes have passed.
-void openProjectMedia(MediaStore& media, const Project& project);
+// `forSound`: also until the waveforms that ducking is measured on are read.
+void openProjectMedia(MediaStore& media, const Project& project, bool forSound = false);
 
 }  // namespace qf

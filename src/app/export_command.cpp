@@ -77,7 +77,7 @@ int runExport(int argc, char** argv) {
     if (!project) return fail(why);
     MediaStore media;
     media.setEnhancer(&AudioEnhancer::render);  // clips with voice isolation export their stems
-    openProjectMedia(media, *project);
+    openProjectMedia(media, *project, /*forSound=*/true);
 
     const ExportSettings settings = preset ? preset->settings(*project) : settingsFor(outPath);
     Exporter exporter;

@@ -229,13 +229,15 @@ void ExportJob::State::pumpSound(bool reportsProgress) {
         fail(writeFailure(why));
         return false;
     };
+    auto pass = [&](const float* samples, int frames) {
+        if (!limited.processing()) return write(samples, static_cast<std::size_t>(frames) * 2);
+        const std::vector<float> out = limited.process(samples, frames);
+        return write(out.data(), out.size());
+    };
+    long long frames = 0;
     while (!shouldStop() && reader->next(buffer)) {
-        if (limited.processing()) {
-            const std::vector<float> out = limited.process(buffer.floats(), buffer.frames);
-            if (!write(out.data(), out.size())) return;
-        } else if (!write(buffer.floats(), static_cast<std::size_t>(buffer.frames) * 2)) {
-            return;
-        }
+        if (!pass(buffer.floats(), buffer.frames)) return;
+        frames += buffer.frames;
         if (reportsProgress) {
             const double reached = buffer.pts + static_cast<double>(buffer.frames) / av::AudioMixReader::kSampleRate;
             report(reached, reached, reached, last);
@@ -248,6 +250,16 @@ void ExportJob::State::pumpSound(bool reportsProgress) {
     if (reader->status() == av::ReaderStatus::failed) {
         fail({"Quillframe", ExportError::kReadFailed, "The sound of the timeline couldn't be read."});
         return;
+    }
+    // The mix ends with the last sound it places; the file's sound lasts as
+    // long as the export (pictures or muted clips after the last sound).
+    const long long owed = std::llround(duration * av::AudioMixReader::kSampleRate) - frames;
+    if (owed > 0) {
+        constexpr int kChunk = 4096;
+        const std::vector<float> silence(static_cast<std::size_t>(kChunk) * 2, 0.0f);
+        for (long long left = owed; left > 0 && !shouldStop(); left -= kChunk)
+            if (!pass(silence.data(), static_cast<int>(std::min<long long>(left, kChunk)))) return;
+        if (shouldStop()) return;
     }
     const std::vector<float> rest = limited.tail();
     write(rest.data(), rest.size());

@@ -15,6 +15,15 @@ extern "C" {
 namespace qf::av {
 
 namespace {
+
+// A decoder starts cold after a seek: an MP3 frame leans on the bits of the
+// frames before it and comes out silent without them (a clip starting inside
+// an MP3 began with 15–25 ms of silence, a drop-out at every cut), and Opus
+// asks for 80 ms before the first sample it gets right. Reading starts this
+// much (or the stream's own pre-roll, if longer) before the range; what is
+// decoded before the range's start is counted and dropped as always.
+constexpr double kSeekPreroll = 0.1;
+
 struct SwrDeleter {
     void operator()(SwrContext* c) const { swr_free(&c); }
 };
@@ -213,6 +222,31 @@ struct AudioReader::Impl {
     // Shorter breaks are the container's rounding; longer ones are held to this.
     static constexpr double kLeastGap = 0.01, kLongestGap = 6 * 3600.0;
 
+    // Output samples fall on the output rate's grid from the first decoded
+    // sample, which a seek leaves on the input's grid: between two output
+    // samples of the range's start, so a clip of a 44.1 kHz file that starts
+    // inside it came out up to half a sample early or late (a click where a
+    // clip cut in two meets itself). Silence of a few input samples before
+    // the first one moves the grid to within 1/300 of a sample of the start;
+    // it lies in what is dropped before the range.
+    void alignToStart() {
+        const int in = inRate, out = settings.sampleRate;
+        if (in <= 0 || out <= 0 || in == out || !swr) return;
+        const double at = (range.start - origin) * out;  // output samples from the first one to the start
+        if (at < 0) return;
+        int best = 0;
+        double bestOff = 1;
+        constexpr int kMost = 512;  // input samples of silence at most (about 10 ms)
+        for (int m = 0; m <= kMost; ++m) {
+            const double x = at + static_cast<double>(m) * out / in;
+            const double off = std::fabs(x - std::round(x));
+            if (off < bestOff - 1e-9) best = m, bestOff = off;
+            if (off < 1e-6) break;
+        }
+        if (best == 0 || swr_inject_silence(swr.get(), best) < 0) return;
+        origin -= static_cast<double>(best) / in;
+    }
+
     // A timestamp of the stream as a time of the file.
     double timeOf(int64_t pts) const { return seconds(pts, stream->time_base) - file->origin(); }
 
@@ -250,7 +284,14 @@ std::shared_ptr<AudioReader> AudioReader::open(const std::shared_ptr<const Media
     if (!impl->stream) return nullptr;
     impl->decoder = openDecoder(impl->stream->codecpar, impl->stream->time_base, 1, error);
     if (!impl->decoder) return nullptr;
-    if (range.start > info->timeRange.start + 1e-6) seekTo(*impl->input, impl->stream, range.start + file->origin());
+    if (range.start > info->timeRange.start + 1e-6) {
+        const AVCodecParameters* codec = impl->stream->codecpar;
+        const double ownPreroll = codec->seek_preroll > 0 && codec->sample_rate > 0
+                                      ? static_cast<double>(codec->seek_preroll) / codec->sample_rate
+                                      : 0.0;
+        const double from = std::max(info->timeRange.start, range.start - std::max(kSeekPreroll, ownPreroll));
+        seekTo(*impl->input, impl->stream, from + file->origin());
+    }
     reader->rate_ = impl->settings.sampleRate;
     reader->channels_ = impl->settings.channels;
     reader->impl_ = std::move(impl);
@@ -331,6 +372,7 @@ bool AudioReader::next(AudioBuffer& out) {
             s.origin = late ? s.range.start : first;
             s.haveOrigin = true;
             double rate = s.settings.sampleRate;
+            if (!late && std::isfinite(s.range.start)) s.alignToStart();
             s.startFrame = static_cast<std::int64_t>(std::llround((s.range.start - s.origin) * rate));
             s.endFrame = std::isfinite(s.range.end()) ? static_cast<std::int64_t>(std::llround((s.range.end() - s.origin) * rate))
                                                       : INT64_MAX;

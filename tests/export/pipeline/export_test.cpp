@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QXmlStreamReader>
 
 #include "editor/saved_document.h"
@@ -353,6 +355,66 @@ TEST(ExportEndToEnd, AWAVEndsWithTheLastPictureOrSoundClip) {
         ASSERT_EQ(state.kind, Kind::done) << c.what << ": " << state.message;
         EXPECT_NEAR(number(test::streamOf(test::probe(dir.str("a.wav")), "audio"), "duration"), clipsEnd, 0.002)
             << c.what;
+    }
+}
+
+// The sound of a file lasts as long as the file: a picture without sound, a
+// muted track's clip or a title after the last sound clip is silence in the
+// file, not the file's end (a WAV stopped with the last sound, and a movie's
+// sound stream fell short of its pictures).
+TEST(ExportEndToEnd, TheSoundLastsAsLongAsTheExportAfterTheLastSoundClip) {
+    const QString tone = test::MediaFixtures::shared().make(
+        "last-sound-tone.wav", {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=2", "-ac", "2"});
+    struct Case {
+        const char* what;
+        const char* file;
+        double length;
+        std::function<void(Project&, const MediaAsset& silent)> after;
+    } cases[] = {
+        {"a silent picture", "picture.wav", 2.5,
+         [](Project& p, const MediaAsset& silent) {
+             p.clips.push_back(Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::video,
+                                    .assetID = silent.id, .start = 1.5, .duration = 1});
+         }},
+        {"a muted track's sound", "muted.wav", 2.5,
+         [](Project& p, const MediaAsset&) {
+             Clip more = p.clips.get()[0];
+             more.id = Uuid::random();
+             more.trackID = p.audioTracks.get()[1].id;
+             more.start = 1, more.duration = 1.5;
+             p.clips.push_back(more);
+             p.audioTracks.at(1).muted = true;
+         }},
+        {"a title", "title.mp4", 2,
+         [](Project& p, const MediaAsset&) {
+             p.clips.push_back(Clip{.trackID = p.videoTracks.get()[0].id, .kind = ClipKind::text, .start = 0, .duration = 2});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::OpenedMedia media;
+        Project& p = media.project;
+        p.width = 64, p.height = 36, p.fps = 30;
+        const MediaAsset sound = media.open(tone);
+        const MediaAsset silent = media.open(test::MediaFixtures::shared().silentMovie());
+        p.clips = std::vector<Clip>{Clip{.trackID = p.audioTracks.get()[0].id, .kind = ClipKind::audio,
+                                         .assetID = sound.id, .start = 0, .duration = 1}};
+        c.after(p, silent);
+        ExportSettings settings;
+        if (QString(c.file).endsWith(".wav")) settings.format = ExportSettings::Format::wav;
+        test::TempDir dir;
+        Exporter exporter;
+        const auto state = test::exportAndWait(exporter, p, media.inputs(), settings, dir.str(c.file));
+        ASSERT_EQ(state.kind, Kind::done) << state.message;
+        EXPECT_NEAR(number(test::streamOf(test::probe(dir.str(c.file)), "audio"), "duration"), c.length, 0.03);
+        const std::vector<float> heard = test::monoSound(dir.file(c.file));
+        ASSERT_GE(heard.size(), static_cast<std::size_t>((c.length - 0.03) * 48000));
+        // The tone to its clip's end, then silence.
+        double loud = 0, after = 0;
+        for (std::size_t i = 4800; i < 43200; ++i) loud = std::max(loud, double(std::fabs(heard[i])));
+        for (std::size_t i = 52800; i < heard.size(); ++i) after = std::max(after, double(std::fabs(heard[i])));
+        EXPECT_GT(loud, 0.05);
+        EXPECT_LT(after, 0.01);
     }
 }
 
@@ -984,6 +1046,64 @@ TEST(ExportCommand, ExportsAProjectFileWithAPreset) {
         const auto probed = test::probe(c.arguments[1].toStdString());
         EXPECT_EQ(test::streamOf(probed, c.codec == std::string("h264") ? "video" : "audio").value("codec_name", ""),
                   c.codec);
+    }
+}
+
+// The level of one frequency over a stretch of a mono sound, in dB (Goertzel).
+double toneLevelDB(const std::vector<float>& sound, double hz, double from, double to) {
+    const std::size_t first = static_cast<std::size_t>(from * 48000), last = static_cast<std::size_t>(to * 48000);
+    const double k = 2 * std::cos(2 * M_PI * hz / 48000);
+    double s1 = 0, s2 = 0;
+    for (std::size_t i = first; i < last && i < sound.size(); ++i) {
+        const double s0 = sound[i] + k * s1 - s2;
+        s2 = s1, s1 = s0;
+    }
+    const double n = static_cast<double>(last - first);
+    const double power = (s1 * s1 + s2 * s2 - k * s1 * s2) / (n * n);
+    return 10 * std::log10(std::max(power, 1e-20));
+}
+
+// A bed on A2 ducking under a voice-like tone on A1, exported from the command
+// line by a program that has never seen the media: the ducking is measured on
+// waveforms that are only being read as the export starts.
+TEST(ExportCommand, AFirstExportDucksATrackUnderTheOneItNames) {
+    test::OpenedMedia media;
+    Project& p = media.project;
+    const MediaAsset voice = media.open(test::MediaFixtures::shared().make(
+        "duck-voice-200.wav", {"-f", "lavfi", "-i", "sine=frequency=200:sample_rate=48000:duration=60", "-ac", "2"}));
+    const MediaAsset bed = media.open(test::MediaFixtures::shared().make(
+        "duck-bed-3000.wav", {"-f", "lavfi", "-i", "sine=frequency=3000:sample_rate=48000:duration=6", "-ac", "2"}));
+    Track& a1 = p.audioTracks.at(0);
+    Track& a2 = p.audioTracks.at(1);
+    p.clips = std::vector<Clip>{
+        Clip{.trackID = a1.id, .kind = ClipKind::audio, .assetID = voice.id, .start = 2, .duration = 2},
+        Clip{.trackID = a2.id, .kind = ClipKind::audio, .assetID = bed.id, .start = 0, .duration = 6}};
+    test::TempDir dir;
+    for (const double duckDB : {-20.0, -6.0}) {
+        Project ducked = p;
+        ducked.audioTracks.at(1).duckUnder = ducked.audioTracks.at(0).id;
+        ducked.audioTracks.at(1).duckDB = duckDB;
+        const QString tag = QString::number(-duckDB);
+        const QString project = dir.file("duck" + tag + ".quillframe");
+        const QString out = dir.file("duck" + tag + ".wav");
+        test::writeFile(project, SavedDocument{SavedDocument::kVersion, ducked}.encodePretty());
+        test::TempDir home;  // no waveform of either file is on disk yet
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("XDG_CONFIG_HOME", home.file("config"));
+        env.insert("XDG_DATA_HOME", home.file("data"));
+        env.insert("XDG_CACHE_HOME", home.file("cache"));
+        env.insert("XDG_RUNTIME_DIR", home.path());
+        process.setProcessEnvironment(env);
+        process.start(QF_APP_EXECUTABLE, {"--export", project, out});
+        ASSERT_TRUE(process.waitForFinished(180000));
+        ASSERT_EQ(process.exitCode(), 0) << QString::fromLocal8Bit(process.readAllStandardError()).toStdString();
+        const std::vector<float> sound = test::monoSound(out);
+        const double open = toneLevelDB(sound, 3000, 0.5, 1.5);
+        const double under = toneLevelDB(sound, 3000, 2.5, 3.5);
+        const double after = toneLevelDB(sound, 3000, 5, 6);
+        EXPECT_NEAR(under - open, duckDB, 0.5) << "the bed under the voice, duckDB " << duckDB;
+        EXPECT_NEAR(after - open, 0, 0.5) << "the bed after the voice, duckDB " << duckDB;
     }
 }
 

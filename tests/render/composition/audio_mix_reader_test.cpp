@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include <QFile>
 #include <QProcess>
@@ -198,6 +199,98 @@ TEST_F(AudioMixReaderTest, TracksAreSummedAndCancelStopsReading) {
     reader->cancel();
     EXPECT_FALSE(reader->next(buf));
     EXPECT_EQ(reader->status(), av::ReaderStatus::cancelled);
+}
+
+// A file's sound as ffmpeg decodes it from the start: 48 kHz interleaved stereo.
+std::vector<float> ffmpegSound(const QString& path) {
+    QProcess p;
+    p.start("ffmpeg", {"-v", "error", "-i", path, "-f", "f32le", "-ac", "2", "-ar", "48000", "-"});
+    p.waitForFinished(60000);
+    const QByteArray bytes = p.readAllStandardOutput();
+    std::vector<float> out(static_cast<std::size_t>(bytes.size()) / sizeof(float));
+    std::memcpy(out.data(), bytes.constData(), out.size() * sizeof(float));
+    return out;
+}
+
+// A clip that starts inside a compressed file sounds from its first sample as
+// the file does there: the decoder is warmed up before the clip's first
+// sample, so a clip cut in two has no drop-out at the cut. An MP3 clip used to
+// begin with 15-25 ms of silence.
+TEST(AudioMixReaderLossy, AClipStartingInsideACompressedFileSoundsFromItsFirstSample) {
+    struct Case {
+        const char* file;
+        const char* codec;
+        double tolerance;  // decoders differ in their last bits
+    } cases[] = {{"inside-tone.mp3", "libmp3lame", 1e-4}, {"inside-tone.opus", "libopus", 2e-3},
+                 {"inside-tone.m4a", "aac", 2e-3}, {"inside-tone.flac", "flac", 1e-6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = test::MediaFixtures::shared().make(
+            c.file, {"-f", "lavfi", "-i", "sine=frequency=1000:sample_rate=48000:duration=3", "-af", "volume=2",
+                     "-ac", "2", "-c:a", c.codec});
+        ASSERT_FALSE(path.isEmpty());
+        OpenedMedia media;
+        const MediaAsset asset = media.open(path);
+        const Uuid a1 = media.project.audioTracks.get()[0].id;
+        // Cut in two at 0.7 s, the second part from 1.2 s of the file on.
+        media.project.clips = std::vector<Clip>{
+            Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = 0.2, .duration = 0.5, .sourceStart = 0.7},
+            Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = 0.7, .duration = 0.5, .sourceStart = 1.2}};
+        const auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(16, 16), false, true,
+                                                     std::nullopt, false, false);
+        ASSERT_TRUE(built);
+        const auto ours = renderAll(*built);
+        const auto theirs = ffmpegSound(path);
+        ASSERT_GE(ours.size(), static_cast<std::size_t>(1.2 * 48000) * 2);
+        double worst = 0, worstAt = 0;
+        for (std::size_t i = static_cast<std::size_t>(0.2 * 48000); i < static_cast<std::size_t>(1.2 * 48000); ++i) {
+            const std::size_t source = i + static_cast<std::size_t>(0.5 * 48000);
+            ASSERT_LT(2 * source + 1, theirs.size());
+            for (int side = 0; side < 2; ++side) {
+                const double d = std::fabs(double(ours[2 * i + side]) - theirs[2 * source + side]);
+                if (d > worst) worst = d, worstAt = double(i) / 48000;
+            }
+        }
+        EXPECT_LT(worst, c.tolerance) << "at " << worstAt << " s";
+    }
+}
+
+// A file of another rate, cut in two anywhere, plays on across the cut as
+// ffmpeg resamples the whole file: each part starts on its own time to within
+// a small part of a sample, so there is no click where they meet. The part
+// after the cut used to come out up to half a sample off.
+TEST(AudioMixReaderLossy, AFileOfAnotherRateCutInTwoMeetsItselfAtTheCut) {
+    for (const int rate : {44100, 22050, 32000, 96000}) {
+        SCOPED_TRACE(rate);
+        const QString path = test::MediaFixtures::shared().make(
+            QString("rate-tone-%1.wav").arg(rate),
+            {"-f", "lavfi", "-i", QString("sine=frequency=1000:sample_rate=%1:duration=3").arg(rate), "-af",
+             "volume=2", "-ac", "2", "-c:a", "pcm_f32le"});
+        ASSERT_FALSE(path.isEmpty());
+        OpenedMedia media;
+        const MediaAsset asset = media.open(path);
+        const Uuid a1 = media.project.audioTracks.get()[0].id;
+        for (const double cut : {1.2345, 0.77771, 2.0}) {
+            SCOPED_TRACE(cut);
+            media.project.clips = std::vector<Clip>{
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = 0, .duration = cut},
+                Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = asset.id, .start = cut, .duration = 2.5 - cut,
+                     .sourceStart = cut}};
+            const auto built = CompositionBuilder::build(media.project, media.inputs(), QSizeF(16, 16), false, true,
+                                                         std::nullopt, false, false);
+            ASSERT_TRUE(built);
+            const auto ours = renderAll(*built);
+            const auto theirs = ffmpegSound(path);
+            ASSERT_GE(ours.size(), static_cast<std::size_t>(2.5 * 48000) * 2);
+            ASSERT_GE(theirs.size(), ours.size());
+            double worst = 0, worstAt = 0;
+            for (std::size_t i = 480; i < static_cast<std::size_t>(2.5 * 48000) * 2; ++i) {
+                const double d = std::fabs(double(ours[i]) - theirs[i]);
+                if (d > worst) worst = d, worstAt = double(i / 2) / 48000;
+            }
+            EXPECT_LT(worst, 2e-4) << "at " << worstAt << " s";
+        }
+    }
 }
 
 TEST(AudioMixReaderOpen, NothingToReadWithoutSound) {
