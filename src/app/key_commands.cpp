@@ -232,7 +232,7 @@ void KeyCommands::perform(ShortcutAction action, EditorModel& m) {
     switch (action) {
         case A::new_: workspace_.newTab(); break;
         case A::open: m.history().openProject(); break;
-        case A::save: m.history().save(); break;
+        case A::save: m.history().saveInBackground(); break;
         case A::saveAs: m.history().saveAs(); break;
         case A::importMedia: m.library().showImportPanel(); break;
         case A::export_: m.state().setShowExport(true); break;

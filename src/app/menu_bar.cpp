@@ -128,7 +128,7 @@ void buildFileMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
              m.history().recentProjects().isEmpty());
 
     b.separator();
-    b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.history().save(); });
+    b.button(t("Save"), A::save, "save", [](EditorModel& e) { e.history().saveInBackground(); });
     b.button(t("Save As…"), A::saveAs, "saveAs", [](EditorModel& e) { e.history().saveAs(); });
     b.separator();
     b.button(t("Import Media…"), A::importMedia, "showImportPanel",

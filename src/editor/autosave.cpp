@@ -118,7 +118,7 @@ void DocumentHistory::finishAutosaveWrites() {
 // ---- the autosave tick ---------------------------------------------------------------
 
 void DocumentHistory::autosaveIfIdle() {
-    if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_) return;
+    if (!isDirty_ || liveSnapshot_ || needsRestore_ || autosaveInFlight_ || savesInFlight_ > 0) return;
     const double now = scheduler_.now().sinceReferenceDate;
     if (scheduler_.mediaTime() < autosaveRetryAt_) return;
     const bool idle = now - lastEdit_.sinceReferenceDate > kAutosaveIdle;

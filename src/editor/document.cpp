@@ -17,7 +17,9 @@
 #include "editor/transport.h"
 #include "editor/write_guard.h"
 #include "media/media_store.h"
+#include "platform/core/main_thread.h"
 #include "platform/core/part_file.h"
+#include "platform/core/serial_queue.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf {
@@ -175,6 +177,65 @@ bool DocumentHistory::save() {
     const bool written = write(path);
     noteRecent(fileURL_.value_or(path));
     return written;
+}
+
+void DocumentHistory::saveInBackground() {
+    if (!fileURL_) {
+        saveAs();
+        return;
+    }
+    commitLive();
+    const QString target = *fileURL_;
+    noteRecent(target);
+    // The value is taken now; making its text and writing it (seconds for a
+    // long cut) run on the autosave queue, in order with the autosaves. The
+    // write guard keeps an older state from landing over a newer one.
+    const QString dir = folderOf(target);
+    model_.library().adoptHeldMedia(dir);
+    Project snapshot = project_;
+    Project stamped = snapshot;
+    stamped.stampRelativePaths(toStd(dir));
+    const std::shared_ptr<WriteGuard> guard = writeGuard_;
+    const std::uint64_t generation = generation_;
+    const std::uint64_t epoch = documentEpoch_;
+    const QString recovery = recoveryURL();
+    const bool hadRecoveryFor = recoveryFor().has_value();
+    ++savesInFlight_;
+    struct Result {
+        WriteOutcome outcome = WriteOutcome::failed;
+        QString writtenTo;  // beside `target` when that file changed elsewhere
+    };
+    runThenOnMain(
+        *autosaveQueue_, this,
+        [guard, stamped = std::move(stamped), target, recovery, hadRecoveryFor, generation] {
+            Result r;
+            r.writtenTo = target;
+            try {
+                const QByteArray bytes = SavedDocument{SavedDocument::kVersion, stamped}.encodePretty();
+                r.outcome = guard->writeProject(target, bytes, generation, &r.writtenTo);
+            } catch (const std::exception&) {
+                r.outcome = WriteOutcome::failed;  // a value that cannot be written (not finite)
+            }
+            if (r.outcome == WriteOutcome::written && hadRecoveryFor) guard->deleteRecovery(recovery, generation);
+            return r;
+        },
+        [this, snapshot = std::move(snapshot), target, epoch](Result r) {
+            --savesInFlight_;
+            if (epoch != documentEpoch_) return;  // saved, loaded or dropped meanwhile
+            if (r.outcome == WriteOutcome::failed) {
+                model_.library().setImportError("Couldn't save to " + fileName(target) + ".");
+                return;
+            }
+            if (r.outcome != WriteOutcome::written) return;  // a newer state reached the file first
+            bumpDocumentEpoch();
+            setRecoveryFor(std::nullopt);
+            lastRecovered_.reset();
+            setFileURL(r.writtenTo);
+            // Changes made while it was written stay to be saved.
+            if (project_ == snapshot) setIsDirty(false);
+            setLastSession(toStd(r.writtenTo));
+            if (r.writtenTo != target) tellSavedBeside(target, r.writtenTo);
+        });
 }
 
 bool DocumentHistory::saveAs() {

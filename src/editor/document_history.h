@@ -99,6 +99,11 @@ public:
     // Both true when the project file was written.
     bool save();
     bool saveAs();
+    // The Save command: a document with a file is written in the background
+    // (its outcome lands as save()'s would); an untitled one goes to Save As.
+    void saveInBackground();
+    // Whether a save of saveInBackground is still being written.
+    bool saveInFlight() const { return savesInFlight_ > 0; }
     void openProject();
     void openRecent(const QString& path);
     // Empties the desktop's recent list and this tab's copy of it.
@@ -210,6 +215,7 @@ private:
     std::optional<Project> lastRecovered_;
     std::unique_ptr<SerialQueue> autosaveQueue_;
     bool autosaveInFlight_ = false;
+    int savesInFlight_ = 0;
     double autosaveRetryAt_ = -1e12;  // monotonic seconds; no write before it
 
     // Raised by every change of the project: a background write compares the

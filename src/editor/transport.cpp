@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 #include <QPointer>
 
@@ -185,6 +186,18 @@ void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
 
 void Transport::afterRebuild() {
     if (isPlaying_ && !engine_->hasCurrentItem()) setIsPlaying(false);
+    // A preview shown while its rebuild was prepared is shown again from
+    // the rebuilt cut (its settle waits for the newest one).
+    if (previewOnRebuild_ != PreviewShown::none && !engine_->rebuildInFlight()) {
+        const PreviewShown shown = std::exchange(previewOnRebuild_, PreviewShown::none);
+        if (!isPlaying_) {
+            if (shown == PreviewShown::held) {
+                showPreview(false);
+            } else {
+                showPreviewEnd();
+            }
+        }
+    }
     if (startOnRebuild_ && !engine_->rebuildInFlight()) {
         startOnRebuild_ = false;
         startPlaying();
@@ -204,6 +217,7 @@ void Transport::play() {
     }
     skimTime_.reset();
     settleWork_.reset();
+    previewOnRebuild_ = PreviewShown::none;
     engine_->endScrubFrames();
     const double duration = model_.project().duration();
     if (!(duration > 0)) return;
@@ -268,6 +282,7 @@ void Transport::pause() {
 void Transport::seek(double to) {
     model_.library().sourcePreview().clear();
     skimTime_.reset();
+    previewOnRebuild_ = PreviewShown::none;
     settleWork_.reset();
     engine_->endScrubFrames();
     if (isPlaying_) {
@@ -282,6 +297,7 @@ void Transport::seek(double to) {
 void Transport::scrub(double to) {
     model_.library().sourcePreview().clear();
     skimTime_.reset();
+    previewOnRebuild_ = PreviewShown::none;
     if (isPlaying_) {
         engine_->pause();
         setIsPlaying(false);
@@ -310,6 +326,7 @@ void Transport::skim(std::optional<double> to) {
     const double t = std::clamp(snapToFrame(*to), 0.0, duration);
     if (skimTime_ && *skimTime_ == t) return;  // the same frame is shown
     skimTime_ = t;
+    previewOnRebuild_ = PreviewShown::none;
     if (!engine_->showScrubFrame(t, model_.library().media().scrubCache())) engine_->seek(t, true);
     settleSoon();
     requestTicks();
@@ -351,10 +368,18 @@ void Transport::previewAt(double t) {
     const double previous = playhead_;
     playhead_ = snapped;
     requestTicks();
-    rebuildNow(false);
+    // A large project or a look file is prepared on a worker as an edit's
+    // would be: the picture at the new time shows now from the cut as it
+    // stands, and again once the rebuild lands.
+    rebuildNow(false, true);
+    showPreview(std::abs(snapped - previous) > 1e-6);
+    previewOnRebuild_ = engine_->rebuildInFlight() ? PreviewShown::held : PreviewShown::none;
+}
+
+void Transport::showPreview(bool fast) {
     if (engine_->showScrubFrame(playhead_, model_.library().media().scrubCache())) return;
     engine_->endScrubFrames();
-    engine_->seek(playhead_, std::abs(snapped - previous) > 1e-6);
+    engine_->seek(playhead_, fast);
 }
 
 void Transport::endPreview(double returningTo) {
@@ -363,7 +388,12 @@ void Transport::endPreview(double returningTo) {
     if (isPlaying_) return;
     playhead_ = snapToFrame(returningTo);
     requestTicks();
-    rebuildNow(false);
+    rebuildNow(false, true);
+    showPreviewEnd();
+    previewOnRebuild_ = engine_->rebuildInFlight() ? PreviewShown::ended : PreviewShown::none;
+}
+
+void Transport::showPreviewEnd() {
     if (engine_->showScrubFrame(playhead_, model_.library().media().scrubCache())) {
         engine_->releaseScrubOnNextSeek();
     } else {

@@ -82,8 +82,8 @@ public:
     double lastRebuild() const { return lastRebuild_; }
     // Projects of at least this many clips are prepared for playback on a
     // worker after an edit, so the edit shows at once; smaller ones are
-    // rebuilt on the spot, in time for the next frame. Callers that need the
-    // result at once (play, previews) finish a rebuild in flight first.
+    // rebuilt on the spot, in time for the next frame. play() starts once a
+    // rebuild in flight lands; a preview shows again when it does.
     static constexpr std::size_t kRebuildOffMainFrom = 600;
     void setRebuildOffMainFrom(std::size_t clips) { rebuildOffMainFrom_ = clips; }
     // Whether an edit's rebuild is asked for or prepared and not yet applied.
@@ -147,6 +147,9 @@ private:
     // the project is large or a look file is to be read); else one in flight is finished now, unless `offMain`.
     void rebuildNow(bool refreshPlayer, bool offMain = false);
     void afterRebuild();
+    // The picture of an inspector preview at the playhead, held or ended.
+    void showPreview(bool fast);
+    void showPreviewEnd();
     // play() from where the rebuild is done: the restart at the end, the
     // loop, and the engine's start.
     void startPlaying();
@@ -182,6 +185,9 @@ private:
     double lastTick_ = 0;
     bool startOnTick_ = false;
     bool startOnRebuild_ = false;
+    // A preview shown from the cut before the rebuild in flight.
+    enum class PreviewShown { none, held, ended };
+    PreviewShown previewOnRebuild_ = PreviewShown::none;
     Scheduler::TimerHandle settleWork_;
     std::vector<TickHandler> tickHandlers_;
     Scheduler::TimerHandle tickTimer_;

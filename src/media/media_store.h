@@ -137,6 +137,8 @@ class MediaStore : public QObject, public MediaReads {
 public:
     // The caches of graded, titled and effected pictures shared by everything that renders this store's media.
     RenderContext& renderContext() const { return *renderContext_; }
+    // The same, held by work that may outlive the store.
+    std::shared_ptr<RenderContext> sharedRenderContext() const { return renderContext_; }
     using FileStamp = qf::FileStamp;
 
     // What the probe measured of a movie or sound file.

@@ -2,6 +2,8 @@
 // equivalents from the shortcut table, switches bound to the tab in front,
 // and the dump of the whole bar.
 
+#include <future>
+
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,7 +13,9 @@
 #include "app/menu_bar.h"
 #include "app/shortcuts.h"
 #include "app_fixture.h"
+#include "editor/document_history.h"
 #include "editor/editor_state.h"
+#include "editor/saved_document.h"
 #include "editor/timeline_view_state.h"
 
 namespace qf::test {
@@ -169,6 +173,54 @@ TEST_F(MenuTest, RebindingShowsAtOnceAndNoEntryKeepsAKeyOfItsOwn) {
     keys->resetAll();
     settleMenus();
     EXPECT_EQ(item("File", "closeActive")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+// File > Save of a project that has its file makes the file's text and
+// writes it in the background, so a long cut no longer holds the window for
+// seconds; the document is clean once the write lands, and a change made
+// meanwhile stays to be saved. A file that cannot be written says so.
+TEST_F(MenuTest, SaveWritesAProjectWithAFileInTheBackground) {
+    build();
+    EditorModel& m = workspace->active();
+    const QString path = temp.file("Cut.room");
+    addClip(m);
+    ASSERT_TRUE(m.history().saveForTest(path));
+    const auto clipsIn = [&] {
+        const auto bytes = readWholeFile(path);
+        return bytes ? SavedDocument::decode(*bytes).project.clips.size() : std::size_t(0);
+    };
+    ASSERT_EQ(clipsIn(), 1u);
+
+    for (const bool editMeanwhile : {false, true}) {
+        SCOPED_TRACE(editMeanwhile ? "an edit while it writes" : "no edit while it writes");
+        addClip(m);
+        const std::size_t clips = m.project().clips.size();
+        ASSERT_TRUE(m.history().isDirty());
+        std::promise<void> release;
+        std::shared_future<void> held = release.get_future().share();
+        EditorModelTestAccess::autosaveQueue(m).async([held] { held.wait(); });
+        item("File", "save")->trigger();
+        EXPECT_EQ(clipsIn(), clips - 1) << "written on the main loop";
+        EXPECT_TRUE(m.history().saveInFlight());
+        if (editMeanwhile) addClip(m);
+        release.set_value();
+        m.history().finishAutosaveWrites();
+        EXPECT_EQ(clipsIn(), clips);
+        EXPECT_FALSE(m.history().saveInFlight());
+        EXPECT_EQ(m.history().isDirty(), editMeanwhile);
+        EXPECT_EQ(m.history().fileURL(), std::optional<QString>(path));
+    }
+
+    // The folder the file is in goes: the save fails and says so.
+    const QString gone = temp.file("gone/Cut.room");
+    QDir().mkpath(temp.file("gone"));
+    ASSERT_TRUE(m.history().saveForTest(gone));
+    addClip(m);
+    QDir(temp.file("gone")).removeRecursively();
+    item("File", "save")->trigger();
+    m.history().finishAutosaveWrites();
+    EXPECT_TRUE(m.history().isDirty());
+    EXPECT_EQ(m.library().importError(), std::optional<QString>("Couldn't save to Cut.room."));
 }
 
 TEST_F(MenuTest, TheDumpListsEveryMenuAndItem) {

@@ -1,5 +1,8 @@
 // Add Dissolve: which cut it takes, what it puts there, and the room it makes.
 
+#include <set>
+#include <vector>
+
 #include "commands_fixture.h"
 #include "editor/editor_state.h"
 
@@ -47,6 +50,8 @@ TEST_F(DissolveTest, WhatCountsAsACut) {
     const Case cases[] = {
         {"a gap of 0.4 frame still touches", ClipKind::video, ClipKind::video, 0.4, false, true},
         {"a gap of 0.6 frame does not", ClipKind::video, ClipKind::video, 0.6, false, false},
+        {"an overlap of 0.4 frame still touches", ClipKind::video, ClipKind::video, -0.4, false, true},
+        {"an overlap of 0.6 frame does not", ClipKind::video, ClipKind::video, -0.6, false, false},
         {"two sound clips never", ClipKind::audio, ClipKind::audio, 0, false, false},
         {"a title after a movie does", ClipKind::video, ClipKind::text, 0, false, true},
         {"a cut on a locked track is ignored", ClipKind::video, ClipKind::video, 0, true, false},
@@ -61,6 +66,35 @@ TEST_F(DissolveTest, WhatCountsAsACut) {
         m.state().setSelection({a.id, b.id});
         EXPECT_EQ(m.canAddDissolve(), c.expected) << c.name;
         m.mutate([&](Project& p) { p.updateTrack(track, [](Track& t) { t.locked = false; }); });
+    }
+}
+
+// Where two clips end at a cut, the one stored first is the side the cut
+// comes from: selecting the other one does not make it a cut, and clips
+// ending there on another track or far from it count for nothing.
+TEST_F(DissolveTest, TheClipACutComesFromIsTheFirstStoredThatEndsThere) {
+    auto& m = model();
+    const Clip first = clipOn(v1, ClipKind::solid, 1, 4);
+    const Clip second = clipOn(v1, ClipKind::solid, 0, 5);
+    const Clip after = clipOn(v1, ClipKind::solid, 5, 4);
+    const Clip sound = clipOn(a1, ClipKind::audio, 0, 5);
+    std::vector<Clip> clips{sound, first, second, after, clipOn(v1, ClipKind::solid, 20, 2)};
+    put(clips);
+    const struct {
+        const char* name;
+        std::set<Uuid> selected;
+        bool expected;
+    } cases[] = {
+        {"the first stored of the two selected", {first.id}, true},
+        {"only the later stored selected", {second.id}, false},
+        {"the clip after the cut selected", {after.id}, true},
+        {"a clip elsewhere selected", {clips.back().id}, false},
+        {"a sound clip ending there selected", {sound.id}, false},
+        {"nothing selected", {}, false},
+    };
+    for (const auto& c : cases) {
+        m.state().setSelection(c.selected);
+        EXPECT_EQ(m.canAddDissolve(), c.expected) << c.name;
     }
 }
 

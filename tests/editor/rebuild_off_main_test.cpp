@@ -309,5 +309,120 @@ TEST_F(RebuildOffMainTest, APauseBeforeTheRebuildLandsStartsNothing) {
     EXPECT_DOUBLE_EQ(m.transport().playhead(), 3);
 }
 
+// An inspector drag previewing other times (a speed ramp's or a zoom's
+// graph), and its end, right after an edit that sets a look file: the
+// preview returns at once and shows the graded picture once the look is
+// read on a worker. Both used to make the rebuild themselves, reading the
+// file on the main loop (or waiting for the worker that reads it).
+TEST_F(RebuildOffMainTest, AnInspectorPreviewNeverReadsOrWaitsForALookFileItself) {
+    const QString photo = MediaFixtures::shared().make(
+        "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
+    ASSERT_FALSE(photo.isEmpty());
+    std::string table = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+
+    auto& m = modelWithEngine();
+    RenderContext& context = m.library().media().renderContext();
+    Project p;
+    p.width = 64;
+    p.height = 36;
+    const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
+    p.assets.push_back(asset);
+    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 4});
+    m.history().load(p, std::nullopt, false);
+    ASSERT_TRUE(waitFor([&] {
+        clock.advance(0.05);
+        return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
+    }));
+
+    const struct {
+        const char* name;
+        bool rebuildAsked;  // the edit's rebuild already waits for a worker
+        bool ending;        // endPreview rather than previewAt
+    } cases[] = {
+        {"First.cube", false, false},
+        {"Second.cube", true, false},
+        {"Third.cube", false, true},
+        {"Fourth.cube", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString look = temp.file(c.name);
+        writeFile(look, QByteArray::fromStdString(table));
+        const std::size_t readsBefore = GradeBaker::fileReads(context);
+        m.transport().seek(0);
+        ASSERT_TRUE(waitFor([&] { return !m.transport().engine().isSeeking(); }));
+
+        // Every worker held (for 10 s at most) until the preview has returned.
+        std::mutex lock;
+        std::condition_variable changed;
+        bool released = false;
+        int held = 0;
+        const int workers = WorkerPool::shared().maximumThreads();
+        for (int i = 0; i < workers; ++i)
+            WorkerPool::shared().post([&] {
+                std::unique_lock guard(lock);
+                ++held;
+                changed.notify_all();
+                changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+                --held;
+                changed.notify_all();
+            });
+        {
+            std::unique_lock guard(lock);
+            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
+        }
+
+        const Uuid clip = m.project().clips[0].id;
+        m.mutate([&](Project& q) {
+            for (std::size_t i = 0; i < q.clips.size(); ++i)
+                if (q.clips[i].id == clip) {
+                    ColorGrade g;
+                    g.look = look.toStdString();
+                    q.clips.at(i).grade = g;
+                }
+        });
+        if (c.rebuildAsked) {
+            clock.advance(1);
+            EXPECT_TRUE(m.transport().engine().rebuildInFlight());
+        }
+        if (c.ending) {
+            m.transport().endPreview(2);
+        } else {
+            m.transport().previewAt(2);
+        }
+        const std::size_t readsAtReturn = GradeBaker::fileReads(context);
+        {
+            std::lock_guard guard(lock);
+            released = true;
+        }
+        changed.notify_all();
+        EXPECT_EQ(readsAtReturn, readsBefore) << "the preview read the look file itself";
+        ASSERT_TRUE(waitFor([&] {
+            clock.advance(0.05);
+            return !m.transport().rebuildInFlight() && !m.transport().engine().isSeeking();
+        }));
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return held == 0; });
+        }
+        EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
+        EXPECT_DOUBLE_EQ(m.transport().playhead(), 2);
+        EXPECT_NEAR(m.transport().engine().targetTime(), 2, 1e-3);
+        EXPECT_FALSE(m.transport().isPlaying());
+        // Back to no grade for the next case.
+        m.mutate([&](Project& q) {
+            for (std::size_t i = 0; i < q.clips.size(); ++i)
+                if (q.clips[i].id == clip) q.clips.at(i).grade.reset();
+        });
+        ASSERT_TRUE(waitFor([&] {
+            clock.advance(0.05);
+            return !m.transport().rebuildInFlight();
+        }));
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

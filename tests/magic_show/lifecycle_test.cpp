@@ -3,11 +3,20 @@
 // app's show that keeps playing and jumps to its end, waiting its turn, the
 // slowed tail, a minimised window, and fitting the timeline.
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 
+#include "media/media_store.h"
+#include "platform/core/worker_pool.h"
+#include "render/grade_baking.h"
 #include "show_fixture.h"
+#include "support/temp_dir.h"
 
 namespace qf::test {
 namespace {
@@ -67,6 +76,62 @@ TEST_F(ShowLifecycle, RefusalsChangeNothingAndNeverCallDone) {
     settle();
     defaults->set("magicShowWork", true);
     EXPECT_FALSE(MagicShow::play(m, threeTasks(m.project()), [&] { ++done; })) << "no window on screen";
+}
+
+// A show that gives clips a look from a ".cube" file starts without reading
+// it: the grades it lands are baked ahead on a worker, which reads the file.
+// The start used to read and bake them on the main loop before its first frame.
+TEST_F(ShowLifecycle, StartingAShowBakesItsLookFilesOnAWorker) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 3);
+    std::string table = "LUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r) table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+    const QString look = temp.file("Night.cube");
+    writeFile(look, QByteArray::fromStdString(table));
+    const auto& c = before.clips;
+    MagicPlan plan = planOf(before, {MagicEdit::look(c[0].id, look.toStdString()),
+                                     MagicEdit::look(c[1].id, look.toStdString())});
+    RenderContext& context = m.library().media().renderContext();
+    const std::size_t readsBefore = GradeBaker::fileReads(context);
+
+    // Every worker held (for 10 s at most) until the show has started.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool released = false;
+    int held = 0;
+    const int workers = WorkerPool::shared().maximumThreads();
+    for (int i = 0; i < workers; ++i)
+        WorkerPool::shared().post([&] {
+            std::unique_lock guard(lock);
+            ++held;
+            changed.notify_all();
+            changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
+            --held;
+            changed.notify_all();
+        });
+    {
+        std::unique_lock guard(lock);
+        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
+    }
+    const bool started = MagicShow::play(m, plan, [] {});
+    const std::size_t readsAtStart = GradeBaker::fileReads(context);
+    {
+        std::lock_guard guard(lock);
+        released = true;
+    }
+    changed.notify_all();
+    {
+        std::unique_lock guard(lock);
+        changed.wait(guard, [&] { return held == 0; });
+    }
+    ASSERT_TRUE(started);
+    EXPECT_EQ(readsAtStart, readsBefore) << "the start read the look file itself";
+    WorkerPool::shared().waitForIdle();
+    EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1) << "read once, on a worker";
+    runShow();
+    EXPECT_EQ(m.project(), applied(plan));
 }
 
 TEST_F(ShowLifecycle, AFinishedShowIsOneUndoStepAndCallsDoneLater) {

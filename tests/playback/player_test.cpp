@@ -358,6 +358,40 @@ TEST_F(HeldPlayerTest, ANewVideoCompositionDropsTheFramesInFlight) {
     ASSERT_TRUE(waitFor([&] { return shownIndex() == 0; }));
 }
 
+// A new video composition (an edit's rebuild) while a seek or a preroll
+// waits for its frame: both land on the frame the new composition makes.
+// They used to wait for answers the change had dropped, for good, so the
+// viewer stayed on the seek until its watchdog gave up on it.
+TEST_F(HeldPlayerTest, ASeekOrPrerollUnderWayLandsOnTheNewVideoComposition) {
+    for (const bool preroll : {false, true}) {
+        SCOPED_TRACE(preroll ? "preroll" : "seek");
+        const double target = preroll ? 1.0 : 0.5;
+        std::optional<bool> landed;
+        player->seek(target, 0, 0, [&](bool f) {
+            if (!preroll) landed = f;
+        });
+        if (preroll) player->preroll(1, [&](bool f) { landed = f; });
+        ASSERT_TRUE(waitFor([&] {
+            while (!held->wasAsked(target) && held->answerOldest()) {
+            }
+            return held->wasAsked(target);
+        }));
+        // The frame is being made when the composition changes.
+        item->setVideoComposition(std::make_shared<av::VideoComposition>(*item->videoComposition()));
+        ASSERT_TRUE(waitFor([&] {
+            held->answerOldest();
+            return landed.has_value();
+        })) << "never landed";
+        EXPECT_TRUE(*landed);
+        if (!preroll) {
+            EXPECT_EQ(shownIndex(), 15);
+        }
+        while (held->answerOldest()) {
+        }
+        QCoreApplication::processEvents();
+    }
+}
+
 // ---- the player's thread's scheduling ---------------------------------------------------------------
 
 // Records how the thread it composes on is scheduled, and how a thread that

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,6 +26,7 @@
 #include "magic/show/show_math.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
+#include "platform/core/worker_pool.h"
 #include "render/grade_baking.h"
 
 namespace qf {
@@ -159,10 +161,15 @@ void ShowPlayer::begin() {
         spawn_ = performer_->start ? *performer_->start : spawnPoint();
     }
     schedule();
-    // Frames rendered during the show find every grade's cube already baked.
-    RenderContext& context = model_.library().media().renderContext();
+    // Frames rendered during the show find every grade's cube already baked:
+    // baked on a worker, as a look's ".cube" file is read from the disk.
+    std::vector<ColorGrade> grades;
     for (const Clip& c : finalProject_.clips)
-        if (c.grade) GradeBaker::cube(context, c.grade);
+        if (c.grade && std::find(grades.begin(), grades.end(), *c.grade) == grades.end()) grades.push_back(*c.grade);
+    if (!grades.empty())
+        backgroundWork().async([context = model_.library().media().sharedRenderContext(), grades = std::move(grades)] {
+            for (const ColorGrade& g : grades) GradeBaker::cube(*context, g);
+        });
     buildOverlay();
     startShow();
 }

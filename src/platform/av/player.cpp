@@ -135,6 +135,10 @@ void PlayerItem::setVideoComposition(std::shared_ptr<const VideoComposition> vid
     next_ = frames_.empty() ? gridFloor(now) : frames_.back().pts;
     if (!frames_.empty()) frames_.pop_back();
     dropInFlight();
+    // A seek or preroll under way lands on the frames of the new
+    // composition: the answers it waited for were just dropped.
+    if (seek_) seek_->generation = generation_;
+    if (preroll_) preroll_->generation = generation_;
 }
 
 void PlayerItem::dropInFlight() {
