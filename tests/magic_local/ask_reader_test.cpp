@@ -6705,6 +6705,11 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"make it warmer adn brighter", "warmth +20; exposure +0.5"},
         {"remove the photo adn make it warmer", "remove on photo.png; warmth +20"},
         {"add a fade out to the music", "music fade out on the music"},
+        // A verb that changes a title is of the one there, with or without quotes round its words.
+        {"change the title to \"Hi\"", "title change words Hi on the titles"},
+        {"rename the title to \"Trip\"", "title change words Trip on the titles"},
+        {"rename the title to Road Trip", "title change words Road Trip on the titles"},
+        {"make the title say \"Open Late\"", "title Open Late at the start"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
     // A typo of the joining word reads as the word itself.

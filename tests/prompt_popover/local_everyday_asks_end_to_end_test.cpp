@@ -309,6 +309,11 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_TRUE(mentions(note, {"no title in the edit to change"})) << note;
              EXPECT_TRUE(mentions(note, {"saying \u201chi\u201d"})) << "how to put it in, with its words: " << note;
          }},
+        {"rename the title to Road Trip", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title put in: " << note;
+             EXPECT_TRUE(mentions(note, {"saying \u201croad trip\u201d"})) << note;
+         }},
         {"make the colours stronger and weaker", nothing,
          [](const Project&, const Project& after, const std::string& note) {
              for (const Clip& c : pictures(after)) EXPECT_LT(c.grade ? c.grade->saturation : 0, 0) << note;

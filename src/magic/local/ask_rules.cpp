@@ -245,7 +245,8 @@ const std::initializer_list<std::string_view> kVerbs{
     "brighten", "darken", "push",
     "pull",    "place",   "leave",   "skip",    "exclude",  "lay",      "score",   "transcribe", "fix",
     "polish",  "improve", "clean",   "tidy",    "chop",     "shave",    "render",  "export",  "blur",
-    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten", "repeat",  "replay"};
+    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten", "repeat",  "replay",
+    "rename",  "retitle"};
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
