@@ -6682,6 +6682,11 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"split it at 10 seconds", "split =1 on city.mp4"},
         {"cut the shot in two at 7 seconds", "split =2 on beach.mp4"},
         {"split the clip at 30 seconds", " | unread: split the clip at 30 seconds (Local can't tell which shot)"},
+        // "The clip at 10 seconds" is the shot playing then, whatever is asked of it.
+        {"delete the clip at 10 seconds", "remove on city.mp4"},
+        {"remove the shot at 7 seconds", "remove on beach.mp4"},
+        {"make the clip at 2 seconds brighter", "exposure +0.5 on talk.mp4"},
+        {"make the clip at 10 seconds 2 seconds long", "length =2 on city.mp4"},
         {"make it under ten seconds", "length at most =9.5"},
         {"i want it less than 12 seconds", "length at most =11.5"},
         {"make it shorter than 8 seconds", "length at most =7.6"},

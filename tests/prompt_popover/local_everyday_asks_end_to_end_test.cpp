@@ -266,6 +266,11 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
         {"split the clip at 3 seconds", nothing, splitAt(3, talk)},
         {"split it at 10 seconds", nothing, splitAt(10, city)},
         {"cut the shot in two at 7 seconds", nothing, splitAt(7, beach)},
+        {"delete the clip at 10 seconds", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, city).empty()) << "the shot playing at 10 s: " << note;
+             EXPECT_EQ(pictures(after).size() + 1, pictures(before).size()) << "only it: " << note;
+         }},
         {"make it under ten seconds", nothing, below(10, 8)},
         {"i want it less than 12 seconds please", nothing, below(12, 10)},
         {"keep it under 30 seconds", nothing,

@@ -586,6 +586,25 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
         }
+        // "Delete the clip at 10 seconds", "make the shot at 0:07 brighter": the shot playing at
+        // that time of the edit. A time at a cut, or past the end, names none.
+        for (std::size_t i = 1; i + 2 < c.w.size() && !shots.empty(); ++i) {
+            if (c.w[i - 1] != "the" || !oneOf(c.w[i], {"clip", "shot", "scene", "one"}) || c.w[i + 1] != "at") continue;
+            std::optional<double> at;
+            std::size_t end = i + 3;
+            if (const auto n = numberAt(c.w, i + 2); n && n->end < c.w.size())
+                if (const auto unit = unitSeconds(c.w[n->end])) {
+                    at = n->value * *unit;
+                    end = n->end + 1;
+                }
+            if (!at || (end < c.w.size() && oneOf(c.w[end], {"in", "into", "long", "longer", "shorter"}))) continue;
+            for (const Clip& k : shots)
+                if (k.start + 1e-6 < *at && *at < k.end() - 1e-6) {
+                    addUnique(o.clips, k.id);
+                    o.named.push_back(k.id);
+                    said.push_back(c.words(i - 1, end));
+                }
+        }
         // "The middle shots", "the middle clips": every shot between the first and the last.
         for (std::size_t i = 0; i + 1 < c.w.size() && shots.size() >= 3; ++i) {
             if (c.w[i] != "middle" || !oneOf(c.w[i + 1], {"clips", "shots", "scenes", "ones", "videos"})) continue;
