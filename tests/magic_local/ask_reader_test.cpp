@@ -6695,6 +6695,8 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"make it no longer than 20 seconds", "length at most =20"},
         {"near the end, slow it down", "speed =0.5 on photo.png"},
         {"at the start, speed it up", "speed =2 on talk.mp4"},
+        {"at the end, add a title saying \"Bye\"", "title Bye at the end"},
+        {"in the middle, make it brighter", "exposure +0.5 on beach.mp4 city.mp4 street-traffic.mp4"},
         {"make the colours stronger and weaker",
          "saturation -25 | unread: make the same shots more colourful and less colourful at once (make the colours "
          "stronger)"},

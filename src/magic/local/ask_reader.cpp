@@ -2591,10 +2591,11 @@ std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     std::vector<Clause> out = clausesOf(text, project);
     for (Clause& c : out)
         if (auto said = comparedWithTheRest(c)) c = std::move(*said);
-    // "Near the end, slow it down", "at the start, speed it up": where in the edit, said first
-    // and alone, is where the change said right after it goes, read as one ("slow it down near
-    // the end"), never dropped to leave the change over the whole edit.
-    if (out.size() > 1 && partOfShot(out[0]) && !partOfShot(out[1]) && !saysATitle(out[1])) {
+    // "Near the end, slow it down", "at the start, speed it up", "at the end, add a title saying
+    // Bye": where in the edit, said first and alone, is where the change said right after it goes,
+    // read as one ("slow it down near the end"), never dropped to leave the change over the whole
+    // edit or the title at its usual place.
+    if (out.size() > 1 && partOfShot(out[0]) && !partOfShot(out[1])) {
         out[1] = Clause(out[1].text + u' ' + out[0].text);
         out.erase(out.begin());
     }
