@@ -2557,7 +2557,7 @@ TEST(AskReader, ALengthComparedOrASpeedSaidAsItIsIsNoChangeThatWay) {
              {"the beach should be shorter than 3 seconds", "length at most =3 on beach.mp4"},
              {"make the city shorter than 3 seconds", "length at most =3 on city.mp4"},
              {"make the beach longer than 4 seconds", " | unread: make the beach longer than 4 seconds"},
-             {"it should be shorter than 10 seconds", "length =10"},
+             {"it should be shorter than 10 seconds", "length at most =9.5"},
              {"the beach shot is 4 seconds long", "length =4 on beach.mp4"},
              {"make the beach 2 seconds longer", "length +2 on beach.mp4"},
              // How fast a shot goes, said as it is: the other way, by the small step (a
@@ -3969,7 +3969,7 @@ TEST(AskReader, AFeelToKeepAsksNothingAndAFeelAloneIsAskedBack) {
         {"make it calmer", "pace calm"},
         {"more relaxed", "pace calm"},
         {"make it feel calm", "pace calm"},
-        {"keep it under 10 seconds", "length =10"},
+        {"keep it under 10 seconds", "length at most =9.5"},
         {"keep only the city", "keep on city.mp4"},
         // The feel to keep is no ask; the change beside it is still made.
         {"keep it cool and calm but make @city warmer", "warmth +20 on city.mp4"},
@@ -5290,7 +5290,7 @@ TEST(AskReader, ALimitSaidOfEachShotIsEveryShotsMostNeverTheEditsLength) {
         {"make sure no scene runs over 4 secs", "length at most =4 " EVERY_SHOT},
         // The edit's length, or every shot made one length.
         {"make the video 4 seconds", "length =4"},
-        {"keep it under 30 seconds", "length =30"},
+        {"keep it under 30 seconds", "length at most =29.5"},
         {"make each shot 3 seconds", "length =3 " EVERY_SHOT},
         // "No" of anything but the shots' length is no limit.
         {"no music please", "music remove on the music"},
@@ -6665,3 +6665,69 @@ TEST(AskReader, ASettingRuledOutOneWayAndAskedAnotherIsTheWayAsked) {
 
 }  // namespace qf
 
+
+namespace qf {
+namespace {
+
+// Everyday words of where and how far: a time of the edit said with "at" tells the shot a split
+// is in; a length said as a bound ("under", "less than", "shorter than") is kept below, never
+// met exactly; a place said first and alone goes with the change said after it; a word of
+// strength said alone goes on with the colours asked just before, so two ways asked are both
+// heard; a verb and its shots with the wish after a comma are one ask; a mute is taken back; the
+// joining word typed a letter off joins as "and" does; a fade given to the music is its fade.
+TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"split the clip at 3 seconds", "split =3 on talk.mp4"},
+        {"split it at 10 seconds", "split =1 on city.mp4"},
+        {"cut the shot in two at 7 seconds", "split =2 on beach.mp4"},
+        {"split the clip at 30 seconds", " | unread: split the clip at 30 seconds (Local can't tell which shot)"},
+        // "The clip at 10 seconds" is the shot playing then, whatever is asked of it.
+        {"delete the clip at 10 seconds", "remove on city.mp4"},
+        {"remove the shot at 7 seconds", "remove on beach.mp4"},
+        {"make the clip at 2 seconds brighter", "exposure +0.5 on talk.mp4"},
+        {"make the clip at 10 seconds 2 seconds long", "length =2 on city.mp4"},
+        {"make it under ten seconds", "length at most =9.5"},
+        {"i want it less than 12 seconds", "length at most =11.5"},
+        {"make it shorter than 8 seconds", "length at most =7.6"},
+        {"keep it under a minute", "length at most =59.5"},
+        {"make it 10 seconds", "length =10"},
+        {"make it no longer than 20 seconds", "length at most =20"},
+        {"near the end, slow it down", "speed =0.5 on photo.png"},
+        {"at the start, speed it up", "speed =2 on talk.mp4"},
+        {"at the end, add a title saying \"Bye\"", "title Bye at the end"},
+        {"in the middle, make it brighter", "exposure +0.5 on beach.mp4 city.mp4 street-traffic.mp4"},
+        {"make the colours stronger and weaker",
+         "saturation -25 | unread: make the same shots more colourful and less colourful at once (make the colours "
+         "stronger)"},
+        {"make the colours richer, then paler",
+         "saturation -25 | unread: make the same shots more colourful and less colourful at once (make the colours "
+         "richer)"},
+        {"make the beach clip, and then the city clip, brighter", "exposure +0.5 on beach.mp4 city.mp4"},
+        {"make the beach, and also the city, darker", "exposure -0.5 on beach.mp4 city.mp4"},
+        {"unmute the talk clip", "gain =0 on talk.mp4"},
+        {"please unmute the beach", "gain =0 on beach.mp4"},
+        {"make it grey", "look Mono"},
+        {"turn everything gray please", "look Mono"},
+        {"make it warmer adn brighter", "warmth +20; exposure +0.5"},
+        {"remove the photo adn make it warmer", "remove on photo.png; warmth +20"},
+        {"add a fade out to the music", "music fade out on the music"},
+        // A verb that changes a title is of the one there, with or without quotes round its words.
+        {"change the title to \"Hi\"", "title change words Hi on the titles"},
+        {"rename the title to \"Trip\"", "title change words Trip on the titles"},
+        {"rename the title to Road Trip", "title change words Road Trip on the titles"},
+        {"make the title say \"Open Late\"", "title Open Late at the start"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    // A typo of the joining word reads as the word itself.
+    for (const char* request : {"take the photo out adn make it brighter", "add music snd make it 12 seconds",
+                                "make the city darker anf the beach warmer"}) {
+        std::string spelled = request;
+        for (const char* typo : {" adn ", " snd ", " anf "})
+            if (const auto at = spelled.find(typo); at != std::string::npos) spelled.replace(at, 5, " and ");
+        EXPECT_EQ(lib.described(request), lib.described(spelled)) << request;
+    }
+}
+
+}  // namespace
+}  // namespace qf

@@ -207,3 +207,168 @@ TEST_F(LocalEverydayAsksEndToEnd, MissingMusicClashesNumberedShotsAndShotEndsAre
 
 }  // namespace
 }  // namespace qf::test
+
+namespace qf::test {
+namespace {
+
+// A new user's requests that say where or how far in everyday words, on the made media: a time
+// of the edit tells the shot to split, a bound on the length is kept below, a place said first
+// goes with the change after it, a fade asked of the song laid is its fade, a verb that changes
+// a title there is answered that there is none, two ways of one setting are both heard, a verb
+// and its shots with the wish after a comma are one ask, fewer clips than asked are said so, and
+// a mute is taken back; "adn" joins two asks as "and" does.
+TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
+    const QStringList files = madeMedia();
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const Uuid talk = asset(model, "talk.mp4").id, beach = asset(model, "beach.mp4").id,
+               city = asset(model, "city.mp4").id, song = asset(model, "song.wav").id;
+
+    using Check = std::function<void(const Project& before, const Project& after, const std::string& note)>;
+    const auto speedOf = [](const Project& p, const Uuid& a) {
+        const std::vector<Clip> c = of(p, a, ClipKind::video);
+        return c.empty() ? 0.0 : c.front().speed;
+    };
+    const auto exposureOf = [](const Project& p, const Uuid& a) {
+        const std::vector<Clip> c = of(p, a, ClipKind::video);
+        return c.empty() || !c.front().grade ? 0.0 : c.front().grade->exposure;
+    };
+    const auto noCant = [](const std::string& note) { EXPECT_FALSE(mentions(note, {"can't"})) << note; };
+    struct Row {
+        const char* request;
+        std::function<void(Project&)> setUp;
+        Check check;
+    };
+    const auto nothing = [](Project&) {};
+    const auto splitAt = [&](double at, const Uuid& shot) -> Check {
+        return [&, at, shot](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(pictures(after).size(), pictures(before).size() + 1) << note;
+            const std::vector<Clip> pieces = of(after, shot, ClipKind::video);
+            ASSERT_EQ(pieces.size(), 2u) << "that shot, in two: " << note;
+            EXPECT_TRUE(std::any_of(pieces.begin(), pieces.end(),
+                                    [at](const Clip& c) { return std::abs(c.start - at) < 1.0 / 30 + 1e-6; }))
+                << "cut at " << at << ": " << note;
+            EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
+        };
+    };
+    const auto below = [&](double most, double least) -> Check {
+        return [&, most, least](const Project&, const Project& after, const std::string& note) {
+            EXPECT_LT(pictureEnd(after), most - 0.1) << "under what was said: " << note;
+            EXPECT_GT(pictureEnd(after), least) << note;
+            noCant(note);
+        };
+    };
+    const std::vector<Row> rows{
+        {"split the clip at 3 seconds", nothing, splitAt(3, talk)},
+        {"split it at 10 seconds", nothing, splitAt(10, city)},
+        {"cut the shot in two at 7 seconds", nothing, splitAt(7, beach)},
+        {"delete the clip at 10 seconds", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, city).empty()) << "the shot playing at 10 s: " << note;
+             EXPECT_EQ(pictures(after).size() + 1, pictures(before).size()) << "only it: " << note;
+         }},
+        {"make it under ten seconds", nothing, below(10, 8)},
+        {"i want it less than 12 seconds please", nothing, below(12, 10)},
+        {"keep it under 30 seconds", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "already shorter, so left as it is: " << note;
+         }},
+        {"near the end, slow it down", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             for (const Uuid& a : {talk, beach, city})
+                 EXPECT_EQ(speedOf(after, a), speedOf(before, a)) << "only the end is asked: " << note;
+         }},
+        {"at the start, speed it up", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_GT(speedOf(after, talk), 1.5) << "the opening shot: " << note;
+             EXPECT_EQ(speedOf(after, beach), 1) << note;
+             EXPECT_EQ(speedOf(after, city), 1) << note;
+         }},
+        {"add music and fade it in", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> laid = of(after, song);
+             ASSERT_FALSE(laid.empty()) << note;
+             double first = laid.front().start, fade = laid.front().fadeIn;
+             for (const Clip& c : laid)
+                 if (c.start < first) first = c.start, fade = c.fadeIn;
+             EXPECT_GE(fade, 1.0) << "a fade one hears, not the song's own short one: " << note;
+             EXPECT_TRUE(mentions(note, {"fading in"})) << note;
+         }},
+        {"add music adn fade it out at the end", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_FALSE(of(after, song).empty()) << "the music asked is laid: " << note;
+             noCant(note);
+         }},
+        {"add a fade out to the music", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no song laid, no cut to a beat: " << note;
+             EXPECT_TRUE(mentions(note, {"no music on the timeline to fade"})) << note;
+         }},
+        {"change the title to \"Hi\"", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title put in: " << note;
+             EXPECT_TRUE(mentions(note, {"no title in the edit to change"})) << note;
+             EXPECT_TRUE(mentions(note, {"saying \u201chi\u201d"})) << "how to put it in, with its words: " << note;
+         }},
+        {"rename the title to Road Trip", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title put in: " << note;
+             EXPECT_TRUE(mentions(note, {"saying \u201croad trip\u201d"})) << note;
+         }},
+        {"make the colours stronger and weaker", nothing,
+         [](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_LT(c.grade ? c.grade->saturation : 0, 0) << note;
+             EXPECT_TRUE(mentions(note, {"make the colours stronger"})) << "the clash named back: " << note;
+         }},
+        {"make the beach clip, and then the city clip, brighter", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_GT(exposureOf(after, beach), 0.1) << note;
+             EXPECT_GT(exposureOf(after, city), 0.1) << note;
+             EXPECT_EQ(exposureOf(after, talk), 0) << note;
+             noCant(note);
+         }},
+        {"make it grey", nothing,
+         [](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after)) EXPECT_EQ(lookOf(c), "Mono") << note;
+         }},
+        {"add three more clips", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(pictures(after).size(), pictures(before).size() + 1) << "the one there was: " << note;
+             EXPECT_TRUE(mentions(note, {"you asked for 3"})) << "the shortfall is said: " << note;
+         }},
+        {"unmute the talk clip",
+         [&](Project& p) {
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -60; });
+         },
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> heard = of(after, talk, ClipKind::audio);
+             ASSERT_EQ(heard.size(), 1u) << note;
+             EXPECT_EQ(heard[0].gainDB, 0) << "its sound back: " << note;
+             noCant(note);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.request);
+        model.mutate([&](Project& p) {
+            layTalkBeachCityPhoto(model, p);
+            row.setUp(p);
+        });
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, row.request);
+        row.check(before, model.project(), note);
+        if (model.history().undoStack().size() == steps + 1) {
+            model.history().undo();
+            processEvents();
+        }
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+    }
+}
+
+}  // namespace
+}  // namespace qf::test

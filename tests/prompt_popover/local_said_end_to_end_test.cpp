@@ -189,7 +189,7 @@ TEST_F(LocalSaidEndToEnd, AFeelToKeepOrSaidAloneChangesNothingAndOneAskedForStil
         {"chill vibes", false, "pace"},
         {"upbeat and fun", false, "pace"},
         {"make it calmer", true, "50%"},
-        {"keep it under 10 seconds", true, "10"},
+        {"keep it under 10 seconds", true, "9.5"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);

@@ -2591,6 +2591,14 @@ std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     std::vector<Clause> out = clausesOf(text, project);
     for (Clause& c : out)
         if (auto said = comparedWithTheRest(c)) c = std::move(*said);
+    // "Near the end, slow it down", "at the start, speed it up", "at the end, add a title saying
+    // Bye": where in the edit, said first and alone, is where the change said right after it goes,
+    // read as one ("slow it down near the end"), never dropped to leave the change over the whole
+    // edit or the title at its usual place.
+    if (out.size() > 1 && partOfShot(out[0]) && !partOfShot(out[1])) {
+        out[1] = Clause(out[1].text + u' ' + out[0].text);
+        out.erase(out.begin());
+    }
     // "The song drops out after the kites, keep it going", "the music cuts out and then comes
     // back, fix it": the music stopping and what is said of it after are one complaint of a
     // break in it, read together.
@@ -2606,6 +2614,25 @@ std::vector<Clause> clausesSaid(const QString& text, const Project& project) {
     for (std::size_t i = out.size(); i-- > 1;)
         if (bareWish(out[i - 1]))
             if (const auto place = placeAfterWish(out[i])) out[i - 1] = Clause(out[i - 1].text + u' ' + *place);
+    // "Make the beach clip, and then the city clip, brighter": a verb and the shots it is of, with
+    // the wish said after a comma, is one ask of those shots; the verb and its shots are never
+    // named back on their own.
+    for (std::size_t i = out.size(); i-- > 1;) {
+        const Clause& shots = out[i - 1];
+        if (!bareWish(out[i]) || shots.w.size() < 2 || !oneOf(shots.w[0], {"make", "get", "turn", "have"})) continue;
+        bool named = false, only = true;
+        for (std::size_t k = 1; k < shots.w.size() && only; ++k) {
+            const auto t = token(shots.w[k]);
+            if (t && t->kind != Token::Kind::text) named = true;
+            else if (!oneOf(shots.w[k], {"the", "a", "my", "this", "that", "and", "qfandqf", "then", "also", "too",
+                                         "both"}) &&
+                     !(token(shots.w[k - 1]) && kindNoun(QString::fromStdString(shots.w[k]))))
+                only = false;
+        }
+        if (!named || !only) continue;
+        out[i - 1] = Clause(shots.text + u' ' + out[i].text);
+        out.erase(out.begin() + static_cast<std::ptrdiff_t>(i));
+    }
     return out;
 }
 

@@ -245,7 +245,8 @@ const std::initializer_list<std::string_view> kVerbs{
     "brighten", "darken", "push",
     "pull",    "place",   "leave",   "skip",    "exclude",  "lay",      "score",   "transcribe", "fix",
     "polish",  "improve", "clean",   "tidy",    "chop",     "shave",    "render",  "export",  "blur",
-    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten", "repeat",  "replay"};
+    "sharpen", "stabilise", "stabilize", "frame", "reframe", "resize",  "lighten", "quieten", "repeat",  "replay",
+    "rename",  "retitle"};
 
 bool isVerb(std::string_view w) { return oneOf(w, kVerbs); }
 
@@ -584,6 +585,25 @@ Objects objectsOf(const Clause& c, const Reading& r) {
             addUnique(o.clips, k.id);
             o.named.push_back(k.id);
             said.push_back(c.w[i] + " " + noun);
+        }
+        // "Delete the clip at 10 seconds", "make the shot at 0:07 brighter": the shot playing at
+        // that time of the edit. A time at a cut, or past the end, names none.
+        for (std::size_t i = 1; i + 2 < c.w.size() && !shots.empty(); ++i) {
+            if (c.w[i - 1] != "the" || !oneOf(c.w[i], {"clip", "shot", "scene", "one"}) || c.w[i + 1] != "at") continue;
+            std::optional<double> at;
+            std::size_t end = i + 3;
+            if (const auto n = numberAt(c.w, i + 2); n && n->end < c.w.size())
+                if (const auto unit = unitSeconds(c.w[n->end])) {
+                    at = n->value * *unit;
+                    end = n->end + 1;
+                }
+            if (!at || (end < c.w.size() && oneOf(c.w[end], {"in", "into", "long", "longer", "shorter"}))) continue;
+            for (const Clip& k : shots)
+                if (k.start + 1e-6 < *at && *at < k.end() - 1e-6) {
+                    addUnique(o.clips, k.id);
+                    o.named.push_back(k.id);
+                    said.push_back(c.words(i - 1, end));
+                }
         }
         // "The middle shots", "the middle clips": every shot between the first and the last.
         for (std::size_t i = 0; i + 1 < c.w.size() && shots.size() >= 3; ++i) {
@@ -1962,9 +1982,14 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // Words to write said with a verb that puts them there ("put the title "Stall" over the
     // stall") make a new title, and so do words for a title when the edit holds none ("make the
     // title say Open Late").
+    // A verb that changes what is there ("change the title to Hi", "rename the title Fin") is of a
+    // title the edit holds, as a size or a colour asked of the title is: with none, the route says so.
+    const bool changesOne = oneOf(verb, {"change", "rename", "retitle", "edit", "update", "fix", "switch", "replace",
+                                         "alter", "reword", "correct"});
     const bool newWords = noun && text && *text > noun->begin &&
-                          (!titled || oneOf(verb, {"put", "write", "place", "stick", "show", "display", "type", "overlay",
-                                                   "give", "throw", "pop"}));
+                          ((!titled && !changesOne) ||
+                           oneOf(verb, {"put", "write", "place", "stick", "show", "display", "type", "overlay",
+                                        "give", "throw", "pop"}));
     if (pointsAtOne && !newWords && !oneOf(verb, {"add", "include", "insert"}))
         if (auto change = retitled(c, r, *noun, text, verb)) {
             Ask a = make(Ask::What::title, c, r);
@@ -5523,10 +5548,25 @@ bool splits(Clause& c, Reading& r, const Objects& o) {
             break;
         }
     const bool named = !o.pictures.empty() || !o.clips.empty();
+    // "Split the clip at 3 seconds", "cut it in two at 0:07": with no shot named, a time of the
+    // edit said with "at" tells the shot: the one playing then.
+    std::optional<double> atTime;
+    for (std::size_t i = 1; i < c.w.size() && !named && !atTime; ++i) {
+        if (c.w[i - 1] != "at") continue;
+        const auto n = numberAt(c.w, i);
+        if (!n || n->end >= c.w.size()) continue;
+        if (const auto unit = unitSeconds(c.w[n->end]);
+            unit && !(n->end + 1 < c.w.size() && oneOf(c.w[n->end + 1], {"in", "into"})))
+            atTime = n->value * *unit;
+    }
     if (!named) {
-        if (!has(c, {"the clip", "the shot", "this clip", "that clip", "this shot", "that shot", "the scene"}, true))
+        if (!atTime &&
+            !has(c, {"the clip", "the shot", "this clip", "that clip", "this shot", "that shot", "the scene"}, true))
             return false;
         if (shots.size() == 1) shot = shots.front();
+        if (atTime)
+            for (const Clip& k : shots)
+                if (k.start < *atTime && *atTime < k.end()) shot = k;
     }
     if (!shot) {
         r.out.unread.push_back(fromVerb(c, r) + " (Local can't tell which shot)");
@@ -6582,7 +6622,13 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                           !has(c, {"cut", "cuts", "cutting", "edit", "edits", "editing", "sync", "synced", "time",
                                    "timed", "timing", "match", "matched", "pace", "paced", "transitions", "shots",
                                    "switch"}, true);
-    if (beat && !withOnly && !coversAVoice(c)) {
+    // "Add a fade out to the music", "put a fade in on the song": a fade given to the song is the
+    // song's fade, no cut to its beat.
+    const bool fadeGiven = beat && c.w[beat->begin] == "to" && has(c, {"fade", "fades", "fade in", "fade out"}, true) &&
+                           !has(c, {"cut", "cuts", "cutting", "edit", "edits", "editing", "sync", "synced", "time",
+                                    "timed", "timing", "match", "matched", "pace", "paced", "transitions", "shots",
+                                    "switch"}, true);
+    if (beat && !withOnly && !fadeGiven && !coversAVoice(c)) {
         Ask a = make(Ask::What::improve, c, r);
         a.value = "beat";
         c.use(beat->begin, beat->end);
@@ -8121,9 +8167,41 @@ bool saturation(Clause& c, Reading& r, const Objects& o) {
                            (beside && before->amount.value < 0)))
             down = word;
     }
+    // "Make the colours stronger and weaker", "the beach colours richer, then paler": a word of
+    // strength said alone right after the colours were asked goes on with them, of the same
+    // shots, so two ways asked are both heard (and the clash between them named back).
+    std::optional<AskTarget> goesOnWith;
+    if (!up && !down && !none && !o.music && o.pictures.empty() && o.clips.empty() && !r.out.asks.empty() &&
+        r.out.asks.back().what == Ask::What::saturation) {
+        std::optional<std::size_t> at;
+        bool alone = true;
+        for (std::size_t k = 0; k < c.w.size() && alone; ++k) {
+            if (c.usedAt(k) || oneOf(c.w[k], {"and", "qfandqf", "then", "but", "also", "or", "them", "it", "make",
+                                             "a", "bit", "little", "lot", "much", "more", "way"}))
+                continue;
+            if (at) alone = false;
+            else at = k;
+        }
+        if (alone && at) {
+            if (oneOf(c.w[*at], {"weaker", "paler", "duller", "flatter", "subtler", "milder", "softer", "muted"}))
+                down = Hit{*at, *at + 1};
+            else if (oneOf(c.w[*at], {"stronger", "richer", "bolder", "deeper", "punchier", "vivid", "vibrant"}))
+                up = Hit{*at, *at + 1};
+            if (up || down) goesOnWith = r.out.asks.back().target;
+        }
+    }
     if (!up == !down || o.music) return false;
     const Hit h = up ? *up : *down;
     if (negated(c.w, h.begin)) return false;
+    if (goesOnWith) {
+        Ask a = make(Ask::What::saturation, c, r);
+        const double by = stepSaid(c, a, {25, 12, 50});
+        pictureStep(c, r, o, std::move(a), h, up ? by : -by);
+        r.out.asks.back().target = *goesOnWith;
+        useWord(c, {"make", "them", "it", "a", "bit", "more"});
+        useLittle(c);
+        return true;
+    }
     Ask a = make(Ask::What::saturation, c, r);
     const double by = none ? 100 : stepSaid(c, a, {25, 12, 50});
     pictureStep(c, r, o, std::move(a), h, up ? by : -by);
@@ -8612,7 +8690,20 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
                 }
             }
         }
-    if (!down && !up && !mute && !apartDown && !apartUp) return false;
+    // "Unmute the talk clip", "put the beach's sound back on": a shot's own sound, taken out by a
+    // mute, back at its usual level.
+    std::optional<Hit> unmute;
+    if (!down && !up && !apartDown && !apartUp && named) {
+        unmute = find(c, {"unmute", "un mute", "unmuted", "un muted", "unsilence"});
+        if (!unmute)
+            if (const auto back = find(c, {"sound back on", "audio back on", "sound back in", "audio back in",
+                                           "sound back", "audio back"});
+                back && has(c, {"put", "bring", "turn", "give", "get", "want"}, true))
+                unmute = back;
+        if (unmute && negated(c.w, unmute->begin)) unmute.reset();
+        if (unmute) mute.reset();
+    }
+    if (!down && !up && !mute && !apartDown && !apartUp && !unmute) return false;
     // Only a level: "mute it" would leave the whole edit silent, so it is named back.
     if (whole && !every && !same && !down && !up && !apartDown && !apartUp) return false;
     Ask a = make(Ask::What::gain, c, r);
@@ -8629,7 +8720,11 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
         if (whole) c.use(whole->begin, whole->end);
         useWord(c, {"any", "of", "the", "original", "own", "i", "dont", "don't", "want", "need"});
     }
-    if (mute) {
+    if (unmute) {
+        a.amount = AskAmount::absolute(0);
+        c.use(unmute->begin, unmute->end);
+        useWord(c, {"put", "bring", "turn", "give", "get", "want", "back", "on", "in", "its", "own"});
+    } else if (mute) {
         a.amount = AskAmount::absolute(-60);
         c.use(mute->begin, mute->end);
     } else {
@@ -11232,6 +11327,24 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
                 d && std::lround(*d) == out.seconds && secondsWord(c.w[i + 1]))
                 a.amount = AskAmount::absolute(*d);
         if (cutsDown(c)) a.value = "at most";
+        // "Make it under ten seconds", "keep it less than a minute", "shorter than 30 s": the
+        // length said is a bound the edit is to stay below, so it comes out a little under it
+        // (and an edit already shorter stays as it is), never exactly that long.
+        for (std::size_t i = 1; i < c.w.size(); ++i) {
+            const auto n = numberAt(c.w, i);
+            if (!n || n->end >= c.w.size()) continue;
+            const auto unit = unitSeconds(c.w[n->end]);
+            if (!unit || std::lround(n->value * *unit) != out.seconds) continue;
+            const std::size_t k = i;
+            const bool below = oneOf(c.w[k - 1], {"under", "below", "sub"}) ||
+                               (k > 1 && c.w[k - 1] == "than" && oneOf(c.w[k - 2], {"less", "shorter"}) &&
+                                !negated(c.w, k - 2));
+            if (!below) continue;
+            const double bound = a.amount.value;
+            a.amount = AskAmount::absolute(std::max(1.0, bound - std::min(0.5, bound / 20)));
+            a.value = "at most";
+            break;
+        }
         // "Cut the ending to 4 seconds", "make the intro 2 seconds", "trim the opening down to 3
         // seconds": an end of the edit given a length of its own is the shot at that end, never
         // the edit's tail cut by the difference. Said of the edit too ("trim the end so it's 40

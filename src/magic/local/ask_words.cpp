@@ -206,8 +206,30 @@ QString causeSaidAsHowItLooks(const QString& text) {
 
 }  // namespace
 
+namespace {
+
+// "Add music adn fade it out": the word that joins two asks typed a letter off ("adn", "anf",
+// "snd"), where the three letters are no word at all, is "and". Other short words are too
+// near too many to mend.
+QString joinerMended(const QString& text) {
+    static const QRegularExpression shortWord(QStringLiteral("(?<![\\w'@/-])[A-Za-z]{3}(?![\\w'/-])"));
+    QString out;
+    qsizetype at = 0;
+    for (auto it = shortWord.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        const std::string lower = m.captured().toLower().toStdString();
+        const auto how = oneLetterFrom("and", lower);
+        if (lower == "and" || !how || (*how != 1 && *how != 2) || knownWord(lower)) continue;
+        out += text.mid(at, m.capturedStart() - at) + QStringLiteral("and");
+        at = m.capturedEnd();
+    }
+    return out + text.mid(at);
+}
+
+}  // namespace
+
 QString mendedWords(const QString& given) {
-    const QString text = causeSaidAsHowItLooks(shorthandWrittenOut(given));
+    const QString text = causeSaidAsHowItLooks(joinerMended(shorthandWrittenOut(given)));
     static const QRegularExpression word(QStringLiteral("(?<![\\w'])[A-Za-z]{4,}(?![\\w'])"));
     static const QRegularExpression before(QStringLiteral("([A-Za-z]+)\\W*$"));
     static const QRegularExpression after(QStringLiteral("^\\W*([A-Za-z]+)"));

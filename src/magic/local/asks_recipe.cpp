@@ -51,10 +51,12 @@ bool forShow(const Ask& a, bool hasEdit) {
             // A song under some of the clips goes to the handler too, and so does a fade
             // asked of the song there.
             // One song of several taken out by name is the handler's: the show takes all out.
+            // So is a song laid on an edit that is to fade in: the show's song comes in with
+            // its own short fade.
             if (a.target.span && hasEdit) return false;
             return !hasEdit || (a.music && ((a.music->op == MusicAsk::Op::remove && !a.music->song) ||
                                             (a.music->op == MusicAsk::Op::add && !a.music->song &&
-                                             !a.music->quiet)));
+                                             !a.music->quiet && !a.music->fadeIn)));
         // A title there changed is never a new cut's title.
         case W::title: return !hasEdit && !a.retitle;
         case W::exposure:

@@ -192,6 +192,12 @@ Outcome LocalAdd::plan(const Ask& ask, const MagicPointers& pointers, const Proj
     }
     std::string note = "Added " + names + " " + where.phrase + ", " + format("%.1f", added) + " seconds";
     if (asked > 0 && pictures.size() > 1) note += " (" + format("%.1f", asked) + " seconds each)";
+    // Fewer clips not yet in the edit than asked for: all of them went in, and the note says so
+    // rather than passing the rest over in silence.
+    if (named.empty() && ask.count > 1 && int(pictures.size()) < std::clamp(ask.count, 1, 20))
+        note += std::string("; you asked for ") + std::to_string(ask.count) + ", but " +
+                (pictures.size() == 1 ? "only this one was" : "only these " + std::to_string(pictures.size()) + " were") +
+                " in your library and not yet in the edit";
     if (!shorter.empty()) {
         note += "; ";
         for (std::size_t i = 0; i < shorter.size(); ++i) note += (i ? ", " : "") + shorter[i];

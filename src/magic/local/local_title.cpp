@@ -502,7 +502,9 @@ Outcome LocalTitle::change(const Ask& ask, const Project& project) {
     const std::string asked = changeWords(t);
     if (titles.empty())
         return Outcome::saying("There's no title in the edit to change, so nothing was changed. To put one in, say "
-                               "its words: add a title saying \u201cYour words\u201d.");
+                               "its words: add a title saying \u201c" +
+                               (t.words && !t.words->empty() ? oneLine(*t.words) : std::string("Your words")) +
+                               "\u201d.");
     // "“A” at 0:01, “B” at 0:05 and “C” at 0:09": the last one after `last` ("and" told, "or" asked).
     const auto listed = [&](const std::vector<Clip>& of, std::string_view last) {
         std::string out;

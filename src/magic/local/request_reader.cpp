@@ -133,6 +133,14 @@ public:
                 {"mono", "monochrom*", "black&white", "b&w", "bw", "b/w", "black white", "grayscale", "greyscale",
                  "gray scale", "grey scale", "noir", "colourless", "colorless", "no colour at all",
                  "no color at all"});
+        // Grey said as what the picture is to be ("make it grey", "turn everything gray", "a grey
+        // look") is without colour; grey said of how it looks now is a complaint of dull colours.
+        setting(Field::look, "Mono", 2,
+                {"make it grey", "make it gray", "make them grey", "make them gray", "turn it grey", "turn it gray",
+                 "turn them grey", "turn them gray", "make everything grey", "make everything gray",
+                 "turn everything grey", "turn everything gray", "all grey", "all gray",
+                 "shades of grey", "shades of gray", "grey tone*", "gray tone*", "grey look", "gray look",
+                 "grey filter", "gray filter"});
         setting(Field::look, "Cool night", 3, {"cool night", "day for night", "blue hour"});
         setting(Field::look, "Faded", 3, {"faded", "washed out", "fade the colours", "fade the colors"});
 
