@@ -2,9 +2,6 @@
 // prepared on a worker after an edit, a small one is rebuilt at once, and
 // play() never starts on the cut from before the edit.
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include <QCoreApplication>
@@ -16,6 +13,7 @@
 #include "playback/audio_stream.h"
 #include "media/media_store.h"
 #include "render/grade_baking.h"
+#include "support/held_workers.h"
 #include "support/media_fixtures.h"
 #include "support/wait_for.h"
 
@@ -231,24 +229,8 @@ TEST_F(RebuildOffMainTest, PlayNeverReadsOrWaitsForALookFileItself) {
         ASSERT_TRUE(waitFor([&] { return !m.transport().engine().isSeeking(); }));
 
         // Every worker held (for 10 s at most) until play() has returned.
-        std::mutex lock;
-        std::condition_variable changed;
-        bool released = false;
-        int held = 0;
-        const int workers = WorkerPool::shared().maximumThreads();
-        for (int i = 0; i < workers; ++i)
-            WorkerPool::shared().post([&] {
-                std::unique_lock guard(lock);
-                ++held;
-                changed.notify_all();
-                changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
-                --held;
-                changed.notify_all();
-            });
-        {
-            std::unique_lock guard(lock);
-            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
-        }
+        HeldWorkers workers;
+        ASSERT_TRUE(workers.hold());
 
         const Uuid clip = m.project().clips[0].id;
         m.mutate([&](Project& q) {
@@ -266,19 +248,12 @@ TEST_F(RebuildOffMainTest, PlayNeverReadsOrWaitsForALookFileItself) {
         m.transport().play();
         const std::size_t readsAtReturn = GradeBaker::fileReads(context);
         const bool deferred = m.transport().startOnRebuild();
-        {
-            std::lock_guard guard(lock);
-            released = true;
-        }
-        changed.notify_all();
+        workers.release(false);
         EXPECT_EQ(readsAtReturn, readsBefore) << "play() read the look file itself";
         EXPECT_TRUE(deferred);
         EXPECT_TRUE(m.transport().isPlaying());
         ASSERT_TRUE(waitFor([&] { return !m.transport().engine().rebuildInFlight(); }));
-        {
-            std::unique_lock guard(lock);
-            changed.wait(guard, [&] { return held == 0; });
-        }
+        workers.waitUntilLet();
         EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
         EXPECT_TRUE(m.transport().isPlaying());
         EXPECT_FALSE(m.transport().startOnRebuild());
@@ -356,24 +331,8 @@ TEST_F(RebuildOffMainTest, AnInspectorPreviewNeverReadsOrWaitsForALookFileItself
         ASSERT_TRUE(waitFor([&] { return !m.transport().engine().isSeeking(); }));
 
         // Every worker held (for 10 s at most) until the preview has returned.
-        std::mutex lock;
-        std::condition_variable changed;
-        bool released = false;
-        int held = 0;
-        const int workers = WorkerPool::shared().maximumThreads();
-        for (int i = 0; i < workers; ++i)
-            WorkerPool::shared().post([&] {
-                std::unique_lock guard(lock);
-                ++held;
-                changed.notify_all();
-                changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
-                --held;
-                changed.notify_all();
-            });
-        {
-            std::unique_lock guard(lock);
-            ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
-        }
+        HeldWorkers workers;
+        ASSERT_TRUE(workers.hold());
 
         const Uuid clip = m.project().clips[0].id;
         m.mutate([&](Project& q) {
@@ -394,20 +353,13 @@ TEST_F(RebuildOffMainTest, AnInspectorPreviewNeverReadsOrWaitsForALookFileItself
             m.transport().previewAt(2);
         }
         const std::size_t readsAtReturn = GradeBaker::fileReads(context);
-        {
-            std::lock_guard guard(lock);
-            released = true;
-        }
-        changed.notify_all();
+        workers.release(false);
         EXPECT_EQ(readsAtReturn, readsBefore) << "the preview read the look file itself";
         ASSERT_TRUE(waitFor([&] {
             clock.advance(0.05);
             return !m.transport().rebuildInFlight() && !m.transport().engine().isSeeking();
         }));
-        {
-            std::unique_lock guard(lock);
-            changed.wait(guard, [&] { return held == 0; });
-        }
+        workers.waitUntilLet();
         EXPECT_EQ(GradeBaker::fileReads(context), readsBefore + 1);
         EXPECT_DOUBLE_EQ(m.transport().playhead(), 2);
         EXPECT_NEAR(m.transport().engine().targetTime(), 2, 1e-3);

@@ -3,9 +3,6 @@
 // app's show that keeps playing and jumps to its end, waiting its turn, the
 // slowed tail, a minimised window, and fitting the timeline.
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
 
 #include <QMenu>
@@ -16,6 +13,7 @@
 #include "platform/core/worker_pool.h"
 #include "render/grade_baking.h"
 #include "show_fixture.h"
+#include "support/held_workers.h"
 #include "support/temp_dir.h"
 
 namespace qf::test {
@@ -97,35 +95,11 @@ TEST_F(ShowLifecycle, StartingAShowBakesItsLookFilesOnAWorker) {
     const std::size_t readsBefore = GradeBaker::fileReads(context);
 
     // Every worker held (for 10 s at most) until the show has started.
-    std::mutex lock;
-    std::condition_variable changed;
-    bool released = false;
-    int held = 0;
-    const int workers = WorkerPool::shared().maximumThreads();
-    for (int i = 0; i < workers; ++i)
-        WorkerPool::shared().post([&] {
-            std::unique_lock guard(lock);
-            ++held;
-            changed.notify_all();
-            changed.wait_for(guard, std::chrono::seconds(10), [&] { return released; });
-            --held;
-            changed.notify_all();
-        });
-    {
-        std::unique_lock guard(lock);
-        ASSERT_TRUE(changed.wait_for(guard, std::chrono::seconds(30), [&] { return held == workers; }));
-    }
+    HeldWorkers workers;
+    ASSERT_TRUE(workers.hold());
     const bool started = MagicShow::play(m, plan, [] {});
     const std::size_t readsAtStart = GradeBaker::fileReads(context);
-    {
-        std::lock_guard guard(lock);
-        released = true;
-    }
-    changed.notify_all();
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [&] { return held == 0; });
-    }
+    workers.release();
     ASSERT_TRUE(started);
     EXPECT_EQ(readsAtStart, readsBefore) << "the start read the look file itself";
     WorkerPool::shared().waitForIdle();
