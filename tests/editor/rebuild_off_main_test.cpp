@@ -54,6 +54,34 @@ protected:
             p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::solid, .start = p.duration(), .duration = 2});
         });
     }
+    // The text of a .cube look that inverts red.
+    static std::string invertingLook() {
+        std::string table = "LUT_3D_SIZE 2\n";
+        for (int b = 0; b < 2; ++b)
+            for (int g = 0; g < 2; ++g)
+                for (int r = 0; r < 2; ++r)
+                    table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
+        return table;
+    }
+    // A model with a real engine showing a 4 s photo, opened and built.
+    EditorModel& modelWithPhoto() {
+        const QString photo = MediaFixtures::shared().make(
+            "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
+        EXPECT_FALSE(photo.isEmpty());
+        auto& m = modelWithEngine();
+        Project p;
+        p.width = 64;
+        p.height = 36;
+        const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
+        p.assets.push_back(asset);
+        p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 4});
+        m.history().load(p, std::nullopt, false);
+        EXPECT_TRUE(waitFor([&] {
+            clock.advance(0.05);
+            return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
+        }));
+        return m;
+    }
 };
 
 TEST_F(RebuildOffMainTest, ALargeProjectIsPreparedOnAWorkerAndASmallOneRebuiltAtOnce) {
@@ -198,27 +226,10 @@ TEST_F(RebuildOffMainTest, ALookFileIsReadOnAWorkerWhateverTheProjectsSize) {
 // the main loop (or waiting for the worker that reads it). The workers are
 // kept busy until play() has returned.
 TEST_F(RebuildOffMainTest, PlayNeverReadsOrWaitsForALookFileItself) {
-    const QString photo = MediaFixtures::shared().make(
-        "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
-    ASSERT_FALSE(photo.isEmpty());
-    std::string table = "LUT_3D_SIZE 2\n";
-    for (int b = 0; b < 2; ++b)
-        for (int g = 0; g < 2; ++g)
-            for (int r = 0; r < 2; ++r) table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
-
-    auto& m = modelWithEngine();
+    const std::string table = invertingLook();
+    auto& m = modelWithPhoto();
+    ASSERT_FALSE(HasFailure());
     RenderContext& context = m.library().media().renderContext();
-    Project p;
-    p.width = 64;
-    p.height = 36;
-    const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
-    p.assets.push_back(asset);
-    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 4});
-    m.history().load(p, std::nullopt, false);
-    ASSERT_TRUE(waitFor([&] {
-        clock.advance(0.05);
-        return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
-    }));
 
     for (const bool rebuildAsked : {false, true}) {
         SCOPED_TRACE(rebuildAsked ? "rebuild waiting for a worker when play() comes" : "rebuild pending when play() comes");
@@ -290,27 +301,10 @@ TEST_F(RebuildOffMainTest, APauseBeforeTheRebuildLandsStartsNothing) {
 // read on a worker. Both used to make the rebuild themselves, reading the
 // file on the main loop (or waiting for the worker that reads it).
 TEST_F(RebuildOffMainTest, AnInspectorPreviewNeverReadsOrWaitsForALookFileItself) {
-    const QString photo = MediaFixtures::shared().make(
-        "look-photo.png", {"-f", "lavfi", "-i", "testsrc2=s=64x36", "-frames:v", "1", "-update", "1"});
-    ASSERT_FALSE(photo.isEmpty());
-    std::string table = "LUT_3D_SIZE 2\n";
-    for (int b = 0; b < 2; ++b)
-        for (int g = 0; g < 2; ++g)
-            for (int r = 0; r < 2; ++r) table += std::to_string(1 - r) + " " + std::to_string(g) + " " + std::to_string(b) + "\n";
-
-    auto& m = modelWithEngine();
+    const std::string table = invertingLook();
+    auto& m = modelWithPhoto();
+    ASSERT_FALSE(HasFailure());
     RenderContext& context = m.library().media().renderContext();
-    Project p;
-    p.width = 64;
-    p.height = 36;
-    const MediaAsset asset{.path = photo.toStdString(), .name = "look-photo", .kind = MediaKind::image, .width = 64, .height = 36};
-    p.assets.push_back(asset);
-    p.clips.push_back(Clip{.trackID = p.videoTracks[0].id, .kind = ClipKind::image, .assetID = asset.id, .start = 0, .duration = 4});
-    m.history().load(p, std::nullopt, false);
-    ASSERT_TRUE(waitFor([&] {
-        clock.advance(0.05);
-        return !m.library().media().isOpening(asset.id) && !m.transport().rebuildInFlight();
-    }));
 
     const struct {
         const char* name;
