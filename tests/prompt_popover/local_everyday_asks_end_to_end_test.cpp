@@ -19,6 +19,21 @@ namespace {
 class LocalEverydayAsksEndToEnd : public WindowPopoverFixture {
 protected:
     LocalEverydayAsksEndToEnd() { LocalMagic::setRoutesForTesting(std::nullopt); }
+
+    // Asks `request` of the model as it stands, checks the edit and its note, and that
+    // one undo takes the edit back.
+    template <class Check>
+    void askAndUndo(EditorModel& model, const std::string& request, const Check& check) {
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, request);
+        check(before, model.project(), note);
+        if (model.history().undoStack().size() == steps + 1) {
+            model.history().undo();
+            processEvents();
+        }
+        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+    }
 };
 
 TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) {
@@ -99,15 +114,8 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
-        const Project before = model.project();
-        const std::size_t steps = model.history().undoStack().size();
-        const std::string note = ask(model, row.request);
-        row.check(before, model.project(), note);
-        if (model.history().undoStack().size() == steps + 1) {
-            model.history().undo();
-            processEvents();
-        }
-        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+        askAndUndo(model, row.request, row.check);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -193,15 +201,8 @@ TEST_F(LocalEverydayAsksEndToEnd, MissingMusicClashesNumberedShotsAndShotEndsAre
                 p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song,
                                        .start = 0, .duration = 10});
         });
-        const Project before = model.project();
-        const std::size_t steps = model.history().undoStack().size();
-        const std::string note = ask(model, row.request);
-        row.check(before, model.project(), note);
-        if (model.history().undoStack().size() == steps + 1) {
-            model.history().undo();
-            processEvents();
-        }
-        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+        askAndUndo(model, row.request, row.check);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -358,15 +359,8 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
             layTalkBeachCityPhoto(model, p);
             row.setUp(p);
         });
-        const Project before = model.project();
-        const std::size_t steps = model.history().undoStack().size();
-        const std::string note = ask(model, row.request);
-        row.check(before, model.project(), note);
-        if (model.history().undoStack().size() == steps + 1) {
-            model.history().undo();
-            processEvents();
-        }
-        ASSERT_EQ(model.project().clips, before.clips) << "one undo takes it back: " << note;
+        askAndUndo(model, row.request, row.check);
+        if (HasFatalFailure()) return;
     }
 }
 
