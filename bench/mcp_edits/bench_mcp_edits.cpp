@@ -44,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "port_holder.h"
 #include "under_load.h"
 
 namespace {
@@ -81,29 +82,6 @@ std::optional<QJsonValue> callTool(const std::string& tool, const std::string& a
     if (answer.isObject()) return answer.object();
     if (answer.isArray()) return answer.array();
     return std::nullopt;
-}
-
-// True when the process `pid` holds the socket listening on the port (and
-// not some other program, a test's app for one, that took it first).
-bool holdsPort(qint64 pid) {
-    QSet<QString> inodes;
-    for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-        QFile file(table);
-        if (!file.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QList<QByteArray> field = line.simplified().split(' ');
-            if (field.size() <= 9 || field[3] != "0A") continue;
-            if (field[1].split(':').last().toUInt(nullptr, 16) == benchPort) inodes.insert(QString::fromLatin1(field[9]));
-        }
-    }
-    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-        char target[128] = {};
-        const ssize_t n = readlink(QFile::encodeName(fds + '/' + fd).constData(), target, sizeof target - 1);
-        const QString name = QString::fromLatin1(target, n > 0 ? n : 0);
-        if (name.startsWith(QLatin1String("socket:[")) && inodes.contains(name.mid(8).chopped(1))) return true;
-    }
-    return false;
 }
 
 std::string loadAverage() { return qf::bench::loadAverages(); }
@@ -231,13 +209,13 @@ int main(int argc, char** argv) {
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QF_APP_EXECUTABLE, {});
     program.waitForStarted(30'000);
-    for (int i = 0; i < 600 && !holdsPort(program.processId()) && program.state() == QProcess::Running; ++i)
+    for (int i = 0; i < 600 && !holdsPort(program.processId(), benchPort) && program.state() == QProcess::Running; ++i)
         QThread::msleep(100);
     const auto stop = [&program] {
         program.terminate();
         if (!program.waitForFinished(10'000)) program.kill();
     };
-    if (!holdsPort(program.processId())) {
+    if (!holdsPort(program.processId(), benchPort)) {
         std::fprintf(stderr, "bench_mcp_edits: the program never listened on port %d\n", benchPort);
         stop();
         return 1;
