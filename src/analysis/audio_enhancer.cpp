@@ -326,13 +326,7 @@ void AudioEnhancer::finish(const QString& voice, const QString& rest, const Stem
             throw SoundFileError(("Couldn't create a file beside \u201C" + into.toStdString() + "\u201D: " + why));
         const QString part = QString::fromStdString(held->path());
         // A source that cannot be read takes the part file with it.
-        struct Unfinished {
-            QString path;
-            bool done = false;
-            ~Unfinished() {
-                if (!done) QFile::remove(path);
-            }
-        } unfinished{part};
+        UnfinishedPart unfinished{part.toStdString()};
         {
             SoundFileReader in(from);
             SoundFileWriter out(part, Format::stem16);

@@ -211,13 +211,7 @@ void ReverseAudio::renderLimited(const std::shared_ptr<const av::MediaFile>& ass
     if (!held) throw Failure(("Couldn't create a file beside " + destination + ": " + QString::fromStdString(why)).toStdString());
     const QString partPath = QString::fromStdString(held->path());
     // A render that fails takes its part file with it.
-    struct Unfinished {
-        QString path;
-        bool done = false;
-        ~Unfinished() {
-            if (!done) QFile::remove(path);
-        }
-    } unfinished{partPath};
+    UnfinishedPart unfinished{partPath.toStdString()};
     QFile part(partPath);
     if (!part.open(QIODevice::WriteOnly | QIODevice::Truncate)) fileError("Couldn't create " + partPath, part);
     QByteArray header = wavHeader(frames, rate);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 namespace qf {
 
 class PartFile {
@@ -32,6 +34,16 @@ private:
     PartFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
     int fd_;
     std::string path_;
+};
+
+// Removes a part file when the write it belongs to ends early (an error, an
+// exception), unless `done` is set once the file has been moved into place.
+struct UnfinishedPart {
+    std::string path;
+    bool done = false;
+    ~UnfinishedPart() {
+        if (!done) ::unlink(path.c_str());
+    }
 };
 
 // Whether a file name has the form PartFile gives.
