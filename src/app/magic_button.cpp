@@ -43,6 +43,22 @@ bool hasMedia(const Project& project) {
                        [](const MediaAsset& a) { return a.kind != MediaKind::audio; });
 }
 
+bool MediaCheck::operator()(const Project& project) {
+    if (!project.clips.empty()) return true;
+    const CowVector<MediaAsset>& assets = project.assets;
+    // The leading items still the very ones seen before (no edit copies an
+    // item it leaves alone) are known without reading them.
+    const std::size_t before = std::min(sound_, std::min(assets.size(), seen_.size()));
+    std::size_t known = 0;
+    if (assets.sharesStorageWith(seen_)) known = before;
+    else
+        while (known < before && assets.sharesElement(known, seen_, known)) ++known;
+    while (known < assets.size() && assets[known].kind == MediaKind::audio) ++known;
+    seen_ = assets;
+    sound_ = known;
+    return known < assets.size();
+}
+
 bool working(const MagicAgent& ai, const MagicState& state) {
     return ai.running() || state.busy() || state.stage().has_value();
 }
@@ -360,7 +376,7 @@ void MagicButton::setModel(EditorModel* model) {
 
 void MagicButton::refresh() {
     const bool work = working(ai_, state_);
-    const bool media = model_ && hasMedia(model_->project());
+    const bool media = model_ && mediaCheck_(model_->project());
     status_->setText(shownStatus(status(ai_, state_)));
     capsule_->refresh();
     capsule_->setEnabled(enabled(work, media, MagicShow::current() != nullptr));

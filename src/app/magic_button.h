@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include "magic/magic_agent.h"
+#include "model/media_asset.h"
+#include "platform/core/cow_vector.h"
 
 class QTimer;
 class QVariantAnimation;
@@ -34,6 +36,17 @@ inline constexpr int kStatusLimit = 40;
 
 // A library item that is not sound alone, or any clip.
 bool hasMedia(const Project& project);
+// hasMedia for one project as it changes: the library items this version
+// shares with the one asked about before are not looked at again, so a
+// library of thousands of sound files costs a few steps per change.
+class MediaCheck {
+public:
+    bool operator()(const Project& project);
+
+private:
+    CowVector<MediaAsset> seen_;
+    std::size_t sound_ = 0;  // the leading items of seen_ that are sound alone
+};
 bool working(const MagicAgent& ai, const MagicState& state);
 // "Claude" or "ChatGPT" while an agent runs, "Local" while Magic works on
 // its own, none otherwise.
@@ -132,6 +145,7 @@ private:
     AgentConnect& connections_;
     QPointer<EditorModel> model_;
     QMetaObject::Connection modelWatch_;
+    MagicButtonLook::MediaCheck mediaCheck_;
     MagicStatusLine* status_ = nullptr;
     class MagicCapsule* capsule_ = nullptr;
     QPointer<QWidget> popover_;

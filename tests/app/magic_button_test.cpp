@@ -1,3 +1,4 @@
+#include <functional>
 // The Magic button: who works and what the status line says, when it is
 // dimmed or disabled, what a click does, the popover, and its look.
 
@@ -118,6 +119,49 @@ TEST_F(MagicButtonTest, TheStatusLineNamesWhatTheRunDoes) {
     EXPECT_EQ(MagicButtonLook::shownStatus(forty), forty);
     EXPECT_EQ(MagicButtonLook::shownStatus(forty + "b"), QString(39, 'a') + QString::fromUtf8("…"));
     EXPECT_EQ(MagicButtonLook::shownStatus(std::nullopt), "");
+}
+
+// The check that follows a changing project answers as a fresh look at the
+// whole library would, whatever the edit did to the items it saw before.
+TEST_F(MagicButtonTest, TheMediaCheckFollowsEveryEditOfTheLibraryAsAFullLookWould) {
+    const auto sound = [](int i) { return MediaAsset{.name = "song " + std::to_string(i), .kind = MediaKind::audio, .duration = 3}; };
+    Project p;
+    std::vector<std::pair<std::string, std::function<void(Project&)>>> steps{
+        {"empty", [](Project&) {}},
+        {"150 sounds, one by one", [&](Project& q) { for (int i = 0; i < 150; ++i) q.assets.push_back(sound(i)); }},
+        {"one more sound", [&](Project& q) { q.assets.push_back(sound(150)); }},
+        {"an early sound becomes a film in place", [](Project& q) { q.assets.at(3).kind = MediaKind::video; }},
+        {"and back to sound", [](Project& q) { q.assets.at(3).kind = MediaKind::audio; }},
+        {"a late one in another run becomes a still", [](Project& q) { q.assets.at(140).kind = MediaKind::image; }},
+        {"that still removed", [](Project& q) { q.assets.erase(140); }},
+        {"a film inserted first", [](Project& q) { q.assets.insert(0, MediaAsset{.name = "film", .kind = MediaKind::video}); }},
+        {"the film removed by a filter", [](Project& q) { q.assets.eraseIf([](const MediaAsset& a) { return a.kind == MediaKind::video; }); }},
+        {"a still at the very end", [](Project& q) { q.assets.push_back(MediaAsset{.name = "still", .kind = MediaKind::image}); }},
+        {"the order reversed", [](Project& q) {
+             std::vector<std::size_t> order(q.assets.size());
+             for (std::size_t i = 0; i < order.size(); ++i) order[i] = order.size() - 1 - i;
+             q.assets.reorder(order);
+         }},
+        {"the still dropped again", [](Project& q) { q.assets.erase(0); }},
+        {"a clip while the library is sound alone", [](Project& q) { q.clips = projectWithClips(1).clips; }},
+        {"the clips gone", [](Project& q) { q.clips.clear(); }},
+        {"the whole library replaced with a film among sounds",
+         [&](Project& q) { q.assets.assign({sound(0), sound(1), MediaAsset{.name = "film", .kind = MediaKind::video}}); }},
+        {"the library cleared", [](Project& q) { q.assets.clear(); }},
+    };
+    MagicButtonLook::MediaCheck check;
+    Project before;
+    for (const auto& [name, edit] : steps) {
+        SCOPED_TRACE(name);
+        before = p;  // the version asked about before stays alive, as in the undo history
+        edit(p);
+        EXPECT_EQ(check(p), MagicButtonLook::hasMedia(p));
+    }
+    // Another project entirely (another tab).
+    Project other;
+    other.assets.push_back(MediaAsset{.name = "still", .kind = MediaKind::image});
+    EXPECT_TRUE(check(other));
+    EXPECT_FALSE(check(p));
 }
 
 TEST_F(MagicButtonTest, AnAudioOnlyLibraryDimsTheButtonUntilAPictureArrives) {

@@ -509,9 +509,23 @@ std::optional<QRegion> TimelineCanvas::pendingRegion() {
     if (!rects) return std::nullopt;
     QRegion region = extraDirty_;
     for (const QRect& r : *rects) region += r;
-    // The ruler's readout follows the transport and the editor state.
-    region += QRect(0, 0, width(), static_cast<int>(std::ceil(kRulerHeight)));
+    // The ruler's band is drawn again only when what it shows changed (its
+    // readout follows the transport and the editor state).
+    if (!drawnRuler_ || !(*drawnRuler_ == rulerShown(*this, project))) region += rulerBand();
     return region;
+}
+
+QRect TimelineCanvas::rulerBand() const { return QRect(0, 0, width(), static_cast<int>(std::ceil(kRulerHeight))); }
+
+void TimelineCanvas::noteRulerDrawn(const std::optional<QRegion>& region) {
+    if (!region || region->contains(rulerBand())) {
+        drawnRuler_ = rulerShown(*this, model_.project());
+        return;
+    }
+    // A pass over part of the band leaves it a patchwork unless it showed
+    // the same before.
+    if (region->intersects(rulerBand()) && drawnRuler_ && !(*drawnRuler_ == rulerShown(*this, model_.project())))
+        drawnRuler_.reset();
 }
 
 bool TimelineCanvas::inDrawRegion(const QRectF& r, double margin) const {
@@ -545,6 +559,7 @@ void TimelineCanvas::redrawClips(const std::set<Uuid>& ids) {
         draw(cp);
         drawRegion_.reset();
     }
+    noteRulerDrawn(region);
     update(region);
 }
 
@@ -593,6 +608,7 @@ void TimelineCanvas::paintEvent(QPaintEvent* event) {
             draw(cp);
             drawRegion_.reset();
         }
+        noteRulerDrawn(region);
         lastDrawnRegion_ = region.value_or(QRegion());
         extraDirty_ = QRegion();
         cacheValid_ = true;

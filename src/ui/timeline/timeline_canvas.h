@@ -40,6 +40,7 @@
 #include "ui/timeline/timeline_geometry.h"
 #include "ui/timeline/clip_time_index.h"
 #include "ui/timeline/timeline_hits.h"
+#include "ui/timeline/timeline_ruler.h"
 
 class QMenu;
 class QMimeData;
@@ -387,6 +388,10 @@ private:
     // The region a pass must draw to bring the cached picture up to date with
     // the model; none when the whole timeline must be drawn.
     std::optional<QRegion> pendingRegion();
+    // The top strip the ruler is drawn in.
+    QRect rulerBand() const;
+    // Notes what the ruler shows after a pass drew `region` (none: all).
+    void noteRulerDrawn(const std::optional<QRegion>& region);
     // Whether a rectangle, widened by `margin`, reaches into what the running pass draws.
     bool inDrawRegion(const QRectF& r, double margin) const;
     // New pictures or waveforms from the media store: the clips that waited
@@ -414,6 +419,7 @@ private:
     std::shared_ptr<const timeline::ClipTimeIndex> drawnIndex_;
     std::set<Uuid> drawnSelection_;
     std::optional<DrawnView> drawnView_;
+    std::optional<RulerShown> drawnRuler_;  // what the cached ruler band shows
     // Clips whose pictures arrived while a draw of part of the timeline was due.
     QRegion extraDirty_;
     // While a pass runs for part of the timeline: that part.

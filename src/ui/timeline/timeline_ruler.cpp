@@ -24,6 +24,26 @@ timeline::RulerView rulerView(const TimelineCanvas& canvas) {
 
 }  // namespace
 
+RulerShown rulerShown(const TimelineCanvas& canvas, const Project& project) {
+    const timeline::RulerView v = rulerView(canvas);
+    const EditorModel& model = canvas.model();
+    RulerShown s;
+    s.pps = v.pps;
+    s.scrollX = v.scrollX;
+    s.width = v.width;
+    s.height = v.height;
+    s.style = v.style;
+    s.theme = Theme::current();
+    s.fps = project.fps;
+    s.markers = project.markerList();
+    s.inPoint = project.inPoint;
+    s.outPoint = project.outPoint;
+    s.range = project.playRange();
+    s.readout = timeline::Ruler::readoutTime(canvas.scrubReadout, model.state().showPlayheadTime(),
+                                             model.transport().playhead());
+    return s;
+}
+
 void drawRuler(QPainter& p, const TimelineCanvas& canvas, const Project& project) {
     timeline::drawRuler(p, project, rulerView(canvas));
 }

@@ -6,12 +6,33 @@
 // the playhead or the scrub position. Painted last by the canvas's draw
 // pass, in this order.
 
+#include <optional>
+#include <vector>
+
+#include "model/marker.h"
+#include "model/project.h"
+#include "ui/look/theme.h"
+
 class QPainter;
 
 namespace qf {
 
 class TimelineCanvas;
-struct Project;
+
+// Everything the ruler and an idle canvas's time readout are drawn from: two
+// alike draw the same pixels in the ruler's band.
+struct RulerShown {
+    double pps = 0, scrollX = 0, width = 0, height = 0;
+    TimeStyle::Value style = TimeStyle::timecode;
+    AppTheme theme = AppTheme::dark;
+    double fps = 0;
+    std::vector<Marker> markers;
+    std::optional<double> inPoint, outPoint;
+    std::optional<Project::TimeSpan> range;
+    std::optional<double> readout;
+    friend bool operator==(const RulerShown&, const RulerShown&) = default;
+};
+RulerShown rulerShown(const TimelineCanvas& canvas, const Project& project);
 
 void drawRuler(QPainter& p, const TimelineCanvas& canvas, const Project& project);
 void drawBubble(QPainter& p, const TimelineCanvas& canvas);

@@ -4,6 +4,8 @@
 // with the crossfades they put on linked sound, titles and music.
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -103,7 +105,7 @@ TEST_F(PartialRepaint, AnEditDrawsOnlyWhatItChangedWithTheSamePixelsAsAWholeDraw
              });
          }},
         {"an undo", [&] { m.history().undo(); }},
-        // What the library alone shows draws only the ruler's readout.
+        // What the library alone shows draws nothing at all.
         {"an item brought into the library that no clip shows",
          [&] {
              Project q = m.project();
@@ -112,6 +114,36 @@ TEST_F(PartialRepaint, AnEditDrawsOnlyWhatItChangedWithTheSamePixelsAsAWholeDraw
              EditorModelTestAccess::assign(m, q);
          }},
         {"the library's import message", [&] { m.library().setImportError(QStringLiteral("Couldn't import x.mov.")); }},
+        // What the ruler shows draws its band again.
+        {"a marker added", [&] { m.mutate([](Project& q) { q.markers = CowVector<Marker>{Marker{.time = 3.5, .name = "Cue"}}; }); }},
+        {"an in and an out point set",
+         [&] {
+             m.mutate([](Project& q) {
+                 q.inPoint = 2.0;
+                 q.outPoint = 7.0;
+             });
+         }},
+        {"the playhead's time shown", [&] { m.state().setShowPlayheadTime(true); }},
+        {"the playhead moved with its time shown", [&] { m.transport().setPlayhead(4.25); }},
+        {"a library item again, with the time shown",
+         [&] {
+             Project q = m.project();
+             q.assets.push_back(MediaAsset{.path = "/media/take 2.m4a", .name = "take 2", .kind = MediaKind::audio,
+                                           .duration = 3});
+             EditorModelTestAccess::assign(m, q);
+         }},
+    };
+    // Edits that change nothing the canvas shows.
+    const std::set<std::string> unseen{"an item brought into the library that no clip shows",
+                                       "the library's import message", "a library item again, with the time shown"};
+    // Edits whose lines or shade reach down through the rows: drawn whole.
+    const std::set<std::string> everywhere{"a marker added", "an in and an out point set",
+                                           "the playhead moved with its time shown"};
+    const auto settle = [&] {
+        for (int i = 0; i < 4; ++i) {
+            clock.runDue();
+            QCoreApplication::processEvents();
+        }
     };
     const QString shots = QString(QF_BUILD_DIR) + "/screenshots";
     QDir().mkpath(shots);
@@ -119,11 +151,20 @@ TEST_F(PartialRepaint, AnEditDrawsOnlyWhatItChangedWithTheSamePixelsAsAWholeDraw
     for (const auto& [name, edit] : edits) {
         const int draws = c.drawCount();
         edit();
+        if (unseen.contains(name)) {
+            settle();
+            EXPECT_EQ(c.drawCount(), draws) << name << ": drew what did not change";
+        } else if (everywhere.contains(name)) {
+            picture();
+            EXPECT_GT(c.drawCount(), draws) << name;
+        } else {
+            const QImage partial = picture();
+            EXPECT_GT(c.drawCount(), draws) << name;
+            const QRegion drawn = c.lastDrawnRegion();
+            EXPECT_FALSE(drawn.isEmpty()) << name << ": drew everything";
+            EXPECT_LT(drawn.boundingRect().height(), c.height()) << name << ": drew every row";
+        }
         const QImage partial = picture();
-        EXPECT_GT(c.drawCount(), draws) << name;
-        const QRegion drawn = c.lastDrawnRegion();
-        EXPECT_FALSE(drawn.isEmpty()) << name << ": drew everything";
-        EXPECT_LT(drawn.boundingRect().height(), c.height()) << name << ": drew every row";
         c.markNeedsDisplay();
         const QImage whole = picture();
         EXPECT_TRUE(c.lastDrawnRegion().isEmpty());
