@@ -6693,6 +6693,13 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"keep it under a minute", "length at most =59.5"},
         {"make it 10 seconds", "length =10"},
         {"make it no longer than 20 seconds", "length at most =20"},
+        // A bound said "shorter than" with the length in words is the bound, no step shorter.
+        {"keep it shorter than a minute", "length at most =59.5"},
+        {"it should be shorter than a minute", "length at most =59.5"},
+        {"keep the video shorter than two minutes", "length at most =119.5"},
+        // "Last" after the title is the verb of how long it stays, not the end of the edit.
+        {"make the title last 5 seconds", "title change length =5 on the titles"},
+        {"have the title last 3 seconds", "title change length =3 on the titles"},
         {"near the end, slow it down", "speed =0.5 on photo.png"},
         {"at the start, speed it up", "speed =2 on talk.mp4"},
         {"at the end, add a title saying \"Bye\"", "title Bye at the end"},
@@ -6707,11 +6714,20 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"make the beach, and also the city, darker", "exposure -0.5 on beach.mp4 city.mp4"},
         {"unmute the talk clip", "gain =0 on talk.mp4"},
         {"please unmute the beach", "gain =0 on beach.mp4"},
+        // Of many clips, only the mute comes off.
+        {"unmute everything", "gain off every =0"},
+        {"unmute all the clips", "gain off every =0"},
+        {"unmute the voices", "gain off voices =0"},
         {"make it grey", "look Mono"},
         {"turn everything gray please", "look Mono"},
         {"make it warmer adn brighter", "warmth +20; exposure +0.5"},
         {"remove the photo adn make it warmer", "remove on photo.png; warmth +20"},
         {"add a fade out to the music", "music fade out on the music"},
+        // A fade given to a song the edit doesn't hold lays no song for it.
+        {"add a fade in to the short groove",
+         " | unread: add a fade in to the short groove (short-groove-100bpm.wav isn't on the timeline: add it first, "
+         "then fade it)"},
+        {"add the short groove and fade it in", "music add short-groove-100bpm.wav fading in on the music"},
         // A verb that changes a title is of the one there, with or without quotes round its words.
         {"change the title to \"Hi\"", "title change words Hi on the titles"},
         {"rename the title to \"Trip\"", "title change words Trip on the titles"},
@@ -6719,6 +6735,16 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
         {"make the title say \"Open Late\"", "title Open Late at the start"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    // With no song under the edit, a fade given to a song of the library by its name is still a
+    // fade of the music, which the music's route answers there is none of; no song is laid.
+    Library bare;
+    for (std::size_t i = bare.p.clips.size(); i-- > 0;)
+        if (bare.p.clips[i].assetID == bare.summer.id) bare.p.clips.erase(i);
+    for (const char* request : {"put a fade in on the summer song", "give the summer song a fade in",
+                                "add a fade in to the short groove"})
+        EXPECT_EQ(bare.described(request), "music fade in on the music") << request;
+    EXPECT_EQ(bare.described("add a slow fade out to the summer song"), "music fade out =5 on the music");
+    EXPECT_EQ(bare.described("add the summer song and fade it in"), "music add summer-song.wav fading in on the music");
     // A typo of the joining word reads as the word itself.
     for (const char* request : {"take the photo out adn make it brighter", "add music snd make it 12 seconds",
                                 "make the city darker anf the beach warmer"}) {

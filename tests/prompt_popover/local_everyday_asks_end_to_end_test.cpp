@@ -341,6 +341,35 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_EQ(pictures(after).size(), pictures(before).size() + 1) << "the one there was: " << note;
              EXPECT_TRUE(mentions(note, {"you asked for 3"})) << "the shortfall is said: " << note;
          }},
+        {"keep it shorter than a minute", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "already shorter, so left as it is: " << note;
+         }},
+        {"put a fade in on the song", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no song laid for a fade: " << note;
+             EXPECT_TRUE(mentions(note, {"no music on the timeline to fade"})) << note;
+         }},
+        {"make the title last 5 seconds", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << "no title put in: " << note;
+             EXPECT_TRUE(mentions(note, {"no title in the edit"})) << note;
+         }},
+        {"unmute everything",
+         [&](Project& p) {
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -60; });
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == beach && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -6; });
+         },
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> talked = of(after, talk, ClipKind::audio), waves = of(after, beach, ClipKind::audio);
+             ASSERT_EQ(talked.size(), 1u) << note;
+             ASSERT_EQ(waves.size(), 1u) << note;
+             EXPECT_EQ(talked[0].gainDB, 0) << "the muted sound back: " << note;
+             EXPECT_EQ(waves[0].gainDB, -6) << "a level set, not a mute, stays: " << note;
+             noCant(note);
+         }},
         {"unmute the talk clip",
          [&](Project& p) {
              p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },

@@ -476,7 +476,8 @@ bool placesAShot(const std::vector<std::string>& w, std::size_t from) {
 }
 
 // "Last" as the verb of a length ("make it last 6 seconds", "the beach
-// should last 3 seconds"), not the end of something ("the last 6 seconds").
+// should last 3 seconds", "make the title last 5 seconds"), not the end of something ("the
+// last 6 seconds").
 bool lastAsVerb(const std::vector<std::string>& w, std::size_t i) {
     if (w[i] != "last" && w[i] != "lasts") return false;
     if (i == 0) return false;
@@ -484,7 +485,8 @@ bool lastAsVerb(const std::vector<std::string>& w, std::size_t i) {
     return token(before).has_value() ||
            oneOf(before, {"it", "this", "that", "them", "they", "should", "to", "will", "would", "can", "must",
                           "video", "edit", "clip", "shot", "photo", "picture", "one", "everything", "thing", "film",
-                          "footage", "scene", "image", "still", "intro", "outro"});
+                          "footage", "scene", "image", "still", "intro", "outro", "title", "titles", "text",
+                          "caption", "captions", "heading", "words", "card", "logo", "credits", "overlay"});
 }
 
 // The words for each clip of the edit: "every shot", "all the clips".
@@ -6819,6 +6821,23 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             c.use(0, c.w.size());
             return true;
         }
+    // "Put a fade in on the song", "add a fade out to the summer song": a fade given to a song
+    // is asked of that song where it plays; one the edit doesn't hold is not laid for it.
+    bool fadeGivenTo = false;
+    if (fading && song && !songLaid)
+        fadeGivenTo = has(c, {"add", "put", "give", "apply", "stick", "want", "need"}, true) &&
+                      has(c, {"a fade", "a fade-in", "a fade-out", "some fade", "a slow fade", "a gentle fade",
+                              "a soft fade", "a long fade", "a short fade", "a quick fade", "a nice fade"}, true);
+    if (fadeGivenTo && !has(c, {"and fade", "then fade", "fade it", "fade that"}, true)) {
+        if (songUnderEdit(r.context.project)) {
+            const auto named = r.context.project.asset(*song);
+            r.out.unread.push_back(r.typed(c) + " (" + (named ? named->name : std::string("that song")) +
+                                   " isn't on the timeline: add it first, then fade it)");
+            c.use(0, c.w.size());
+            return true;
+        }
+        song.reset();
+    }
     const bool songNamedElsewhere = song && !songLaid;
     // "Fade the music down while they talk", "fade it under the interview": its level, not a fade.
     const bool lowered = !has(c, {"out", "away", "in"}, true) &&
@@ -8691,9 +8710,10 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
             }
         }
     // "Unmute the talk clip", "put the beach's sound back on": a shot's own sound, taken out by a
-    // mute, back at its usual level.
+    // mute, back at its usual level. "Unmute everything", "unmute the voices": the clips muted
+    // among those, the others kept at the level they have.
     std::optional<Hit> unmute;
-    if (!down && !up && !apartDown && !apartUp && named) {
+    if (!down && !up && !apartDown && !apartUp && (named || every || whole || voices)) {
         unmute = find(c, {"unmute", "un mute", "unmuted", "un muted", "unsilence"});
         if (!unmute)
             if (const auto back = find(c, {"sound back on", "audio back on", "sound back in", "audio back in",
@@ -8705,7 +8725,7 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     }
     if (!down && !up && !mute && !apartDown && !apartUp && !unmute) return false;
     // Only a level: "mute it" would leave the whole edit silent, so it is named back.
-    if (whole && !every && !same && !down && !up && !apartDown && !apartUp) return false;
+    if (whole && !every && !same && !down && !up && !apartDown && !apartUp && !unmute) return false;
     Ask a = make(Ask::What::gain, c, r);
     a.target = pictureTarget(o, r);
     if (!named && voices) {
@@ -8722,6 +8742,8 @@ bool gain(Clause& c, Reading& r, const Objects& said) {
     }
     if (unmute) {
         a.amount = AskAmount::absolute(0);
+        // Of many clips, only a mute comes off.
+        a.remove = !named;
         c.use(unmute->begin, unmute->end);
         useWord(c, {"put", "bring", "turn", "give", "get", "want", "back", "on", "in", "its", "own"});
     } else if (mute) {
@@ -10790,6 +10812,10 @@ bool relativeLength(Clause& c, Reading& r, const Objects& o) {
         if (c.usedAt(i)) continue;
         std::size_t end = i + 1;
         if (oneOf(c.w[i], {"shorter", "tighter", "shortened"})) {
+            // "Shorter than a minute", "shorter than 30 s": a bound on the length, read with the
+            // length said after it, which an edit already shorter meets; no step shorter.
+            if (word(i + 1) == "than")
+                if (const auto n = numberAt(c.w, i + 2); n && unitSeconds(word(n->end))) continue;
         } else if (oneOf(c.w[i], {"shorten", "tighten", "trim", "cut", "condense"})) {
             // The verb with the edit or nothing after it: "tighten it up", "trim the video down".
             std::size_t k = i + 1;

@@ -469,6 +469,20 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
                 o = LocalPointed::plan(group, context.levels, context.pointers, work);
                 break;
             }
+            // A mute taken off many clips: only the files whose sound is muted (as a mute leaves
+            // it, −60 dB) come back up; the others keep the level they have.
+            constexpr double kMutedDB = -59.5;
+            if (a.remove) {
+                std::erase_if(files, [&](const Uuid& id) {
+                    return std::none_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
+                        return c.kind == ClipKind::audio && c.assetID == id && c.gainDB <= kMutedDB;
+                    });
+                });
+                if (files.empty()) {
+                    o = LocalPointed::Outcome::saying("No clip in the edit is muted, so nothing was changed.");
+                    break;
+                }
+            }
             if (files.empty()) {
                 o = LocalPointed::Outcome::saying(a.value == "voices"
                                                       ? "Local hasn't heard anyone talking in the edit, so no voice "
