@@ -378,11 +378,6 @@ void ColorDeck::refresh() {
     const ColorGrade g = shownGrade(shown);
     const DeckState s = deckState(shown);
     title_->setText(model_ ? deckTitle(model_->project(), shown) : QString());
-    // Every change of the project comes here, shown or not (each file of an
-    // import is one): a style sheet set again re-polishes and re-measures
-    // the label, so it is set only when the look gave it another colour.
-    const QString ink = QString("color: %1;").arg(Theme::text().name());
-    if (title_->styleSheet() != ink) title_->setStyleSheet(ink);
     beforeAfter_->setOn(s.beforeAfterOn);
     beforeAfter_->setSymbol(s.beforeAfterOn ? "eye.slash" : "eye");
     beforeAfter_->setEnabled(s.beforeAfterEnabled);
@@ -409,7 +404,9 @@ void ColorDeck::refresh() {
     } else if (!empty && row_->graphicsEffect()) {
         row_->setGraphicsEffect(nullptr);
     }
-    if (message_->styleSheet() != ink) message_->setStyleSheet(ink);
+    // Every change of the project comes here, shown or not (each file of an
+    // import is one): the sheet is set only when the look changed its colour.
+    restyle(message_, QString("color: %1;").arg(Theme::text().name()));
     message_->setVisible(empty);
     resizeEvent(nullptr);
 }

@@ -206,14 +206,10 @@ QString ColorWheel::readoutText() const { return readout_->isVisible() ? readout
 bool ColorWheel::titleDim() const { return point_ == WheelPoint{} && level_ == 0; }
 
 void ColorWheel::refreshCaption() {
-    // The panel sets its wheels on every change of the project; a style sheet
-    // set again re-polishes and re-measures its label, so only a new colour is.
-    const auto tint = [](QLabel* label, const QColor& color) {
-        const QString sheet = QString("color: %1;").arg(color.name());
-        if (label->styleSheet() != sheet) label->setStyleSheet(sheet);
-    };
-    tint(caption_, titleDim() ? Theme::textDim() : Theme::text());
-    tint(readout_, Theme::textDim());
+    // The panel sets its wheels on every change of the project: only a new
+    // colour is set.
+    restyle(caption_, QString("color: %1;").arg((titleDim() ? Theme::textDim() : Theme::text()).name()));
+    restyle(readout_, QString("color: %1;").arg(Theme::textDim().name()));
     const auto text = levelReadout(level_, line_->dragging());
     readout_->setText(text.value_or(QString()));
     // With no readout nothing is drawn and no room kept.

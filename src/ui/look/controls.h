@@ -122,6 +122,10 @@ private:
     QColor (*color_)();
 };
 
+// Sets `sheet` on `widget` unless it holds it already: a style sheet set
+// again re-polishes and re-measures the widget even when nothing changed.
+void restyle(QWidget* widget, const QString& sheet);
+
 // The colour `t` of the way from `off` to `on` (components and alpha).
 QColor mixColor(const QColor& off, const QColor& on, double t);
 
