@@ -119,7 +119,7 @@ void Transport::setNeedsRebuild() {
     const double delay = std::max(lastRebuild_ + kRebuildSpacing - scheduler_.mediaTime(), 0.0);
     QPointer<Transport> weak(this);
     scheduler_.post(delay, [weak] {
-        if (weak) weak->rebuildNow(true, true);
+        if (weak) weak->rebuildNow(true);
     });
 }
 
@@ -157,11 +157,8 @@ bool gradesWithLookFiles(const Project& project) {
 
 }  // namespace
 
-void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
-    if (!rebuildPending_) {
-        if (!offMain && engine_->rebuildInFlight()) engine_->finishRebuild();
-        return;
-    }
+void Transport::rebuildNow(bool refreshPlayer) {
+    if (!rebuildPending_) return;
     rebuildPending_ = false;
     if (model_.isBackground()) {
         rebuildOnWake_ = true;
@@ -170,7 +167,7 @@ void Transport::rebuildNow(bool refreshPlayer, bool offMain) {
     lastRebuild_ = scheduler_.mediaTime();
     emit rebuilding();
     const Project& project = model_.project();
-    if (offMain && (project.clips.size() >= rebuildOffMainFrom_ || gradesWithLookFiles(project))) {
+    if (project.clips.size() >= rebuildOffMainFrom_ || gradesWithLookFiles(project)) {
         QPointer<Transport> weak(this);
         engine_->rebuildLater(
             project, detachedRenderInputs(model_, project), [weak] { return weak ? weak->playhead_ : 0.0; },
@@ -223,7 +220,7 @@ void Transport::play() {
     if (!(duration > 0)) return;
     // A pending rebuild is made now, on a worker where it would be anyway;
     // the start then waits for it to land, the main loop never does.
-    rebuildNow(true, true);
+    rebuildNow(true);
     if (engine_->rebuildInFlight()) {
         startOnRebuild_ = true;
         setIsPlaying(true);
@@ -371,7 +368,7 @@ void Transport::previewAt(double t) {
     // A large project or a look file is prepared on a worker as an edit's
     // would be: the picture at the new time shows now from the cut as it
     // stands, and again once the rebuild lands.
-    rebuildNow(false, true);
+    rebuildNow(false);
     showPreview(std::abs(snapped - previous) > 1e-6);
     previewOnRebuild_ = engine_->rebuildInFlight() ? PreviewShown::held : PreviewShown::none;
 }
@@ -388,7 +385,7 @@ void Transport::endPreview(double returningTo) {
     if (isPlaying_) return;
     playhead_ = snapToFrame(returningTo);
     requestTicks();
-    rebuildNow(false, true);
+    rebuildNow(false);
     showPreviewEnd();
     previewOnRebuild_ = engine_->rebuildInFlight() ? PreviewShown::ended : PreviewShown::none;
 }

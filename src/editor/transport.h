@@ -143,9 +143,9 @@ signals:
     void viewerOnlyRequested(bool on);
 
 private:
-    // A rebuild asked for is made now (`offMain`: prepared on a worker when
-    // the project is large or a look file is to be read); else one in flight is finished now, unless `offMain`.
-    void rebuildNow(bool refreshPlayer, bool offMain = false);
+    // A rebuild asked for is made now: prepared on a worker when the project
+    // is large or a look file is to be read, so the main loop never waits.
+    void rebuildNow(bool refreshPlayer);
     void afterRebuild();
     // The picture of an inspector preview at the playhead, held or ended.
     void showPreview(bool fast);
