@@ -56,6 +56,38 @@ QRectF promptBox(const QSizeF& size) {
     return QRectF((size.width() - w) / 2, (size.height() - h) / 2, w, h);
 }
 
+PromptColumn promptColumn(const QSizeF& size, const std::function<double(double)>& titleHeight,
+                          const std::function<double(double)>& subtitleHeight) {
+    constexpr double kSide = 22, kGap = 16, kEdge = 6;
+    constexpr double kIconWidth = EmptyViewerPrompt::kIconWidth, kIconHeight = EmptyViewerPrompt::kIconHeight;
+    const auto place = [&](const QRectF& box, bool withIcon) {
+        const double textWidth = std::max(0.0, box.width() - 2 * kSide);
+        const double title = titleHeight(textWidth), subtitle = subtitleHeight(textWidth);
+        PromptColumn c;
+        c.box = box;
+        double y = box.center().y() - ((withIcon ? kIconHeight + kGap : 0) + title + kGap + subtitle) / 2;
+        if (withIcon) {
+            c.icon = QRectF(box.center().x() - kIconWidth / 2, y, kIconWidth, kIconHeight);
+            y += kIconHeight + kGap;
+        }
+        c.title = QRectF(box.x() + kSide, y, textWidth, title);
+        y += title + kGap;
+        c.subtitle = QRectF(box.x() + kSide, y, textWidth, subtitle);
+        return c;
+    };
+    const QRectF whole(QPointF(0, 0), size);
+    const auto fits = [](const PromptColumn& c, const QRectF& room) {
+        const double top = c.icon.isEmpty() ? c.title.top() : c.icon.top();
+        return top >= room.top() - 0.5 && c.subtitle.bottom() <= room.bottom() + 0.5;
+    };
+    PromptColumn c = place(promptBox(size), true);
+    if (fits(c, whole)) return c;
+    const QRectF room = whole.adjusted(kEdge, kEdge, -kEdge, -kEdge);
+    c = place(room, true);
+    if (fits(c, room)) return c;
+    return place(room, false);
+}
+
 PromptIcon promptIcon(double width) {
     const double u = width / 74;
     PromptIcon icon;
@@ -152,9 +184,6 @@ void SourceFrame::paintEvent(QPaintEvent*) {
 
 namespace {
 
-constexpr double kBoxSide = 22;
-constexpr double kColumnGap = 16;
-
 QFont titleFont() { return pointFont(13, QFont::DemiBold); }
 QFont subtitleFont() { return pointFont(11.5); }
 
@@ -177,26 +206,20 @@ QColor EmptyViewerPrompt::borderColor() const {
     return mixColor(colorOf(p.outline), colorOf(p.ink, 0.3), hoverLevel());
 }
 
-EmptyViewerPrompt::Column EmptyViewerPrompt::column() const {
-    const QRectF b = box();
+PromptColumn EmptyViewerPrompt::laidOut() const {
     const PromptTexts t = texts();
-    const double textWidth = std::max(0.0, b.width() - 2 * kBoxSide);
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const double titleHeight =
-        QFontMetricsF(titleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.title).height();
-    const double subtitleHeight =
-        QFontMetricsF(subtitleFont()).boundingRect(QRectF(0, 0, textWidth, 1e6), flags, t.subtitle).height();
-    const double total = kIconHeight + kColumnGap + titleHeight + kColumnGap + subtitleHeight;
-    // Centred in the box; a column taller than the box runs over its edges
-    // rather than being cut short.
-    Column c;
-    double y = b.center().y() - total / 2;
-    c.icon = QRectF(b.center().x() - kIconWidth / 2, y, kIconWidth, kIconHeight);
-    y += kIconHeight + kColumnGap;
-    c.title = QRectF(b.x() + kBoxSide, y, textWidth, titleHeight);
-    y += titleHeight + kColumnGap;
-    c.subtitle = QRectF(b.x() + kBoxSide, y, textWidth, subtitleHeight);
-    return c;
+    const auto heightOf = [flags](const QFont& font, const QString& text) {
+        return [metrics = QFontMetricsF(font), flags, text](double width) {
+            return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+        };
+    };
+    return promptColumn(size(), heightOf(titleFont(), t.title), heightOf(subtitleFont(), t.subtitle));
+}
+
+EmptyViewerPrompt::Column EmptyViewerPrompt::column() const {
+    const PromptColumn c = laidOut();
+    return {c.icon, c.title, c.subtitle};
 }
 
 void EmptyViewerPrompt::resizeEvent(QResizeEvent*) { updateMask(); }
@@ -232,14 +255,16 @@ void EmptyViewerPrompt::paintEvent(QPaintEvent*) {
     const PromptTexts t = texts();
     const Column c = column();
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const PromptIcon icon = promptIcon(kIconWidth);
-    p.save();
-    p.translate(c.icon.topLeft());
-    p.setPen(QPen(colorOf(pal.textFaint), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(icon.frame);
-    p.setPen(QPen(colorOf(pal.text), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.drawPath(icon.arrow);
-    p.restore();
+    if (!c.icon.isEmpty()) {
+        const PromptIcon icon = promptIcon(kIconWidth);
+        p.save();
+        p.translate(c.icon.topLeft());
+        p.setPen(QPen(colorOf(pal.textFaint), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(icon.frame);
+        p.setPen(QPen(colorOf(pal.text), 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPath(icon.arrow);
+        p.restore();
+    }
     p.setFont(titleFont());
     p.setPen(colorOf(pal.text));
     p.drawText(c.title, flags, t.title);

@@ -48,6 +48,19 @@ const Palette& promptPalette(AppTheme resolved);
 // The dashed box in a prompt of `size`.
 QRectF promptBox(const QSizeF& size);
 
+// Where the prompt's parts go in a prompt of `size`, given the height the
+// title and the subtitle take when wrapped to a width. The column (drawing,
+// title, subtitle, 16 pt apart) is centred in the dashed box and may run over
+// the box's edges, but never past the prompt's own, where it would be cut:
+// when it would, the box takes the whole prompt (6 pt in from its edges) and
+// the texts its whole width, and if the column is still too tall the
+// drawing gives way to the texts (`icon` is then empty).
+struct PromptColumn {
+    QRectF box, icon, title, subtitle;
+};
+PromptColumn promptColumn(const QSizeF& size, const std::function<double(double width)>& titleHeight,
+                          const std::function<double(double width)>& subtitleHeight);
+
 struct PromptIcon {
     QPainterPath frame;  // the film frame and its sprockets, in `textFaint`
     QPainterPath arrow;  // the arrow into it, in `text`
@@ -86,10 +99,10 @@ public:
     bool hasMedia() const { return hasMedia_; }
     void setHasMedia(bool hasMedia);
     PromptTexts texts() const { return promptTexts(hasMedia_); }
-    QRectF box() const { return promptBox(size()); }
+    QRectF box() const { return laidOut().box; }
     // The border's colour now (outline, easing to ink at 30 % on hover).
     QColor borderColor() const;
-    // Where the icon, the title and the subtitle go.
+    // Where the icon (empty when it gives way), the title and the subtitle go.
     struct Column {
         QRectF icon, title, subtitle;
     };
@@ -102,6 +115,7 @@ protected:
 
 private:
     void updateMask();
+    PromptColumn laidOut() const;
     bool hasMedia_;
     std::function<void()> onImport_;
 };

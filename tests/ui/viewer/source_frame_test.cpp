@@ -3,6 +3,8 @@
 // that imports only into an empty library, its dark colours over a light
 // look, the hover border), with screenshots.
 
+#include <cmath>
+
 #include <QTest>
 
 #include "ui/viewer/source_frame.h"
@@ -142,6 +144,80 @@ TEST_F(SourceFrameTest, ASmallPromptsTextsRunOverTheBoxUncut) {
         EXPECT_TRUE(prompt.mask().contains(part.center().toPoint()));
     EXPECT_FALSE(prompt.mask().contains(QPoint(2, 2)));
     ViewerWidgetsTest::shoot(prompt, "empty_viewer_small.png", Qt::black);
+}
+
+// The prompt over a picture as small as the narrowest window leaves it (the
+// viewer beside a 190 pt library and the inspector, the top row 240 pt
+// high): every part of it inside the picture, where nothing cuts it.
+TEST_F(SourceFrameTest, APromptInTheSmallestWindowKeepsItsTextsWhole) {
+    for (const bool hasMedia : {false, true}) {
+        EmptyViewerPrompt prompt(hasMedia, [] {});
+        prompt.resize(264, 148);
+        prompt.show();
+        settle();
+        const EmptyViewerPrompt::Column c = prompt.column();
+        const QRectF all(prompt.rect());
+        for (const QRectF& text : {c.title, c.subtitle}) {
+            EXPECT_TRUE(all.contains(text)) << hasMedia;
+            EXPECT_TRUE(prompt.box().contains(text)) << hasMedia;
+        }
+        if (!c.icon.isEmpty()) {
+            EXPECT_TRUE(all.contains(c.icon)) << hasMedia;
+        }
+        EXPECT_LE(c.title.bottom(), c.subtitle.top());
+        EXPECT_TRUE(all.contains(prompt.box())) << hasMedia;
+        // Each text wrapped to its own width, measured as it is drawn.
+        const QFontMetricsF title(pointFont(13, QFont::DemiBold));
+        EXPECT_GE(c.title.height() + 0.5,
+                  title.boundingRect(QRectF(0, 0, c.title.width(), 1e6), Qt::AlignHCenter | Qt::TextWordWrap,
+                                     prompt.texts().title).height());
+        // The box, and so the click, covers the texts.
+        EXPECT_TRUE(prompt.mask().contains(c.subtitle.center().toPoint()));
+        ViewerWidgetsTest::shoot(prompt, hasMedia ? "empty_viewer_smallest_media.png" : "empty_viewer_smallest.png",
+                                 Qt::black);
+    }
+}
+
+// The column's arithmetic, with texts that take a line per so many points of
+// their length: the box of a roomy prompt, a column running over its box
+// inside the prompt, and the prompts too small for the column as drawn.
+TEST(PromptColumn, StaysInsideThePromptBeforeItRunsOffIt) {
+    // 252 and 396 points of text in lines 17 and 15 high.
+    const auto lines = [](double length, double lineHeight) {
+        return [=](double width) { return width > 0 ? std::ceil(length / width) * lineHeight : 1e6; };
+    };
+    const auto title = lines(252, 17), subtitle = lines(396, 15);
+    struct Case {
+        QSizeF size;
+        QRectF box;
+        bool icon;
+    };
+    const Case cases[] = {
+        {{800, 450}, viewer::promptBox({800, 450}), true},    // as drawn: one line each
+        {{330, 186}, viewer::promptBox({330, 186}), true},    // over the box, inside the prompt
+        {{1200, 150}, viewer::promptBox({1200, 150}), true},  // wide and short: fits as drawn
+        {{264, 148}, {6, 6, 252, 136}, false},                 // the whole prompt, the drawing gone
+        {{360, 165}, {6, 6, 348, 153}, true},                  // the whole prompt is room enough
+    };
+    for (const Case& k : cases) {
+        const viewer::PromptColumn c = viewer::promptColumn(k.size, title, subtitle);
+        const QRectF all(QPointF(0, 0), k.size);
+        EXPECT_EQ(c.box, k.box) << k.size.width() << "x" << k.size.height();
+        EXPECT_EQ(!c.icon.isEmpty(), k.icon) << k.size.width();
+        const double top = c.icon.isEmpty() ? c.title.top() : c.icon.top();
+        EXPECT_NEAR((top + c.subtitle.bottom()) / 2, c.box.center().y(), 1e-9) << k.size.width();
+        EXPECT_GE(top, 0) << k.size.width();
+        EXPECT_LE(c.subtitle.bottom(), all.bottom()) << k.size.width();
+        // Texts as wide as the box allows, 22 pt in from its sides.
+        EXPECT_EQ(c.title.width(), c.box.width() - 44) << k.size.width();
+        EXPECT_EQ(c.subtitle.left(), c.box.left() + 22) << k.size.width();
+        EXPECT_EQ(c.title.height(), title(c.title.width()));
+        if (k.icon) {
+            EXPECT_EQ(c.icon.size(), QSizeF(96, 70));
+            EXPECT_EQ(c.title.top(), c.icon.bottom() + 16);
+        }
+        EXPECT_EQ(c.subtitle.top(), c.title.bottom() + 16);
+    }
 }
 
 TEST_F(SourceFrameTest, PromptDrawsDarkColoursOverALightLook) {
