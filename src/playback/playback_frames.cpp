@@ -219,6 +219,19 @@ bool PlaybackEngine::showScrubFrame(double t, ScrubCache& cache) {
         if (layer.scrub->reversedLength) source = *layer.scrub->reversedLength - source;
         av::FramePtr picture = cache.image(layer.scrub->asset, source);
         if (!picture) return false;
+        // The cache keeps its stills as the file codes them; the compositor
+        // takes source pictures upright, with the clip's quarter turns, as
+        // the layer's own frames come to it.
+        const int orientation = std::visit(
+            [](const auto& s) {
+                if constexpr (requires { s.orientation; })
+                    return s.orientation;
+                else
+                    return 1;
+            },
+            layer.source);
+        if (orientation != 1) picture = av::oriented(picture, orientation);
+        if (!picture) return false;
         pictures[static_cast<int>(i)] = std::move(picture);
     }
     scrubActive_ = true;
