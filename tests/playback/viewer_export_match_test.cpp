@@ -426,13 +426,16 @@ TEST_F(ViewerMatch, ScrubFramesOfATurnedClipAreTurnedAsTheExportTurnsIt) {
         bool phone;  // the movie with a track matrix of a quarter turn
         int quarterTurns;
         double scale;
+        bool backwards = false;
     };
     const std::vector<Case> cases{
         {"turned right", false, 1, 1},
         {"turned over and shrunk", false, 2, 0.7},
         {"turned left", false, 3, 1},
+        {"turned right, played backwards", false, 1, 1, true},
         {"a phone movie", true, 0, 1},
         {"a phone movie turned back", true, 3, 1},
+        {"a phone movie played backwards", true, 0, 1, true},
     };
     test::TempDir data;
     setAppDataDirForTesting(data.path());
@@ -455,6 +458,7 @@ TEST_F(ViewerMatch, ScrubFramesOfATurnedClipAreTurnedAsTheExportTurnsIt) {
             clip.transform = ClipTransform{.scale = c.scale,
                                            .quarterTurns = c.quarterTurns ? std::optional(c.quarterTurns) : std::nullopt};
         media->project.clips = std::vector<Clip>{clip};
+        if (c.backwards) reverseClips(media->project, {clip.id}, true);
         load();
         ScrubFrameCache cache;
         bool built = false;
