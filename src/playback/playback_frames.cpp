@@ -271,9 +271,21 @@ void PlaybackEngine::drawScrubFrame() {
         av::FramePtr buffer = request.still;
         if (!buffer) {
             try {
-                const TimelineCompositor::FrameProvider provider = [&request](int index, const RenderLayer&) {
+                // The cache keeps its stills as the file codes them; the
+                // compositor takes source pictures upright, with the clip's
+                // quarter turns, as a layer's own frames come to it.
+                const TimelineCompositor::FrameProvider provider = [&request](int index, const RenderLayer& layer) {
                     auto it = request.pictures.find(index);
-                    return it == request.pictures.end() ? av::FramePtr{} : it->second;
+                    if (it == request.pictures.end()) return av::FramePtr{};
+                    const int orientation = std::visit(
+                        [](const auto& s) {
+                            if constexpr (requires { s.orientation; })
+                                return s.orientation;
+                            else
+                                return 1;
+                        },
+                        layer.source);
+                    return orientation == 1 ? it->second : av::oriented(it->second, orientation);
                 };
                 const image::Picture picture = TimelineCompositor::compose(*instruction, request.time, size, provider, *context);
                 auto frame = std::make_shared<av::VideoFrame>(playback::drawnFrame(

@@ -14,7 +14,10 @@
 #include "model/clip_derivation.h"
 #include "platform/audio/audio_output.h"
 #include "platform/core/worker_pool.h"
+#include "platform/core/app_paths.h"
 #include "playback/playback_engine.h"
+#include "playback/scrub_frame_cache.h"
+#include "support/temp_dir.h"
 #include "render/composition/composition_builder.h"
 #include "render/composition/composition_fixture.h"
 #include "render/compositor/timeline_renderer.h"
@@ -66,7 +69,8 @@ protected:
         engine->rebuild(media->project, media->inputs(), 0, true);
         ASSERT_TRUE(engine->hasCurrentItem());
         ASSERT_TRUE(test::waitFor([&] { return !engine->isSeeking(); }, 30));
-        auto built = CompositionBuilder::build(media->project, media->inputs(), QSizeF(64, 36), true, false,
+        auto built = CompositionBuilder::build(media->project, media->inputs(),
+                                               QSizeF(media->project.width, media->project.height), true, false,
                                                std::nullopt, false, true);
         ASSERT_TRUE(built);
         pictures = built->videoComposition;
@@ -81,6 +85,20 @@ protected:
         auto f = exported->frame(t);
         EXPECT_TRUE(f);
         return f ? greyOf(f->frame) : -1;
+    }
+    // Seeks while paused and returns the picture shown once the seek landed.
+    av::FramePtr pictureAfterSeek(double t) {
+        engine->seek(t, false);
+        EXPECT_TRUE(test::waitFor([&] { return !engine->isSeeking(); }, 30));
+        av::FramePtr shown;
+        test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                if (auto f = engine->pullFrame()) shown = f;
+                return shown && std::fabs(engine->shownTime() - t) < 1e-6;
+            },
+            2);
+        return shown ? shown : engine->lastFrame();
     }
     // Seeks while paused and returns the grey shown once the seek landed.
     int shownAfterSeek(double t) {
@@ -306,6 +324,171 @@ TEST_F(ViewerMatch, AtARateNeitherWholeNorNtscEveryFrameShowsItsOwnSourceFrame) 
             EXPECT_NEAR(shownAfterSeek(t), greyOfLuma(16 + 3 * k), 1) << c.fps << " fps, viewer at frame " << k;
         }
     }
+}
+
+// A movie whose quarters are red, orange, blue and yellow (top left, top
+// right, bottom left, bottom right), crossed by a white bar that moves two
+// pixels a frame, so a picture shows where each part of the source landed
+// and which frame it is.
+QString quarteredMovie(const QString& name, const QString& size) {
+    const QString bar = "lt(abs(X-2*N-2)\\,2)";
+    const QString quarters =
+        QString("nullsrc=s=%1:r=30:d=2,format=rgb24,geq="
+                "r='if(%2\\,255\\,if(lt(Y\\,H/2)\\,255\\,if(lt(X\\,W/2)\\,0\\,255)))':"
+                "g='if(%2\\,255\\,if(lt(Y\\,H/2)\\,if(lt(X\\,W/2)\\,0\\,160)\\,if(lt(X\\,W/2)\\,0\\,255)))':"
+                "b='if(%2\\,255\\,if(lt(Y\\,H/2)\\,0\\,if(lt(X\\,W/2)\\,255\\,0)))'")
+            .arg(size, bar);
+    return MediaFixtures::shared().make(name, {"-f", "lavfi", "-i", quarters, "-c:v", "libx264", "-qp", "0", "-g", "15",
+                                               "-pix_fmt", "yuv420p"});
+}
+
+// How far two pictures of one size part: the share of pixels where a
+// component differs by more than a quarter (more than two ways of resizing
+// or a JPEG's blocks part by; a picture out of place or missing parts by
+// all of it).
+double partedShare(const av::VideoFrame& a, const av::VideoFrame& b) {
+    if (a.width() != b.width() || a.height() != b.height()) return 1;
+    int parted = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::fabs(av::componentAt(a, x, y, c) - av::componentAt(b, x, y, c)) > 0.25) {
+                    ++parted;
+                    break;
+                }
+    return static_cast<double>(parted) / (a.width() * a.height());
+}
+
+// The paused viewer shows a clip's framing and masks as the export draws
+// them: moved and scaled, turned, zooming and panning (mid-move and after),
+// cut by a soft, rounded, turned mask or one that keeps the outside, and
+// with its colour changed only inside a mask.
+TEST_F(ViewerMatch, PausedTheViewerShowsTransformsMovesAndMasksAsTheExportDrawsThem) {
+    struct Case {
+        const char* name;
+        const char* size;  // of the source
+        std::optional<ClipTransform> transform;
+        std::optional<ClipMask> mask;
+        bool greyed = false;  // its saturation taken out
+    };
+    const ZoomMove zoomIn{.mode = ZoomMove::Mode::zoomIn, .p1 = 0.2, .p2 = 1.2, .p3 = 2, .p4 = 2, .smooth = true};
+    const AxisMove pan{.mode = ZoomMove::Mode::inOut, .from = -0.3, .p1 = 0, .p2 = 0.9, .p3 = 1, .p4 = 1.8, .smooth = false};
+    const std::vector<Case> cases{
+        {"moved and halved", "128x72", ClipTransform{.scale = 0.5, .x = 0.25, .y = 0.25}, std::nullopt},
+        {"turned right and shrunk", "128x72", ClipTransform{.scale = 0.8, .x = -0.1, .quarterTurns = 1}, std::nullopt},
+        {"turned over, a 4:3 source", "96x72", ClipTransform{.quarterTurns = 2}, std::nullopt},
+        {"zooming in towards an offset", "128x72", ClipTransform{.scale = 2, .x = 0.3, .y = -0.2, .zoom = zoomIn},
+         std::nullopt},
+        {"panning out and back", "96x72", ClipTransform{.x = 0.3, .xMove = pan}, std::nullopt},
+        {"soft rounded turned mask", "128x72", std::nullopt,
+         ClipMask{.x = 0.35, .y = 0.4, .width = 0.5, .height = 0.45, .rotation = 30, .feather = 60, .corners = 50}},
+        {"mask keeping the outside, moved with the picture", "128x72", ClipTransform{.scale = 0.7, .x = -0.1, .y = 0.1},
+         ClipMask{.x = 0.6, .y = 0.5, .width = 0.3, .height = 0.5, .keepOutside = true}},
+        {"mask on a zooming picture", "128x72", ClipTransform{.scale = 1.6, .zoom = zoomIn},
+         ClipMask{.x = 0.5, .y = 0.5, .width = 0.5, .height = 0.5, .corners = 100}},
+        {"colour taken out inside a mask only", "128x72", std::nullopt,
+         ClipMask{.x = 0.3, .y = 0.5, .width = 0.4, .height = 0.8, .colorOnly = true}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = 128;
+        media->project.height = 72;
+        media->project.fps = 30;
+        auto a = media->open(quarteredMovie(QString("quarters-%1.mp4").arg(c.size), c.size));
+        Clip clip{.trackID = media->project.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id,
+                  .start = 0, .duration = 1.9};
+        clip.transform = c.transform;
+        clip.mask = c.mask;
+        if (c.greyed) clip.hueSaturation = HueSaturation{.shifts = {{HueSaturation::Range::master, {.saturation = -100}}}};
+        media->project.clips = std::vector<Clip>{clip};
+        load();
+        for (const int k : {3, 15, 21, 33, 50}) {
+            const double t = k / 30.0;
+            const auto shown = pictureAfterSeek(t);
+            const auto written = exported->frame(t);
+            ASSERT_TRUE(shown && written) << "frame " << k;
+            const av::VideoFrame writtenFrame(written->frame);
+            EXPECT_LT(partedShare(*shown, writtenFrame), 0.01)
+                << "frame " << k << ": the viewer's picture is not the export's";
+        }
+    }
+}
+
+// Scrubbing and skimming show the scrub cache's stills, which are kept as
+// the file codes them: a clip turned in the inspector, or a phone movie
+// whose file says it is upright when turned, is drawn turned from them as
+// the export draws it, not lying on its side until the player lands.
+TEST_F(ViewerMatch, ScrubFramesOfATurnedClipAreTurnedAsTheExportTurnsIt) {
+    struct Case {
+        const char* name;
+        bool phone;  // the movie with a track matrix of a quarter turn
+        int quarterTurns;
+        double scale;
+        bool backwards = false;
+    };
+    const std::vector<Case> cases{
+        {"turned right", false, 1, 1},
+        {"turned over and shrunk", false, 2, 0.7},
+        {"turned left", false, 3, 1},
+        {"turned right, played backwards", false, 1, 1, true},
+        {"a phone movie", true, 0, 1},
+        {"a phone movie turned back", true, 3, 1},
+        {"a phone movie played backwards", true, 0, 1, true},
+    };
+    test::TempDir data;
+    setAppDataDirForTesting(data.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = 128;
+        media->project.height = 72;
+        media->project.fps = 30;
+        const QString upright = quarteredMovie("quarters-128x72.mp4", "128x72");
+        // A track matrix of a quarter turn clockwise, as a phone held upright writes.
+        const QString path = c.phone ? MediaFixtures::shared().make("quarters-phone.mp4", {"-i", upright, "-c", "copy",
+                                                                                          "-metadata:s:v:0", "rotate=270"})
+                                     : upright;
+        auto a = media->open(path);
+        Clip clip{.trackID = media->project.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id,
+                  .start = 0, .duration = 0.9};
+        if (c.quarterTurns || c.scale != 1)
+            clip.transform = ClipTransform{.scale = c.scale,
+                                           .quarterTurns = c.quarterTurns ? std::optional(c.quarterTurns) : std::nullopt};
+        media->project.clips = std::vector<Clip>{clip};
+        if (c.backwards) reverseClips(media->project, {clip.id}, true);
+        load();
+        ScrubFrameCache cache;
+        bool built = false;
+        cache.onBuilt = [&](const Uuid& id, bool) { built = built || id == a.id; };
+        cache.make(a.id, a.path, a.duration);
+        ASSERT_TRUE(test::waitFor([&] { QCoreApplication::processEvents(); return built; }, 60));
+        ASSERT_TRUE(cache.frames().contains(a.id));
+        for (const int k : {5, 15}) {  // frames the cache holds (it keeps twelve a second)
+            const double t = k / 30.0;
+            ASSERT_TRUE(engine->showScrubFrame(t, cache)) << "frame " << k;
+            av::FramePtr shown;
+            ASSERT_TRUE(test::waitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    if (auto f = engine->pullFrame()) shown = f;
+                    return shown != nullptr;
+                },
+                10));
+            const auto written = exported->frame(t);
+            ASSERT_TRUE(written);
+            const av::VideoFrame writtenFrame(written->frame);
+            // A still is a JPEG and may be the cache's neighbour of the frame
+            // (the bar a few pixels off); a picture lying on its side or
+            // upside down parts by half of it or more.
+            EXPECT_LT(partedShare(*shown, writtenFrame), 0.08)
+                << "frame " << k << ": the scrub frame is not the export's picture";
+            engine->endScrubFrames();
+        }
+    }
+    setAppDataDirForTesting({});
 }
 
 }  // namespace
