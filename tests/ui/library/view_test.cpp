@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -344,6 +345,20 @@ TEST_F(LibraryViewTest, TheGridMakesItsTilesAsTheyScrollIntoViewAndTheListMakesE
     bar->setValue(kept);
     cellsFollowTheView("half way again");
     EXPECT_TRUE(view->cell(to) && view->cell(to)->picked());
+
+    // A reveal request for an item far down scrolls until its tile, made on the way, is centred.
+    bar->setValue(0);
+    settle();
+    const MediaPick far = view->order()[2500];
+    ASSERT_FALSE(view->cell(far));
+    model().state().setMediaReveal(MediaReveal{far});
+    const int wanted = view->cellFrame(far)->center().y() - screen / 2;
+    QElapsedTimer easing;
+    easing.start();
+    while (bar->value() != wanted && easing.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->value(), wanted);
+    cellsFollowTheView("revealed");
+    EXPECT_TRUE(view->cell(far) && view->cell(far)->isVisible());
 
     // A search lists its matches from the top, as tiles made afresh.
     view->setSearch("take 299");
