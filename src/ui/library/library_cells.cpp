@@ -146,7 +146,9 @@ void DragArea::mouseMoveEvent(QMouseEvent* event) {
     if ((event->position() - *pressAt_).manhattanLength() < QApplication::startDragDistance()) return;
     dragged_ = true;
     pressAt_.reset();
+    dragging_ = true;
     startDrag();
+    dragging_ = false;
 }
 
 void DragArea::mouseReleaseEvent(QMouseEvent* event) {
@@ -300,10 +302,14 @@ int AssetCell::heightFor(int width) const {
         if (state_.snippet) h += 2 + saidHeight(*state_.snippet, textWidth);
         return static_cast<int>(std::ceil(std::max<double>(h, rowPictureHeight(thumbWidth_)) + 8));
     }
+    return tileHeight(state_, width);
+}
+
+int AssetCell::tileHeight(const AssetCellState& state, int width) {
     const double inner = width - 6;
-    double h = 3 + inner * 9 / 16 + 5 + lineHeight(name);
-    if (state_.place) h += 5 - 3 + lineHeight(placeFont());
-    if (state_.snippet) h += 5 + saidHeight(*state_.snippet, inner - 4);
+    double h = 3 + inner * 9 / 16 + 5 + lineHeight(nameFont(MediaLayout::thumbnails));
+    if (state.place) h += 5 - 3 + lineHeight(placeFont());
+    if (state.snippet) h += 5 + saidHeight(*state.snippet, inner - 4);
     return static_cast<int>(std::ceil(h + 3));
 }
 
@@ -461,8 +467,12 @@ int FolderCell::heightFor(int width) const {
         const double h = lineHeight(nameFont(layout_)) + 2 + lineHeight(figureFont(10));
         return static_cast<int>(std::ceil(std::max<double>(h, rowPictureHeight(thumbWidth_)) + 8));
     }
+    return tileHeight(width);
+}
+
+int FolderCell::tileHeight(int width) {
     const double inner = width - 6;
-    return static_cast<int>(std::ceil(3 + inner * 9 / 16 + 5 + lineHeight(nameFont(layout_)) + 3));
+    return static_cast<int>(std::ceil(3 + inner * 9 / 16 + 5 + lineHeight(nameFont(MediaLayout::thumbnails)) + 3));
 }
 
 void FolderCell::paintEvent(QPaintEvent*) {
@@ -564,7 +574,11 @@ int IncomingCell::heightFor(int width) const {
     if (layout_ == MediaLayout::list)
         return static_cast<int>(
             std::ceil(std::max<double>(lineHeight(nameFont(layout_)), rowPictureHeight(thumbWidth_)) + 8));
-    return static_cast<int>(std::ceil(3 + (width - 6) * 9.0 / 16 + 5 + lineHeight(nameFont(layout_)) + 3));
+    return tileHeight(width);
+}
+
+int IncomingCell::tileHeight(int width) {
+    return static_cast<int>(std::ceil(3 + (width - 6) * 9.0 / 16 + 5 + lineHeight(nameFont(MediaLayout::thumbnails)) + 3));
 }
 
 void IncomingCell::paintEvent(QPaintEvent*) {

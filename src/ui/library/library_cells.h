@@ -55,6 +55,8 @@ class DragArea : public HoverArea {
     Q_OBJECT
 public:
     explicit DragArea(QWidget* parent = nullptr) : HoverArea(parent) {}
+    // While the drag this area started runs (its loop turns inside the area's event).
+    bool dragging() const { return dragging_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,6 +69,7 @@ protected:
 private:
     std::optional<QPointF> pressAt_;
     bool dragged_ = false;
+    bool dragging_ = false;
 };
 
 // What every cell shares: the pick it stands for, the panel's click handler,
@@ -146,6 +149,8 @@ public:
     // The thumbnail's place in the cell.
     QRectF thumbRect() const;
     int heightFor(int width) const override;
+    // A tile's height at a width, for an item in `state`, without making the tile.
+    static int tileHeight(const AssetCellState& state, int width);
     std::unique_ptr<QMenu> makeMenu() override;
     // The drag's text; also notes the dragged item as the model's drag payload.
     QString dragTextNow();
@@ -173,6 +178,7 @@ public:
     bool missing() const { return missing_; }
     int count() const { return count_; }
     int heightFor(int width) const override;
+    static int tileHeight(int width);
     std::unique_ptr<QMenu> makeMenu() override;
     // Enters the folder: the search and every pick are cleared first.
     void open();
@@ -196,6 +202,7 @@ class IncomingCell : public LibraryCell {
 public:
     IncomingCell(EditorModel& model, const Uuid& id, MediaLayout layout, QWidget* parent = nullptr);
     int heightFor(int width) const override;
+    static int tileHeight(int width);
     std::unique_ptr<QMenu> makeMenu() override;
 
 protected:

@@ -225,6 +225,42 @@ CellFrames placeCells(bool grid, double x, double y, double width, std::size_t c
     return out;
 }
 
+CellSpan cellsInView(const std::vector<QRectF>& frames, int columns, double top, double bottom) {
+    const std::size_t count = frames.size();
+    if (count == 0 || bottom <= top) return {};
+    const auto perRow = static_cast<std::size_t>(std::max(1, columns));
+    const std::size_t rows = (count + perRow - 1) / perRow;
+    const auto rowTop = [&](std::size_t r) { return frames[r * perRow].top(); };
+    // Cells keep their own heights: a row ends where its tallest cell does.
+    const auto rowBottom = [&](std::size_t r) {
+        double b = frames[r * perRow].bottom();
+        for (std::size_t i = r * perRow + 1; i < std::min(count, (r + 1) * perRow); ++i) b = std::max(b, frames[i].bottom());
+        return b;
+    };
+    // Rows go down the list one under the other, so both ends are found by halving.
+    std::size_t lo = 0, hi = rows;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rowBottom(mid) <= top) lo = mid + 1;
+        else hi = mid;
+    }
+    const std::size_t firstRow = lo;
+    hi = rows;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rowTop(mid) < bottom) lo = mid + 1;
+        else hi = mid;
+    }
+    const std::size_t endRow = lo;
+    if (endRow <= firstRow) return {};
+    return {firstRow * perRow, std::min(count, endRow * perRow)};
+}
+
+ViewBand gridBand(double scrollTop, double viewportHeight) {
+    const double screen = std::max(1.0, viewportHeight);
+    return {scrollTop - screen / 2, scrollTop + screen + screen / 2};
+}
+
 QRectF tileThumbRect(double cellWidth) {
     const double w = std::max(0.0, cellWidth - 6);
     return {3, 3, w, w * 9 / 16};

@@ -129,6 +129,23 @@ struct CellFrames {
 };
 CellFrames placeCells(bool grid, double x, double y, double width, std::size_t count,
                       const std::function<double(std::size_t, double)>& heightAt);
+// The cells of a grid of `columns` laid out as `frames` (row by row, as
+// placeCells lays them) whose rows reach into the band from `top` to
+// `bottom`: whole rows, from `first` to one past the last. Empty when no row
+// does.
+struct CellSpan {
+    std::size_t first = 0;
+    std::size_t end = 0;
+    friend bool operator==(const CellSpan&, const CellSpan&) = default;
+};
+CellSpan cellsInView(const std::vector<QRectF>& frames, int columns, double top, double bottom);
+// The band of the grid whose cells are made: the visible part of the list,
+// `scrollTop` down and `viewportHeight` tall, and half a screen on either side.
+struct ViewBand {
+    double top = 0;
+    double bottom = 0;
+};
+ViewBand gridBand(double scrollTop, double viewportHeight);
 // A tile's thumbnail: 3 pt inside, 16:9 across the tile.
 QRectF tileThumbRect(double cellWidth);
 // A row's thumbnail: 4 pt in from the left, centred down the row.

@@ -1,6 +1,7 @@
 #include "ui/library/library_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <unordered_set>
 
@@ -491,6 +492,8 @@ void LibraryView::dropCells() {
     }
     cells_.clear();
     shownCells_.clear();
+    entries_.clear();
+    frames_.clear();
 }
 
 std::vector<LibraryCell*> LibraryView::cells() const { return shownCells_; }
@@ -499,6 +502,12 @@ LibraryCell* LibraryView::cell(const MediaPick& pick) const {
     for (LibraryCell* c : shownCells_)
         if (c->pick() == pick) return c;
     return nullptr;
+}
+
+std::optional<QRect> LibraryView::cellFrame(const MediaPick& pick) const {
+    for (std::size_t i = 0; i < entries_.size() && i < frames_.size(); ++i)
+        if (entries_[i].pick == pick) return frames_[i].toRect();
+    return std::nullopt;
 }
 
 void LibraryView::clearPicks() {
@@ -570,17 +579,47 @@ void LibraryView::scheduleRebuild() {
 
 void LibraryView::rebuildNow() { rebuild(); }
 
-LibraryCell* LibraryView::cellFor(const MediaPick& pick, const std::function<LibraryCell*()>& make) {
+LibraryCell* LibraryView::cellFor(const Entry& entry) {
+    const MediaPick& pick = entry.pick;
     const std::pair<int, std::string> key{static_cast<int>(pick.kind()),
                                           pick.kind() == MediaPick::Kind::folder ? pick.path() : pick.id().toString()};
     auto it = cells_.find(key);
     if (it != cells_.end()) return it->second;
-    LibraryCell* cell = make();
+    EditorModel& m = *model_;
+    LibraryCell* cell = nullptr;
+    switch (pick.kind()) {
+        case MediaPick::Kind::folder: cell = new FolderCell(m, pick.path(), layout_, content_); break;
+        case MediaPick::Kind::asset: cell = new AssetCell(m, entry.asset.asset, layout_, content_); break;
+        case MediaPick::Kind::incoming: cell = new IncomingCell(m, pick.id(), layout_, content_); break;
+    }
     cell->clicked = [this](const MediaPick& p) {
         if (model_) model_->clickMedia(p, order_);
     };
     cells_.emplace(key, cell);
     return cell;
+}
+
+void LibraryView::applyState(LibraryCell* cell, const Entry& entry) {
+    switch (entry.pick.kind()) {
+        case MediaPick::Kind::folder: {
+            auto* folder = static_cast<FolderCell*>(cell);
+            folder->setState(*tree_, entry.picked, picks_);
+            folder->clearSearch = [this] { setSearch(QString()); };
+            break;
+        }
+        case MediaPick::Kind::asset: static_cast<AssetCell*>(cell)->setState(entry.asset); break;
+        case MediaPick::Kind::incoming: cell->setPicked(entry.picked); break;
+    }
+    cell->setThumbWidth(listThumbWidth(width()));
+}
+
+int LibraryView::tileHeight(const Entry& entry, int width) const {
+    switch (entry.pick.kind()) {
+        case MediaPick::Kind::folder: return FolderCell::tileHeight(width);
+        case MediaPick::Kind::asset: return AssetCell::tileHeight(entry.asset, width);
+        case MediaPick::Kind::incoming: return IncomingCell::tileHeight(width);
+    }
+    return 0;
 }
 
 void LibraryView::rebuild() {
@@ -595,10 +634,10 @@ void LibraryView::rebuild() {
     in.incomingFiles = m->library().incomingFiles();
     in.isDirectory = [](const std::string& path) { return QFileInfo(QString::fromStdString(path)).isDir(); };
     in.sources = sources();
-    const PanelContents c = contents(in);
+    PanelContents c = contents(in);
     order_ = c.order;
     emptyLibrary_ = c.emptyLibrary;
-    const int picks = pickCount(*m);
+    picks_ = pickCount(*m);
 
     // Header.
     headerLabel_->setVisible(!c.openFolder);
@@ -611,62 +650,64 @@ void LibraryView::rebuild() {
     if (c.missingRoot) missing_->setFolder(m, *c.missingRoot);
     searchField_->setPrompt(c.openFolder && !c.emptyLibrary ? QStringLiteral("Search folder") : QStringLiteral("Search"));
 
-    // Cells, reused by what they show.
-    std::vector<LibraryCell*> shown;
-    const double thumbWidth = listThumbWidth(width());
+    // What each entry shows.
+    entries_.clear();
     if (!c.emptyLibrary) {
-        for (const std::string& folder : c.folders) {
-            auto* cell = static_cast<FolderCell*>(cellFor(MediaPick::folder(folder), [&] {
-                return new FolderCell(*m, folder, layout_, content_);
-            }));
-            cell->setState(c.tree, m->state().folderSelection().contains(folder), picks);
-            cell->clearSearch = [this] { setSearch(QString()); };
-            shown.push_back(cell);
-        }
+        for (const std::string& folder : c.folders)
+            entries_.push_back({MediaPick::folder(folder), {}, m->state().folderSelection().contains(folder)});
         MediaStore& media = m->library().media();
         for (const MediaAsset& asset : c.shownAssets) {
-            auto* cell = static_cast<AssetCell*>(
-                cellFor(MediaPick::asset(asset.id), [&] { return new AssetCell(*m, asset, layout_, content_); }));
             AssetCellState state;
             state.asset = asset;
             state.snippet = snippet(asset, search_, in.sources);
             state.place = place(c.tree, asset, c.openFolder, c.searching);
             state.offline = media.looksOffline(asset);
             state.picked = m->state().mediaSelection().contains(asset.id);
-            state.pickedCount = picks;
+            state.pickedCount = picks_;
             state.matchesSequence = m->sequenceMatches(asset);
-            cell->setState(state);
-            shown.push_back(cell);
+            entries_.push_back({MediaPick::asset(asset.id), std::move(state), false});
         }
         if (c.incomingListed)
-            for (const Uuid& id : m->library().incomingFiles()) {
-                LibraryCell* cell = cellFor(MediaPick::incoming(id), [&] { return new IncomingCell(*m, id, layout_, content_); });
-                cell->setPicked(m->library().incomingSelection().contains(id));
-                shown.push_back(cell);
+            for (const Uuid& id : m->library().incomingFiles())
+                entries_.push_back({MediaPick::incoming(id), {}, m->library().incomingSelection().contains(id)});
+    }
+    tree_.emplace(std::move(c.tree));
+
+    if (layout_ == MediaLayout::list) {
+        // Every row, reused by what it shows.
+        std::vector<LibraryCell*> shown;
+        shown.reserve(entries_.size());
+        for (const Entry& entry : entries_) {
+            LibraryCell* row = cellFor(entry);
+            applyState(row, entry);
+            shown.push_back(row);
+        }
+        // Rows no longer shown go, except the items a search only filters away:
+        // they are kept hidden for the next keystroke, which may bring them back.
+        const std::unordered_set<LibraryCell*> showing(shown.begin(), shown.end());
+        std::unordered_set<std::string> inLibrary;
+        if (c.searching)
+            for (const MediaAsset& a : project.assets) inLibrary.insert(a.id.toString());
+        for (auto it = cells_.begin(); it != cells_.end();) {
+            if (showing.contains(it->second)) {
+                ++it;
+                continue;
             }
-    }
-    for (LibraryCell* cell : shown) cell->setThumbWidth(thumbWidth);
-    // Cells no longer shown go, except the items a search only filters away:
-    // they are kept hidden for the next keystroke, which may bring them back.
-    const std::unordered_set<LibraryCell*> showing(shown.begin(), shown.end());
-    std::unordered_set<std::string> inLibrary;
-    if (c.searching)
-        for (const MediaAsset& a : project.assets) inLibrary.insert(a.id.toString());
-    for (auto it = cells_.begin(); it != cells_.end();) {
-        if (showing.contains(it->second)) {
-            ++it;
-            continue;
+            it->second->hide();
+            if (it->first.first == static_cast<int>(MediaPick::Kind::asset) && inLibrary.contains(it->first.second)) {
+                ++it;
+                continue;
+            }
+            // Later: the cell may be the one whose click led here.
+            it->second->deleteLater();
+            it = cells_.erase(it);
         }
-        it->second->hide();
-        if (it->first.first == static_cast<int>(MediaPick::Kind::asset) && inLibrary.contains(it->first.second)) {
-            ++it;
-            continue;
-        }
-        // Later: the cell may be the one whose click led here.
-        it->second->deleteLater();
-        it = cells_.erase(it);
+        shownCells_ = std::move(shown);
+    } else {
+        // The grid makes its tiles once laid out, only those in view; the
+        // ones it keeps take the entries' state afresh then.
+        restateTiles_ = true;
     }
-    shownCells_ = shown;
 
     // Messages.
     messageShown_ = c.emptyLibrary || c.nothingListed;
@@ -699,13 +740,37 @@ void LibraryView::relayout() {
     y += 26;
     if (emptyLibrary_) {
         y += 12 + 16;
-    } else if (!shownCells_.empty()) {
+    } else if (!entries_.empty()) {
         y += 12;
-        const CellFrames placed =
-            placeCells(layout_ == MediaLayout::thumbnails, x0, y, inner, shownCells_.size(),
-                       [this](std::size_t i, double w) { return shownCells_[i]->heightFor(static_cast<int>(std::round(w))); });
-        for (std::size_t i = 0; i < shownCells_.size(); ++i) shownCells_[i]->setGeometry(placed.frames[i].toRect());
+        const bool grid = layout_ == MediaLayout::thumbnails;
+        // Tiles share one width, so all but those showing spoken words come in
+        // a few heights: each is measured once.
+        int measuredAt = -1;
+        std::array<int, 4> measured{};
+        const auto heightAt = [&](std::size_t i, double cellWidth) -> double {
+            const int at = static_cast<int>(std::round(cellWidth));
+            if (!grid) return shownCells_[i]->heightFor(at);
+            const Entry& e = entries_[i];
+            if (e.pick.kind() == MediaPick::Kind::asset && e.asset.snippet) return tileHeight(e, at);
+            if (measuredAt != at) {
+                measuredAt = at;
+                measured.fill(-1);
+            }
+            const std::size_t slot = e.pick.kind() == MediaPick::Kind::folder     ? 0
+                                     : e.pick.kind() == MediaPick::Kind::incoming ? 1
+                                     : e.asset.place                              ? 2
+                                                                                  : 3;
+            if (measured[slot] < 0) measured[slot] = tileHeight(e, at);
+            return measured[slot];
+        };
+        CellFrames placed = placeCells(grid, x0, y, inner, entries_.size(), heightAt);
+        frames_ = std::move(placed.frames);
+        columns_ = grid ? gridColumns(inner).count : 1;
+        if (!grid)
+            for (std::size_t i = 0; i < shownCells_.size(); ++i) shownCells_[i]->setGeometry(frames_[i].toRect());
         y = placed.bottom;
+    } else {
+        frames_.clear();
     }
     if (messageShown_) {
         if (!emptyLibrary_) y += 12 + 8;
@@ -722,13 +787,48 @@ void LibraryView::relayout() {
 }
 
 void LibraryView::showVisibleCells() {
-    // Only the cells in view, and a screen's worth on either side, are shown:
-    // the window system then has a few dozen widgets to arrange, not one per
-    // item of a large library, on every search keystroke or scroll.
     const int top = scroll_->verticalScrollBar()->value();
     const int screen = std::max(1, scroll_->viewport()->height());
-    const QRect band(0, top - screen, content_->width(), 3 * screen);
-    for (LibraryCell* cell : shownCells_) cell->setVisible(cell->geometry().intersects(band));
+    if (layout_ == MediaLayout::list) {
+        // Only the rows in view, and a screen's worth on either side, are shown:
+        // the window system then has a few dozen widgets to arrange, not one per
+        // item of a large library, on every search keystroke or scroll.
+        const QRect band(0, top - screen, content_->width(), 3 * screen);
+        for (LibraryCell* cell : shownCells_) cell->setVisible(cell->geometry().intersects(band));
+        return;
+    }
+    if (!model_) return;
+    // The grid's tiles exist only in and near the visible part: they are made
+    // as they scroll into view and go once they are well out of it.
+    const ViewBand band = gridBand(top, screen);
+    const CellSpan span = frames_.size() == entries_.size() ? cellsInView(frames_, columns_, band.top, band.bottom)
+                                                            : CellSpan{};
+    const std::unordered_set<LibraryCell*> before(shownCells_.begin(), shownCells_.end());
+    std::vector<LibraryCell*> made;
+    made.reserve(span.end - span.first);
+    for (std::size_t i = span.first; i < span.end; ++i) {
+        const Entry& entry = entries_[i];
+        LibraryCell* tile = cellFor(entry);
+        if (restateTiles_ || !before.contains(tile)) applyState(tile, entry);
+        tile->setGeometry(frames_[i].toRect());
+        tile->show();
+        made.push_back(tile);
+    }
+    restateTiles_ = false;
+    const std::unordered_set<LibraryCell*> inView(made.begin(), made.end());
+    for (auto it = cells_.begin(); it != cells_.end();) {
+        LibraryCell* tile = it->second;
+        // A tile whose drag is under way stays until the drag is over.
+        if (inView.contains(tile) || tile->dragging()) {
+            ++it;
+            continue;
+        }
+        tile->hide();
+        // Later: the tile may be the one whose click led here.
+        tile->deleteLater();
+        it = cells_.erase(it);
+    }
+    shownCells_ = std::move(made);
 }
 
 void LibraryView::reveal() {
@@ -738,10 +838,10 @@ void LibraryView::reveal() {
     setSearch(QString());
     onMainThread(this, [this, target] {
         rebuildNow();
-        LibraryCell* cell = this->cell(target);
-        if (!cell) return;
+        const std::optional<QRect> frame = cellFrame(target);
+        if (!frame) return;
         QScrollBar* bar = scroll_->verticalScrollBar();
-        const int to = std::clamp(cell->geometry().center().y() - scroll_->viewport()->height() / 2,
+        const int to = std::clamp(frame->center().y() - scroll_->viewport()->height() / 2,
                                   bar->minimum(), bar->maximum());
         auto* ease = new QPropertyAnimation(bar, "value", bar);
         ease->setDuration(250);

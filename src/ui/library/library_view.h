@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -130,10 +131,15 @@ public:
     void setLayout(MediaLayout layout);
     bool dropTargeted() const { return dropTargeted_; }
 
-    // What is on screen, for the window and for tests.
+    // What is on screen, for the window and for tests. The list makes a row
+    // for every entry; the grid makes only the tiles in and near the visible
+    // part, so `cells()` holds those (in display order) and `cell()` is none
+    // for an entry scrolled far away.
     const std::vector<MediaPick>& order() const { return order_; }
     std::vector<LibraryCell*> cells() const;
     LibraryCell* cell(const MediaPick& pick) const;
+    // Where the entry's cell lies in the scrolling column, made or not.
+    std::optional<QRect> cellFrame(const MediaPick& pick) const;
     SearchField* searchField() const { return searchField_; }
     MediaTitle* mediaTitle() const { return title_; }
     MissingFolder* missingFolder() const { return missing_; }
@@ -172,7 +178,15 @@ private:
     void reveal();
     void setDropTargeted(bool on);
     SearchSources sources();
-    LibraryCell* cellFor(const MediaPick& pick, const std::function<LibraryCell*()>& make);
+    // One entry of the display order and what its cell shows.
+    struct Entry {
+        MediaPick pick;
+        AssetCellState asset;  // an item's
+        bool picked = false;   // a folder's or a received file's
+    };
+    LibraryCell* cellFor(const Entry& entry);
+    void applyState(LibraryCell* cell, const Entry& entry);
+    int tileHeight(const Entry& entry, int width) const;
 
     QPointer<EditorModel> model_;
     Transcripts* transcripts_ = nullptr;
@@ -201,6 +215,14 @@ private:
     DropHighlight* highlight_ = nullptr;
 
     std::vector<MediaPick> order_;
+    std::vector<Entry> entries_;
+    // The entries' places, from the last layout, and the grid's column count.
+    std::vector<QRectF> frames_;
+    int columns_ = 1;
+    std::optional<MediaTree> tree_;
+    int picks_ = 0;
+    // The grid's made tiles take the entries' state afresh after a rebuild.
+    bool restateTiles_ = false;
     std::vector<LibraryCell*> shownCells_;
     std::map<std::pair<int, std::string>, LibraryCell*> cells_;
     bool emptyLibrary_ = false;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -106,10 +108,16 @@ TEST_F(LibraryBigImport, ThePanelKeepsUpWithoutRebuildingForEveryFileAndEndsWith
 
     // Every item, in library order, and nothing left of the import's look.
     ASSERT_EQ(view->order().size(), static_cast<std::size_t>(kFiles));
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
     for (std::size_t i = 0; i < view->order().size(); ++i) {
         EXPECT_EQ(view->order()[i], MediaPick::asset(m->project().assets[i].id)) << i;
+        // Each item's cell is there once scrolled to.
+        const std::optional<QRect> frame = view->cellFrame(view->order()[i]);
+        ASSERT_TRUE(frame) << i;
+        bar->setValue(frame->top());
         ASSERT_NE(view->cell(view->order()[i]), nullptr) << i;
     }
+    bar->setValue(0);
     EXPECT_EQ(m->project().assets[7].kind, MediaKind::image);
     EXPECT_FALSE(view->spinner()->isVisible());
     EXPECT_FALSE(view->messageLabel()->isVisible());

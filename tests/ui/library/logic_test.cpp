@@ -292,6 +292,43 @@ TEST(LibraryGeometry, NamesAreShortenedOnlyWhenTheirLettersDoNotFit) {
     }
 }
 
+TEST(LibraryGeometry, TheGridMakesOnlyTheRowsThatReachIntoTheBand) {
+    // Seven cells in two columns of 110 pt from y = 50: rows at 50-140,
+    // 150-280 (its second cell the taller), 290-380 and 390-480 (one cell).
+    const std::vector<double> heights{90, 90, 100, 130, 90, 90, 90};
+    const auto grid = placeCells(true, 12, 50, 228, heights.size(), [&](std::size_t i, double) { return heights[i]; });
+    ASSERT_EQ(grid.frames[2].top(), 150);
+    ASSERT_EQ(grid.frames[4].top(), 290) << "below the taller cell of the row";
+    const struct {
+        const char* what;
+        double top, bottom;
+        CellSpan span;
+    } cases[] = {
+        {"the top of the list", 0, 100, {0, 2}},
+        {"one row wholly", 150, 280, {2, 4}},
+        {"a row's short cell has ended, its tall one not", 260, 300, {2, 6}},
+        {"only the gap between two rows", 280, 290, {}},
+        {"touching a row's bottom edge only", 140, 150, {}},
+        {"the last row, one cell short", 400, 900, {6, 7}},
+        {"every row", -1000, 5000, {0, 7}},
+        {"above the list", -300, 50, {}},
+        {"below the list", 480, 900, {}},
+        {"no band", 200, 200, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(cellsInView(grid.frames, 2, c.top, c.bottom), c.span) << c.what;
+    EXPECT_EQ(cellsInView({}, 2, 0, 100), CellSpan{}) << "no cells";
+    // One column: each row is one cell.
+    const auto column = placeCells(true, 0, 0, 90, 4, [](std::size_t, double) { return 50.0; });
+    ASSERT_EQ(gridColumns(90).count, 1);
+    EXPECT_EQ(cellsInView(column.frames, 1, 70, 130), (CellSpan{1, 3}));
+
+    // Half a screen either side of the visible part.
+    const ViewBand band = gridBand(1000, 600);
+    EXPECT_DOUBLE_EQ(band.top, 700);
+    EXPECT_DOUBLE_EQ(band.bottom, 1900);
+    EXPECT_GT(gridBand(0, 0).bottom, gridBand(0, 0).top) << "a list not laid out yet still makes its first row";
+}
+
 TEST(LibraryGeometry, GridColumnsThumbWidthsAndScrubbing) {
     const struct {
         double width;

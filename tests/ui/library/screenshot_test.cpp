@@ -3,7 +3,11 @@
 // missing item, a file being received, a search with its folder and
 // spoken-words lines, the list inside a folder, and the titles library.
 
+#include <set>
+
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLabel>
 #include <QElapsedTimer>
 #include <QFile>
@@ -166,6 +170,34 @@ TEST_F(LibraryScreenshots, TheLibraryWithFoldersMissingMediaAndASearch) {
     m->library().setImportDropHover(true);
     shoot(v, "library_drop.png");
     m->library().setImportDropHover(false);
+}
+
+TEST_F(LibraryScreenshots, ALargeGridScrolledHalfWayWithAPickedRun) {
+    const MediaAsset* sunset = asset("Sunset over the long pier");
+    ASSERT_TRUE(sunset);
+    Project p = m->project();
+    std::vector<MediaAsset> assets = p.assets.toVector();
+    std::set<Uuid> picked;
+    for (int i = 0; i < 2000; ++i) {
+        MediaAsset take = *sunset;
+        take.id = Uuid::random();
+        take.name = "Take " + std::to_string(i + 1);
+        if (i >= 1001 && i < 1006) picked.insert(take.id);
+        assets.push_back(take);
+    }
+    p.assets = assets;
+    EditorModelTestAccess::assign(*m, p);
+    m->state().setMediaSelection(picked);
+    LibraryView& v = show(252, 640);
+    QScrollBar* bar = v.scrollArea()->verticalScrollBar();
+    const std::optional<QRect> middle = v.cellFrame(MediaPick::asset(*picked.begin()));
+    ASSERT_TRUE(middle);
+    bar->setValue(middle->top() - 200);
+    settle();
+    int pickedShown = 0;
+    for (LibraryCell* cell : v.cells()) pickedShown += cell->isVisible() && cell->picked();
+    EXPECT_EQ(pickedShown, 5);
+    shoot(v, "library_large_grid_middle.png");
 }
 
 TEST_F(LibraryScreenshots, TheEmptyLibraryAndTheTitlesLibrary) {

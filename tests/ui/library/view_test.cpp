@@ -3,9 +3,13 @@
 // left, files being received, cell menus and drags, reveal requests, and the
 // titles library's commands.
 
+#include <algorithm>
+#include <set>
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -97,6 +101,44 @@ protected:
         return out;
     }
     void SetUpModelPointer() { model_ = &model(); }
+    // The cells made are a run of the display order, each where its entry
+    // lies; every entry reaching into the visible part has its cell there,
+    // shown, with the entry's picked look. Gives the picks of the cells made.
+    std::vector<MediaPick> cellsFollowTheView(const std::string& when) {
+        settle();
+        const std::vector<MediaPick>& order = view->order();
+        const std::vector<LibraryCell*> made = view->cells();
+        std::vector<MediaPick> out;
+        if (made.empty()) return out;
+        const auto first = std::find(order.begin(), order.end(), made.front()->pick());
+        EXPECT_NE(first, order.end()) << when;
+        if (first == order.end()) return out;
+        const auto at = static_cast<std::size_t>(first - order.begin());
+        const std::set<Uuid> picked = model().state().mediaSelection();
+        for (std::size_t k = 0; k < made.size(); ++k) {
+            EXPECT_LT(at + k, order.size()) << when;
+            if (at + k >= order.size()) break;
+            EXPECT_EQ(made[k]->pick(), order[at + k]) << when << ": cell " << k;
+            EXPECT_EQ(std::optional<QRect>(made[k]->geometry()), view->cellFrame(order[at + k])) << when << ": cell " << k;
+            if (order[at + k].kind() == MediaPick::Kind::asset) {
+                EXPECT_EQ(made[k]->picked(), picked.contains(order[at + k].id())) << when << ": cell " << k;
+            }
+            out.push_back(made[k]->pick());
+        }
+        const QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+        const QRect seen(QPoint(0, bar->value()), view->scrollArea()->viewport()->size());
+        int inView = 0;
+        for (const MediaPick& pick : order) {
+            const std::optional<QRect> frame = view->cellFrame(pick);
+            EXPECT_TRUE(frame) << when;
+            if (!frame || !frame->intersects(seen)) continue;
+            ++inView;
+            LibraryCell* cell = view->cell(pick);
+            EXPECT_TRUE(cell && cell->isVisible()) << when << ": " << (frame->top() - bar->value());
+        }
+        EXPECT_GT(inView, 0) << when;
+        return out;
+    }
 
     Qt::KeyboardModifiers keys = Qt::NoModifier;
     Uuid v1;
@@ -232,11 +274,107 @@ TEST_F(LibraryViewTest, ALargeLibraryShowsEveryItemInViewWhileScrolledAndSearche
     view->setSearch("");
     settle();
     ASSERT_EQ(view->order().size(), 404u);
-    ASSERT_EQ(view->cells().size(), 404u);
-    for (std::size_t i = 0; i < view->order().size(); ++i) EXPECT_EQ(view->cells()[i]->pick(), view->order()[i]);
+    // Scrolled through a screen at a time, every entry's cell comes, in display order.
+    std::set<std::string> met;
+    for (int at = 0;; at += bar->pageStep()) {
+        bar->setValue(at);
+        for (const MediaPick& pick : cellsFollowTheView("the search cleared, at " + std::to_string(at)))
+            met.insert(pick.id().toString());
+        if (at >= bar->maximum()) break;
+    }
+    EXPECT_EQ(met.size(), 404u);
+    bar->setValue(0);
     everyCellInViewShows("the search cleared");
     bar->setValue(bar->maximum());
     everyCellInViewShows("the search cleared, at the end");
+}
+
+TEST_F(LibraryViewTest, TheGridMakesItsTilesAsTheyScrollIntoViewAndTheListMakesEveryRow) {
+    SetUpModelPointer();
+    Project p = model().project();
+    std::vector<MediaAsset> many(p.assets.begin(), p.assets.end());
+    for (int i = 0; i < 3000; ++i)
+        many.push_back(MediaAsset{.path = "/card/take " + std::to_string(i) + ".mov", .name = "take " + std::to_string(i),
+                                  .duration = 2});
+    p.assets = many;
+    setProject(model(), p);
+    settle();
+    ASSERT_EQ(view->order().size(), 3004u) << "the folder, three loose items and the takes";
+    QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+    const int screen = view->scrollArea()->viewport()->height();
+    // Two tiles a row at the default width, each row under 100 pt tall: what
+    // is made stays within the band of two screens around the visible part.
+    const auto fewTiles = [&](const char* when) {
+        EXPECT_LE(view->cells().size(), static_cast<std::size_t>(2 * (2 * screen / 80 + 2))) << when;
+        for (LibraryCell* cell : view->scrollArea()->widget()->findChildren<LibraryCell*>())
+            EXPECT_TRUE(std::find(view->cells().begin(), view->cells().end(), cell) != view->cells().end())
+                << when << ": a tile out of the band was left behind";
+    };
+    cellsFollowTheView("at the top");
+    fewTiles("at the top");
+
+    // Half way down, a plain click and a Shift-click a few rows further pick the run between.
+    bar->setValue(bar->maximum() / 2);
+    const std::vector<MediaPick> middle = cellsFollowTheView("half way");
+    fewTiles("half way");
+    ASSERT_GT(middle.size(), 12u);
+    const MediaPick from = middle[4], to = middle[11];
+    click(from);
+    click(to, Qt::ShiftModifier);
+    const auto first = std::find(view->order().begin(), view->order().end(), from);
+    EXPECT_EQ(picks(), std::vector<MediaPick>(first, first + 8));
+    const int kept = bar->value();
+    // A change elsewhere in the library rebuilds the panel: it stays where it was.
+    model().mutate([](Project& q) {
+        std::vector<MediaAsset> assets = q.assets.toVector();
+        assets.back().name = "the last take";
+        q.assets = assets;
+    });
+    settle();
+    EXPECT_EQ(bar->value(), kept);
+    cellsFollowTheView("half way, rebuilt");
+    EXPECT_TRUE(view->cell(from) && view->cell(from)->picked());
+
+    // Far away and back: the picked tiles come back picked, the tiles at the end are the last items.
+    bar->setValue(bar->maximum());
+    const std::vector<MediaPick> end = cellsFollowTheView("at the end");
+    ASSERT_FALSE(end.empty());
+    EXPECT_EQ(end.back(), view->order().back());
+    EXPECT_EQ(static_cast<AssetCell*>(view->cell(view->order().back()))->state().asset.name, "the last take");
+    fewTiles("at the end");
+    bar->setValue(kept);
+    cellsFollowTheView("half way again");
+    EXPECT_TRUE(view->cell(to) && view->cell(to)->picked());
+
+    // A reveal request for an item far down scrolls until its tile, made on the way, is centred.
+    bar->setValue(0);
+    settle();
+    const MediaPick far = view->order()[2500];
+    ASSERT_FALSE(view->cell(far));
+    model().state().setMediaReveal(MediaReveal{far});
+    const int wanted = view->cellFrame(far)->center().y() - screen / 2;
+    QElapsedTimer easing;
+    easing.start();
+    while (bar->value() != wanted && easing.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(bar->value(), wanted);
+    cellsFollowTheView("revealed");
+    EXPECT_TRUE(view->cell(far) && view->cell(far)->isVisible());
+
+    // A search lists its matches from the top, as tiles made afresh.
+    view->setSearch("take 299");
+    const std::vector<MediaPick> found = cellsFollowTheView("searching");
+    EXPECT_EQ(found, view->order());
+    EXPECT_EQ(found.size(), 12u) << "take 299, 1299, 2299 and 2990 to 2998 (the last one renamed)";
+    view->setSearch("");
+
+    // The list makes a row for every entry; back in the grid, only what is in view again.
+    view->setLayout(MediaLayout::list);
+    settle();
+    EXPECT_EQ(view->cells().size(), view->order().size());
+    view->setLayout(MediaLayout::thumbnails);
+    bar->setValue(bar->maximum() / 3);
+    cellsFollowTheView("a third of the way, after the list");
+    fewTiles("a third of the way, after the list");
 }
 
 TEST_F(LibraryViewTest, FoldersOpenByDoubleClickAndTheHeaderLeadsBack) {
