@@ -160,18 +160,18 @@ public:
         const double from = segment.sourceSeconds(static_cast<double>(fromSample) / kRate);
         TimeRange range = TimeRange::from(from, fromTicks(segment.source.end()));
         AudioOutputSettings settings{SampleFormat::float32, kRate, kCh};
-        int silentLead = 0;
+        int missingLead = 0;
         if (!plain && algorithm == TimePitchAlgorithm::spectral) {
             tempo_ = TempoFilter::make(speed);
             if (range.duration > 0) range.duration += kTempoRunOut;
             if (tempo_ && range.duration > 0) {
                 // The filter's lead: the source before `from` where the
-                // file has it, silence before the file's start.
+                // file has it, before the file's start its opening mirrored.
                 const int lead = tempo_->lead();
                 const int before = static_cast<int>(std::clamp(std::floor(from * kRate), 0.0, static_cast<double>(lead)));
                 range.start -= static_cast<double>(before) / kRate;
                 range.duration += static_cast<double>(before) / kRate;
-                silentLead = lead - before;
+                missingLead = lead - before;
             }
         } else if (!plain) {
             // Varispeed: resampling the source to fewer (or more) samples and
@@ -180,10 +180,7 @@ public:
         }
         if (range.duration > 0 && (plain || algorithm != TimePitchAlgorithm::spectral || tempo_))
             reader_ = AudioReader::open(segment.file, segment.sourceTrack, range, settings);
-        if (reader_ && tempo_ && silentLead > 0) {
-            const std::vector<float> silence(static_cast<std::size_t>(silentLead) * kCh, 0.0f);
-            tempo_->push(silence.data(), silentLead, pending_);
-        }
+        if (reader_ && tempo_ && missingLead > 0) leadFromTheFilesStart(missingLead);
     }
 
     const CompositionSegment* segment() const { return segment_; }
@@ -207,16 +204,50 @@ public:
     }
 
 private:
+    // The lead the tempo filter takes before the first sample it plays, for
+    // a segment that starts too near its file's start to have it: the file's
+    // opening mirrored about its first sample (silence past what a very short
+    // file has). Silence there came out faded into the sound over the
+    // filter's first windows: a slowed clip from the start of its file began
+    // silent and came in over 20-30 ms, a click on its first sample faint.
+    void leadFromTheFilesStart(int frames) {
+        std::vector<float> head;
+        bool ended = false;
+        while (static_cast<int>(head.size() / kCh) <= frames) {
+            AudioBuffer buf;
+            if (!reader_->next(buf)) {
+                ended = true;
+                break;
+            }
+            head.insert(head.end(), buf.floats(), buf.floats() + static_cast<std::size_t>(buf.frames) * kCh);
+        }
+        const int have = static_cast<int>(head.size() / kCh);
+        std::vector<float> lead(static_cast<std::size_t>(frames) * kCh, 0.0f);
+        for (int i = 0; i < frames; ++i) {
+            const int source = frames - i;  // the first sample itself is not doubled
+            if (source >= have) continue;
+            for (int ch = 0; ch < kCh; ++ch)
+                lead[static_cast<std::size_t>(i * kCh + ch)] = head[static_cast<std::size_t>(source * kCh + ch)];
+        }
+        tempo_->push(lead.data(), frames, pending_);
+        if (have > 0) tempo_->push(head.data(), have, pending_);
+        if (ended) finish();
+    }
+
+    // The source has run dry: the filter is given its run-out and flushed.
+    void finish() {
+        done_ = true;
+        if (!tempo_) return;
+        const std::vector<float> silence(static_cast<std::size_t>(kTempoRunOut * kRate) * kCh, 0.0f);
+        tempo_->push(silence.data(), static_cast<int>(silence.size() / kCh), pending_);
+        tempo_->push(nullptr, 0, pending_);
+    }
+
     bool refill() {
         if (done_ || !reader_) return false;
         AudioBuffer buf;
         if (!reader_->next(buf)) {
-            done_ = true;
-            if (tempo_) {
-                const std::vector<float> silence(static_cast<std::size_t>(kTempoRunOut * kRate) * kCh, 0.0f);
-                tempo_->push(silence.data(), static_cast<int>(silence.size() / kCh), pending_);
-                tempo_->push(nullptr, 0, pending_);
-            }
+            finish();
             return tempo_ != nullptr;
         }
         if (tempo_) {

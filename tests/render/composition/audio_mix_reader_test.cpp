@@ -181,6 +181,73 @@ TEST_F(AudioMixReaderTest, RetimedClicksAreHeardWhenTheirPictureShowsThem) {
     }
 }
 
+// A slowed clip sounds at its full level from its first sample, wherever in
+// its file it starts: one from the file's very first sample used to fade in
+// over its first 10-20 ms, one starting a little later in less, while one
+// well inside the file never did. Windows of two whole periods of the 440 Hz
+// tone, so each holds the tone's level whatever its phase.
+TEST_F(AudioMixReaderTest, ASlowedClipSoundsAtItsLevelFromItsFirstSample) {
+    struct Case {
+        double speed, start, sourceStart;
+    };
+    const double tone = test::kTonePeak / std::sqrt(2.0);
+    const double window = 2.0 / 440;
+    for (const Case c : {Case{0.5, 0, 0}, Case{0.8, 0.3, 0}, Case{0.25, 0.1, 0}, Case{0.5, 0.2, 0.004},
+                         Case{0.75, 0, 0.012}, Case{0.5, 0, 1.0}}) {
+        SCOPED_TRACE(testing::Message() << "speed " << c.speed << " from " << c.sourceStart << " at " << c.start);
+        Clip clip = audio(c.start, 1, c.sourceStart);
+        clip.speed = c.speed;
+        media.project.clips = std::vector<Clip>{clip};
+        const auto out = renderAll(*build());
+        if (c.start > 0) {
+            EXPECT_LT(rms(out, 0, c.start), 1e-4);  // nothing before the clip
+        }
+        for (int k = 0; k < 12; ++k) {
+            const double at = c.start + k * window;
+            EXPECT_NEAR(rms(out, at, at + window), tone, 0.15 * tone) << (at - c.start) * 1000 << " ms into the clip";
+        }
+    }
+    // A file whose sound is at its loudest on its very first sample (a cosine).
+    const QString loud = test::MediaFixtures::shared().make(
+        "cosine440.wav", {"-f", "lavfi", "-i", "aevalsrc=0.0625*cos(2*PI*440*t):s=48000:d=2", "-c:a", "pcm_f32le"});
+    ASSERT_FALSE(loud.isEmpty());
+    const MediaAsset cosine = media.open(loud);
+    media.project.clips =
+        std::vector<Clip>{Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = cosine.id, .start = 0, .duration = 1}};
+    const double level = rms(renderAll(*build()), 0.5, 0.5 + 100 * window);
+    ASSERT_GT(level, 0.5 * tone);
+    for (const double speed : {0.5, 0.8}) {
+        SCOPED_TRACE(testing::Message() << "cosine at speed " << speed);
+        media.project.clips.at(0).speed = speed;
+        const auto out = renderAll(*build());
+        for (int k = 0; k < 12; ++k)
+            EXPECT_NEAR(rms(out, k * window, (k + 1) * window), level, 0.15 * level) << k * window * 1000 << " ms in";
+    }
+    // sox's click on the file's first sample is heard whole, within a frame
+    // of when its picture shows it (as any single click of a stretch is).
+    const QString clicks = test::MediaFixtures::shared().folder() + "/first-click.wav";
+    if (!QFile::exists(clicks)) {
+        QProcess sox;
+        sox.start("sox", {"-n", "-r", "48000", "-c", "1", "-b", "16", clicks, "synth", "0.003", "sine", "2000", "vol", "0.8",
+                          "pad", "0", "0.5"});
+        ASSERT_TRUE(sox.waitForFinished(60000) && sox.exitCode() == 0) << "sox could not make the click";
+    }
+    const MediaAsset click = media.open(clicks);
+    for (const double speed : {0.5, 0.8}) {
+        SCOPED_TRACE(testing::Message() << "click at speed " << speed);
+        media.project.clips = std::vector<Clip>{Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = click.id,
+                                                     .start = 0.2, .duration = 0.4, .speed = speed}};
+        const auto out = renderAll(*build());
+        const auto heard = clickStarts(out, 0.1);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_NEAR(heard[0], 0.2 + 0.5 / 30, 0.5 / 30);
+        float peak = 0;
+        for (auto i = static_cast<std::size_t>(0.2 * 48000); i < static_cast<std::size_t>((0.2 + 1.0 / 30) * 48000); ++i)
+            peak = std::max(peak, std::fabs(out[2 * i]));
+        EXPECT_GT(peak, 0.75 * 0.8);
+    }
+}
+
 TEST_F(AudioMixReaderTest, TracksAreSummedAndCancelStopsReading) {
     media.project.clips.push_back(audio(0, 1));
     Clip other = audio(0, 1);
