@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 
 #include "platform/core/cache_reading.h"
+#include "platform/core/whole_file.h"
 
 namespace qf::analysis {
 
@@ -17,13 +17,8 @@ std::optional<std::string> readFile(const QString& path) {
 
 bool writeAtomically(const QString& path, const std::string& text) {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    // A full disk keeps the old record whole rather than putting a cut-off one in its place.
+    return replaceFileWhole(path, QByteArray::fromStdString(text));
 }
 
 QString firstCharacters(const QString& text, int count) {

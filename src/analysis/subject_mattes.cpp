@@ -8,11 +8,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <zlib.h>
 
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
+#include "platform/core/whole_file.h"
 
 namespace qf {
 
@@ -206,13 +206,7 @@ void SubjectMattes::finish(SubjectMatteStore::Track& built, const Uuid& of, Proj
     // Written outside the lock from the copy; a failure leaves the track in
     // memory for the rest of the run.
     QDir().mkpath(folder());
-    QSaveFile file(path(of));
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    replaceFileWhole(path(of), QByteArray::fromStdString(bytes));
 }
 
 void SubjectMattes::abandon(SubjectMatteStore::Track& track, const Uuid& of) {

@@ -1,8 +1,11 @@
 #include "mcp/music_download.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +13,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QTemporaryFile>
+
+#include <unistd.h>
 
 #include "mcp/text_units.h"
 #include "platform/av/media_file.h"
 #include "platform/core/free_name.h"
 #include "platform/core/main_thread.h"
+#include "platform/core/whole_file.h"
 #include "platform/core/worker_pool.h"
 
 namespace qf::MediaDownload {
@@ -101,16 +106,26 @@ Result store(const Request& request, const QString& tempPath, qint64 size, const
     entry += "  Found on: " + QString::fromStdString(request.sourcePage.value_or("not given")) + "\n";
     entry += "  Licence: " + QString::fromStdString(request.licence.value_or("not given")) + "\n\n";
     const QString sources = dir.filePath(QStringLiteral("Sources.txt"));
+    const QByteArray bytes = entry.toUtf8();
     QFile existing(sources);
-    if (existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        existing.write(entry.toUtf8());
-    } else {
-        QSaveFile fresh(sources);
-        if (fresh.open(QIODevice::WriteOnly)) {
-            fresh.write(entry.toUtf8());
-            fresh.commit();
+    QString why;
+    if (existing.exists() && existing.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        // An entry is added whole or not at all: a disk that takes only part
+        // of it gets the file back as it was, so the next entry does not
+        // continue a cut-off line.
+        const qint64 before = existing.size();
+        if (existing.write(bytes) != bytes.size()) {
+            why = existing.errorString();
+        } else if (::fsync(existing.handle()) != 0 && errno != EINVAL && errno != ENOTSUP) {
+            why = QString::fromLocal8Bit(std::strerror(errno));
         }
+        if (!why.isEmpty()) existing.resize(before);
+    } else {
+        replaceFileWhole(sources, bytes, &why);
     }
+    // The file is a note beside the music; the download stands without it.
+    if (!why.isEmpty())
+        qWarning().noquote() << "Couldn't note" << QFileInfo(target).fileName() << "in" << sources << ":" << why;
     return target;
 }
 

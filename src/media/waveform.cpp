@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstring>
 
-#include <QSaveFile>
 
 #include "platform/av/audio_reader.h"
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
+#include "platform/core/whole_file.h"
 #include "source/gate/stall_guard.h"
 #include "source/cache_file.h"
 #include "source/reverse_audio.h"
@@ -160,10 +160,7 @@ std::optional<Waveform> WaveformReader::decode(const QByteArray& bytes) {
 bool WaveformReader::save(const Waveform& waveform, const QString& path) {
     const QByteArray bytes = encode(waveform);
     if (bytes.isEmpty()) return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    out.write(bytes);
-    return out.commit();
+    return replaceFileWhole(path, bytes);
 }
 
 std::optional<Waveform> WaveformReader::load(const QString& path) {

@@ -7,12 +7,12 @@
 #include <map>
 
 #include <QCoreApplication>
-#include <QSaveFile>
 
 #include "platform/core/app_paths.h"
 #include "platform/core/cache_reading.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
+#include "platform/core/whole_file.h"
 #include "source/gate/playback_gate.h"
 #include "playback/scrub_frame_cache.h"
 #include "source/cache_file.h"
@@ -245,11 +245,7 @@ std::optional<std::vector<QByteArray>> FilmStripCache::build(const QString& url,
             frames.push_back(frames.back());
     }
     if (frames.size() != static_cast<std::size_t>(n)) return std::nullopt;  // picture 0 failed
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(encodeStrip(frames));
-        out.commit();
-    }
+    replaceFileWhole(file, encodeStrip(frames));
     return frames;
 }
 

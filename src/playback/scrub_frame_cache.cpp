@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
-#include <QSaveFile>
 
 #include "media/media_work.h"
 #include "platform/av/video_reader.h"
@@ -28,6 +27,7 @@
 #include "platform/core/cache_reading.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/worker_pool.h"
+#include "platform/core/whole_file.h"
 #include "source/gate/playback_gate.h"
 #include "source/cache_file.h"
 #include "source/reverse_audio.h"
@@ -130,10 +130,7 @@ void writeUses(const QString& path, const std::map<QString, qint64>& uses) {
         bytes.append(utf8);
         put(when);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    file.write(bytes);
-    file.commit();
+    replaceFileWhole(path, bytes);
 }
 
 QByteArray littleEndianWords(const std::vector<std::uint64_t>& words) {

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "platform/core/app_paths.h"
@@ -14,6 +13,7 @@
 #include "platform/core/defaults.h"
 #include "platform/core/main_thread.h"
 #include "platform/core/serial_queue.h"
+#include "platform/core/whole_file.h"
 #include "platform/speech/recognizer.h"
 #include "source/gate/playback_gate.h"
 #include "source/reverse_audio.h"
@@ -124,14 +124,10 @@ std::optional<Transcript> Transcripts::load(const std::string& path) {
 }
 
 void Transcripts::save(const Transcript& t, const QString& cache) {
-    QSaveFile file(cache);
-    if (!file.open(QIODevice::WriteOnly)) return;
     try {
-        const std::string bytes = t.encoded();
-        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-        file.commit();
+        // A disk without room for the whole transcript keeps the file that was there.
+        replaceFileWhole(cache, QByteArray::fromStdString(t.encoded()));
     } catch (const json::CodingError&) {
-        file.cancelWriting();
     }
 }
 

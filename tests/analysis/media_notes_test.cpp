@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <thread>
 
 #include "analysis/media_notes.h"
 #include "analysis_environment.h"
+#include "support/file_size_limit.h"
 #include "support/temp_dir.h"
 
 namespace qf {
@@ -38,6 +41,28 @@ TEST(MediaNotes, SaveTrimsCutsAndReplaces) {
     QFile file(MediaNotes::noteFile(media));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_FALSE(file.readAll().contains("\"by\""));
+}
+
+// A note is what someone wrote down: a disk without room for the new one
+// says so and keeps the old one readable.
+TEST(MediaNotes, AFullDiskKeepsTheOldNoteAndSaysSo) {
+    test::TempDir dir;
+    const QString media = dir.file("interview.mov");
+    test::writeFile(media, "movie bytes");
+    ASSERT_TRUE(MediaNotes::save("Best answer at 4:10.", media, QString("Claude")));
+    const qint64 size = QFileInfo(MediaNotes::noteFile(media)).size();
+    bool saved = true;
+    {
+        test::FileSizeLimit limit(static_cast<rlim_t>(size));
+        saved = MediaNotes::save(QString(400, QChar('w')), media);
+    }
+    EXPECT_FALSE(saved);
+    const auto n = MediaNotes::note(media);
+    ASSERT_TRUE(n) << "the old note was lost";
+    EXPECT_EQ(n->text, "Best answer at 4:10.");
+    // Nothing of the attempt stays beside it.
+    const QString name = QFileInfo(MediaNotes::noteFile(media)).fileName();
+    EXPECT_EQ(QDir(MediaNotes::folder()).entryList({name + "*"}, QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 TEST(MediaNotes, BelongToOneVersionOfOneFile) {

@@ -13,6 +13,7 @@
 
 #include "mcp/music_download.h"
 #include "mcp_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -117,6 +118,41 @@ TEST_F(DownloadTest, NamesExtensionsAndSources) {
     EXPECT_EQ(first[4], "  Licence: CC BY 4.0");
     EXPECT_TRUE(entries[1].endsWith("  Found on: not given\n  Licence: not given"));
     EXPECT_TRUE(sources.endsWith("not given\n\n"));
+}
+
+// An entry the disk has room for only part of is not left half-written:
+// the download still stands, the record file is as it was, and the next
+// entry starts on a line of its own.
+TEST_F(DownloadTest, AFullDiskAddsNoHalfEntryToSources) {
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "sine=frequency=220:duration=1.5", "-ac", "1", "-ar", "8000",
+                           dir.file("small.wav")}));
+    const QByteArray small = bytesOf(dir.file("small.wav"));
+    https.routes["/music/small.wav"] = {200, "audio/wav", small};
+    QDir().mkpath(dir.file("Downloaded Music"));
+    const QString sources = dir.file("Downloaded Music/Sources.txt");
+    QByteArray earlier;
+    for (int i = 0; earlier.size() <= small.size() + 4096; ++i)
+        earlier += QString("Take %1.wav\n  Downloaded: 2025-01-31T12:00:00Z\n  File: https://example.org/%1.wav\n"
+                           "  Found on: not given\n  Licence: CC0\n\n")
+                       .arg(i)
+                       .toUtf8();
+    writeFile(sources, earlier);
+
+    MediaDownload::Result cut = MediaDownload::Failure{"not run"};
+    {
+        FileSizeLimit limit(static_cast<rlim_t>(earlier.size() + 40));  // room for the file, not for its entry
+        cut = fetch(https.url("/music/small.wav"), "Cut Short", true, "https://example.org/a", "CC BY 4.0");
+    }
+    EXPECT_EQ(stored(cut), "Cut Short.wav");
+    EXPECT_TRUE(bytesOf(sources) == earlier) << "a part of the entry was left in the file";
+
+    EXPECT_EQ(stored(fetch(https.url("/music/small.wav"), "Whole", true, "https://example.org/b", "CC0")), "Whole.wav");
+    const QStringList entries = QString::fromUtf8(bytesOf(sources)).split("\n\n", Qt::SkipEmptyParts);
+    ASSERT_FALSE(entries.isEmpty());
+    const QStringList last = entries.back().split('\n');
+    ASSERT_EQ(last.size(), 5);
+    EXPECT_EQ(last[0], "Whole.wav");
+    EXPECT_EQ(last[3], "  Found on: https://example.org/b");
 }
 
 TEST(DownloadNames, CleanAndFolder) {

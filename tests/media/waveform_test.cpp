@@ -5,10 +5,12 @@
 #include <random>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "media/waveform.h"
 #include "media_fixture.h"
 #include "model/clip.h"
+#include "support/file_size_limit.h"
 
 namespace qf::test {
 namespace {
@@ -160,6 +162,33 @@ TEST_F(WaveformTest, SavingWritesOnlyWholeWaveformsAndLoadsThemBack) {
     w.rms = {0.1f, 0.2f};
     EXPECT_TRUE(WaveformReader::save(w, path));
     EXPECT_EQ(WaveformReader::load(path), w) << "values above full scale pass unchanged";
+}
+
+// A waveform the disk has no room for is refused whole: the file already
+// there stays as it was, and a cut-off one never takes its place.
+TEST_F(WaveformTest, AFullDiskKeepsTheWaveformThatWasThere) {
+    const auto old = peaksOf(sine("old.wav", 48000, "1"));
+    ASSERT_TRUE(old);
+    const struct Case {
+        const char* what;
+        const char* seconds;
+    } cases[] = {{"a short sound, well inside the writer's buffer", "1.5"}, {"a long one, far past it", "20"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto next = peaksOf(sine(QString("new%1.wav").arg(c.seconds), 44100, c.seconds));
+        ASSERT_TRUE(next);
+        const QString path = data.file(QString("kept%1.wave").arg(c.seconds));
+        ASSERT_TRUE(WaveformReader::save(*old, path));
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_LT(size, WaveformReader::encode(*next).size());
+        bool saved = true;
+        {
+            FileSizeLimit limit(static_cast<rlim_t>(size));
+            saved = WaveformReader::save(*next, path);
+        }
+        EXPECT_FALSE(saved) << "a failed write was reported as saved";
+        EXPECT_EQ(WaveformReader::load(path), old);
+    }
 }
 
 TEST_F(WaveformTest, TheStoreMakesTheWaveformOnceAndMirrorsItForReversedClips) {

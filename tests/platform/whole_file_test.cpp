@@ -6,10 +6,12 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "platform/core/defaults.h"
+#include "platform/core/part_file.h"
 #include "platform/core/whole_file.h"
 #include "support/file_size_limit.h"
 #include "support/temp_dir.h"
@@ -60,6 +62,52 @@ TEST(WholeFile, ReplacesWhenThereIsRoom) {
     EXPECT_EQ(contentOf(path), QByteArray(300000, 'n'));
     EXPECT_TRUE(replaceFileWhole(dir.file("new.json"), "{}"));
     EXPECT_EQ(contentOf(dir.file("new.json")), "{}");
+}
+
+// A write killed part way leaves its part file beside the project; the next
+// write of that file takes it away, but not one another running copy is
+// still writing, nor a file of the user's.
+TEST(WholeFile, TheNextWriteTakesWhatAKilledOneLeft) {
+    test::TempDir dir;
+    const QString path = dir.file("Cut.room");
+    test::writeFile(path, "old");
+    const std::string target = QFile::encodeName(path).toStdString();
+    QString stale;
+    {
+        const auto killed = PartFile::create(target);  // its writer gone without a word
+        ASSERT_TRUE(killed);
+        stale = QFileInfo(QString::fromStdString(killed->path())).fileName();
+        test::writeFile(QString::fromStdString(killed->path()), QByteArray(5000, 'h'));
+    }
+    const auto running = PartFile::create(target);
+    ASSERT_TRUE(running);
+    const QString held = QFileInfo(QString::fromStdString(running->path())).fileName();
+    test::writeFile(dir.file("Cut.room.old"), "the user's");
+
+    ASSERT_TRUE(replaceFileWhole(path, "new"));
+    EXPECT_EQ(contentOf(path), "new");
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(left.contains(stale)) << "a killed write's part file stayed";
+    EXPECT_TRUE(left.contains(held)) << "a running write's part file was taken";
+    EXPECT_TRUE(left.contains("Cut.room.old"));
+    EXPECT_EQ(left.size(), 3) << left.join(", ").toStdString();
+}
+
+// A replaced file keeps what the user gave the old one: its permissions, and
+// a link stays a link to the file that now holds the new bytes.
+TEST(WholeFile, ReplacingKeepsPermissionsAndLinks) {
+    test::TempDir dir;
+    const QString path = dir.file("Cut.room");
+    test::writeFile(path, "old");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(replaceFileWhole(path, "new"));
+    EXPECT_EQ(QFile::permissions(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    const QString link = dir.file("Link.room");
+    ASSERT_TRUE(QFile::link(path, link));
+    ASSERT_TRUE(replaceFileWhole(link, "through the link"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(contentOf(path), "through the link");
 }
 
 // The settings hold every tab's remembered project: a change the disk has no
