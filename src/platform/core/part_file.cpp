@@ -37,8 +37,13 @@ int newLocked(const std::string& path, int& error) {
         return -1;
     }
     // A sweep that opened the new file before the lock was taken may have
-    // removed it meanwhile: then it is not ours.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && sameFile(fd, path)) return fd;
+    // removed it meanwhile: then it is not ours. On a file system that
+    // keeps no locks (some network shares) the file is still ours by its
+    // exclusive creation, and no sweep takes it: a sweep removes only what
+    // it can lock.
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool noLocks = !locked && errno != EWOULDBLOCK && errno != EINTR;
+    if ((locked || noLocks) && sameFile(fd, path)) return fd;
     ::close(fd);
     error = EEXIST;
     return -1;
