@@ -412,28 +412,35 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                                   captionsThen](LocalPointed::Outcome outcome) {
             if (!guard) return;
             MagicState::shared().setStatus(std::nullopt);
-            bool more = false;
-            if (outcome.plan && !outcome.plan->tasks.empty()) {
-                auto apply = [plan = *outcome.plan](Project& p) {
-                    for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
-                };
-                guard->history().commitLive();
-                // The handlers' edits join the show's step while it is the
-                // newest, so one undo takes the whole request back.
-                if (changed && cut.isNewest(*guard))
-                    guard->history().amendLastStep(apply);
-                else
-                    guard->mutate(apply);
-                more = true;
-            }
-            // The show's note names the length it left; what the handlers then
-            // took out or lengthened makes the length the edit has now.
-            QString shown = showSaid;
-            if (more && shown.startsWith(showLengths))
-                shown.replace(0, showLengths.size(),
-                              QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
-                                                AsksRecipe::pictureLength(guard->project())));
-            captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
+            // The show is over, so an outside app's edits may be playing by
+            // now: committing under their show would freeze a frame of it,
+            // and its own commit would then drop these edits. They wait for
+            // their turn, as that app's do.
+            MagicShow::whenFree(*guard, [=, outcome = std::move(outcome)](EditorModel* model) {
+                if (!model) return;
+                bool more = false;
+                if (outcome.plan && !outcome.plan->tasks.empty()) {
+                    auto apply = [plan = *outcome.plan](Project& p) {
+                        for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
+                    };
+                    guard->history().commitLive();
+                    // The handlers' edits join the show's step while it is the
+                    // newest, so one undo takes the whole request back.
+                    if (changed && cut.isNewest(*guard))
+                        guard->history().amendLastStep(apply);
+                    else
+                        guard->mutate(apply);
+                    more = true;
+                }
+                // The show's note names the length it left; what the handlers then
+                // took out or lengthened makes the length the edit has now.
+                QString shown = showSaid;
+                if (more && shown.startsWith(showLengths))
+                    shown.replace(0, showLengths.size(),
+                                  QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
+                                                    AsksRecipe::pictureLength(guard->project())));
+                captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
+            });
         });
     });
 }
