@@ -8,6 +8,7 @@
 // flag and the agent's calls made over loopback HTTP.
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,8 +160,9 @@ std::vector<std::string> titlesOf(const Json& project) {
     return out;
 }
 
-// A project file holding one 6 s shot on V1; the clip.
-Clip oneShotProject(const QString& path) {
+// A project file holding one 6 s shot in the library, and on V1 unless
+// `onTimeline` is false; the clip it has or would have.
+Clip oneShotProject(const QString& path, bool onTimeline = true) {
     const QString shot = movie("beside-local-shot", "testsrc", 6);
     EXPECT_FALSE(shot.isEmpty());
     Project before;
@@ -171,7 +173,7 @@ Clip oneShotProject(const QString& path) {
     before.assets.push_back(asset);
     const Clip clip{.trackID = before.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
                     .start = 0, .duration = asset.duration, .sourceStart = 0};
-    before.clips.push_back(clip);
+    if (onTimeline) before.clips.push_back(clip);
     writeFile(path, SavedDocument{SavedDocument::kVersion, before}.encodePretty());
     return clip;
 }
@@ -216,31 +218,50 @@ TEST(AgentsBesideLocalMagicTest, WhatAnAgentChangesWhileARequestsResultIsAboutTo
     EXPECT_TRUE(inLibrary(app, "beside-local-extra")) << "undoing leaves the library alone";
 }
 
-// A request whose last edits are made after its show: an agent's edit asked
-// for as that show ends is played first, and the request's last edits wait
-// for it rather than landing under its show.
+// A request whose last edits are made after its show (a title, captions):
+// an agent's edit asked for as that show ends is played first, and the
+// request's last edits wait for it rather than landing under its show.
 TEST(AgentsBesideLocalMagicTest, TheRequestsLastEditsWaitForAnAgentsShowThatPlays) {
-    TempDir dir;
-    const QString path = dir.file("work/After.room");
-    oneShotProject(path);
-    App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", "make it 4 seconds long and add a title that says Hello"});
-    ASSERT_TRUE(app.saw("MAGIC agents")) << "the request's show ended\n" << app.log.toStdString();
-    // A long title: its show types it for a while.
-    const std::string typed(300, 'w');
-    Call title(app.port, "add_title", {{"text", typed}, {"start", 2.0}, {"duration", 2.0}});
-    ASSERT_TRUE(app.saw("MAGIC LOCAL said:")) << app.log.toStdString();
-    const auto added = app.answer(title);
-    ASSERT_TRUE(added && textOf(*added)) << (added ? added->dump() : app.log.toStdString());
-
-    const auto after = app.ask("get_project");
-    ASSERT_TRUE(after);
-    std::vector<std::string> titles = titlesOf(*after);
-    std::sort(titles.begin(), titles.end());
-    EXPECT_EQ(titles, (std::vector<std::string>{"Hello", typed})) << app.log.toStdString();
-    double length = 0;
-    for (const Json& c : (*after)["clips"])
-        if (c.value("kind", "") == "video") length = std::max(length, c.value("start", 0.0) + c.value("duration", 0.0));
-    EXPECT_DOUBLE_EQ(length, 4.0) << "the request's show made it 4 s";
+    const std::string typed(300, 'w');  // a long title: its show types it for a while
+    struct Case {
+        const char* request;
+        bool edited;  // the shot is on the timeline already
+        std::function<void(const Json&)> check;
+    } cases[] = {
+        {"make it 4 seconds long and add a title that says Hello", true,
+         [&](const Json& p) {
+             std::vector<std::string> titles = titlesOf(p);
+             std::sort(titles.begin(), titles.end());
+             EXPECT_EQ(titles, (std::vector<std::string>{"Hello", typed}));
+             double length = 0;
+             for (const Json& c : p["clips"])
+                 if (c.value("kind", "") == "video")
+                     length = std::max(length, c.value("start", 0.0) + c.value("duration", 0.0));
+             EXPECT_DOUBLE_EQ(length, 4.0) << "the request's show made it 4 s";
+         }},
+        {"make a 5 second cut with captions", false,
+         [&](const Json& p) {
+             EXPECT_EQ(titlesOf(p), std::vector<std::string>{typed});
+             EXPECT_TRUE(p.contains("captions") && p["captions"].is_object() && !p["captions"].value("clip_ids", Json::array()).empty())
+                 << "the request's captions are there";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        TempDir dir;
+        const QString path = dir.file("work/After.room");
+        oneShotProject(path, c.edited);
+        App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", c.request});
+        ASSERT_TRUE(app.saw("MAGIC agents")) << "the request's show ended\n" << app.log.toStdString();
+        Call title(app.port, "add_title", {{"text", typed}, {"start", 2.0}, {"duration", 2.0}});
+        ASSERT_TRUE(app.saw("MAGIC LOCAL said:")) << app.log.toStdString();
+        const auto added = app.answer(title);
+        ASSERT_TRUE(added && textOf(*added)) << (added ? added->dump() : app.log.toStdString());
+        const auto after = app.ask("get_project");
+        ASSERT_TRUE(after);
+        c.check(*after);
+        if (::testing::Test::HasFailure()) ADD_FAILURE() << after->dump() << "\n" << app.log.toStdString();
+    }
 }
 
 }  // namespace

@@ -398,10 +398,26 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
             if (!withCaptions || !(changed || more)) return finish(text, more);
-            MagicState::shared().setStatus(QStringLiteral("Listening"));
-            LocalCaptions::addToCut(*guard, guard->transcripts(), cut, [text, finish, more](std::string sentence) {
-                MagicState::shared().setStatus(std::nullopt);
-                finish(sentences({text, QString::fromStdString(sentence)}), true);
+            // The captions wait for an outside app's show that plays by now,
+            // and Magic stays busy while they listen so that none starts
+            // under them: either show's commit would drop them.
+            MagicShow::whenFree(*guard, [cut, text, finish, more](EditorModel* model) {
+                if (!model) return;
+                const int id = MagicShow::runID();
+                auto held = std::make_shared<bool>(true);
+                auto let = [id, held] {
+                    // A stop meanwhile freed Magic already, maybe for another run.
+                    if (std::exchange(*held, false) && MagicShow::runID() == id) release();
+                };
+                QObject::connect(model, &QObject::destroyed, model, let);
+                MagicState& state = MagicState::shared();
+                state.setBusy(true);
+                state.setStatus(QStringLiteral("Listening"));
+                LocalCaptions::addToCut(*model, model->transcripts(), cut,
+                                        [text, finish, more, let](std::string sentence) {
+                                            let();
+                                            finish(sentences({text, QString::fromStdString(sentence)}), true);
+                                        });
             });
         };
         if (after.empty()) return captionsThen(showSaid, false);
