@@ -405,11 +405,14 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                 if (!model) return;
                 const int id = MagicShow::runID();
                 auto held = std::make_shared<bool>(true);
-                auto let = [id, held] {
+                auto gone = std::make_shared<QMetaObject::Connection>();
+                auto let = [id, held, gone] {
+                    if (!std::exchange(*held, false)) return;
+                    QObject::disconnect(*gone);
                     // A stop meanwhile freed Magic already, maybe for another run.
-                    if (std::exchange(*held, false) && MagicShow::runID() == id) release();
+                    if (MagicShow::runID() == id) release();
                 };
-                QObject::connect(model, &QObject::destroyed, model, let);
+                *gone = QObject::connect(model, &QObject::destroyed, model, let);
                 MagicState& state = MagicState::shared();
                 state.setBusy(true);
                 state.setStatus(QStringLiteral("Listening"));
