@@ -100,6 +100,64 @@ TEST_F(ShowTurns, AnImportThatLandsUnderAStoppedShowStays) {
     EXPECT_TRUE(holds(m.project(), imported)) << "the import stayed";
 }
 
+// A run works its plan out over seconds; an import can end between the plan
+// being made and its show beginning. Whether the show ends or is stopped,
+// the library keeps it.
+TEST_F(ShowTurns, AnImportThatLandsBeforeThePlansShowBeginsStays) {
+    struct Case {
+        const char* name;
+        bool stopped;
+    } cases[] = {{"the show ends", false}, {"the show is stopped", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditorModel& m = showWindow();
+        const Project before = base(m, 3);
+        const MagicPlan plan = planOf(before, {MagicEdit::gain(before.clips[1].id, 0, -6)});
+        const MediaAsset imported = landImport(m, std::string("Landed ") + c.name);
+        ASSERT_TRUE(MagicShow::play(m, plan, {}));
+        clock.advance(1.0 / 60);
+        EXPECT_TRUE(holds(m.project(), imported)) << "the show's first frame holds it";
+        if (c.stopped) {
+            clock.advance(0.3);
+            MagicShow::stopAll();
+        }
+        runShow();
+        ASSERT_EQ(MagicShow::current(), nullptr);
+        EXPECT_EQ(m.project().clip(before.clips[1].id)->gainDB, c.stopped ? 0 : -6);
+        EXPECT_TRUE(holds(m.project(), imported)) << "the import stayed";
+        if (!c.stopped) {
+            m.history().undo();
+            EXPECT_EQ(m.project().clips, before.clips) << "the show was one step";
+            EXPECT_TRUE(holds(m.project(), imported));
+        }
+    }
+}
+
+// A run's show asked for while an outside app's show plays is refused: the
+// playing show keeps the timeline, ends, answers its app and is one step.
+TEST_F(ShowTurns, ARunsShowIsRefusedWhileAnotherPlays) {
+    EditorModel& m = showWindow();
+    const Project before = base(m, 3);
+    std::vector<std::string> log;
+    MagicShow::perform(m, {MagicEdit::gain(before.clips[0].id, 0, -6)}, performer("A", &log));
+    show::ShowPlayer* playing = player();
+    ASSERT_NE(playing, nullptr);
+    clock.advance(0.05);
+    bool finished = false;
+    EXPECT_EQ(show::startShow(m, planOf(m.project(), {MagicEdit::gain(before.clips[1].id, 0, -3)}), *timeline,
+                              std::nullopt, [&] { finished = true; }),
+              nullptr);
+    EXPECT_EQ(player(), playing) << "the show that plays goes on";
+    runUntil([&] { return !log.empty(); });
+    EXPECT_EQ(log, std::vector<std::string>{"A done"});
+    clock.advance(1);
+    EXPECT_FALSE(finished) << "the refused show never ran";
+    EXPECT_EQ(m.project().clip(before.clips[0].id)->gainDB, -6);
+    EXPECT_EQ(m.project().clip(before.clips[1].id)->gainDB, 0);
+    m.history().undo();
+    EXPECT_EQ(m.project().clips, before.clips) << "the outside app's show was one step";
+}
+
 TEST_F(ShowTurns, AVeryLongTitleEndsWithinTheBoundAndWhatWaitsGoesNext) {
     EditorModel& m = showWindow();
     const Project before = base(m, 2);

@@ -72,6 +72,60 @@ TEST_F(LocalMagicResultsTest, StoppingDuringThePauseChangesNothing) {
     EXPECT_EQ(overlay.handedOver, 0);
 }
 
+// The plan was made for the project as it stood; an outside app's change
+// asked for while the ghosts land waits for the plan and goes on top of it,
+// one step each, whether the plan is played or applied at once.
+TEST_F(LocalMagicResultsTest, AnOutsideChangeAskedForInThePauseLandsAfterThePlan) {
+    showWork(false);
+    EditorModel& m = makeModel();
+    addClip(m);
+    const Project before = m.project();
+    MagicThinking::setCurrent(&overlay);
+    perform(addingAClip(m), m);
+    clock.advance(0.5);
+    EXPECT_TRUE(MagicState::shared().busy()) << "the pause is still Magic's";
+
+    const Marker mark{.time = 1, .name = "Agent"};
+    std::vector<std::string> log;
+    MagicShow::whenFree(m, [&](EditorModel* model) {
+        ASSERT_NE(model, nullptr);
+        log.push_back(model->project().clips.size() == 2 ? "on the plan" : "before the plan");
+        model->mutate([&](Project& p) {
+            if (!p.markers) p.markers.emplace();
+            p.markers->push_back(mark);
+        });
+    });
+    EXPECT_TRUE(log.empty()) << "nothing goes ahead of the plan";
+    clock.advance(2);
+    EXPECT_EQ(log, std::vector<std::string>{"on the plan"});
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_EQ(m.project().clips.size(), 2u) << "the plan landed";
+    ASSERT_TRUE(m.project().markers && m.project().markers->size() == 1u) << "the outside change was kept";
+    EXPECT_EQ(m.project().markers->front().name, "Agent");
+    ASSERT_TRUE(theNote());
+    EXPECT_TRUE(theNote()->changed);
+
+    m.history().undo();
+    EXPECT_FALSE(m.project().markers && !m.project().markers->empty()) << "the change was the newest step";
+    EXPECT_EQ(m.project().clips.size(), 2u);
+    m.history().undo();
+    EXPECT_EQ(m.project(), before) << "the plan was one step";
+
+    // The tab goes during the pause: Magic is free again for the other tabs.
+    EditorModel& other = makeModel();
+    EditorModel& leaving = makeModel();
+    MagicThinking::setCurrent(&overlay);
+    overlay.ended = false;
+    perform(addingAClip(leaving), leaving);
+    EXPECT_TRUE(MagicState::shared().busy());
+    bool served = false;
+    MagicShow::whenFree(other, [&](EditorModel* model) { served = model == &other; });
+    models.pop_back();
+    clock.advance(2);
+    EXPECT_FALSE(MagicState::shared().busy());
+    EXPECT_TRUE(served) << "the other tab's turn came";
+}
+
 TEST_F(LocalMagicResultsTest, AnOutcomeWithoutEditsIsAnUnchangedNote) {
     flags({"--magic", "--magic-local"});
     EditorModel& m = makeModel();

@@ -462,7 +462,7 @@ void present(const RunPtr& run, std::optional<QPointF> click) {
             };
         state.setStatus(std::nullopt);
         if (startShow(model, *run->plan, *canvas, click, std::move(onFinish))) return;
-        // A plan the show refuses is a fault of its planner: nothing is shown.
+        // Refused (another show plays, or the plan is faulty): nothing is shown.
         state.setBusy(false);
         if (MagicThinking* overlay = MagicThinking::current(); overlay && !overlay->ending()) overlay->end({});
         QApplication::beep();

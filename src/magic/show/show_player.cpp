@@ -153,7 +153,13 @@ void ShowPlayer::begin() {
     model_.transport().pause();
     model_.state().setSelection({});
     model_.transport().setRebuildSuspended(true);
-    model_.history().live(false, [base = plan_.base](Project& p) { p = base; });
+    // The library as it stands now, not as it stood when the plan was made:
+    // an import that landed while the plan was worked out stays.
+    model_.history().live(false, [&base = plan_.base](Project& p) {
+        Project from = base;
+        keepLibraryOf(p, from);
+        p = std::move(from);
+    });
     if (!performer_) {
         startPPS_ = MagicShow::fit(model_, plan_);
         spawn_ = spawnPoint();
@@ -494,6 +500,8 @@ bool MagicShow::play(EditorModel& model, const MagicPlan& plan, std::function<vo
 namespace show {
 ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
                       std::function<void()> onFinish) {
+    // One show at a time: the one playing holds the timeline's live edit.
+    if (MagicShow::current()) return nullptr;
     std::unique_ptr<ShowPlayer> player;
     try {
         player = std::make_unique<ShowPlayer>(model, plan, canvas, click, std::nullopt);

@@ -285,7 +285,8 @@ private:
 };
 
 // Makes the show of a plan (without a performer) the current one and begins
-// it; none when the plan is refused. `onFinish` runs 0.35 s after it ended.
+// it; none when the plan is refused or another show plays. `onFinish` runs
+// 0.35 s after it ended.
 ShowPlayer* startShow(EditorModel& model, const MagicPlan& plan, MagicCanvas& canvas, std::optional<QPointF> click,
                       std::function<void()> onFinish);
 

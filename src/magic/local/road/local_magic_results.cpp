@@ -13,6 +13,7 @@
 #include "editor/editor_model.h"
 #include "magic/magic_agent.h"
 #include "magic/magic_show.h"
+#include "magic/magic_state.h"
 #include "magic/magic_thinking.h"
 #include "magic/local/road/local_magic.h"
 #include "magic/local/road/local_magic_run.h"
@@ -124,6 +125,7 @@ void play(const std::shared_ptr<Showing>& s) {
     // A show that already plays keeps the timeline: applying this plan under
     // it would freeze its half-done live edit into the history.
     if (MagicShow::current()) {
+        release();
         endOverlay();
         note(QStringLiteral("Magic is busy with another edit, so Local left your project as it was."), false,
              {where()});
@@ -140,7 +142,13 @@ void play(const std::shared_ptr<Showing>& s) {
              newestStep(*s->model));
         s->finish();
     });
-    if (playing) return;
+    // A show that plays holds Magic until it ends; a plan applied at once
+    // (showing the work off) leaves it free now.
+    if (playing) {
+        if (!MagicShow::current()) release();
+        return;
+    }
+    release();
     // No timeline on screen: one undo step at once, but only on the project
     // the plan was made for.
     if (MagicThinking* leaving = MagicThinking::leaving(); leaving && !leaving->ending()) leaving->end({});
@@ -170,13 +178,23 @@ void performOutcome(const LocalPointed::Outcome& outcome, EditorModel& model, in
     }
     auto s = std::make_shared<Showing>(
         Showing{&model, *outcome.plan, said, run, titleTrace, model.scheduler().mediaTime(), std::move(done)});
+    // Magic stays busy until the plan has played: the show starts from the
+    // plan's base, so an outside app's edit made in the pause before it
+    // would be dropped when the show commits. Such edits wait their turn.
+    MagicState::shared().setBusy(true);
     MagicThinking* overlay = MagicThinking::current();
     if (!overlay) return play(s);
     MagicShow::fit(model, s->plan);
     overlay->plan(planResult(s->plan));
     model.scheduler().post(pauseBefore(overlay->secondsUntilDrawn()), [s] {
         // Stopped during the pause: whoever stopped Magic cleared the rest.
-        if (!s->model || MagicShow::runID() != s->run) return s->finish();
+        if (MagicShow::runID() != s->run) return s->finish();
+        if (!s->model) {
+            // The tab went: its claim on Magic goes with it.
+            release();
+            endOverlay();
+            return s->finish();
+        }
         play(s);
     });
 }

@@ -398,10 +398,29 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
         const QString showSaid = sentences({said, chosen, noted(notes)});
         auto captionsThen = [guard, changed, cut, withCaptions, finish](QString text, bool more) {
             if (!withCaptions || !(changed || more)) return finish(text, more);
-            MagicState::shared().setStatus(QStringLiteral("Listening"));
-            LocalCaptions::addToCut(*guard, guard->transcripts(), cut, [text, finish, more](std::string sentence) {
-                MagicState::shared().setStatus(std::nullopt);
-                finish(sentences({text, QString::fromStdString(sentence)}), true);
+            // The captions wait for an outside app's show that plays by now,
+            // and Magic stays busy while they listen so that none starts
+            // under them: either show's commit would drop them.
+            MagicShow::whenFree(*guard, [cut, text, finish, more](EditorModel* model) {
+                if (!model) return;
+                const int id = MagicShow::runID();
+                auto held = std::make_shared<bool>(true);
+                auto gone = std::make_shared<QMetaObject::Connection>();
+                auto let = [id, held, gone] {
+                    if (!std::exchange(*held, false)) return;
+                    QObject::disconnect(*gone);
+                    // A stop meanwhile freed Magic already, maybe for another run.
+                    if (MagicShow::runID() == id) release();
+                };
+                *gone = QObject::connect(model, &QObject::destroyed, model, let);
+                MagicState& state = MagicState::shared();
+                state.setBusy(true);
+                state.setStatus(QStringLiteral("Listening"));
+                LocalCaptions::addToCut(*model, model->transcripts(), cut,
+                                        [text, finish, more, let](std::string sentence) {
+                                            let();
+                                            finish(sentences({text, QString::fromStdString(sentence)}), true);
+                                        });
             });
         };
         if (after.empty()) return captionsThen(showSaid, false);
@@ -412,28 +431,35 @@ void showAsks(const RunPtr& run, const Asks& forShow, const std::vector<Ask>& re
                                   captionsThen](LocalPointed::Outcome outcome) {
             if (!guard) return;
             MagicState::shared().setStatus(std::nullopt);
-            bool more = false;
-            if (outcome.plan && !outcome.plan->tasks.empty()) {
-                auto apply = [plan = *outcome.plan](Project& p) {
-                    for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
-                };
-                guard->history().commitLive();
-                // The handlers' edits join the show's step while it is the
-                // newest, so one undo takes the whole request back.
-                if (changed && cut.isNewest(*guard))
-                    guard->history().amendLastStep(apply);
-                else
-                    guard->mutate(apply);
-                more = true;
-            }
-            // The show's note names the length it left; what the handlers then
-            // took out or lengthened makes the length the edit has now.
-            QString shown = showSaid;
-            if (more && shown.startsWith(showLengths))
-                shown.replace(0, showLengths.size(),
-                              QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
-                                                AsksRecipe::pictureLength(guard->project())));
-            captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
+            // The show is over, so an outside app's edits may be playing by
+            // now: committing under their show would freeze a frame of it,
+            // and its own commit would then drop these edits. They wait for
+            // their turn, as that app's do.
+            MagicShow::whenFree(*guard, [=, outcome = std::move(outcome)](EditorModel* model) {
+                if (!model) return;
+                bool more = false;
+                if (outcome.plan && !outcome.plan->tasks.empty()) {
+                    auto apply = [plan = *outcome.plan](Project& p) {
+                        for (const MagicTask& task : plan.tasks) task.edit.apply(p, 1);
+                    };
+                    guard->history().commitLive();
+                    // The handlers' edits join the show's step while it is the
+                    // newest, so one undo takes the whole request back.
+                    if (changed && cut.isNewest(*guard))
+                        guard->history().amendLastStep(apply);
+                    else
+                        guard->mutate(apply);
+                    more = true;
+                }
+                // The show's note names the length it left; what the handlers then
+                // took out or lengthened makes the length the edit has now.
+                QString shown = showSaid;
+                if (more && shown.startsWith(showLengths))
+                    shown.replace(0, showLengths.size(),
+                                  QString::asprintf("%.1fs to %.1fs", AsksRecipe::pictureLength(*before),
+                                                    AsksRecipe::pictureLength(guard->project())));
+                captionsThen(sentences({shown, QString::fromStdString(outcome.said)}), more);
+            });
         });
     });
 }

@@ -1,0 +1,268 @@
+// An outside agent working beside the user's own Local Magic request: what
+// the agent changes while the request's result is about to be played (a
+// marker set, a file imported) is there afterwards with the request's edit,
+// each one undo step, and the agent hears of its change only once it holds.
+//
+// A real process of the built program in its own XDG folders and on a port of
+// its own, on movies made by ffmpeg, its request typed through the developer
+// flag and the agent's calls made over loopback HTTP.
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <optional>
+
+#include <QDeadlineTimer>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "app_process.h"
+#include "editor/saved_document.h"
+#include "support/media_fixtures.h"
+#include "support/temp_dir.h"
+
+namespace qf::test {
+namespace {
+
+using Json = nlohmann::json;
+
+QString movie(const QString& name, const QString& picture, int seconds) {
+    const QString d = QString::number(seconds);
+    return MediaFixtures::shared().make(name + ".mp4", {"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=" + d,
+                                                        "-f", "lavfi", "-i", "sine=frequency=330:duration=" + d, "-c:v",
+                                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                                                        "aac", "-shortest"});
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    return probe.serverPort();
+}
+
+// One tool call on its own connection; its answer is read as it comes.
+class Call {
+public:
+    Call(quint16 port, const std::string& tool, const Json& arguments) {
+        const std::string body = Json{{"jsonrpc", "2.0"},
+                                      {"id", 1},
+                                      {"method", "tools/call"},
+                                      {"params", {{"name", tool}, {"arguments", arguments}}}}
+                                     .dump();
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        EXPECT_TRUE(socket.waitForConnected(5000));
+        socket.write(QByteArray::fromStdString(
+            "POST /mcp HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+            "\r\nContent-Type: application/json\r\nAccept: application/json\r\nContent-Length: " +
+            std::to_string(body.size()) + "\r\n\r\n" + body));
+        socket.waitForBytesWritten(5000);
+    }
+    // The tool's result once its whole body is in, else nothing yet.
+    std::optional<Json> result() {
+        if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(0)) answer += socket.readAll();
+        const qsizetype split = answer.indexOf("\r\n\r\n");
+        if (split < 0) return std::nullopt;
+        const QByteArray head = answer.left(split).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        if (at < 0) return std::nullopt;
+        const qsizetype end = head.indexOf("\r\n", at);
+        const qsizetype length = head.mid(at + 15, end < 0 ? -1 : end - at - 15).trimmed().toLongLong();
+        if (answer.size() - split - 4 < length) return std::nullopt;
+        const QByteArray json = answer.mid(split + 4, length);
+        const Json reply = Json::parse(json.constData(), json.constData() + json.size(), nullptr, false);
+        if (!reply.is_object() || !reply.contains("result")) return Json{{"isError", true}, {"content", Json::array()}};
+        return reply["result"];
+    }
+
+    QTcpSocket socket;
+    QByteArray answer;
+};
+
+// The JSON text of a tool's answer, or nothing when it failed.
+std::optional<Json> textOf(const Json& result) {
+    if (result.value("isError", true) || !result.contains("content") || result["content"].empty()) return std::nullopt;
+    const Json text = Json::parse(result["content"][0].value("text", ""), nullptr, false);
+    return text.is_discarded() ? std::nullopt : std::optional<Json>(text);
+}
+
+class App {
+public:
+    App(const TempDir& dir, quint16 port, const QStringList& arguments) : port(port) {
+        QProcessEnvironment env = isolated(dir);
+        env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir.path());
+        process.start(QF_APP_EXECUTABLE, arguments);
+        EXPECT_TRUE(process.waitForStarted(10'000));
+    }
+    ~App() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+    // Waits for a call's answer while the app runs, reading its lines meanwhile.
+    std::optional<Json> answer(Call& call, int timeoutMs = 60'000) {
+        std::optional<Json> out;
+        waitFor(process, [&] { return (out = call.result()).has_value(); }, &log, timeoutMs);
+        return out;
+    }
+    std::optional<Json> ask(const std::string& tool, const Json& arguments = Json::object()) {
+        Call call(port, tool, arguments);
+        const auto result = answer(call);
+        return result ? textOf(*result) : std::nullopt;
+    }
+    // Whether the call was answered without an error.
+    bool did(const std::string& tool, const Json& arguments) {
+        Call call(port, tool, arguments);
+        const auto result = answer(call);
+        return result && !result->value("isError", true);
+    }
+    bool saw(const char* line) {
+        return waitFor(process, [&] { return log.contains(line); }, &log);
+    }
+
+    quint16 port;
+    QProcess process;
+    QByteArray log;
+};
+
+bool hasMarker(const Json& project, const std::string& name) {
+    if (!project.contains("markers")) return false;
+    for (const Json& m : project["markers"])
+        if (m.value("name", "") == name) return true;
+    return false;
+}
+
+double fadeInOf(const Json& project, const std::string& id) {
+    for (const Json& c : project["clips"])
+        if (c.value("id", "") == id) return c.value("fade_in", 0.0);
+    return -1;
+}
+
+bool inLibrary(App& app, const std::string& name) {
+    const auto media = app.ask("list_media");
+    if (!media) return false;
+    for (const Json& a : *media)
+        if (a.value("name", "") == name) return true;
+    return false;
+}
+
+std::vector<std::string> titlesOf(const Json& project) {
+    std::vector<std::string> out;
+    for (const Json& c : project["clips"])
+        if (c.value("kind", "") == "text") out.push_back(c.value("text", ""));
+    return out;
+}
+
+// A project file holding one 6 s shot in the library, and on V1 unless
+// `onTimeline` is false; the clip it has or would have.
+Clip oneShotProject(const QString& path, bool onTimeline = true) {
+    const QString shot = movie("beside-local-shot", "testsrc", 6);
+    EXPECT_FALSE(shot.isEmpty());
+    Project before;
+    before.settingsLocked = true;
+    const MediaAsset asset = assetFor(shot, "shot");
+    before.width = asset.width;
+    before.height = asset.height;
+    before.assets.push_back(asset);
+    const Clip clip{.trackID = before.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
+                    .start = 0, .duration = asset.duration, .sourceStart = 0};
+    if (onTimeline) before.clips.push_back(clip);
+    writeFile(path, SavedDocument{SavedDocument::kVersion, before}.encodePretty());
+    return clip;
+}
+
+TEST(AgentsBesideLocalMagicTest, WhatAnAgentChangesWhileARequestsResultIsAboutToPlayIsKept) {
+    const QString extra = movie("beside-local-extra", "smptebars", 4);
+    ASSERT_FALSE(extra.isEmpty());
+    TempDir dir;
+    const QString path = dir.file("work/Beside.room");
+    const Clip clip = oneShotProject(path);
+
+    App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", "fade in the first clip"});
+    // The request has been read and its edit planned: the overlay's ghosts
+    // land now, and the show comes after them.
+    ASSERT_TRUE(app.saw("MAGIC LOCAL asks:")) << app.log.toStdString();
+    Call marker(app.port, "set_marker", {{"time", 1.0}, {"name", "Agent mark"}});
+    Call import(app.port, "import_media", {{"paths", {extra.toStdString()}}});
+    const auto imported = app.answer(import);
+    ASSERT_TRUE(imported && textOf(*imported)) << (imported ? imported->dump() : app.log.toStdString());
+    const auto marked = app.answer(marker);
+    ASSERT_TRUE(marked && textOf(*marked)) << (marked ? marked->dump() : app.log.toStdString());
+    ASSERT_TRUE(app.saw("MAGIC LOCAL said:")) << app.log.toStdString();
+
+    const std::string id = clip.id.toString();
+    const auto after = app.ask("get_project");
+    ASSERT_TRUE(after);
+    EXPECT_DOUBLE_EQ(fadeInOf(*after, id), 1.0) << "the request's edit landed\n" << app.log.toStdString();
+    EXPECT_TRUE(hasMarker(*after, "Agent mark")) << "the agent's marker, answered as set, is there\n"
+                                                 << after->dump();
+    EXPECT_TRUE(inLibrary(app, "beside-local-extra")) << "the agent's import stayed in the library";
+
+    // The agent's marker came after the request's edit: one undo each.
+    ASSERT_TRUE(app.did("history", {{"action", "undo"}}));
+    const auto once = app.ask("get_project");
+    ASSERT_TRUE(once);
+    EXPECT_FALSE(hasMarker(*once, "Agent mark"));
+    EXPECT_DOUBLE_EQ(fadeInOf(*once, id), 1.0);
+    ASSERT_TRUE(app.did("history", {{"action", "undo"}}));
+    const auto twice = app.ask("get_project");
+    ASSERT_TRUE(twice);
+    EXPECT_DOUBLE_EQ(fadeInOf(*twice, id), 0.0) << "the request's whole edit was one step";
+    EXPECT_TRUE(inLibrary(app, "beside-local-extra")) << "undoing leaves the library alone";
+}
+
+// A request whose last edits are made after its show (a title, captions):
+// an agent's edit asked for as that show ends is played first, and the
+// request's last edits wait for it rather than landing under its show.
+TEST(AgentsBesideLocalMagicTest, TheRequestsLastEditsWaitForAnAgentsShowThatPlays) {
+    const std::string typed(300, 'w');  // a long title: its show types it for a while
+    struct Case {
+        const char* request;
+        bool edited;  // the shot is on the timeline already
+        std::function<void(const Json&)> check;
+    } cases[] = {
+        {"make it 4 seconds long and add a title that says Hello", true,
+         [&](const Json& p) {
+             std::vector<std::string> titles = titlesOf(p);
+             std::sort(titles.begin(), titles.end());
+             EXPECT_EQ(titles, (std::vector<std::string>{"Hello", typed}));
+             double length = 0;
+             for (const Json& c : p["clips"])
+                 if (c.value("kind", "") == "video")
+                     length = std::max(length, c.value("start", 0.0) + c.value("duration", 0.0));
+             EXPECT_DOUBLE_EQ(length, 4.0) << "the request's show made it 4 s";
+         }},
+        {"make a 5 second cut with captions", false,
+         [&](const Json& p) {
+             EXPECT_EQ(titlesOf(p), std::vector<std::string>{typed});
+             EXPECT_TRUE(p.contains("captions") && p["captions"].is_object() && !p["captions"].value("clip_ids", Json::array()).empty())
+                 << "the request's captions are there";
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        TempDir dir;
+        const QString path = dir.file("work/After.room");
+        oneShotProject(path, c.edited);
+        App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", c.request});
+        ASSERT_TRUE(app.saw("MAGIC agents")) << "the request's show ended\n" << app.log.toStdString();
+        Call title(app.port, "add_title", {{"text", typed}, {"start", 2.0}, {"duration", 2.0}});
+        ASSERT_TRUE(app.saw("MAGIC LOCAL said:")) << app.log.toStdString();
+        const auto added = app.answer(title);
+        ASSERT_TRUE(added && textOf(*added)) << (added ? added->dump() : app.log.toStdString());
+        const auto after = app.ask("get_project");
+        ASSERT_TRUE(after);
+        c.check(*after);
+        if (::testing::Test::HasFailure()) ADD_FAILURE() << after->dump() << "\n" << app.log.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace qf::test
