@@ -1261,7 +1261,8 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
         else if (oneOf(first, {"end", "closing"}) ||
                  has(c, {"last title", "final title", "end title", "closing title", "title at the end", "last one"}, true))
             t.which = "last";
-        else if (c.w[noun->end - 1].ends_with("s") && !c.w[noun->end - 1].ends_with("ss"))
+        else if (c.w[noun->end - 1].ends_with("s") && !c.w[noun->end - 1].ends_with("ss") &&
+                 c.w[noun->end - 1] != "words")  // the words of one title
             t.which = "all";
         if (t.which.empty() && text && *text < noun->begin) {
             t.which = r.texts[token(c.w[*text])->index];
@@ -1922,6 +1923,28 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                      "longer", "lengthen", "shorten", "fade"}, true) &&
             !negated(c.w, h->begin))
             blackOnly = h;
+    // "Make the text last 4 seconds", "move the words to the top", "make the writing red": the
+    // words on the picture, said with an article, are the title the edit holds when it holds
+    // one and no captions it could mean as well; changed as that title would be.
+    // Words to write, or a verb that puts words in, make a new title instead.
+    if (!noun && !text && textNoun && textNoun->begin > 0 &&
+        oneOf(c.w[textNoun->begin], {"text", "words", "writing", "lettering", "wording"}) &&
+        oneOf(c.w[textNoun->begin - 1], {"the", "my", "this", "that", "our"}) &&
+        !has(c, {"add", "include", "insert", "write", "type", "with the words", "with the text"}, true) &&
+        !has(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase", "cut",
+                 "hide", "blur", "mute"}, true) &&
+        std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                    [](const Clip& k) { return k.kind == ClipKind::text; }) &&
+        std::none_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                     [](const Clip& k) { return k.captioned.value_or(false); }))
+        if (auto change = retitled(c, r, textNoun, text, verb)) {
+            Ask a = make(Ask::What::title, c, r);
+            a.target.kind = AskTarget::Kind::titles;
+            a.target.words = r.typed(c, textNoun->begin, textNoun->end);
+            a.retitle = std::move(*change);
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
     if (!noun && !(text && (textNoun || writing)) && !blankText && !blackOnly) return false;
 
     // Taking titles off, or changing a title's looks, Local can't do; nor mending one disliked
