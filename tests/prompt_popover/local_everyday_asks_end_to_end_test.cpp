@@ -216,8 +216,9 @@ namespace {
 // of the edit tells the shot to split, a bound on the length is kept below, a place said first
 // goes with the change after it, a fade asked of the song laid is its fade, a verb that changes
 // a title there is answered that there is none, two ways of one setting are both heard, a verb
-// and its shots with the wish after a comma are one ask, fewer clips than asked are said so, and
-// a mute is taken back; "adn" joins two asks as "and" does.
+// and its shots with the wish after a comma are one ask, fewer clips than asked are said so, a
+// mute is taken back (a track's mute switch with it), and "the text" is the title there; "adn"
+// joins two asks as "and" does.
 TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
     const QStringList files = madeMedia();
     ASSERT_EQ(files.size(), 6);
@@ -245,6 +246,19 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
         Check check;
     };
     const auto nothing = [](Project&) {};
+    const auto muteA1 = [](Project& p) { p.audioTracks.at(0).muted = true; };
+    const auto titled = [](Project& p) {
+        if (p.videoTracks.size() < 2) p.videoTracks.push_back(Track(TrackKind::video));
+        Clip t{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 0, .duration = 3};
+        t.text.string = "Summer";
+        p.clips.push_back(t);
+    };
+    const auto titlesOf = [](const Project& p) {
+        std::vector<Clip> out;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::text) out.push_back(c);
+        return out;
+    };
     const auto splitAt = [&](double at, const Uuid& shot) -> Check {
         return [&, at, shot](const Project& before, const Project& after, const std::string& note) {
             EXPECT_EQ(pictures(after).size(), pictures(before).size() + 1) << note;
@@ -381,11 +395,57 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_EQ(heard[0].gainDB, 0) << "its sound back: " << note;
              noCant(note);
          }},
+        // A track switched to mute is a mute taken off with the rest.
+        {"unmute everything", muteA1,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << "the shots' sound heard again: " << note;
+             EXPECT_EQ(after.clips, before.clips) << "no level changed: " << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+             EXPECT_FALSE(mentions(note, {"no clip in the edit is muted"})) << note;
+         }},
+        {"unmute all the clips please",
+         [&](Project& p) {
+             muteA1(p);
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -60; });
+         },
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << note;
+             const std::vector<Clip> heard = of(after, talk, ClipKind::audio);
+             ASSERT_EQ(heard.size(), 1u) << note;
+             EXPECT_EQ(heard[0].gainDB, 0) << "the muted clip back too: " << note;
+             EXPECT_TRUE(mentions(note, {"talk"})) << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+         }},
+        // "The text", "the words", with a title there and no captions, are that title.
+        {"make the text last 4 seconds", titled,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_NEAR(texts[0].duration, 4, 1e-6) << note;
+             EXPECT_NEAR(pictureEnd(after), 16, 1e-6) << "the edit's length as it was: " << note;
+             noCant(note);
+         }},
+        {"make the words stay up for 2 seconds", titled,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_NEAR(texts[0].duration, 2, 1e-6) << note;
+             EXPECT_EQ(pictures(after), pictures(before)) << "no shot cut for it: " << note;
+         }},
+        {"move the text to the top", titled,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_LT(texts[0].text.y, 0.3) << note;
+             noCant(note);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
         model.mutate([&](Project& p) {
             layTalkBeachCityPhoto(model, p);
+            p.audioTracks.mutateEach([](Track& t) { t.muted = false; });
             row.setUp(p);
         });
         askAndUndo(model, row.request, row.check);
