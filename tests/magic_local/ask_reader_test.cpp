@@ -5586,6 +5586,7 @@ TEST(AskReader, ALengthSaidOfAShotOrTitlePutInIsThatOnesOnly) {
 // A named shot said to start later, or some seconds in, starts further into itself: its head
 // is cut by the seconds said (by the trim's step when none are), never moved to the start of
 // the edit; starting the edit with a shot is that move, and the music's start is the music's.
+// One said to end sooner loses its tail the same way.
 TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
     const Library lib;
     const std::vector<std::pair<std::string, std::string>> rows{
@@ -5600,6 +5601,14 @@ TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
         {"start the video with the city", "order start on city.mp4"},
         {"put the city at the start", "order start on city.mp4"},
         {"start the music later", " | unread: start the music later"},
+        // An end said to come sooner loses the shot's tail the same way.
+        {"make the talk clip end sooner", "length end x0.75 on talk.mp4"},
+        {"make the beach end a bit earlier", "length end x0.9 a bit on beach.mp4"},
+        {"the city should finish 1 second earlier", "length end -1 on city.mp4"},
+        {"have the talk clip stop earlier", "length end x0.75 on talk.mp4"},
+        {"end the beach shot 2 seconds sooner", "length end -2 on beach.mp4"},
+        // An end later is no cut.
+        {"make the talk clip end later", ""},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

@@ -217,8 +217,8 @@ namespace {
 // goes with the change after it, a fade asked of the song laid is its fade, a verb that changes
 // a title there is answered that there is none, two ways of one setting are both heard, a verb
 // and its shots with the wish after a comma are one ask, fewer clips than asked are said so, a
-// mute is taken back (a track's mute switch with it), and "the text" is the title there; "adn"
-// joins two asks as "and" does.
+// mute is taken back (a track's mute switch with it), a shot ends sooner by losing its tail, and
+// "the text" is the title there; "adn" joins two asks as "and" does.
 TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
     const QStringList files = madeMedia();
     ASSERT_EQ(files.size(), 6);
@@ -416,6 +416,26 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_EQ(heard[0].gainDB, 0) << "the muted clip back too: " << note;
              EXPECT_TRUE(mentions(note, {"talk"})) << note;
              EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+         }},
+        // A shot said to end sooner loses its tail, by the seconds said or by the trim's step.
+        {"make the talk clip end sooner", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> shot = of(after, talk, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << note;
+             EXPECT_EQ(shot[0].start, 0) << note;
+             EXPECT_EQ(shot[0].sourceStart, 0) << "its start kept: " << note;
+             EXPECT_LT(shot[0].duration, 4.5) << note;
+             EXPECT_GT(shot[0].duration, 3) << "a step, not most of it: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - (5 - shot[0].duration), 1e-6) << note;
+             EXPECT_TRUE(mentions(note, {"off the end of talk"})) << note;
+         }},
+        {"the city should finish 1 second earlier", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> shot = of(after, city, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << note;
+             EXPECT_NEAR(shot[0].duration, 3, 1e-6) << note;
+             EXPECT_EQ(shot[0].sourceStart, 0) << note;
+             EXPECT_NEAR(pictureEnd(after), 15, 1e-6) << note;
          }},
         // "The text", "the words", with a title there and no captions, are that title.
         {"make the text last 4 seconds", titled,

@@ -12578,6 +12578,54 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
     return a;
 }
 
+// "Make the talk clip end sooner", "end the city a bit earlier", "the beach should finish 1
+// second earlier": the shot named is to end before it does now, which is its tail cut off by
+// the seconds said (by the step a trim gives when none are), as a later start cuts its head.
+// The music ending sooner, the edit's own end, or an end said at a place ("end it at the
+// city", "when the talk ends") say something else. The length ask made, or none.
+std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
+    if (r.previousMusic ||
+        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "video", "film", "edit", "movie", "later",
+                "it", "them", "at", "from", "when", "where", "after", "before", "until", "with", "on"}, true))
+        return std::nullopt;
+    std::optional<std::size_t> verb;
+    for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
+        if (oneOf(c.w[i], {"end", "ends", "finish", "finishes", "stop", "stops", "ending", "finishing"}) && !c.usedAt(i))
+            verb = i;
+    if (!verb) return std::nullopt;
+    // What follows the verb: "sooner", "a bit earlier", "1 second earlier", "2 s sooner".
+    std::optional<double> seconds;
+    bool sooner = false, slight = false;
+    for (std::size_t i = *verb + 1; i < c.w.size(); ++i) {
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            const std::size_t k = n->end + 1;
+            if (k < c.w.size() && oneOf(c.w[k], {"earlier", "sooner"})) {
+                seconds = n->value * *unitSeconds(c.w[n->end]);
+                sooner = true;
+                break;
+            }
+            return std::nullopt;
+        }
+        if (oneOf(c.w[i], {"earlier", "sooner"})) {
+            sooner = true;
+            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+            break;
+        }
+    }
+    if (!sooner) return std::nullopt;
+    const Objects o = objectsOf(c, r);
+    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
+    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
+    Ask a = make(Ask::What::length, c, r);
+    a.target = pictureTarget(o, r);
+    a.value = "end";
+    if (seconds) a.amount = AskAmount::relative(-*seconds);
+    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+    a.amount.slight = !seconds && slight;
+    c.use(0, c.w.size());
+    return a;
+}
+
 }  // namespace
 
 namespace {
@@ -13802,6 +13850,12 @@ void readClause(Clause& c, Reading& r) {
         r.previous = objectsOf(c, r);
         r.previousVerb.clear();
         r.out.asks.push_back(std::move(*start));
+        return;
+    }
+    if (auto end = soonerEnd(c, r)) {
+        r.previous = objectsOf(c, r);
+        r.previousVerb.clear();
+        r.out.asks.push_back(std::move(*end));
         return;
     }
     if (const auto seconds = lengthOfShotJustPutIn(c, r)) {
