@@ -217,8 +217,9 @@ namespace {
 // goes with the change after it, a fade asked of the song laid is its fade, a verb that changes
 // a title there is answered that there is none, two ways of one setting are both heard, a verb
 // and its shots with the wish after a comma are one ask, fewer clips than asked are said so, a
-// mute is taken back (a track's mute switch with it), a shot ends sooner by losing its tail, and
-// "the text" is the title there; "adn" joins two asks as "and" does.
+// mute is taken back (a track's mute switch with it), a shot ends sooner by losing its tail, the
+// edit ends after a shot without what follows it, and "the text" is the title there; "adn" joins
+// two asks as "and" does.
 TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
     const QStringList files = madeMedia();
     ASSERT_EQ(files.size(), 6);
@@ -436,6 +437,21 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_NEAR(shot[0].duration, 3, 1e-6) << note;
              EXPECT_EQ(shot[0].sourceStart, 0) << note;
              EXPECT_NEAR(pictureEnd(after), 15, 1e-6) << note;
+         }},
+        // The edit said to end after a shot loses what comes after it; said to start at one,
+        // which of two things is meant is asked back.
+        {"end the video after the city", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, asset(model, "photo.png").id).empty()) << note;
+             EXPECT_EQ(pictures(after).size() + 1, pictures(before).size()) << "only the photo goes: " << note;
+             EXPECT_NEAR(pictureEnd(after), 13, 1e-6) << "it ends where the city does: " << note;
+         }},
+        {"start the video at the beach", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"move the beach to the start"})) << note;
+             EXPECT_TRUE(mentions(note, {"delete everything before the beach"})) << note;
+             EXPECT_FALSE(mentions(note, {"local can't"})) << note;
          }},
         // "The text", "the words", with a title there and no captions, are that title.
         {"make the text last 4 seconds", titled,

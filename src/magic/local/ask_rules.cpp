@@ -10052,6 +10052,7 @@ struct Beside {
     std::vector<Uuid> clips;  // the picture clips meant, in timeline order
     std::string words;        // how the note names them: "the shots after crowd-cheer"
     std::optional<std::string> question;  // asked back instead, nothing changing
+    bool endsEdit = false;  // said as where the edit ends or starts: those shots go
 };
 
 namespace {
@@ -10087,6 +10088,20 @@ std::string shotNames(const std::vector<Clip>& shots, const std::vector<std::siz
 }
 
 }  // namespace
+
+// Words [from, to) that say an edge of the whole edit with one of `verbs` and nothing else:
+// "end the video", "the edit should finish", "make it stop", "have the video begin".
+bool edgeOfEdit(const Clause& c, std::size_t from, std::size_t to, std::initializer_list<std::string_view> verbs) {
+    bool verb = false, edit = false;
+    for (std::size_t b = from; b < to; ++b) {
+        if (oneOf(c.w[b], verbs)) verb = true;
+        else if (oneOf(c.w[b], {"video", "edit", "film", "movie", "it", "everything"})) edit = true;
+        else if (!oneOf(c.w[b], {"the", "whole", "make", "have", "let", "should", "can", "could", "you", "please",
+                                 "pls", "just", "i", "want", "to", "my", "this", "entire"}))
+            return false;
+    }
+    return verb && edit;
+}
 
 std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t& usedFrom) {
     const Project& p = r.context.project;
@@ -10125,6 +10140,24 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         {"in between", Side::between}};
     std::optional<Hit> sideHit;
     Side side = Side::after;
+    bool endsEdit = false;
+    // "Start the video at the beach", "make the edit begin from the city": the shot could be
+    // moved to the front or the shots before it taken out; asked back, nothing changing.
+    for (std::size_t i = 1; i + 1 < c.w.size() && !r.previousMusic && !has(c, {"it"}, true); ++i) {
+        if (!oneOf(c.w[i], {"at", "from", "on"}) || c.usedAt(i) ||
+            !edgeOfEdit(c, 0, i, {"start", "starts", "begin", "begins", "open", "opens"}))
+            continue;
+        const Objects o = objectsIn(c, r, i + 1, c.w.size());
+        const std::vector<std::size_t> at = placesOf(o, shots);
+        if (o.span || o.range || o.playhead || !o.songs.empty() || at.empty()) break;
+        const std::string name = shotNames(shots, at, p);
+        Beside asked;
+        asked.endsEdit = true;
+        asked.question = "Should the video start with " + name + " moved to the front (\u201cmove the " + name +
+                         " to the start\u201d) or without the shots before " + name +
+                         " (\u201cdelete everything before the " + name + "\u201d)?";
+        return asked;
+    }
     for (std::size_t i = 0; i < c.w.size() && !sideHit; ++i) {
         if (c.usedAt(i)) continue;
         for (const auto& [words, s] : sides)
@@ -10139,6 +10172,13 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
                                            "plays", "play", "playing", "right", "just", "straight", "directly",
                                            "immediately", "shown", "go", "goes", "else"}))
             --k;
+        // "End the video after the city", "the edit should finish after the beach": where the
+        // edit is to end, said after a shot, is every shot after it taken out ("the video" there
+        // being the edit, never one shot).
+        if (!q && side == Side::after && edgeOfEdit(c, 0, k, {"end", "ends", "finish", "finishes", "stop", "stops"})) {
+            q = Quantity{Hit{0, k}, std::nullopt};
+            endsEdit = true;
+        }
         // "The two shots after", "the next 2 clips before", "the 3 clips".
         for (std::size_t b = 0; b < k && !q; ++b) {
             if (const auto h = at(c, b, "the next #"); h && h->end + 1 == k) q = Quantity{{b, k}, int(numberAt(c.w, b + 2)->value)};
@@ -10202,6 +10242,7 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
                 "transition", "transitions", "fade", "gap", "gaps", "pause", "pauses", "silence", "black"}, true))
         return std::nullopt;
     Beside out;
+    out.endsEdit = endsEdit;
     std::vector<std::size_t> first, second;
     std::string firstWords, secondWords;
     bool withThem = false;
@@ -10277,6 +10318,8 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
             const Objects o = objectsIn(c, r, e, c.w.size());
             if (o.span || o.range || o.playhead) return std::nullopt;
             if (!named(o, first, firstWords)) {
+                // "End the video right after his last word": no shot's edge, read elsewhere.
+                if (endsEdit) return std::nullopt;
                 // "Delete everything after the dogs" with no dog in any shot's name.
                 if (o.named.empty() && !o.music && e < c.w.size() && !numberAt(c.w, e) && !decimal(c.w[e]))
                     return unnamed(e, c.w.size());
@@ -14250,7 +14293,7 @@ void readClause(Clause& c, Reading& r) {
         const bool before = ownVerb(c).empty() &&
                             oneOf(r.previousVerb, {"remove", "delete", "cut", "get", "take", "drop", "lose", "ditch",
                                                    "kill", "trash", "scrap", "erase", "chop", "bin", "trim", "axe"});
-        const bool out = jump || before || has(c, {"remove", "delete", "cut", "get rid of", "take out", "drop", "lose", "ditch",
+        const bool out = jump || before || beside->endsEdit || has(c, {"remove", "delete", "cut", "get rid of", "take out", "drop", "lose", "ditch",
                                          "kill", "trash", "scrap", "erase", "chop", "bin", "don't want", "dont want",
                                          "do not want", "take away", "throw out", "snip", "trim", "axe", "lop off"},
                                    true);
