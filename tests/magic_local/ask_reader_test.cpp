@@ -2710,8 +2710,9 @@ TEST(AskReader, TheOthersSaidToStayAsTheyAreAskNothingOfThemAndTakeNothingOut) {
 
 // A stretch said by a shot's edge is the shots on that side of it, or between two, never the
 // shots named, unless said with them ("the city and everything after it", "from the city on",
-// "up to and including the beach"); "the shot after" is the one next shot. Nothing there, two
-// shots the wrong way round, a moment inside a shot or a shot no name holds are asked back.
+// "up to and including the beach"); "the shot after" is the one next shot; the edit ending after
+// a shot is the shots after it. Nothing there, two shots the wrong way round, a moment inside a
+// shot, a shot no name holds, or the edit starting at a shot, are asked back.
 // A shot said next to another to be moved, titled or cut by seconds is read as before.
 TEST(AskReader, AStretchSaidByAShotsEdgeIsTheShotsThereNeverTheShotNamed) {
     const Library lib;
@@ -2732,6 +2733,15 @@ TEST(AskReader, AStretchSaidByAShotsEdgeIsTheShotsThereNeverTheShotNamed) {
         {"drop everything up to and including the beach", "remove on talk.mp4 beach.mp4"},
         {"make everything after the city black and white", "look Mono on street-traffic.mp4 photo.png"},
         {"make the city warmer and everything after it", "warmth +20 on city.mp4; warmth +20 on street-traffic.mp4 photo.png"},
+        // The edit said to end after a shot loses the shots after it.
+        {"end the video after the city", "remove on street-traffic.mp4 photo.png"},
+        {"the edit should finish after the traffic", "remove on photo.png"},
+        {"please make it stop after the beach", "remove on city.mp4 street-traffic.mp4 photo.png"},
+        // Said to start at a shot, it could be that shot moved first or the shots before it gone.
+        {"start the video at the beach",
+         " | unread: Should the video start with beach moved to the front (\u201cmove the beach to the start\u201d) or "
+         "without the shots before beach (\u201cdelete everything before the beach\u201d)?"},
+        {"start the video with the beach", "order start on beach.mp4"},
         // Asked back, nothing taken out.
         {"delete everything after the photo",
          " | unread: Nothing comes after photo: it is the last shot. Which shots should go?"},
@@ -5586,6 +5596,7 @@ TEST(AskReader, ALengthSaidOfAShotOrTitlePutInIsThatOnesOnly) {
 // A named shot said to start later, or some seconds in, starts further into itself: its head
 // is cut by the seconds said (by the trim's step when none are), never moved to the start of
 // the edit; starting the edit with a shot is that move, and the music's start is the music's.
+// One said to end sooner loses its tail the same way.
 TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
     const Library lib;
     const std::vector<std::pair<std::string, std::string>> rows{
@@ -5600,6 +5611,14 @@ TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
         {"start the video with the city", "order start on city.mp4"},
         {"put the city at the start", "order start on city.mp4"},
         {"start the music later", " | unread: start the music later"},
+        // An end said to come sooner loses the shot's tail the same way.
+        {"make the talk clip end sooner", "length end x0.75 on talk.mp4"},
+        {"make the beach end a bit earlier", "length end x0.9 a bit on beach.mp4"},
+        {"the city should finish 1 second earlier", "length end -1 on city.mp4"},
+        {"have the talk clip stop earlier", "length end x0.75 on talk.mp4"},
+        {"end the beach shot 2 seconds sooner", "length end -2 on beach.mp4"},
+        // An end later is no cut.
+        {"make the talk clip end later", ""},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

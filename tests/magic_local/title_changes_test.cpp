@@ -87,8 +87,25 @@ TEST(TitleChanges, ARequestOfTheTitleThereReadsAsAChangeOfIt) {
         {"put a red title saying Fin at the end", "title styled colour red Fin at the end"},
         // How it is written that Local doesn't set is named back, nothing read as a change.
         {"make the title text bold", " | unread: make the title text bold"},
+        // The words on the picture, said with an article, are the title there.
+        {"make the text last 4 seconds", "title change length =4 on the titles"},
+        {"make the words stay up for 2 seconds", "title change length =2 on the titles"},
+        {"move the text to the top", "title change height 0.14 on the titles"},
+        {"make the writing red", "title change colour red on the titles"},
+        {"make the text a bit smaller", "title change size x0.85 on the titles"},
     };
     for (const Row& row : rows) EXPECT_EQ(edit.described(row.request), row.asks) << row.request;
+    // Where the text could be the captions as well, or no title is there, it is no title change.
+    Titled captioned;
+    captioned.title("Summer Trip", 0, 3);
+    captioned.p.clips.mutateEach([](Clip& k) {
+        if (k.kind == ClipKind::video) k.captioned = true;
+    });
+    const Titled bare;
+    for (const char* request : {"make the text last 4 seconds", "move the text to the top", "make the writing red"}) {
+        EXPECT_FALSE(captioned.described(request).starts_with("title change")) << request;
+        EXPECT_FALSE(bare.described(request).starts_with("title change")) << request;
+    }
 }
 
 // The plan applied whole; the project as it was without one.

@@ -216,8 +216,10 @@ namespace {
 // of the edit tells the shot to split, a bound on the length is kept below, a place said first
 // goes with the change after it, a fade asked of the song laid is its fade, a verb that changes
 // a title there is answered that there is none, two ways of one setting are both heard, a verb
-// and its shots with the wish after a comma are one ask, fewer clips than asked are said so, and
-// a mute is taken back; "adn" joins two asks as "and" does.
+// and its shots with the wish after a comma are one ask, fewer clips than asked are said so, a
+// mute is taken back (a track's mute switch with it), a shot ends sooner by losing its tail, the
+// edit ends after a shot without what follows it, and "the text" is the title there; "adn" joins
+// two asks as "and" does.
 TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
     const QStringList files = madeMedia();
     ASSERT_EQ(files.size(), 6);
@@ -245,6 +247,19 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
         Check check;
     };
     const auto nothing = [](Project&) {};
+    const auto muteA1 = [](Project& p) { p.audioTracks.at(0).muted = true; };
+    const auto titled = [](Project& p) {
+        if (p.videoTracks.size() < 2) p.videoTracks.push_back(Track(TrackKind::video));
+        Clip t{.trackID = p.videoTracks[1].id, .kind = ClipKind::text, .start = 0, .duration = 3};
+        t.text.string = "Summer";
+        p.clips.push_back(t);
+    };
+    const auto titlesOf = [](const Project& p) {
+        std::vector<Clip> out;
+        for (const Clip& c : p.clips)
+            if (c.kind == ClipKind::text) out.push_back(c);
+        return out;
+    };
     const auto splitAt = [&](double at, const Uuid& shot) -> Check {
         return [&, at, shot](const Project& before, const Project& after, const std::string& note) {
             EXPECT_EQ(pictures(after).size(), pictures(before).size() + 1) << note;
@@ -381,11 +396,92 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_EQ(heard[0].gainDB, 0) << "its sound back: " << note;
              noCant(note);
          }},
+        // A track switched to mute is a mute taken off with the rest.
+        {"unmute everything", muteA1,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << "the shots' sound heard again: " << note;
+             EXPECT_EQ(after.clips, before.clips) << "no level changed: " << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+             EXPECT_FALSE(mentions(note, {"no clip in the edit is muted"})) << note;
+         }},
+        {"unmute all the clips please",
+         [&](Project& p) {
+             muteA1(p);
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -60; });
+         },
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << note;
+             const std::vector<Clip> heard = of(after, talk, ClipKind::audio);
+             ASSERT_EQ(heard.size(), 1u) << note;
+             EXPECT_EQ(heard[0].gainDB, 0) << "the muted clip back too: " << note;
+             EXPECT_TRUE(mentions(note, {"talk"})) << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+         }},
+        // A shot said to end sooner loses its tail, by the seconds said or by the trim's step.
+        {"make the talk clip end sooner", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> shot = of(after, talk, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << note;
+             EXPECT_EQ(shot[0].start, 0) << note;
+             EXPECT_EQ(shot[0].sourceStart, 0) << "its start kept: " << note;
+             EXPECT_LT(shot[0].duration, 4.5) << note;
+             EXPECT_GT(shot[0].duration, 3) << "a step, not most of it: " << note;
+             EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - (5 - shot[0].duration), 1e-6) << note;
+             EXPECT_TRUE(mentions(note, {"off the end of talk"})) << note;
+         }},
+        {"the city should finish 1 second earlier", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> shot = of(after, city, ClipKind::video);
+             ASSERT_EQ(shot.size(), 1u) << note;
+             EXPECT_NEAR(shot[0].duration, 3, 1e-6) << note;
+             EXPECT_EQ(shot[0].sourceStart, 0) << note;
+             EXPECT_NEAR(pictureEnd(after), 15, 1e-6) << note;
+         }},
+        // The edit said to end after a shot loses what comes after it; said to start at one,
+        // which of two things is meant is asked back.
+        {"end the video after the city", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_TRUE(of(after, asset(model, "photo.png").id).empty()) << note;
+             EXPECT_EQ(pictures(after).size() + 1, pictures(before).size()) << "only the photo goes: " << note;
+             EXPECT_NEAR(pictureEnd(after), 13, 1e-6) << "it ends where the city does: " << note;
+         }},
+        {"start the video at the beach", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"move the beach to the start"})) << note;
+             EXPECT_TRUE(mentions(note, {"delete everything before the beach"})) << note;
+             EXPECT_FALSE(mentions(note, {"local can't"})) << note;
+         }},
+        // "The text", "the words", with a title there and no captions, are that title.
+        {"make the text last 4 seconds", titled,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_NEAR(texts[0].duration, 4, 1e-6) << note;
+             EXPECT_NEAR(pictureEnd(after), 16, 1e-6) << "the edit's length as it was: " << note;
+             noCant(note);
+         }},
+        {"make the words stay up for 2 seconds", titled,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_NEAR(texts[0].duration, 2, 1e-6) << note;
+             EXPECT_EQ(pictures(after), pictures(before)) << "no shot cut for it: " << note;
+         }},
+        {"move the text to the top", titled,
+         [&](const Project&, const Project& after, const std::string& note) {
+             const std::vector<Clip> texts = titlesOf(after);
+             ASSERT_EQ(texts.size(), 1u) << note;
+             EXPECT_LT(texts[0].text.y, 0.3) << note;
+             noCant(note);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.request);
         model.mutate([&](Project& p) {
             layTalkBeachCityPhoto(model, p);
+            p.audioTracks.mutateEach([](Track& t) { t.muted = false; });
             row.setUp(p);
         });
         askAndUndo(model, row.request, row.check);

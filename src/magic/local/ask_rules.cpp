@@ -1261,7 +1261,8 @@ std::optional<Ask::Retitle> retitled(Clause& c, Reading& r, const std::optional<
         else if (oneOf(first, {"end", "closing"}) ||
                  has(c, {"last title", "final title", "end title", "closing title", "title at the end", "last one"}, true))
             t.which = "last";
-        else if (c.w[noun->end - 1].ends_with("s") && !c.w[noun->end - 1].ends_with("ss"))
+        else if (c.w[noun->end - 1].ends_with("s") && !c.w[noun->end - 1].ends_with("ss") &&
+                 c.w[noun->end - 1] != "words")  // the words of one title
             t.which = "all";
         if (t.which.empty() && text && *text < noun->begin) {
             t.which = r.texts[token(c.w[*text])->index];
@@ -1922,6 +1923,28 @@ bool titles(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                      "longer", "lengthen", "shorten", "fade"}, true) &&
             !negated(c.w, h->begin))
             blackOnly = h;
+    // "Make the text last 4 seconds", "move the words to the top", "make the writing red": the
+    // words on the picture, said with an article, are the title the edit holds when it holds
+    // one and no captions it could mean as well; changed as that title would be.
+    // Words to write, or a verb that puts words in, make a new title instead.
+    if (!noun && !text && textNoun && textNoun->begin > 0 &&
+        oneOf(c.w[textNoun->begin], {"text", "words", "writing", "lettering", "wording"}) &&
+        oneOf(c.w[textNoun->begin - 1], {"the", "my", "this", "that", "our"}) &&
+        !has(c, {"add", "include", "insert", "write", "type", "with the words", "with the text"}, true) &&
+        !has(c, {"remove", "delete", "take out", "take off", "get rid of", "drop", "lose", "kill", "erase", "cut",
+                 "hide", "blur", "mute"}, true) &&
+        std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                    [](const Clip& k) { return k.kind == ClipKind::text; }) &&
+        std::none_of(r.context.project.clips.begin(), r.context.project.clips.end(),
+                     [](const Clip& k) { return k.captioned.value_or(false); }))
+        if (auto change = retitled(c, r, textNoun, text, verb)) {
+            Ask a = make(Ask::What::title, c, r);
+            a.target.kind = AskTarget::Kind::titles;
+            a.target.words = r.typed(c, textNoun->begin, textNoun->end);
+            a.retitle = std::move(*change);
+            r.out.asks.push_back(std::move(a));
+            return true;
+        }
     if (!noun && !(text && (textNoun || writing)) && !blankText && !blackOnly) return false;
 
     // Taking titles off, or changing a title's looks, Local can't do; nor mending one disliked
@@ -10029,6 +10052,7 @@ struct Beside {
     std::vector<Uuid> clips;  // the picture clips meant, in timeline order
     std::string words;        // how the note names them: "the shots after crowd-cheer"
     std::optional<std::string> question;  // asked back instead, nothing changing
+    bool endsEdit = false;  // said as where the edit ends or starts: those shots go
 };
 
 namespace {
@@ -10064,6 +10088,20 @@ std::string shotNames(const std::vector<Clip>& shots, const std::vector<std::siz
 }
 
 }  // namespace
+
+// Words [from, to) that say an edge of the whole edit with one of `verbs` and nothing else:
+// "end the video", "the edit should finish", "make it stop", "have the video begin".
+bool edgeOfEdit(const Clause& c, std::size_t from, std::size_t to, std::initializer_list<std::string_view> verbs) {
+    bool verb = false, edit = false;
+    for (std::size_t b = from; b < to; ++b) {
+        if (oneOf(c.w[b], verbs)) verb = true;
+        else if (oneOf(c.w[b], {"video", "edit", "film", "movie", "it", "everything"})) edit = true;
+        else if (!oneOf(c.w[b], {"the", "whole", "make", "have", "let", "should", "can", "could", "you", "please",
+                                 "pls", "just", "i", "want", "to", "my", "this", "entire"}))
+            return false;
+    }
+    return verb && edit;
+}
 
 std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t& usedFrom) {
     const Project& p = r.context.project;
@@ -10102,6 +10140,24 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         {"in between", Side::between}};
     std::optional<Hit> sideHit;
     Side side = Side::after;
+    bool endsEdit = false;
+    // "Start the video at the beach", "make the edit begin from the city": the shot could be
+    // moved to the front or the shots before it taken out; asked back, nothing changing.
+    for (std::size_t i = 1; i + 1 < c.w.size() && !r.previousMusic && !has(c, {"it"}, true); ++i) {
+        if (!oneOf(c.w[i], {"at", "from", "on"}) || c.usedAt(i) ||
+            !edgeOfEdit(c, 0, i, {"start", "starts", "begin", "begins", "open", "opens"}))
+            continue;
+        const Objects o = objectsIn(c, r, i + 1, c.w.size());
+        const std::vector<std::size_t> at = placesOf(o, shots);
+        if (o.span || o.range || o.playhead || !o.songs.empty() || at.empty()) break;
+        const std::string name = shotNames(shots, at, p);
+        Beside asked;
+        asked.endsEdit = true;
+        asked.question = "Should the video start with " + name + " moved to the front (\u201cmove the " + name +
+                         " to the start\u201d) or without the shots before " + name +
+                         " (\u201cdelete everything before the " + name + "\u201d)?";
+        return asked;
+    }
     for (std::size_t i = 0; i < c.w.size() && !sideHit; ++i) {
         if (c.usedAt(i)) continue;
         for (const auto& [words, s] : sides)
@@ -10116,6 +10172,13 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
                                            "plays", "play", "playing", "right", "just", "straight", "directly",
                                            "immediately", "shown", "go", "goes", "else"}))
             --k;
+        // "End the video after the city", "the edit should finish after the beach": where the
+        // edit is to end, said after a shot, is every shot after it taken out ("the video" there
+        // being the edit, never one shot).
+        if (!q && side == Side::after && edgeOfEdit(c, 0, k, {"end", "ends", "finish", "finishes", "stop", "stops"})) {
+            q = Quantity{Hit{0, k}, std::nullopt};
+            endsEdit = true;
+        }
         // "The two shots after", "the next 2 clips before", "the 3 clips".
         for (std::size_t b = 0; b < k && !q; ++b) {
             if (const auto h = at(c, b, "the next #"); h && h->end + 1 == k) q = Quantity{{b, k}, int(numberAt(c.w, b + 2)->value)};
@@ -10179,6 +10242,7 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
                 "transition", "transitions", "fade", "gap", "gaps", "pause", "pauses", "silence", "black"}, true))
         return std::nullopt;
     Beside out;
+    out.endsEdit = endsEdit;
     std::vector<std::size_t> first, second;
     std::string firstWords, secondWords;
     bool withThem = false;
@@ -10254,6 +10318,8 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
             const Objects o = objectsIn(c, r, e, c.w.size());
             if (o.span || o.range || o.playhead) return std::nullopt;
             if (!named(o, first, firstWords)) {
+                // "End the video right after his last word": no shot's edge, read elsewhere.
+                if (endsEdit) return std::nullopt;
                 // "Delete everything after the dogs" with no dog in any shot's name.
                 if (o.named.empty() && !o.music && e < c.w.size() && !numberAt(c.w, e) && !decimal(c.w[e]))
                     return unnamed(e, c.w.size());
@@ -12555,6 +12621,54 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
     return a;
 }
 
+// "Make the talk clip end sooner", "end the city a bit earlier", "the beach should finish 1
+// second earlier": the shot named is to end before it does now, which is its tail cut off by
+// the seconds said (by the step a trim gives when none are), as a later start cuts its head.
+// The music ending sooner, the edit's own end, or an end said at a place ("end it at the
+// city", "when the talk ends") say something else. The length ask made, or none.
+std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
+    if (r.previousMusic ||
+        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "video", "film", "edit", "movie", "later",
+                "it", "them", "at", "from", "when", "where", "after", "before", "until", "with", "on"}, true))
+        return std::nullopt;
+    std::optional<std::size_t> verb;
+    for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
+        if (oneOf(c.w[i], {"end", "ends", "finish", "finishes", "stop", "stops", "ending", "finishing"}) && !c.usedAt(i))
+            verb = i;
+    if (!verb) return std::nullopt;
+    // What follows the verb: "sooner", "a bit earlier", "1 second earlier", "2 s sooner".
+    std::optional<double> seconds;
+    bool sooner = false, slight = false;
+    for (std::size_t i = *verb + 1; i < c.w.size(); ++i) {
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            const std::size_t k = n->end + 1;
+            if (k < c.w.size() && oneOf(c.w[k], {"earlier", "sooner"})) {
+                seconds = n->value * *unitSeconds(c.w[n->end]);
+                sooner = true;
+                break;
+            }
+            return std::nullopt;
+        }
+        if (oneOf(c.w[i], {"earlier", "sooner"})) {
+            sooner = true;
+            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+            break;
+        }
+    }
+    if (!sooner) return std::nullopt;
+    const Objects o = objectsOf(c, r);
+    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
+    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
+    Ask a = make(Ask::What::length, c, r);
+    a.target = pictureTarget(o, r);
+    a.value = "end";
+    if (seconds) a.amount = AskAmount::relative(-*seconds);
+    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+    a.amount.slight = !seconds && slight;
+    c.use(0, c.w.size());
+    return a;
+}
+
 }  // namespace
 
 namespace {
@@ -13781,6 +13895,12 @@ void readClause(Clause& c, Reading& r) {
         r.out.asks.push_back(std::move(*start));
         return;
     }
+    if (auto end = soonerEnd(c, r)) {
+        r.previous = objectsOf(c, r);
+        r.previousVerb.clear();
+        r.out.asks.push_back(std::move(*end));
+        return;
+    }
     if (const auto seconds = lengthOfShotJustPutIn(c, r)) {
         if (Ask& added = r.out.asks.back(); added.what == Ask::What::title) added.lasting = *seconds;
         else added.amount = AskAmount::absolute(*seconds);
@@ -14173,7 +14293,7 @@ void readClause(Clause& c, Reading& r) {
         const bool before = ownVerb(c).empty() &&
                             oneOf(r.previousVerb, {"remove", "delete", "cut", "get", "take", "drop", "lose", "ditch",
                                                    "kill", "trash", "scrap", "erase", "chop", "bin", "trim", "axe"});
-        const bool out = jump || before || has(c, {"remove", "delete", "cut", "get rid of", "take out", "drop", "lose", "ditch",
+        const bool out = jump || before || beside->endsEdit || has(c, {"remove", "delete", "cut", "get rid of", "take out", "drop", "lose", "ditch",
                                          "kill", "trash", "scrap", "erase", "chop", "bin", "don't want", "dont want",
                                          "do not want", "take away", "throw out", "snip", "trim", "axe", "lop off"},
                                    true);

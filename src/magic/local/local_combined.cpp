@@ -470,35 +470,69 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
                 break;
             }
             // A mute taken off many clips: only the files whose sound is muted (as a mute leaves
-            // it, −60 dB) come back up; the others keep the level they have.
+            // it, −60 dB) come back up; the others keep the level they have. The sound tracks
+            // switched to mute under them are heard again too (under any clip, for every clip's
+            // sound, the music's included).
             constexpr double kMutedDB = -59.5;
+            std::set<Uuid> mutedTracks;
+            std::vector<std::string> trackNames;
+            if (a.remove)
+                for (std::size_t i = 0; i < work.audioTracks.size(); ++i) {
+                    const Track& t = work.audioTracks[i];
+                    const auto under = [&](const Clip& c) {
+                        return c.trackID == t.id &&
+                               (a.value == "every" ||
+                                (c.assetID && std::find(files.begin(), files.end(), *c.assetID) != files.end()));
+                    };
+                    if (t.muted && std::any_of(work.clips.begin(), work.clips.end(), under)) {
+                        mutedTracks.insert(t.id);
+                        trackNames.push_back("A" + std::to_string(i + 1));
+                    }
+                }
             if (a.remove) {
                 std::erase_if(files, [&](const Uuid& id) {
                     return std::none_of(work.clips.begin(), work.clips.end(), [&](const Clip& c) {
                         return c.kind == ClipKind::audio && c.assetID == id && c.gainDB <= kMutedDB;
                     });
                 });
-                if (files.empty()) {
+                if (files.empty() && mutedTracks.empty()) {
                     o = LocalPointed::Outcome::saying("No clip in the edit is muted, so nothing was changed.");
                     break;
                 }
             }
-            if (files.empty()) {
+            if (files.empty() && mutedTracks.empty()) {
                 o = LocalPointed::Outcome::saying(a.value == "voices"
                                                       ? "Local hasn't heard anyone talking in the edit, so no voice "
                                                         "was turned up or down."
                                                       : "No clip in the edit has a sound of its own to change.");
                 break;
             }
-            if (!newSoundChange({files.begin(), files.end()}, a.amount)) return;
-            std::vector<Ask> onFiles = group;
-            for (Ask& v : onFiles) {
-                v.target = AskTarget{};
-                v.target.kind = AskTarget::Kind::files;
-                if (a.value == "voices") v.target.words = "talking";
-                v.target.files = files;
+            if (!files.empty()) {
+                if (!newSoundChange({files.begin(), files.end()}, a.amount)) return;
+                std::vector<Ask> onFiles = group;
+                for (Ask& v : onFiles) {
+                    v.target = AskTarget{};
+                    v.target.kind = AskTarget::Kind::files;
+                    if (a.value == "voices") v.target.words = "talking";
+                    v.target.files = files;
+                }
+                o = LocalPointed::plan(onFiles, context.levels, context.pointers, work);
             }
-            o = LocalPointed::plan(onFiles, context.levels, context.pointers, work);
+            if (!mutedTracks.empty()) {
+                const MagicEdit unmuted = MagicEdit::change(std::nullopt, "Unmute", [mutedTracks](Project& p) {
+                    p.audioTracks.mutateWhere([&](const Track& t) { return mutedTracks.contains(t.id); },
+                                              [](Track& t) { t.muted = false; });
+                });
+                const std::string tracksSaid = (trackNames.size() == 1 ? "Unmuted track " : "Unmuted tracks ") +
+                                               local_support::joined(trackNames, " and ") + ".";
+                if (o && o->plan) {
+                    o->plan->tasks.push_back(MagicTask{unmuted, {}, 0});
+                    o->said += " " + tracksSaid;
+                } else {
+                    o = local_support::planned(work, {unmuted},
+                                               o && !o->said.empty() ? o->said + " " + tracksSaid : tracksSaid);
+                }
+            }
             break;
         }
         default:
