@@ -32,7 +32,9 @@
 // each part in S pieces costed by the runs measured in each (where the trace
 // records the runs), as if the measure had cut the timeline so finely; --series lists every
 // figure judged, with the work left as read beside the processor seconds
-// then still spent.
+// then still spent, and the seconds on the clock per processor second it
+// was turned into time by beside those that followed: which of the two put
+// a figure off.
 //
 // The costs are read as the queue reads them (ExportCost::likelyShareUpTo,
 // with what the measure believed of them, or for a trace that does not say,
@@ -313,8 +315,11 @@ Judged replay(const Trace& t, const Options& o) {
         if (o.series) {
             const auto work = estimate.workLeft();
             const bool known = work && r.processor && t.rows.back().processor && *t.rows.back().processor > *r.processor;
-            std::printf("  %6.1f s: %4.0f for %4.0f (%.2f), work left %.2f\n", r.at, *left, truth, ratio,
-                        known ? *work / (*t.rows.back().processor - *r.processor) : 0.0);
+            // And how far the clock per processor second read was off what followed.
+            const double spent = known ? *t.rows.back().processor - *r.processor : 0.0;
+            std::printf("  %6.1f s at %.3f: %4.0f for %4.0f (%.2f), work left %.2f, clock per processor second %.2f\n",
+                        r.at, r.progress, *left, truth, ratio, known ? *work / spent : 0.0,
+                        known && *work > 0 ? (*left / *work) / (truth / spent) : 0.0);
         }
         if (!j.first) {
             j.first = ratio, j.firstAt = r.at;
