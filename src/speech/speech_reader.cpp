@@ -67,6 +67,41 @@ private:
     bool finished_ = false;
 };
 
+// One channel of speech from interleaved samples. The channels are averaged,
+// unless averaging cancels most of the sound: a pair recorded with one side's
+// polarity reversed (a microphone wired backwards) averages to near silence,
+// so the loudest channel is heard instead.
+std::vector<float> speechChannel(const float* samples, int frames, int channels) {
+    std::vector<float> out(static_cast<std::size_t>(frames));
+    if (channels == 1) {
+        std::copy(samples, samples + frames, out.begin());
+        return out;
+    }
+    std::vector<double> energy(static_cast<std::size_t>(channels), 0.0);
+    double mixed = 0;
+    for (int f = 0; f < frames; ++f) {
+        double sum = 0;
+        for (int c = 0; c < channels; ++c) {
+            const double v = samples[f * channels + c];
+            energy[c] += v * v;
+            sum += v;
+        }
+        out[f] = static_cast<float>(sum / channels);
+        mixed += double(out[f]) * out[f];
+    }
+    const auto loudest = std::max_element(energy.begin(), energy.end());
+    double mean = 0;
+    for (double e : energy) mean += e;
+    mean /= channels;
+    // In phase, the average keeps about the channels' own level; cancelled, it
+    // keeps less than a tenth of it (−10 dB).
+    if (mixed < 0.1 * mean) {
+        const int c = static_cast<int>(loudest - energy.begin());
+        for (int f = 0; f < frames; ++f) out[f] = samples[f * channels + c];
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, const std::string& locale,
@@ -84,8 +119,10 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
     auto recognizer = speech::Recognizer::open(locale, &why);
     if (!recognizer) return fail(why);
 
-    const av::AudioOutputSettings mono16k{av::SampleFormat::float32, speech::kSampleRate, 1};
-    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::toEnd(0), mono16k, &why);
+    // Two channels stay two (more are mixed down to a pair), made one here
+    // (see speechChannel).
+    const av::AudioOutputSettings heard16k{av::SampleFormat::float32, speech::kSampleRate, track->channels >= 2 ? 2 : 1};
+    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::toEnd(0), heard16k, &why);
     if (!reader) return fail(why);
 
     SoundQueue sound;
@@ -103,8 +140,8 @@ std::optional<SpeechReader::Result> SpeechReader::read(const std::string& path, 
         while (reader->next(buffer)) {
             guard.noteProgress();
             any = true;
-            if (buffer.frames <= 0 || buffer.channels != 1) continue;
-            sound.push(std::vector<float>(buffer.floats(), buffer.floats() + buffer.frames), [&] { guard.noteProgress(); });
+            if (buffer.frames <= 0 || buffer.channels < 1) continue;
+            sound.push(speechChannel(buffer.floats(), buffer.frames, buffer.channels), [&] { guard.noteProgress(); });
         }
         guard.disarm();
     }
@@ -130,8 +167,8 @@ std::optional<SpeechReader::Voice> measuredVoice(const std::string& path, double
     if (!file) return std::nullopt;
     const av::TrackInfo* track = file->firstTrack(av::MediaType::audio);
     if (!track) return Voice{};
-    const av::AudioOutputSettings mono16k{av::SampleFormat::float32, speech::kSampleRate, 1};
-    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, seconds), mono16k);
+    const av::AudioOutputSettings heard16k{av::SampleFormat::float32, speech::kSampleRate, track->channels >= 2 ? 2 : 1};
+    const auto reader = av::AudioReader::open(file, track->index, av::TimeRange::from(0, seconds), heard16k);
     if (!reader) return std::nullopt;
     // A frame every 10 ms over 30 ms of sound: each minute is measured with
     // the 30 ms after it and its own frames kept, so an hour of sound never
@@ -149,9 +186,9 @@ std::optional<SpeechReader::Voice> measuredVoice(const std::string& path, double
         av::AudioBuffer buffer;
         while (reader->next(buffer)) {
             guard.noteProgress();
-            if (buffer.frames <= 0 || buffer.channels != 1) continue;
-            for (int i = 0; i < buffer.frames; ++i)
-                pending.push_back(std::int16_t(std::clamp(buffer.floats()[i], -1.0f, 1.0f) * 32767));
+            if (buffer.frames <= 0 || buffer.channels < 1) continue;
+            for (const float v : speechChannel(buffer.floats(), buffer.frames, buffer.channels))
+                pending.push_back(std::int16_t(std::clamp(v, -1.0f, 1.0f) * 32767));
             while (pending.size() >= kChunk + kWindow) {
                 measure(kChunk + kWindow, kChunk / kHop);
                 pending.erase(pending.begin(), pending.begin() + long(kChunk));

@@ -102,8 +102,10 @@ QString Transcripts::cacheFile(const std::string& path) {
     // since ".2" also tells a drip's or a whistle's lone pitch from a
     // voice's, and since ".3" a machine's repeated stroke (ticks, a motor,
     // a drum) from syllables; transcripts heard before it may hold words
-    // made of drips or of a sewing machine's clatter.
-    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".4.json";
+    // made of drips or of a sewing machine's clatter. ".5": a pair of
+    // channels that cancel when added is heard from one side, where before
+    // it was heard as silence.
+    return folder() + "/" + ReverseAudio::cacheName(QString::fromStdString(path)) + ".5.json";
 }
 
 std::optional<Transcript> Transcripts::load(const std::string& path) {

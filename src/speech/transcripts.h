@@ -2,7 +2,7 @@
 
 // The process-wide transcript store: what was said in each media file, made
 // on this computer in the background, one file at a time, and cached on disk
-// as "Transcripts/<cache name>.4.json" in the app data folder. Files are keyed
+// as "Transcripts/<cache name>.5.json" in the app data folder. Files are keyed
 // by their path. Main thread only; the recognition runs on the store's worker.
 
 #include <functional>

@@ -159,6 +159,32 @@ protected:
         EXPECT_TRUE(espeak.waitForFinished(30000) && espeak.exitCode() == 0) << "espeak-ng failed";
         return make({"-i", raw}, temp.file(name + ".wav"));
     }
+    // Two sentences four seconds apart, as an American voice says them.
+    QString meeting() {
+        QStringList inputs;
+        for (const char* sentence : {"The meeting starts at nine o'clock.", "After lunch we will visit the museum."}) {
+            const QString part = temp.file(QString("meeting%1.wav").arg(inputs.size() / 2));
+            QProcess espeak;
+            espeak.start("espeak-ng", {"-v", "en-us", "-s", "150", "-w", part, sentence});
+            EXPECT_TRUE(espeak.waitForFinished(30000) && espeak.exitCode() == 0) << "espeak-ng failed";
+            inputs << "-i" << part;
+        }
+        const QString out = temp.file("meeting.wav");
+        QString log;
+        EXPECT_TRUE(runFfmpeg(inputs + QStringList{"-filter_complex", "[0]apad=pad_dur=4[a];[a][1]concat=n=2:v=0:a=1", out},
+                              &log))
+            << log.toStdString();
+        return out;
+    }
+    // The talk laid into channels by an ffmpeg pan filter, in AAC at 48 kHz
+    // as a camera records it.
+    QString panned(const QString& talk, const QString& pan, const QString& name) {
+        const QString out = temp.file(name + ".m4a");
+        QString log;
+        EXPECT_TRUE(runFfmpeg({"-i", talk, "-af", "pan=" + pan, "-ar", "48000", "-c:a", "aac", out}, &log))
+            << log.toStdString();
+        return out;
+    }
     QString voiceOverSurf(const QString& talk) {
         return make({"-i", talk, "-i", surf(0.15), "-filter_complex", "[0][1]amix=inputs=2:normalize=0:duration=first"},
                     temp.file("voice_surf.wav"));
@@ -218,6 +244,31 @@ TEST_F(HeardSpeechTest, WordsComeOnlyFromAVoice) {
     }
 }
 
+// However the voice lies in the channels of a recording, it is heard: a
+// pair whose sides cancel when added (one side's polarity reversed, as a
+// microphone wired backwards records it) is heard from one side.
+TEST_F(HeardSpeechTest, AVoiceIsHeardWhateverItsChannels) {
+    const QString talk = meeting();
+    const auto said = Transcript::tokens("The meeting starts at nine o'clock. After lunch we will visit the museum.");
+    struct Case {
+        const char* name;
+        QString pan;
+    } cases[] = {
+        {"both sides alike", "stereo|c0=c0|c1=c0"},
+        {"one side reversed", "stereo|c0=c0|c1=-1*c0"},
+        {"the left side only", "stereo|c0=c0|c1=0*c0"},
+        {"the centre of six channels", "5.1|FC=c0"},
+        {"the front pair of six, one reversed", "5.1|FL=c0|FR=-1*c0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto words = heard(panned(talk, c.pan, QString("channels_%1").arg(&c - cases)));
+        std::string text;
+        for (const auto& w : words) text += w + " ";
+        EXPECT_GT(inOrder(said, words) * 4, said.size()) << "heard: " << text;
+    }
+}
+
 class VoiceCheck : public Recordings {};
 
 // The check needs no model. A recording without sound, and one too short
@@ -263,6 +314,7 @@ TEST_F(VoiceCheck, FindsAVoiceAndNothingElse) {
         {"the voice over a sewing machine", overMachine(talk, clatter(13), 0.4, "voice_clatter"), 60, true},
         {"the voice over a motor", overMachine(talk, motor(7), 0.3, "voice_motor"), 60, true},
         {"the voice over a drum beat", overMachine(talk, drumBeat(), 0.3, "voice_drums"), 60, true},
+        {"the voice with one side reversed", panned(talk, "stereo|c0=c0|c1=-1*c0", "reversed"), 60, true},
         {"pink noise", make({"-f", "lavfi", "-i", "anoisesrc=color=pink:amplitude=0.4:duration=5:seed=7"},
                             temp.file("pink.wav")), 60, false},
         {"a woman", speaker("woman", {"-v", "en+f3"}), 60, true},
