@@ -277,14 +277,7 @@ void PlaybackEngine::drawScrubFrame() {
                 const TimelineCompositor::FrameProvider provider = [&request](int index, const RenderLayer& layer) {
                     auto it = request.pictures.find(index);
                     if (it == request.pictures.end()) return av::FramePtr{};
-                    const int orientation = std::visit(
-                        [](const auto& s) {
-                            if constexpr (requires { s.orientation; })
-                                return s.orientation;
-                            else
-                                return 1;
-                        },
-                        layer.source);
+                    const int orientation = layer.orientation();
                     return orientation == 1 ? it->second : av::oriented(it->second, orientation);
                 };
                 const image::Picture picture = TimelineCompositor::compose(*instruction, request.time, size, provider, *context);

@@ -100,6 +100,18 @@ struct RenderLayer {
                 RenderContext* context = nullptr);
 
     bool readsTrack() const { return std::holds_alternative<TrackSource>(source); }
+    // How the source's stored pictures are turned to stand upright with the
+    // clip's quarter turns (EXIF-style, 1 upright); 1 for a source without one.
+    int orientation() const {
+        return std::visit(
+            [](const auto& s) {
+                if constexpr (requires { s.orientation; })
+                    return s.orientation;
+                else
+                    return 1;
+            },
+            source);
+    }
     // The composition track it reads, or none.
     std::optional<av::TrackID> trackID() const;
 

@@ -17,13 +17,13 @@
 #include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTcpSocket>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app_process.h"
 #include "editor/saved_document.h"
+#include "support/app_port.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -38,12 +38,6 @@ QString movie(const QString& name, const QString& picture, int seconds) {
                                                         "-f", "lavfi", "-i", "sine=frequency=330:duration=" + d, "-c:v",
                                                         "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
                                                         "aac", "-shortest"});
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    EXPECT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-    return probe.serverPort();
 }
 
 // One tool call on its own connection; its answer is read as it comes.
@@ -91,21 +85,16 @@ std::optional<Json> textOf(const Json& result) {
     return text.is_discarded() ? std::nullopt : std::optional<Json>(text);
 }
 
-class App {
+QProcessEnvironment onPort(const TempDir& dir, quint16 port) {
+    QProcessEnvironment env = isolated(dir);
+    env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
+    return env;
+}
+
+class App : public AppProcess {
 public:
-    App(const TempDir& dir, quint16 port, const QStringList& arguments) : port(port) {
-        QProcessEnvironment env = isolated(dir);
-        env.insert("QUILLFRAME_MCP_PORT", QString::number(port));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(dir.path());
-        process.start(QF_APP_EXECUTABLE, arguments);
-        EXPECT_TRUE(process.waitForStarted(10'000));
-    }
-    ~App() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(10'000);
-    }
+    App(const TempDir& dir, quint16 port, const QStringList& arguments)
+        : AppProcess(dir, arguments, onPort(dir, port)), port(port) {}
     // Waits for a call's answer while the app runs, reading its lines meanwhile.
     std::optional<Json> answer(Call& call, int timeoutMs = 60'000) {
         std::optional<Json> out;
@@ -128,8 +117,6 @@ public:
     }
 
     quint16 port;
-    QProcess process;
-    QByteArray log;
 };
 
 bool hasMarker(const Json& project, const std::string& name) {
@@ -185,7 +172,7 @@ TEST(AgentsBesideLocalMagicTest, WhatAnAgentChangesWhileARequestsResultIsAboutTo
     const QString path = dir.file("work/Beside.room");
     const Clip clip = oneShotProject(path);
 
-    App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", "fade in the first clip"});
+    App app(dir, freeLoopbackPort(), {"--open", path, "--magic", "--magic-local", "fade in the first clip"});
     // The request has been read and its edit planned: the overlay's ghosts
     // land now, and the show comes after them.
     ASSERT_TRUE(app.saw("MAGIC LOCAL asks:")) << app.log.toStdString();
@@ -251,7 +238,7 @@ TEST(AgentsBesideLocalMagicTest, TheRequestsLastEditsWaitForAnAgentsShowThatPlay
         TempDir dir;
         const QString path = dir.file("work/After.room");
         oneShotProject(path, c.edited);
-        App app(dir, freePort(), {"--open", path, "--magic", "--magic-local", c.request});
+        App app(dir, freeLoopbackPort(), {"--open", path, "--magic", "--magic-local", c.request});
         ASSERT_TRUE(app.saw("MAGIC agents")) << "the request's show ended\n" << app.log.toStdString();
         Call title(app.port, "add_title", {{"text", typed}, {"start", 2.0}, {"duration", 2.0}});
         ASSERT_TRUE(app.saw("MAGIC LOCAL said:")) << app.log.toStdString();

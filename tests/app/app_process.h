@@ -76,6 +76,28 @@ inline std::optional<quint16> listeningPort(qint64 pid) {
     return std::nullopt;
 }
 
+// The built program started with `arguments` in `dir`'s folders (or the
+// environment given), killed when the test is done with it.
+class AppProcess {
+public:
+    AppProcess(const TempDir& dir, const QStringList& arguments, std::optional<QProcessEnvironment> env = {}) {
+        process.setProcessEnvironment(env ? *env : isolated(dir));
+        process.setWorkingDirectory(dir.path());
+        process.start(QF_APP_EXECUTABLE, arguments);
+        EXPECT_TRUE(process.waitForStarted(10'000));
+    }
+    ~AppProcess() {
+        if (process.state() == QProcess::NotRunning) return;
+        process.kill();
+        process.waitForFinished(10'000);
+    }
+    AppProcess(const AppProcess&) = delete;
+    AppProcess& operator=(const AppProcess&) = delete;
+
+    QProcess process;
+    QByteArray log;  // its standard error, as far as a wait has read it
+};
+
 // The movie at `path`, probed, as a library item called `name`.
 inline MediaAsset assetFor(const QString& path, const std::string& name) {
     const auto probed = MediaStore::probe(path.toStdString());

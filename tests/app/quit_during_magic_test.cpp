@@ -113,19 +113,9 @@ bool goneSoon(pid_t pid) {
     return gone(pid);
 }
 
-class App {
+class App : public AppProcess {
 public:
-    App(const TempDir& dir, const QStringList& arguments) {
-        process.setProcessEnvironment(isolated(dir));
-        process.setWorkingDirectory(dir.path());
-        process.start(QF_APP_EXECUTABLE, arguments);
-        EXPECT_TRUE(process.waitForStarted(10'000));
-    }
-    ~App() {
-        if (process.state() == QProcess::NotRunning) return;
-        process.kill();
-        process.waitForFinished(10'000);
-    }
+    App(const TempDir& dir, const QStringList& arguments) : AppProcess(dir, arguments) {}
     bool answers() {
         return waitFor(process, [&] {
             if (!port) port = listeningPort(process.processId());
@@ -139,9 +129,7 @@ public:
         return ended;
     }
 
-    QProcess process;
     std::optional<quint16> port;
-    QByteArray log;
 };
 
 // ---- an outside app's edit ---------------------------------------------------------------------

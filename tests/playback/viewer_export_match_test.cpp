@@ -102,17 +102,7 @@ protected:
     }
     // Seeks while paused and returns the grey shown once the seek landed.
     int shownAfterSeek(double t) {
-        engine->seek(t, false);
-        EXPECT_TRUE(test::waitFor([&] { return !engine->isSeeking(); }, 30));
-        av::FramePtr shown;
-        test::waitFor(
-            [&] {
-                QCoreApplication::processEvents();
-                if (auto f = engine->pullFrame()) shown = f;
-                return shown && std::fabs(engine->shownTime() - t) < 1e-6;
-            },
-            2);
-        if (!shown) shown = engine->lastFrame();
+        const av::FramePtr shown = pictureAfterSeek(t);
         return shown ? greyOf(*shown) : -1;
     }
 };

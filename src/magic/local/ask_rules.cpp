@@ -12573,6 +12573,45 @@ std::optional<double> lengthOfShotJustPutIn(const Clause& c, const Reading& r) {
     return seconds;
 }
 
+// One shot's edge moved inward by what follows its verb at `verb`: a number of
+// seconds and one of `afterSeconds` ("1 second later", "2 s into it"), or one of
+// `bare` alone ("later", "a bit sooner": the step a trim gives, smaller for "a
+// bit"). `edge` is the edge cut, "start" or "end". The length ask made, or none.
+std::optional<Ask> shotEdgeMovedIn(Clause& c, const Reading& r, std::size_t verb,
+                                   std::initializer_list<std::string_view> afterSeconds,
+                                   std::initializer_list<std::string_view> bare, const char* edge) {
+    std::optional<double> seconds;
+    bool moved = false, slight = false;
+    for (std::size_t i = verb + 1; i < c.w.size(); ++i) {
+        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
+            const std::size_t k = n->end + 1;
+            if (k < c.w.size() && oneOf(c.w[k], afterSeconds)) {
+                seconds = n->value * *unitSeconds(c.w[n->end]);
+                moved = true;
+                break;
+            }
+            return std::nullopt;
+        }
+        if (oneOf(c.w[i], bare)) {
+            moved = true;
+            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+            break;
+        }
+    }
+    if (!moved) return std::nullopt;
+    const Objects o = objectsOf(c, r);
+    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
+    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
+    Ask a = make(Ask::What::length, c, r);
+    a.target = pictureTarget(o, r);
+    a.value = edge;
+    if (seconds) a.amount = AskAmount::relative(-*seconds);
+    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+    a.amount.slight = !seconds && slight;
+    c.use(0, c.w.size());
+    return a;
+}
+
 // "Start the city one second later", "begin the beach 2 s in", "have the city start a bit
 // later", "the city should start 1 second later": the shot named is to start further into
 // itself, which is its head cut off by the seconds said (by the step a trim gives when none
@@ -12589,36 +12628,7 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
         if (oneOf(c.w[i], {"start", "starts", "begin", "begins", "starting", "beginning"}) && !c.usedAt(i)) verb = i;
     if (!verb) return std::nullopt;
     // What follows the verb: "later", "a bit later", "1 second later", "2 seconds in", "2 s into it".
-    std::optional<double> seconds;
-    bool later = false, slight = false;
-    for (std::size_t i = *verb + 1; i < c.w.size(); ++i) {
-        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
-            const std::size_t k = n->end + 1;
-            if (k < c.w.size() && oneOf(c.w[k], {"later", "in", "into", "further"})) {
-                seconds = n->value * *unitSeconds(c.w[n->end]);
-                later = true;
-                break;
-            }
-            return std::nullopt;
-        }
-        if (oneOf(c.w[i], {"later", "further"})) {
-            later = true;
-            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
-            break;
-        }
-    }
-    if (!later) return std::nullopt;
-    const Objects o = objectsOf(c, r);
-    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
-    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
-    Ask a = make(Ask::What::length, c, r);
-    a.target = pictureTarget(o, r);
-    a.value = "start";
-    if (seconds) a.amount = AskAmount::relative(-*seconds);
-    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
-    a.amount.slight = !seconds && slight;
-    c.use(0, c.w.size());
-    return a;
+    return shotEdgeMovedIn(c, r, *verb, {"later", "in", "into", "further"}, {"later", "further"}, "start");
 }
 
 // "Make the talk clip end sooner", "end the city a bit earlier", "the beach should finish 1
@@ -12637,36 +12647,7 @@ std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
             verb = i;
     if (!verb) return std::nullopt;
     // What follows the verb: "sooner", "a bit earlier", "1 second earlier", "2 s sooner".
-    std::optional<double> seconds;
-    bool sooner = false, slight = false;
-    for (std::size_t i = *verb + 1; i < c.w.size(); ++i) {
-        if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
-            const std::size_t k = n->end + 1;
-            if (k < c.w.size() && oneOf(c.w[k], {"earlier", "sooner"})) {
-                seconds = n->value * *unitSeconds(c.w[n->end]);
-                sooner = true;
-                break;
-            }
-            return std::nullopt;
-        }
-        if (oneOf(c.w[i], {"earlier", "sooner"})) {
-            sooner = true;
-            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
-            break;
-        }
-    }
-    if (!sooner) return std::nullopt;
-    const Objects o = objectsOf(c, r);
-    if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
-    if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
-    Ask a = make(Ask::What::length, c, r);
-    a.target = pictureTarget(o, r);
-    a.value = "end";
-    if (seconds) a.amount = AskAmount::relative(-*seconds);
-    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
-    a.amount.slight = !seconds && slight;
-    c.use(0, c.w.size());
-    return a;
+    return shotEdgeMovedIn(c, r, *verb, {"earlier", "sooner"}, {"earlier", "sooner"}, "end");
 }
 
 }  // namespace

@@ -145,14 +145,7 @@ std::optional<image::Picture> subjectMatte(const RenderLayer& layer, double at) 
     const double source = layer.clock.sourceTime(at - kFrameTimeBias);
     auto matte = layer.mattes->image(layer.mask->subject->id, source);
     if (!matte || matte->empty()) return std::nullopt;
-    const int orientation = std::visit(
-        [](const auto& s) {
-            if constexpr (requires { s.orientation; })
-                return s.orientation;
-            else
-                return 1;
-        },
-        layer.source);
+    const int orientation = layer.orientation();
     if (orientation != 1) {
         const av::FramePtr turned = av::oriented(std::make_shared<av::VideoFrame>(*matte), orientation);
         return image::Picture{turned->picture(), 0, 0};
