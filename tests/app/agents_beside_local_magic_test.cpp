@@ -152,17 +152,7 @@ std::vector<std::string> titlesOf(const Json& project) {
 Clip oneShotProject(const QString& path, bool onTimeline = true) {
     const QString shot = movie("beside-local-shot", "testsrc", 6);
     EXPECT_FALSE(shot.isEmpty());
-    Project before;
-    before.settingsLocked = true;
-    const MediaAsset asset = assetFor(shot, "shot");
-    before.width = asset.width;
-    before.height = asset.height;
-    before.assets.push_back(asset);
-    const Clip clip{.trackID = before.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
-                    .start = 0, .duration = asset.duration, .sourceStart = 0};
-    if (onTimeline) before.clips.push_back(clip);
-    writeFile(path, SavedDocument{SavedDocument::kVersion, before}.encodePretty());
-    return clip;
+    return writeOneShotProject(path, shot, onTimeline);
 }
 
 TEST(AgentsBesideLocalMagicTest, WhatAnAgentChangesWhileARequestsResultIsAboutToPlayIsKept) {

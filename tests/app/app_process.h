@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/saved_document.h"
 #include "media/media_store.h"
 #include "support/temp_dir.h"
 
@@ -111,6 +112,22 @@ inline MediaAsset assetFor(const QString& path, const std::string& name) {
                       .height = probed->info.height,
                       .fps = probed->info.fps,
                       .hasAudio = probed->runtime.hasAudioTrack};
+}
+
+// A project file at `path` holding the movie at `shot` in its library and,
+// unless `onTimeline` is false, on V1 from 0; the clip it has or would have.
+inline Clip writeOneShotProject(const QString& path, const QString& shot, bool onTimeline = true) {
+    Project project;
+    project.settingsLocked = true;
+    const MediaAsset asset = assetFor(shot, "shot");
+    project.width = asset.width;
+    project.height = asset.height;
+    project.assets.push_back(asset);
+    const Clip clip{.trackID = project.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
+                    .start = 0, .duration = asset.duration, .sourceStart = 0};
+    if (onTimeline) project.clips.push_back(clip);
+    writeFile(path, SavedDocument{SavedDocument::kVersion, project}.encodePretty());
+    return clip;
 }
 
 }  // namespace qf::test

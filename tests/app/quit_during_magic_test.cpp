@@ -140,17 +140,8 @@ TEST(QuitDuringMagicTest, AQuitWhileAnAgentsMoveIsShownWritesTheWholeMove) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         TempDir dir;
-        Project before;
-        before.settingsLocked = true;
-        const MediaAsset asset = assetFor(source, "shot");
-        before.width = asset.width;
-        before.height = asset.height;
-        before.assets.push_back(asset);
-        const Clip clip{.trackID = before.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = asset.id,
-                        .start = 0, .duration = asset.duration, .sourceStart = 0};
-        before.clips.push_back(clip);
         const QString path = dir.file("work/Cut.room");
-        writeFile(path, SavedDocument{SavedDocument::kVersion, before}.encodePretty());
+        const Clip clip = writeOneShotProject(path, source);
 
         App app(dir, {"--open", path});
         ASSERT_TRUE(app.answers()) << app.log.toStdString();
