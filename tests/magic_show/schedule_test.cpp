@@ -261,5 +261,61 @@ TEST_F(ShowSchedule, TasksTheTimetableCannotPlaceAreCommittedAtTheEnd) {
     EXPECT_EQ(m.project(), applied(plan));
 }
 
+// Once edits have landed, a clip the project no longer holds is still found
+// as it first stood during the plan: a base clip as the first task left it
+// (none when the first task took it away), a placed or split-off clip as the
+// task that brought it in made it.
+TEST_F(ShowSchedule, ClipsGoneFromTheTimelineAreFoundAsTheyFirstStood) {
+    struct Case {
+        const char* name;
+        bool firstRemoves;  // the plan opens by taking a clip away
+    };
+    for (const Case& c : {Case{"a level change first", false}, Case{"a removal first", true}}) {
+        SCOPED_TRACE(c.name);
+        EditorModel& m = showWindow();
+        const Project before = base(m, 6);
+        const auto& b = before.clips;
+        const Uuid v2 = before.videoTracks[1].id;
+        const Clip placed = clipOn(v2, ClipKind::solid, 1, 3);
+        const Uuid rightHalf = Uuid::random();
+        std::vector<MagicEdit> edits;
+        edits.push_back(c.firstRemoves ? MagicEdit::remove({b[3].id}, false) : MagicEdit::gain(b[0].id, 0, -4));
+        edits.push_back(MagicEdit::remove({b[1].id}, false));
+        edits.push_back(MagicEdit::place({placed}, std::nullopt));
+        edits.push_back(MagicEdit::blade({b[2].id}, b[2].start + 1, {{b[2].id, rightHalf}}, std::nullopt));
+        edits.push_back(MagicEdit::gain(b[4].id, 0, -2));
+        edits.push_back(MagicEdit::remove({b[0].id, placed.id, rightHalf}, false));
+        edits.push_back(MagicEdit::gain(b[5].id, 0, -1));
+        show::ShowPlayer& p = start(m, planOf(before, std::move(edits)));
+
+        // Each clip as it first exists after a task of the plan the show plays.
+        std::map<Uuid, Clip> firstStood;
+        Project done = p.plan().base;
+        for (const MagicTask& task : p.plan().tasks) {
+            task.edit.apply(done, 1);
+            for (const Clip& clip : done.clips) firstStood.try_emplace(clip.id, clip);
+        }
+        ASSERT_TRUE(firstStood.contains(rightHalf));
+        ASSERT_EQ(firstStood.contains(b[3].id), !c.firstRemoves);
+
+        while (MagicShow::current() == &p && p.now() < p.workEnd()) clock.advance(1.0 / 60);
+        ASSERT_EQ(MagicShow::current(), &p) << "the cursors are still on their way home";
+        const Project& now = m.project();
+        for (const Uuid& gone : {b[0].id, b[1].id, placed.id, rightHalf})
+            ASSERT_FALSE(now.clip(gone)) << "every removal has landed";
+
+        std::vector<Uuid> ids{placed.id, rightHalf, Uuid::random()};
+        for (const Clip& clip : b) ids.push_back(clip.id);
+        for (const Uuid& id : ids) {
+            std::optional<Clip> expected = now.clip(id);
+            if (!expected)
+                if (auto it = firstStood.find(id); it != firstStood.end()) expected = it->second;
+            EXPECT_EQ(p.clip(id), expected) << id.toString();
+        }
+        EXPECT_DOUBLE_EQ(p.clip(b[0].id).value().gainDB, c.firstRemoves ? 0 : -4);
+        p.abort();
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

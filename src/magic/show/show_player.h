@@ -250,7 +250,13 @@ private:
     std::map<Uuid, Card> cards_;
     std::vector<Uuid> cardOrder_;  // card rows, then clip order
     Project finalProject_;
+    // Each clip as it first exists during the plan. A clip of the base that the
+    // first task leaves as it is isn't copied here: it is read from the plan's
+    // base, unless it is among `goneAfterFirst_` (sorted: base clips the first
+    // task took away).
     std::map<Uuid, Clip> staged_;
+    std::vector<Uuid> goneAfterFirst_;
+    bool stagedFromBase_ = false;
     QSizeF cardSize_{290, 106};
     int cardSlots_ = 4;
     BackdropRecord backdrop_;

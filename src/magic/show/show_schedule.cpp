@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <QWidget>
 
@@ -50,6 +52,8 @@ double ShowPlayer::windowX(double time) const { return canvas_.magicBounds().lef
 std::optional<Clip> ShowPlayer::clip(const Uuid& id) const {
     if (auto c = model_.project().clip(id)) return c;
     if (auto it = staged_.find(id); it != staged_.end()) return it->second;
+    if (stagedFromBase_ && !std::binary_search(goneAfterFirst_.begin(), goneAfterFirst_.end(), id))
+        return plan_.base.clip(id);
     return std::nullopt;
 }
 
@@ -219,10 +223,50 @@ void ShowPlayer::schedule() {
     SeededRandom random{std::uint64_t(n)};
 
     // 1. The finished project, and each clip as it first exists.
+    // The ids are indexed once; each task then only looks its clips up, and
+    // only the clips that differ from the base are copied.
     finalProject_ = plan_.base;
-    for (const MagicTask& task : tasks) {
-        task.edit.apply(finalProject_, 1);
-        for (const Clip& c : finalProject_.clips) staged_.try_emplace(c.id, c);
+    staged_.clear();
+    goneAfterFirst_.clear();
+    stagedFromBase_ = n > 0;
+    {
+        const auto& baseClips = plan_.base.clips;
+        std::unordered_map<Uuid, std::size_t> baseAt;
+        baseAt.reserve(baseClips.size());
+        for (std::size_t i = 0; i < baseClips.size(); ++i) baseAt.try_emplace(baseClips[i].id, i);
+        std::unordered_set<Uuid> seen;
+        seen.reserve(baseClips.size() + 16);
+        std::vector<Uuid> lastIDs;  // the clips' ids after the task before
+        lastIDs.reserve(baseClips.size() + 16);
+        for (int k = 0; k < n; ++k) {
+            tasks[std::size_t(k)].edit.apply(finalProject_, 1);
+            if (k == 0) {
+                std::vector<bool> kept(baseClips.size(), false);
+                for (const Clip& c : finalProject_.clips) {
+                    if (!seen.insert(c.id).second) continue;
+                    const auto at = baseAt.find(c.id);
+                    if (at != baseAt.end()) {
+                        kept[at->second] = true;
+                        if (baseClips[at->second] == c) continue;
+                    }
+                    staged_.emplace(c.id, c);
+                }
+                for (std::size_t i = 0; i < baseClips.size(); ++i)
+                    if (!kept[i] && baseAt.at(baseClips[i].id) == i) goneAfterFirst_.push_back(baseClips[i].id);
+                std::sort(goneAfterFirst_.begin(), goneAfterFirst_.end());
+            } else {
+                // Most edits keep the same clips in the same order: nothing new to look up.
+                const auto& clips = finalProject_.clips;
+                if (clips.size() == lastIDs.size() &&
+                    std::equal(clips.begin(), clips.end(), lastIDs.begin(),
+                               [](const Clip& c, const Uuid& id) { return c.id == id; }))
+                    continue;
+                for (const Clip& c : clips)
+                    if (seen.insert(c.id).second) staged_.emplace(c.id, c);
+            }
+            lastIDs.clear();
+            for (const Clip& c : finalProject_.clips) lastIDs.push_back(c.id);
+        }
     }
 
     // 2. Card geometry.
@@ -450,10 +494,13 @@ void ShowPlayer::schedule() {
     else pace_ = std::max((kSlowedLength - quickEnd_) / (showEnd_ - quickEnd_), 1.0);
 
     // Cards in a fixed order: rows, then the clips' order in the result.
-    std::map<Uuid, std::size_t> clipIndex;
-    for (std::size_t i = 0; i < finalProject_.clips.size(); ++i) clipIndex.try_emplace(finalProject_.clips[i].id, i);
     cardOrder_.clear();
     for (const auto& [id, card] : cards_) cardOrder_.push_back(id);
+    std::unordered_map<Uuid, std::size_t> clipIndex;
+    if (cardOrder_.size() > 1) {
+        clipIndex.reserve(finalProject_.clips.size());
+        for (std::size_t i = 0; i < finalProject_.clips.size(); ++i) clipIndex.try_emplace(finalProject_.clips[i].id, i);
+    }
     auto indexOf = [&](const Uuid& id) {
         auto it = clipIndex.find(id);
         return it == clipIndex.end() ? std::numeric_limits<std::size_t>::max() : it->second;
