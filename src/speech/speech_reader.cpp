@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -67,16 +68,19 @@ private:
     bool finished_ = false;
 };
 
-// One channel of speech from interleaved samples. The channels are averaged,
-// unless averaging cancels most of the sound: a pair recorded with one side's
-// polarity reversed (a microphone wired backwards) averages to near silence,
-// so the loudest channel is heard instead.
+// One channel of speech from interleaved samples. The channels are summed at
+// the level FFmpeg's own fold to one channel gives (each at −3 dB, so a voice
+// in both sides is heard as loud as it always was), unless summing cancels
+// most of the sound: a pair recorded with one side's polarity reversed (a
+// microphone wired backwards) sums to near silence, so the loudest channel is
+// heard instead.
 std::vector<float> speechChannel(const float* samples, int frames, int channels) {
     std::vector<float> out(static_cast<std::size_t>(frames));
     if (channels == 1) {
         std::copy(samples, samples + frames, out.begin());
         return out;
     }
+    const double kFold = channels == 2 ? M_SQRT1_2 : 1.0 / channels;
     std::vector<double> energy(static_cast<std::size_t>(channels), 0.0);
     double mixed = 0;
     for (int f = 0; f < frames; ++f) {
@@ -86,16 +90,16 @@ std::vector<float> speechChannel(const float* samples, int frames, int channels)
             energy[c] += v * v;
             sum += v;
         }
-        out[f] = static_cast<float>(sum / channels);
+        out[f] = static_cast<float>(sum * kFold);
         mixed += double(out[f]) * out[f];
     }
     const auto loudest = std::max_element(energy.begin(), energy.end());
     double mean = 0;
     for (double e : energy) mean += e;
     mean /= channels;
-    // In phase, the average keeps about the channels' own level; cancelled, it
-    // keeps less than a tenth of it (−10 dB).
-    if (mixed < 0.1 * mean) {
+    // In phase, the fold keeps about twice the channels' own energy; cancelled,
+    // less than a fifth of it (−7 dB).
+    if (mixed < 0.2 * mean) {
         const int c = static_cast<int>(loudest - energy.begin());
         for (int f = 0; f < frames; ++f) out[f] = samples[f * channels + c];
     }
