@@ -6062,6 +6062,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 }
                 return songTo(*now, to);
             }
+        // "Make the music end sooner", "stop the song a bit earlier": with no seconds said, the
+        // song loses the step a trim gives off its end, as a shot said to end sooner loses its
+        // tail; held, as above, to a second of it played.
+        if (way && *way < 0 && !by && ending && has(c, {"earlier", "sooner"}, true) &&
+            !has(c, {"shorter", "shorten", "before", "after", "when", "once", "at", "to", "than"}, true))
+            if (const auto now = playingNow(); now && now->to - now->from > 1.05) {
+                const bool slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+                const double step = (slight ? 0.1 : 0.25) * (now->to - now->from);
+                return songTo(*now, std::max(now->from + 1, now->to - step));
+            }
     }
     // "Play the song twice", "repeat the music two times": the song playing, from where it
     // starts, for that many plays of it, held inside the edit.
@@ -12624,13 +12634,18 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
 // "Make the talk clip end sooner", "end the city a bit earlier", "the beach should finish 1
 // second earlier": the shot named is to end before it does now, which is its tail cut off by
 // the seconds said (by the step a trim gives when none are), as a later start cuts its head.
-// The music ending sooner, the edit's own end, or an end said at a place ("end it at the
-// city", "when the talk ends") say something else. The length ask made, or none.
+// The edit said to end sooner ("make the video end sooner", "end the video 2 seconds earlier")
+// loses its own end the same way, off its last shots. The music ending sooner, or an end said
+// at a place ("end it at the city", "when the talk ends") say something else. The length ask
+// made, or none.
 std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
     if (r.previousMusic ||
-        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "video", "film", "edit", "movie", "later",
-                "it", "them", "at", "from", "when", "where", "after", "before", "until", "with", "on"}, true))
+        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "later", "it", "them", "at", "from", "when",
+                "where", "after", "before", "until", "with", "on"}, true))
         return std::nullopt;
+    const std::optional<Hit> edit = find(c, {"the video", "the film", "the edit", "the movie", "the whole thing",
+                                             "my video", "the whole video"}, 0, true);
+    if (!edit && has(c, {"video", "film", "edit", "movie"}, true)) return std::nullopt;
     std::optional<std::size_t> verb;
     for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
         if (oneOf(c.w[i], {"end", "ends", "finish", "finishes", "stop", "stops", "ending", "finishing"}) && !c.usedAt(i))
@@ -12657,6 +12672,16 @@ std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
     }
     if (!sooner) return std::nullopt;
     const Objects o = objectsOf(c, r);
+    if (edit) {
+        if (!o.pictures.empty() || !o.clips.empty() || o.except || !o.songs.empty()) return std::nullopt;
+        Ask a = make(Ask::What::length, c, r);
+        a.place = AskPlace{AskPlace::Kind::end, 0, {}, "from the end"};
+        if (seconds) a.amount = AskAmount::relative(-*seconds);
+        else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
+        a.amount.slight = !seconds && slight;
+        c.use(0, c.w.size());
+        return a;
+    }
     if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
     if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
     Ask a = make(Ask::What::length, c, r);
