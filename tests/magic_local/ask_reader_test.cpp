@@ -4597,10 +4597,13 @@ TEST(AskReader, SecondsAtEachEndOfAShotTrimThatEnd) {
         {"trim the city to 3 seconds at the end", "length at most =3 on city.mp4"},
         {"trim the end so the video is 15 seconds", "length at most =15 from the end"},
         {"end the music 2 seconds earlier", "music add summer-song.wav on the music from 0 to 18"},
+        // No seconds said: the song loses the trim's step off its end, as a shot does.
+        {"make the music end sooner", "music add summer-song.wav on the music from 0 to 15"},
+        {"stop the song a bit earlier", "music add summer-song.wav on the music from 0 to 18"},
     };
     for (const Row& r : rows) EXPECT_EQ(lib.described(r.request), r.asks) << r.request;
     // An end moved the other way lengthens nothing and cuts nothing.
-    for (const char* request : {"end the city a second later", "start the city a second earlier", "end the video 2 seconds earlier"})
+    for (const char* request : {"end the city a second later", "start the city a second earlier", "end the video 2 seconds later"})
         EXPECT_TRUE(lib.read(request).asks.empty()) << request;
 }
 
@@ -5617,8 +5620,13 @@ TEST(AskReader, AShotToStartLaterLosesItsHeadAndStaysWhereItIs) {
         {"the city should finish 1 second earlier", "length end -1 on city.mp4"},
         {"have the talk clip stop earlier", "length end x0.75 on talk.mp4"},
         {"end the beach shot 2 seconds sooner", "length end -2 on beach.mp4"},
+        // The edit said to end sooner loses its own end the same way.
+        {"make the video end sooner", "length x0.75 from the end"},
+        {"end the video 2 seconds earlier", "length -2 from the end"},
+        {"make the whole thing finish a bit earlier", "length x0.9 a bit from the end"},
         // An end later is no cut.
         {"make the talk clip end later", ""},
+        {"make the video end later", ""},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

@@ -70,6 +70,31 @@ TEST(LocalPointedTest, SelectionSpeedsAndLooks) {
               "Nothing was selected. Select clips on the timeline first, then ask again.");
 }
 
+// What the selected clips already are, or what becomes of them, is said of one clip as of one
+// and of two as of many.
+TEST(LocalPointedTest, WhatTheSelectionAlreadyIsAgreesWithHowManyClipsItHolds) {
+    struct Row {
+        const char* request;
+        bool both;
+        const char* said;
+    };
+    const std::vector<Row> rows{
+        {"no look on the selected clips", true, "The 2 selected clips already have no look."},
+        {"no look on the selected clip", false, "The 1 selected clip already has no look."},
+        {"slow the selected clips down with no look", true,
+         "Set the 2 selected clips to 50% speed. They already have no look."},
+        {"slow the selected clip down with no look", false,
+         "Set the 1 selected clip to 50% speed. It already has no look."},
+        {"remove the selected clips and slow them down", false,
+         "Set the 1 selected clip to 50% speed. It stays in the edit, as the same request changes it."},
+    };
+    for (const Row& row : rows) {
+        Selected s;
+        if (!row.both) s.pointers.selected = {s.a.id};
+        EXPECT_EQ(handled(row.request, s.p, s.pointers).said, row.said) << row.request;
+    }
+}
+
 // A grade asked of the whole edit is said as on every shot, never as a bare count that leaves
 // it to be guessed whether some shot was left as it was.
 TEST(LocalPointedTest, AGradeOfEveryShotSaysEveryShot) {

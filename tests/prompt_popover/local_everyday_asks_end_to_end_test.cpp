@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "editor/document_history.h"
 #include "magic/local/road/local_magic.h"
 #include "edit_reading.h"
@@ -186,6 +188,17 @@ TEST_F(LocalEverydayAsksEndToEnd, MissingMusicClashesNumberedShotsAndShotEndsAre
              for (const Clip& c : after.clips) EXPECT_FALSE(c.transitionIn) << "none put in: " << note;
              EXPECT_TRUE(mentions(note, {"no transitions"})) << note;
          }},
+        // Ended sooner with no seconds said, the song loses the trim's step off its end.
+        {"make the music end sooner", true,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             const std::vector<Clip> now = of(after, song);
+             ASSERT_EQ(now.size(), 1u) << note;
+             EXPECT_EQ(now[0].start, 0) << "its start kept: " << note;
+             EXPECT_LT(now[0].end(), 9) << note;
+             EXPECT_GT(now[0].end(), 6) << "a step, not most of it: " << note;
+             EXPECT_EQ(pictures(after), pictures(before)) << "the shots as they were: " << note;
+             EXPECT_FALSE(mentions(note, {"local can't"})) << note;
+         }},
         {"stop the music when the beach clip ends", true,
          [&](const Project&, const Project& after, const std::string& note) {
              const std::vector<Clip> now = of(after, song);
@@ -278,7 +291,18 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
             noCant(note);
         };
     };
+    // A length too short for what is said: no shot is left as a flash of a frame or two, and a
+    // length told in the note is the one the edit came out at.
+    const auto shortAsked = [&](const Project&, const Project& after, const std::string& note) {
+        for (const Clip& c : pictures(after)) EXPECT_GT(c.duration, 0.5) << "no sliver of a shot: " << note;
+        static const std::regex told(R"((?:so it's|about) (\d+(?:\.\d+)?) seconds?)");
+        for (auto m = std::sregex_iterator(note.begin(), note.end(), told); m != std::sregex_iterator(); ++m)
+            EXPECT_NEAR(std::stod((*m)[1]), pictureEnd(after), 0.05) << "the length it came out at: " << note;
+    };
     const std::vector<Row> rows{
+        {"make it 2 seconds", nothing, shortAsked},
+        {"cut it down to 3 seconds", nothing, shortAsked},
+        {"make the video 1 second long", nothing, shortAsked},
         {"split the clip at 3 seconds", nothing, splitAt(3, talk)},
         {"split it at 10 seconds", nothing, splitAt(10, city)},
         {"cut the shot in two at 7 seconds", nothing, splitAt(7, beach)},
@@ -418,6 +442,28 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_TRUE(mentions(note, {"talk"})) << note;
              EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
          }},
+        // A clip's sound asked back on while its track is switched to mute: the track is heard
+        // again too, and the note speaks of the one clip as one.
+        {"unmute the talk clip",
+         [&](Project& p) {
+             muteA1(p);
+             p.clips.mutateWhere([&](const Clip& c) { return c.assetID == talk && c.kind == ClipKind::audio; },
+                                 [](Clip& c) { c.gainDB = -60; });
+         },
+         [&](const Project&, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << "heard, not only raised: " << note;
+             const std::vector<Clip> heard = of(after, talk, ClipKind::audio);
+             ASSERT_EQ(heard.size(), 1u) << note;
+             EXPECT_EQ(heard[0].gainDB, 0) << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+         }},
+        {"unmute the talk clip", muteA1,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_FALSE(after.audioTracks[0].muted) << note;
+             EXPECT_EQ(after.clips, before.clips) << "its level was never down: " << note;
+             EXPECT_TRUE(mentions(note, {"unmuted track a1"})) << note;
+             EXPECT_FALSE(mentions(note, {" have their", "they already"})) << "one clip is one: " << note;
+         }},
         // A shot said to end sooner loses its tail, by the seconds said or by the trim's step.
         {"make the talk clip end sooner", nothing,
          [&](const Project& before, const Project& after, const std::string& note) {
@@ -429,6 +475,15 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              EXPECT_GT(shot[0].duration, 3) << "a step, not most of it: " << note;
              EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - (5 - shot[0].duration), 1e-6) << note;
              EXPECT_TRUE(mentions(note, {"off the end of talk"})) << note;
+         }},
+        {"make the video end sooner", nothing,
+         [&](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_LT(pictureEnd(after), pictureEnd(before) - 1) << note;
+             EXPECT_GT(pictureEnd(after), pictureEnd(before) / 2) << "a step, not most of it: " << note;
+             const std::vector<Clip> opening = of(after, talk, ClipKind::video);
+             ASSERT_EQ(opening.size(), 1u) << note;
+             EXPECT_EQ(opening[0], of(before, talk, ClipKind::video).front()) << "off its end, not its start: " << note;
+             noCant(note);
          }},
         {"the city should finish 1 second earlier", nothing,
          [&](const Project&, const Project& after, const std::string& note) {

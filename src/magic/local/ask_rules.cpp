@@ -6062,6 +6062,16 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                 }
                 return songTo(*now, to);
             }
+        // "Make the music end sooner", "stop the song a bit earlier": with no seconds said, the
+        // song loses the step a trim gives off its end, as a shot said to end sooner loses its
+        // tail; held, as above, to a second of it played.
+        if (way && *way < 0 && !by && ending && has(c, {"earlier", "sooner"}, true) &&
+            !has(c, {"shorter", "shorten", "before", "after", "when", "once", "at", "to", "than"}, true))
+            if (const auto now = playingNow(); now && now->to - now->from > 1.05) {
+                const bool slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+                const double step = (slight ? 0.1 : 0.25) * (now->to - now->from);
+                return songTo(*now, std::max(now->from + 1, now->to - step));
+            }
     }
     // "Play the song twice", "repeat the music two times": the song playing, from where it
     // starts, for that many plays of it, held inside the edit.
@@ -12573,41 +12583,39 @@ std::optional<double> lengthOfShotJustPutIn(const Clause& c, const Reading& r) {
     return seconds;
 }
 
-// One shot's edge moved inward by what follows its verb at `verb`: a number of
-// seconds and one of `afterSeconds` ("1 second later", "2 s into it"), or one of
-// `bare` alone ("later", "a bit sooner": the step a trim gives, smaller for "a
-// bit"). `edge` is the edge cut, "start" or "end". The length ask made, or none.
-std::optional<Ask> shotEdgeMovedIn(Clause& c, const Reading& r, std::size_t verb,
-                                   std::initializer_list<std::string_view> afterSeconds,
-                                   std::initializer_list<std::string_view> bare, const char* edge) {
-    std::optional<double> seconds;
-    bool moved = false, slight = false;
+// How far an edge is moved inward by what follows its verb at `verb`: a number
+// of seconds and one of `afterSeconds` ("1 second later", "2 s into it"), or one
+// of `bare` alone ("later", "a bit sooner": the step a trim gives, smaller for
+// "a bit"). None when no such move is said.
+std::optional<AskAmount> inwardMove(Clause& c, std::size_t verb, std::initializer_list<std::string_view> afterSeconds,
+                                    std::initializer_list<std::string_view> bare) {
     for (std::size_t i = verb + 1; i < c.w.size(); ++i) {
         if (const auto n = numberAt(c.w, i); n && n->end < c.w.size() && unitSeconds(c.w[n->end]) && n->value > 0) {
             const std::size_t k = n->end + 1;
-            if (k < c.w.size() && oneOf(c.w[k], afterSeconds)) {
-                seconds = n->value * *unitSeconds(c.w[n->end]);
-                moved = true;
-                break;
-            }
+            if (k < c.w.size() && oneOf(c.w[k], afterSeconds))
+                return AskAmount::relative(-n->value * *unitSeconds(c.w[n->end]));
             return std::nullopt;
         }
         if (oneOf(c.w[i], bare)) {
-            moved = true;
-            slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
-            break;
+            const bool slight = has(c, {"a bit", "a little", "slightly", "a touch", "a tad", "bit", "little"}, true);
+            AskAmount amount = AskAmount::factor(slight ? 0.9 : 0.75);
+            amount.slight = slight;
+            return amount;
         }
     }
-    if (!moved) return std::nullopt;
+    return std::nullopt;
+}
+
+// The length ask of the one shot of the edit named, its `edge` ("start" or
+// "end") moved in by `amount`; none unless exactly one such shot is named.
+std::optional<Ask> shotEdgeMovedIn(Clause& c, const Reading& r, const AskAmount& amount, const char* edge) {
     const Objects o = objectsOf(c, r);
     if (o.pictures.size() + o.clips.size() != 1 || o.except || !o.songs.empty()) return std::nullopt;
     if (!o.pictures.empty() && !inEdit(o.pictures.front(), r.context.project)) return std::nullopt;
     Ask a = make(Ask::What::length, c, r);
     a.target = pictureTarget(o, r);
     a.value = edge;
-    if (seconds) a.amount = AskAmount::relative(-*seconds);
-    else a.amount = AskAmount::factor(slight ? 0.9 : 0.75);
-    a.amount.slight = !seconds && slight;
+    a.amount = amount;
     c.use(0, c.w.size());
     return a;
 }
@@ -12628,26 +12636,43 @@ std::optional<Ask> laterStart(Clause& c, const Reading& r) {
         if (oneOf(c.w[i], {"start", "starts", "begin", "begins", "starting", "beginning"}) && !c.usedAt(i)) verb = i;
     if (!verb) return std::nullopt;
     // What follows the verb: "later", "a bit later", "1 second later", "2 seconds in", "2 s into it".
-    return shotEdgeMovedIn(c, r, *verb, {"later", "in", "into", "further"}, {"later", "further"}, "start");
+    const std::optional<AskAmount> amount = inwardMove(c, *verb, {"later", "in", "into", "further"}, {"later", "further"});
+    return amount ? shotEdgeMovedIn(c, r, *amount, "start") : std::nullopt;
 }
 
 // "Make the talk clip end sooner", "end the city a bit earlier", "the beach should finish 1
 // second earlier": the shot named is to end before it does now, which is its tail cut off by
 // the seconds said (by the step a trim gives when none are), as a later start cuts its head.
-// The music ending sooner, the edit's own end, or an end said at a place ("end it at the
-// city", "when the talk ends") say something else. The length ask made, or none.
+// The edit said to end sooner ("make the video end sooner", "end the video 2 seconds earlier")
+// loses its own end the same way, off its last shots. The music ending sooner, or an end said
+// at a place ("end it at the city", "when the talk ends") say something else. The length ask
+// made, or none.
 std::optional<Ask> soonerEnd(Clause& c, const Reading& r) {
     if (r.previousMusic ||
-        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "video", "film", "edit", "movie", "later",
-                "it", "them", "at", "from", "when", "where", "after", "before", "until", "with", "on"}, true))
+        has(c, {"music", "song", "songs", "tune", "track", "soundtrack", "later", "it", "them", "at", "from", "when",
+                "where", "after", "before", "until", "with", "on"}, true))
         return std::nullopt;
+    const std::optional<Hit> edit = find(c, {"the video", "the film", "the edit", "the movie", "the whole thing",
+                                             "my video", "the whole video"}, 0, true);
+    if (!edit && has(c, {"video", "film", "edit", "movie"}, true)) return std::nullopt;
     std::optional<std::size_t> verb;
     for (std::size_t i = 0; i < c.w.size() && !verb; ++i)
         if (oneOf(c.w[i], {"end", "ends", "finish", "finishes", "stop", "stops", "ending", "finishing"}) && !c.usedAt(i))
             verb = i;
     if (!verb) return std::nullopt;
     // What follows the verb: "sooner", "a bit earlier", "1 second earlier", "2 s sooner".
-    return shotEdgeMovedIn(c, r, *verb, {"earlier", "sooner"}, {"earlier", "sooner"}, "end");
+    const std::optional<AskAmount> amount = inwardMove(c, *verb, {"earlier", "sooner"}, {"earlier", "sooner"});
+    if (!amount) return std::nullopt;
+    if (edit) {
+        const Objects o = objectsOf(c, r);
+        if (!o.pictures.empty() || !o.clips.empty() || o.except || !o.songs.empty()) return std::nullopt;
+        Ask a = make(Ask::What::length, c, r);
+        a.place = AskPlace{AskPlace::Kind::end, 0, {}, "from the end"};
+        a.amount = *amount;
+        c.use(0, c.w.size());
+        return a;
+    }
+    return shotEdgeMovedIn(c, r, *amount, "end");
 }
 
 }  // namespace

@@ -447,6 +447,37 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
         }
         case Ask::What::captions: o = LocalCaptions::plan(a, context.pointers, work, captions); break;
         case Ask::What::gain: {
+            // The sound tracks switched to mute are switched back on, after what the ask changed.
+            const auto heardAgain = [&](const std::set<Uuid>& mutedTracks, const std::vector<std::string>& trackNames) {
+                if (mutedTracks.empty()) return;
+                const MagicEdit unmuted = MagicEdit::change(std::nullopt, "Unmute", [mutedTracks](Project& p) {
+                    p.audioTracks.mutateWhere([&](const Track& t) { return mutedTracks.contains(t.id); },
+                                              [](Track& t) { t.muted = false; });
+                });
+                const std::string tracksSaid = (trackNames.size() == 1 ? "Unmuted track " : "Unmuted tracks ") +
+                                               local_support::joined(trackNames, " and ") + ".";
+                if (o && o->plan) {
+                    o->plan->tasks.push_back(MagicTask{unmuted, {}, 0});
+                    o->said += " " + tracksSaid;
+                } else {
+                    o = local_support::planned(work, {unmuted},
+                                               o && !o->said.empty() ? o->said + " " + tracksSaid : tracksSaid);
+                }
+            };
+            // The muted sound tracks under which a clip that `under` picks lies.
+            const auto unmuteTracks = [&](const auto& under) {
+                std::set<Uuid> mutedTracks;
+                std::vector<std::string> trackNames;
+                for (std::size_t i = 0; i < work.audioTracks.size(); ++i) {
+                    const Track& t = work.audioTracks[i];
+                    if (t.muted && std::any_of(work.clips.begin(), work.clips.end(),
+                                               [&](const Clip& c) { return c.trackID == t.id && under(c); })) {
+                        mutedTracks.insert(t.id);
+                        trackNames.push_back("A" + std::to_string(i + 1));
+                    }
+                }
+                heardAgain(mutedTracks, trackNames);
+            };
             // The voices are the clips of the files in which words were heard;
             // every clip's own sound, the clips of every file in the edit that carries sound.
             std::vector<Uuid> files;
@@ -467,6 +498,20 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
                     !newSoundChange({a.target.files.begin(), a.target.files.end()}, a.amount))
                     return;
                 o = LocalPointed::plan(group, context.levels, context.pointers, work);
+                // A clip's sound set back to its usual level is still not heard while the track
+                // it lies on is switched to mute: that track is heard again too, and said.
+                if (a.amount.kind == AskAmount::Kind::absolute && a.amount.value == 0) {
+                    std::set<Uuid> sounded;
+                    if (a.target.kind == AskTarget::Kind::clips || a.target.kind == AskTarget::Kind::selection)
+                        sounded = work.linked({a.target.clips.begin(), a.target.clips.end()});
+                    unmuteTracks([&](const Clip& c) {
+                        return c.kind == ClipKind::audio &&
+                               (sounded.contains(c.id) ||
+                                (a.target.kind == AskTarget::Kind::files && c.assetID &&
+                                 std::find(a.target.files.begin(), a.target.files.end(), *c.assetID) !=
+                                     a.target.files.end()));
+                    });
+                }
                 break;
             }
             // A mute taken off many clips: only the files whose sound is muted (as a mute leaves
@@ -518,21 +563,7 @@ void LocalCombined::Run::step(const std::vector<Ask>& asked, const Context& cont
                 }
                 o = LocalPointed::plan(onFiles, context.levels, context.pointers, work);
             }
-            if (!mutedTracks.empty()) {
-                const MagicEdit unmuted = MagicEdit::change(std::nullopt, "Unmute", [mutedTracks](Project& p) {
-                    p.audioTracks.mutateWhere([&](const Track& t) { return mutedTracks.contains(t.id); },
-                                              [](Track& t) { t.muted = false; });
-                });
-                const std::string tracksSaid = (trackNames.size() == 1 ? "Unmuted track " : "Unmuted tracks ") +
-                                               local_support::joined(trackNames, " and ") + ".";
-                if (o && o->plan) {
-                    o->plan->tasks.push_back(MagicTask{unmuted, {}, 0});
-                    o->said += " " + tracksSaid;
-                } else {
-                    o = local_support::planned(work, {unmuted},
-                                               o && !o->said.empty() ? o->said + " " + tracksSaid : tracksSaid);
-                }
-            }
+            heardAgain(mutedTracks, trackNames);
             break;
         }
         default:

@@ -404,6 +404,11 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     std::vector<MagicEdit> edits;
     std::vector<std::string> parts;
     std::vector<std::string> already;
+    // What the clips already are is said of one clip or of many, as the noun names them.
+    const long shown = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
+    const bool one = shown == 1 || (shown == 0 && found.size() == 1);
+    const auto agreeing = [one](const std::string& one_, const std::string& many) { return one ? one_ : many; };
+    const std::string they = one ? "It" : "They";
     // A photo has no speed: it keeps its length, and the note names only
     // the clips that play faster or slower.
     long stills = 0;
@@ -532,26 +537,30 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
         const auto lit = exposureEdits(targets, project, w.exposure);
         edits.insert(edits.end(), lit.begin(), lit.end());
         if (!lit.empty()) parts.push_back(exposurePart(*w.exposure, noun));
-        else already.push_back(*w.exposure > 0 ? "are as bright as they go" : "are as dark as they go");
+        else already.push_back(agreeing(*w.exposure > 0 ? "is as bright as it goes" : "is as dark as it goes",
+                                        *w.exposure > 0 ? "are as bright as they go" : "are as dark as they go"));
     }
     if (w.saturation) {
         const auto coloured = saturationEdits(targets, project, w.saturation);
         edits.insert(edits.end(), coloured.begin(), coloured.end());
         if (!coloured.empty()) parts.push_back(saturationPart(*w.saturation, noun));
-        else already.push_back(*w.saturation > 0 ? "are as colourful as they go" : "have no colour left to take out");
+        else already.push_back(*w.saturation > 0 ? agreeing("is as colourful as it goes", "are as colourful as they go")
+                                                 : agreeing("has", "have") + " no colour left to take out");
     }
     if (w.contrast) {
         const auto contrasted = contrastEdits(targets, project, w.contrast);
         edits.insert(edits.end(), contrasted.begin(), contrasted.end());
         if (!contrasted.empty()) parts.push_back(contrastPart(*w.contrast, noun));
-        else already.push_back(*w.contrast > 0 ? "have as much contrast as they go" : "have as little contrast as they go");
+        else already.push_back(agreeing("has as ", "have as ") + (*w.contrast > 0 ? "much" : "little") +
+                               agreeing(" contrast as it goes", " contrast as they go"));
     }
     if (w.warmth) {
         const auto warmed = warmthEdits(targets, project, w.warmth);
         edits.insert(edits.end(), warmed.begin(), warmed.end());
         if (!warmed.empty())
             parts.push_back(warmthPart(*w.warmth, theShots(noun), targets, project, w.look || w.exposure || w.saturation || w.contrast));
-        else already.push_back(*w.warmth > 0 ? "are as warm as they go" : "are as cool as they go");
+        else already.push_back(agreeing("is as ", "are as ") + (*w.warmth > 0 ? "warm" : "cool") +
+                               agreeing(" as it goes", " as they go"));
     }
     const auto pictures = std::count_if(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
     if (w.look) {
@@ -562,7 +571,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                                                                                   : "the " + noun) +
                                                  " the " + look + " look");
         else
-            already.push_back(look == "none" ? std::string("have no look") : "have the " + look + " look");
+            already.push_back(agreeing("has", "have") + (look == "none" ? std::string(" no look") : " the " + look + " look"));
     }
     if (w.levels) {
         const auto levelled = levelEdits(targets, project, levels);
@@ -570,7 +579,7 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
             edits.insert(edits.end(), levelled.begin(), levelled.end());
             parts.push_back(format("set the sound of the %s to the same level", noun.c_str()));
         } else {
-            already.push_back("have their sound at the same level");
+            already.push_back(agreeing("has its", "have their") + " sound at the same level");
         }
     }
     if (w.gain) {
@@ -609,15 +618,15 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                 parts.push_back(gainPart(*w.gain, named));
             }
         } else if (!held.held.empty()) {
-            already.push_back("are as loud as they go without distorting");
+            already.push_back(agreeing("is as loud as it goes", "are as loud as they go") + " without distorting");
         } else {
-            already.push_back("have their sound at that level");
+            already.push_back(agreeing("has its", "have their") + " sound at that level");
         }
     }
     if (edits.empty() && !lengthKept.empty() && already.empty() && noSpeed.empty()) return Outcome::saying(lengthKept);
     if (edits.empty() && !noSpeed.empty())
         return Outcome::saying(noSpeed + "." +
-                               (already.empty() ? std::string() : " They already " + joined(already, " and ") + "."));
+                               (already.empty() ? std::string() : " " + they + " already " + joined(already, " and ") + "."));
     if (edits.empty() && !already.empty())
         return Outcome::saying("The " + noun + " already " + joined(already, " and ") + ".");
     if (edits.empty())
@@ -626,8 +635,9 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     std::string said = capitalised(joined(parts, " and ")) + ".";
     if (!lengthKept.empty()) said += " " + lengthKept;
     if (!noSpeed.empty()) said += " " + noSpeed + ".";
-    if (!already.empty()) said += " They already " + joined(already, " and ") + ".";
-    if (w.takeOut) said += " They stay in the edit, as the same request changes them.";
+    if (!already.empty()) said += " " + they + " already " + joined(already, " and ") + ".";
+    if (w.takeOut) said += " " + they + agreeing(" stays in the edit, as the same request changes it.",
+                                                " stay in the edit, as the same request changes them.");
     return planned(project, edits, said);
 }
 

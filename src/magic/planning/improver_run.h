@@ -65,6 +65,8 @@ struct ImproverRun {
     // of the summary.
     std::map<Uuid, TalkCut> talk;
     std::vector<std::string> talkParts;
+    // The length asked that what is said would not fit in, told once the edit's real length is known.
+    std::optional<double> talkOverran;
 
     // Shot choice and timing.
     void chooseNamed();
@@ -74,6 +76,9 @@ struct ImproverRun {
     void chooseMusic();
     void layCuts();
     void keepWordsWhole();
+    // A last shot the asked length left only a sliver of goes, and a length the talk made
+    // longer than asked is told as it came out.
+    void fitAskedLength();
     // Talking shots keep what is said whole: they are never taken out as
     // weak or surplus, every sentence stays unless a length asks for less,
     // and a request without a length keeps at least half the edit.

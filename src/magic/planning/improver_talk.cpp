@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "magic/planning/improver_run.h"
 #include "platform/core/counted.h"
@@ -107,11 +108,32 @@ void ImproverRun::keepTalk() {
                                         std::max(ctx.wanted(*c), ctx.fileLength(*c)))
                            : std::clamp(ctx.wanted(*c) * scale, kShortestPlanned, std::max(ctx.wanted(*c), c->duration));
     }
-    const double sum = total();
-    if (sum > t + kLengthSlack)
-        notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
-                        " long without cutting into what's said, so it's about " + std::to_string(long(std::round(sum))) +
-                        " seconds");
+    if (total() > t + kLengthSlack) talkOverran = t;
+}
+
+void ImproverRun::fitAskedLength() {
+    if (!recipe().seconds || kept.empty() || cutLengths.size() != kept.size()) return;
+    const double t = *recipe().seconds;
+    // The asked end cuts the last shot short; when that leaves less of it than any shot is
+    // planned to last, it goes, rather than flashing by for a frame or two.
+    const Clip& last = kept.back();
+    if (kept.size() > 1 && !talk.contains(last.id) && cutLengths.back() < kShortestPlanned - 0.5 / fps() &&
+        cutLengths.back() < ctx.wanted(last) - 0.5 / fps()) {
+        weakNames.push_back(project().name(last));
+        ++weakCount;
+        removed.push_back(last);
+        kept.pop_back();
+        cutLengths.pop_back();
+        cuts.pop_back();
+        newEnd = cuts.back();
+    }
+    const double length = newEnd - editStart;
+    if (talk.empty() || length <= t + 0.05 || (!talkOverran && length <= t + kLengthSlack)) return;
+    char said[32];
+    std::snprintf(said, sizeof said, "%g", std::round(length * 10) / 10);
+    notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
+                    " long without cutting into what's said, so it's " + said +
+                    (std::string(said) == "1" ? " second" : " seconds"));
 }
 
 }  // namespace qf

@@ -251,6 +251,7 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
     run.keepTalk();
     run.layCuts();
     run.keepWordsWhole();
+    run.fitAskedLength();
 
     run.editFrame();
     run.editRemovals();
