@@ -32,14 +32,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-QString movie(const QString& name, const QString& picture, int seconds) {
-    const QString d = QString::number(seconds);
-    return MediaFixtures::shared().make(name + ".mp4", {"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=" + d,
-                                                        "-f", "lavfi", "-i", "sine=frequency=330:duration=" + d, "-c:v",
-                                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
-                                                        "aac", "-shortest"});
-}
-
 // One tool call on its own connection; its answer is read as it comes.
 class Call {
 public:

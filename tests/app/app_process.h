@@ -23,6 +23,7 @@
 
 #include "editor/saved_document.h"
 #include "media/media_store.h"
+#include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qf::test {
@@ -112,6 +113,16 @@ inline MediaAsset assetFor(const QString& path, const std::string& name) {
                       .height = probed->info.height,
                       .fps = probed->info.fps,
                       .hasAudio = probed->runtime.hasAudioTrack};
+}
+
+// A small ffmpeg movie of `picture` (a lavfi source: "testsrc", "smptebars")
+// with a tone, `seconds` long, made once for the run; empty when ffmpeg failed.
+inline QString movie(const QString& name, const QString& picture, int seconds) {
+    const QString d = QString::number(seconds);
+    return MediaFixtures::shared().make(name + ".mp4", {"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=" + d,
+                                                        "-f", "lavfi", "-i", "sine=frequency=330:duration=" + d, "-c:v",
+                                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                                                        "aac", "-shortest"});
 }
 
 // A project file at `path` holding the movie at `shot` in its library and,

@@ -79,14 +79,6 @@ std::optional<Json> ask(quint16 port, const std::string& tool, const Json& argum
     return text.is_discarded() ? std::nullopt : std::optional<Json>(text);
 }
 
-QString movie(const QString& name, const QString& picture, int seconds) {
-    const QString d = QString::number(seconds);
-    return MediaFixtures::shared().make(name + ".mp4", {"-f", "lavfi", "-i", picture + "=size=320x180:rate=30:duration=" + d,
-                                                        "-f", "lavfi", "-i", "sine=frequency=330:duration=" + d, "-c:v",
-                                                        "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
-                                                        "aac", "-shortest"});
-}
-
 std::optional<Project> projectIn(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return std::nullopt;

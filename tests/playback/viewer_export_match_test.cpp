@@ -59,6 +59,14 @@ protected:
         output = o.get();
         engine = std::make_unique<PlaybackEngine>(std::make_unique<AudioStream>(std::move(o), nullptr), nullptr);
     }
+    // Media opened afresh, in a project of this size and rate, for the next case of a table.
+    void freshCase(int width, int height, double fps) {
+        TearDown();
+        media = std::make_unique<test::OpenedMedia>();
+        media->project.width = width;
+        media->project.height = height;
+        media->project.fps = fps;
+    }
     void TearDown() override {
         exported.reset();
         engine.reset();
@@ -128,11 +136,7 @@ TEST_F(ViewerMatch, AfterASeekOrAFrameStepTheViewerShowsTheFrameTheExportHasTher
         {"60 in 23.976", "60", 60, 24000.0 / 1001},
     };
     for (const auto& c : cases) {
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 64;
-        media->project.height = 36;
-        media->project.fps = c.fps;
+        freshCase(64, 36, c.fps);
         // Two sources of at most 60 frames, cut together at 0.8 s; each
         // clip starts a little into its source.
         const double length = 60 / c.sourceRate + 0.2;
@@ -161,11 +165,7 @@ TEST_F(ViewerMatch, AfterASeekOrAFrameStepTheViewerShowsTheFrameTheExportHasTher
 // dissolving in, a title over both, a photo, a gap, and a slowed clip.
 TEST_F(ViewerMatch, OverRetimedAndReversedClipsADissolveATitleAndAGapTheViewerShowsTheExportedFrames) {
     for (double fps : {24000.0 / 1001, 25.0, 30.0}) {
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 64;
-        media->project.height = 36;
-        media->project.fps = fps;
+        freshCase(64, 36, fps);
         auto a = media->open(rampMovie("mixa.mov", "30", 2.2));
         auto b = media->open(rampMovie("mixb.mov", "30000/1001", 2.2, 60));
         const Uuid v1 = media->project.videoTracks.get()[0].id;
@@ -208,11 +208,7 @@ TEST_F(ViewerMatch, AtACutLateInAnNtscSequenceTheFrameOnTheCutShowsTheIncomingCl
         std::int64_t timescale;  // a picture every 1001 / timescale seconds
     };
     for (const Case c : {Case{29.97, "30000/1001", 30000}, Case{23.976, "24000/1001", 24000}}) {
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 64;
-        media->project.height = 36;
-        media->project.fps = c.fps;
+        freshCase(64, 36, c.fps);
         auto a = media->open(rampMovie(QString("cut-out-%1.mov").arg(c.timescale), c.rate, 1, 40));
         auto b = media->open(rampMovie(QString("cut-in-%1.mov").arg(c.timescale), c.rate, 1, 130));
         const Uuid v1 = media->project.videoTracks.get()[0].id;
@@ -250,11 +246,7 @@ TEST_F(ViewerMatch, FarIntoAnNtscSequenceTheFramesFromACutAreTheIncomingClipsFir
     };
     const auto greyOfLuma = [](int luma) { return static_cast<int>(std::lround((luma - 16) * 255.0 / 219)); };
     for (const Case c : {Case{29.97, "30000/1001"}, Case{23.976, "24000/1001"}, Case{59.94, "60000/1001"}}) {
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 64;
-        media->project.height = 36;
-        media->project.fps = c.fps;
+        freshCase(64, 36, c.fps);
         auto a = media->open(rampMovie(QString("far-out-%1.mov").arg(c.fps), c.rate, 1, 40));
         auto b = media->open(rampMovie(QString("far-in-%1.mov").arg(c.fps), c.rate, 1, 130));
         const Uuid v1 = media->project.videoTracks.get()[0].id;
@@ -293,11 +285,7 @@ TEST_F(ViewerMatch, AtARateNeitherWholeNorNtscEveryFrameShowsItsOwnSourceFrame) 
     };
     const auto greyOfLuma = [](int luma) { return static_cast<int>(std::lround((luma - 16) * 255.0 / 219)); };
     for (const Case c : {Case{12.5, "25/2"}, Case{7.5, "15/2"}, Case{47.5, "95/2"}}) {
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 64;
-        media->project.height = 36;
-        media->project.fps = c.fps;
+        freshCase(64, 36, c.fps);
         auto a = media->open(rampMovie(QString("odd-rate-%1.mov").arg(c.fps), c.rate, 2));
         const Uuid v1 = media->project.videoTracks.get()[0].id;
         const int frames = std::min(40, static_cast<int>(std::floor(1.6 * c.fps)));
@@ -381,11 +369,7 @@ TEST_F(ViewerMatch, PausedTheViewerShowsTransformsMovesAndMasksAsTheExportDrawsT
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 128;
-        media->project.height = 72;
-        media->project.fps = 30;
+        freshCase(128, 72, 30);
         auto a = media->open(quarteredMovie(QString("quarters-%1.mp4").arg(c.size), c.size));
         Clip clip{.trackID = media->project.videoTracks.get()[0].id, .kind = ClipKind::video, .assetID = a.id,
                   .start = 0, .duration = 1.9};
@@ -431,11 +415,7 @@ TEST_F(ViewerMatch, ScrubFramesOfATurnedClipAreTurnedAsTheExportTurnsIt) {
     setAppDataDirForTesting(data.path());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        media = std::make_unique<test::OpenedMedia>();
-        media->project.width = 128;
-        media->project.height = 72;
-        media->project.fps = 30;
+        freshCase(128, 72, 30);
         const QString upright = quarteredMovie("quarters-128x72.mp4", "128x72");
         // A track matrix of a quarter turn clockwise, as a phone held upright writes.
         const QString path = c.phone ? MediaFixtures::shared().make("quarters-phone.mp4", {"-i", upright, "-c", "copy",
