@@ -200,7 +200,7 @@ TEST_P(TalkCuts, ATwentySecondVersionOfAnEditOfTwoTalkingClips) {
     for (const Clip& c : model.project().clips)
         if (c.kind == ClipKind::video) reached = std::max(reached, c.end());
     EXPECT_LT(reached, edited - 1) << "the edit is shortened";
-    const auto about = QRegularExpression("so it's about (\\d+) seconds").match(note);
+    const auto about = QRegularExpression("so it's (?:about )?(\\d+(?:\\.\\d)?) seconds?").match(note);
     if (about.hasMatch())
         EXPECT_NEAR(reached, about.captured(1).toDouble(), 0.5) << note.toStdString();
     else
