@@ -97,6 +97,7 @@ struct RulerView {
     double width = 0;   // of the canvas
     double height = 0;  // of the canvas
     TimeStyle style = TimeStyle::timecode;
+    friend bool operator==(const RulerView&, const RulerView&) = default;
 };
 
 // Paints the ruler (y 0 to 26) over whatever is there.

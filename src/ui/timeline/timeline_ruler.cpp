@@ -25,14 +25,9 @@ timeline::RulerView rulerView(const TimelineCanvas& canvas) {
 }  // namespace
 
 RulerShown rulerShown(const TimelineCanvas& canvas, const Project& project) {
-    const timeline::RulerView v = rulerView(canvas);
     const EditorModel& model = canvas.model();
     RulerShown s;
-    s.pps = v.pps;
-    s.scrollX = v.scrollX;
-    s.width = v.width;
-    s.height = v.height;
-    s.style = v.style;
+    s.view = rulerView(canvas);
     s.theme = Theme::current();
     s.fps = project.fps;
     s.markers = project.markerList();

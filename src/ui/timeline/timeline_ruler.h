@@ -12,6 +12,7 @@
 #include "model/marker.h"
 #include "model/project.h"
 #include "ui/look/theme.h"
+#include "ui/timeline/ruler_marks.h"
 
 class QPainter;
 
@@ -22,8 +23,7 @@ class TimelineCanvas;
 // Everything the ruler and an idle canvas's time readout are drawn from: two
 // alike draw the same pixels in the ruler's band.
 struct RulerShown {
-    double pps = 0, scrollX = 0, width = 0, height = 0;
-    TimeStyle::Value style = TimeStyle::timecode;
+    timeline::RulerView view;
     AppTheme theme = AppTheme::dark;
     double fps = 0;
     std::vector<Marker> markers;
