@@ -46,6 +46,9 @@ PACKAGES=(
   stress-ng
   # The tests about the app's own port 47920 bring a network namespace's loopback up with ip.
   iproute2
+  # A locale with a decimal comma is compiled from its source (localedef) for the tests
+  # that run the program under one.
+  locales
 )
 
 # Node.js and npm run the official MCP SDK client in the tests; a machine that

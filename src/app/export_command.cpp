@@ -16,6 +16,7 @@
 #include "editor/render_inputs.h"
 #include "export/exporter.h"
 #include "media/media_store.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/stop_signals.h"
 #include "speech/transcripts.h"
 
@@ -67,6 +68,7 @@ int runExport(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    keepNumbersInCLocale();
     // Ctrl-C, a shutdown or a closed terminal stops the export through its own
     // cancel, which removes the partial file; the old file at OUT stays.
     StopSignals stops;

@@ -19,19 +19,18 @@
 #include "app/shortcuts.h"
 #include "app/update_notifier.h"
 #include "app/window_frame.h"
-#include "ui/look/theme.h"
 #include "app/workspace.h"
 #include "editor/editor_environment.h"
 #include "editor/editor_model.h"
 #include "editor/shell.h"
-#include "prompt/agent/agent_run.h"
 #include "magic/magic_show.h"
 #include "magic/magic_state.h"
 #include "magic/show/show_player.h"
-#include "media/ffmpeg.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
+#include "media/ffmpeg.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
 #include "platform/core/stop_signals.h"
 #include "platform/core/version.h"
@@ -39,9 +38,11 @@
 #include "platform/core/worker_pool.h"
 #include "playback/film_strip_cache.h"
 #include "playback/scrub_frame_cache.h"
+#include "prompt/agent/agent_run.h"
 #include "source/gate/playback_gate.h"
 #include "ui/export/export_sheet.h"
 #include "ui/export/preview_player.h"
+#include "ui/look/theme.h"
 
 namespace qf {
 
@@ -132,6 +133,7 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
         // (the process entry has turned away everything else by then).
         if (!needsDisplay(arguments) && !displayAvailable()) qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        keepNumbersInCLocale();
         QApplication::setApplicationName(kAppName);
         QApplication::setApplicationVersion(kAppVersion);
         installLookStyle();

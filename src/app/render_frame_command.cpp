@@ -12,6 +12,7 @@
 #include "app/command_project.h"
 #include "editor/render_inputs.h"
 #include "media/media_store.h"
+#include "platform/core/c_numbers.h"
 #include "render/composition/composition_builder.h"
 #include "render/compositor/timeline_renderer.h"
 #include "render/compositor/timeline_stills.h"
@@ -62,6 +63,7 @@ int runRenderFrame(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
+    keepNumbersInCLocale();
 
     QString why;
     const auto read = readProjectFile(projectPath, &why);

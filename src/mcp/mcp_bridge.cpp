@@ -26,6 +26,7 @@
 
 #include "mcp/json_text.h"
 #include "mcp/mcp_handler.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/stop_signals.h"
 
 namespace qf::MCPBridge {
@@ -289,6 +290,7 @@ void runIfRequested(const QStringList& arguments) {
     static int qtArgc = 1;
     static char* qtArgv[] = {program.data(), nullptr};
     if (!QCoreApplication::instance()) new QCoreApplication(qtArgc, qtArgv);
+    qf::keepNumbersInCLocale();
     Options options;
     options.from = callerName(arguments);
     options.launchApp = defaultLaunch;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 
 namespace qf::test {
 
@@ -26,6 +27,7 @@ public:
         static char name[] = "test_analysis";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+        qf::keepNumbersInCLocale();
         setAppDataDirForTesting(dataDir().path());
     }
 };

@@ -25,6 +25,7 @@
 #include "editor/document_history.h"
 #include "editor/editor_model.h"
 #include "editor/presenter.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
 
 namespace {
@@ -75,6 +76,7 @@ int usage() {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qf::keepNumbersInCLocale();
     if (argc < 2) return usage();
     const bool restore = std::strcmp(argv[1], "restore") == 0;
     if (!restore && (std::strcmp(argv[1], "edit") != 0 || argc < 4)) return usage();

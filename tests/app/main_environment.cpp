@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/core/c_numbers.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
@@ -22,6 +24,7 @@ public:
         // The agent connections look for programs and write launchers under the home folder.
         qputenv("HOME", home.filePath("home").toUtf8());
         if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
+        qf::keepNumbersInCLocale();
     }
 
 private:

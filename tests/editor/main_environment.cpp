@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include "platform/core/c_numbers.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
@@ -13,6 +15,7 @@ public:
         static char name[] = "test_editor";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = new QCoreApplication(argc, argv);
+        qf::keepNumbersInCLocale();
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "magic/planning/choreographer.h"
 #include "magic/planning/local_improver.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
 
@@ -30,6 +31,7 @@ public:
         static char name[] = "test_magic_planning";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+        qf::keepNumbersInCLocale();
         setAppDataDirForTesting(data_.path());
     }
 

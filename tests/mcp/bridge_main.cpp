@@ -9,9 +9,11 @@
 #include <QFile>
 
 #include "mcp/mcp_bridge.h"
+#include "platform/core/c_numbers.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qf::keepNumbersInCLocale();
     qf::MCPBridge::Options options;
     options.port = static_cast<std::uint16_t>(qEnvironmentVariableIntValue("QF_TEST_MCP_PORT"));
     options.from = qf::MCPBridge::callerName(QCoreApplication::arguments());

@@ -11,10 +11,12 @@
 #include "mcp/mcp_server.h"
 #include "mcp_fixture.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    qf::keepNumbersInCLocale();
     QTemporaryDir dir;
     qf::setAppDataDirForTesting(dir.filePath("data"));
     qf::setAppConfigDirForTesting(dir.filePath("config"));

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <gtest/gtest.h>
 
+#include "platform/core/c_numbers.h"
 #include "platform/core/worker_pool.h"
 #include "source/gate/blocking_work.h"
 
@@ -17,6 +18,7 @@ public:
         static char name[] = "test_media";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) app_ = new QGuiApplication(argc, argv);
+        qf::keepNumbersInCLocale();
     }
     // The application object is never deleted, so nothing else waits for the
     // shared workers (sound jobs, waveform reads) before the process exits.

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "model/time_text.h"
+#include "support/decimal_comma.h"
+#include "support/temp_dir.h"
 
 namespace qf {
 namespace {
@@ -170,11 +172,17 @@ TEST(TimeText, FormatDB) {
 TEST(TimeText, NumbersIgnoreTheCLocale) {
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = previous ? previous : "C";
-    // A locale with a decimal comma, where the system has one.
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    // A locale with a decimal comma: the system's, else one compiled for the test.
+    test::TempDir dir;
+    bool compiled = false;
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) {
+        const auto comma = test::withDecimalComma(QProcessEnvironment(), dir.path());
+        if (comma) qputenv("LOCPATH", comma->value("LOCPATH").toLocal8Bit()), compiled = true;
+        if (!comma || !std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no locale with a decimal comma";
+    }
     EXPECT_EQ(formatDB(3), "+3.0 dB");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    if (compiled) qunsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <gtest/gtest.h>
 
+#include "platform/core/c_numbers.h"
+
 namespace qf {
 
 class MainLoopTest : public ::testing::Test {
@@ -20,6 +22,7 @@ protected:
             static char name[] = "test_platform";
             static char* argv[] = {name, nullptr};
             app_ = std::make_unique<QCoreApplication>(argc, argv);
+            qf::keepNumbersInCLocale();
         }
     }
     void TearDown() override { app_.reset(); }

@@ -2,11 +2,14 @@
 
 #include <QGuiApplication>
 
+#include "platform/core/c_numbers.h"
+
 // The composition builder draws titles, which needs a GUI application; the
 // offscreen platform needs no display.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    qf::keepNumbersInCLocale();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/core/c_numbers.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
@@ -22,6 +24,7 @@ public:
         // starts) keeps its runtime files here, not in a new folder in /tmp.
         qputenv("XDG_RUNTIME_DIR", home.path().toUtf8());
         if (!QCoreApplication::instance()) app_ = new QApplication(argc, argv);
+        qf::keepNumbersInCLocale();
     }
 
 private:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
 
 namespace {
@@ -17,6 +18,7 @@ public:
         static char name[] = "test_mcp_tools";
         static char* argv[] = {name, nullptr};
         if (!QCoreApplication::instance()) new QGuiApplication(argc, argv);
+        qf::keepNumbersInCLocale();
         qf::setAppDataDirForTesting(dir_.filePath("data"));
         qf::setAppConfigDirForTesting(dir_.filePath("config"));
         qf::Defaults::shared().setFilePath(dir_.filePath("defaults.json"));

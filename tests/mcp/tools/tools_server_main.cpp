@@ -19,10 +19,11 @@
 #include "editor/editor_model.h"
 #include "editor/library_upkeep.h"
 #include "editor/transport.h"
-#include "media/media_store.h"
 #include "mcp/mcp_server.h"
 #include "mcp/tools/mcp_tools.h"
+#include "media/media_store.h"
 #include "platform/core/app_paths.h"
+#include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
 #include "speech/transcripts.h"
 #include "support/media_fixtures.h"
@@ -57,6 +58,7 @@ bool make(const QString& path, const QStringList& arguments) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    qf::keepNumbersInCLocale();
     QTemporaryDir dir;
     qf::setAppDataDirForTesting(dir.filePath("data"));
     qf::setAppConfigDirForTesting(dir.filePath("config"));

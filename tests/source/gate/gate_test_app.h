@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "platform/core/c_numbers.h"
+
 namespace qf::test {
 
 // One application object for the tests that deliver results through the
@@ -12,6 +14,7 @@ inline QCoreApplication& testApp() {
     static char name[] = "test_playback_gate";
     static char* argv[] = {name, nullptr};
     static QCoreApplication* app = new QCoreApplication(argc, argv);
+    qf::keepNumbersInCLocale();
     return *app;
 }
 
