@@ -64,20 +64,22 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
 }
 
 // An edge snapped onto the very edge that holds it (the next clip's start,
-// the previous clip's end, the media's last moment under the playhead) is
-// where the snap put it: the snap line shows at every pointer place within
-// the threshold and at every zoom, not only where the seconds happen to
-// round in its favour.
+// the previous clip's end, the media's last moment under the playhead, its
+// first under a marker) is where the snap put it: the snap line shows at
+// every pointer place within the threshold and at every zoom, not only
+// where the seconds happen to round in its favour.
 TEST_F(TrimsTest, AnEdgeSnappedOntoTheLimitThatHoldsItShowsTheSnapLine) {
     EditorModel& m = model();
     importAndOpen(m, {MediaFixtures::shared().h264()});
     const MediaAsset movie = m.project().assets.front();
     Clip picture = clipOn(v2(), ClipKind::video, 1, movie.duration / 2);
     picture.assetID = movie.id;
-    const double mediaEnd = 1 + movie.duration;  // the picture's last moment, lengthened
+    picture.sourceStart = 0.4;
+    const double mediaHead = 1 - 0.4, mediaEnd = mediaHead + movie.duration;  // lengthened to either end
     const Clip a = clipOn(v1(), ClipKind::solid, 1, 2);
     const Clip b = clipOn(v1(), ClipKind::solid, 5.3, 1);
     put({a, b, picture});
+    m.mutate([&](Project& p) { p.markers = std::vector<Marker>{Marker{.time = mediaHead}}; });
     m.transport().seek(mediaEnd);
 
     struct Case {
@@ -93,6 +95,7 @@ TEST_F(TrimsTest, AnEdgeSnappedOntoTheLimitThatHoldsItShowsTheSnapLine) {
         {"b's left edge onto a's end", kV1, 5.3, true, 3, false},
         {"the picture's right edge onto its media's end", kV2, 1 + movie.duration / 2, false, mediaEnd, false},
         {"the same with sticky edges", kV2, 1 + movie.duration / 2, false, mediaEnd, true},
+        {"the picture's left edge onto its media's head at a marker", kV2, 1, true, mediaHead, false},
     };
     for (const double pps : {80.0, 130.0, 217.0}) {
         show(pps);
