@@ -42,6 +42,12 @@ double held(double want, double lo, double hi) {
     return std::abs(amount) < kNoMove ? 0 : amount;
 }
 
+// Whether a limit stopped the edge short of where the drag wanted it. An edge
+// snapped onto the very edge that holds it (the next clip's start, the
+// media's end) is where the snap put it; the seconds of the two ways there
+// may differ in their last bits.
+bool limited(double amount, double want) { return std::abs(amount - want) > kNoMove; }
+
 TrimOutcome ordinaryTrim(const Project& project, const TrimRequest& r, const Snapper& snap) {
     const Aim a = aim(project, r, snap);
     // Every clip is trimmed at the same edge, so the other edges of the
@@ -56,7 +62,7 @@ TrimOutcome ordinaryTrim(const Project& project, const TrimRequest& r, const Sna
     const double amount = held(a.want, lo, hi);
     TrimOutcome out;
     // A trim stopped by a limit shows no snap line, even near a target.
-    if (amount == a.want && a.snap) out.snapLine = a.snap->target;
+    if (!limited(amount, a.want) && a.snap) out.snapLine = a.snap->target;
     for (const Clip& c : r.originals) out.changes[c.id] = trimmedEdge(c, r.left, amount);
     return out;
 }
@@ -123,7 +129,7 @@ TrimOutcome stickyTrim(const Project& project, const TrimRequest& r, const Snapp
 
     TrimOutcome out;
     out.sticky = true;
-    if (amount == a.want && a.snap) out.snapLine = a.snap->target;
+    if (!limited(amount, a.want) && a.snap) out.snapLine = a.snap->target;
     std::map<Uuid, Clip> changes = stickyResult(project, r, amount);
     if (stickyFits(project, changes)) {
         out.changes = std::move(changes);

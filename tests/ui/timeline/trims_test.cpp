@@ -63,6 +63,64 @@ TEST_F(TrimsTest, OrdinaryTrimSnapsOrLandsOnFramesAndIsOneUndoStep) {
     EXPECT_TRUE(m.project() == before);
 }
 
+// An edge snapped onto the very edge that holds it (the next clip's start,
+// the previous clip's end, the media's last moment under the playhead, its
+// first under a marker) is where the snap put it: the snap line shows at
+// every pointer place within the threshold and at every zoom, not only
+// where the seconds happen to round in its favour.
+TEST_F(TrimsTest, AnEdgeSnappedOntoTheLimitThatHoldsItShowsTheSnapLine) {
+    EditorModel& m = model();
+    importAndOpen(m, {MediaFixtures::shared().h264()});
+    const MediaAsset movie = m.project().assets.front();
+    Clip picture = clipOn(v2(), ClipKind::video, 1, movie.duration / 2);
+    picture.assetID = movie.id;
+    picture.sourceStart = 0.4;
+    const double mediaHead = 1 - 0.4, mediaEnd = mediaHead + movie.duration;  // lengthened to either end
+    const Clip a = clipOn(v1(), ClipKind::solid, 1, 2);
+    const Clip b = clipOn(v1(), ClipKind::solid, 5.3, 1);
+    put({a, b, picture});
+    m.mutate([&](Project& p) { p.markers = std::vector<Marker>{Marker{.time = mediaHead}}; });
+    m.transport().seek(mediaEnd);
+
+    struct Case {
+        const char* name;
+        double y;
+        double edge;    // where the dragged edge starts
+        bool left;
+        double target;  // the limit it is snapped onto
+        bool sticky;
+    };
+    const Case cases[] = {
+        {"a's right edge onto b's start", kV1, 3, false, 5.3, false},
+        {"b's left edge onto a's end", kV1, 5.3, true, 3, false},
+        {"the picture's right edge onto its media's end", kV2, 1 + movie.duration / 2, false, mediaEnd, false},
+        {"the same with sticky edges", kV2, 1 + movie.duration / 2, false, mediaEnd, true},
+        {"the picture's left edge onto its media's head at a marker", kV2, 1, true, mediaHead, false},
+    };
+    for (const double pps : {80.0, 130.0, 217.0}) {
+        show(pps);
+        for (const Case& c : cases) {
+            m.state().setSticky(c.sticky);
+            const double inward = c.left ? 1.3 : -1.3;
+            for (double off = -7; off <= 7; off += 0.5) {
+                const std::string what =
+                    std::string(c.name) + " at " + std::to_string(pps) + " pt/s, " + std::to_string(off) + " pt off";
+                const QPointF grip(xOf(c.edge) + inward, c.y);
+                const QPointF near(xOf(c.target) + inward + off, c.y);
+                press(grip);
+                moveTo(grip + QPointF(c.left ? -20 : 20, 0));
+                moveTo(near);
+                ASSERT_FALSE(canvas->overrides.empty()) << what;
+                const Clip& trimmed = canvas->overrides.begin()->second;
+                EXPECT_NEAR(c.left ? trimmed.start : trimmed.start + trimmed.duration, c.target, 1e-9) << what;
+                EXPECT_TRUE(canvas->snapLine && std::abs(*canvas->snapLine - c.target) < 1e-9) << what;
+                release(near);
+                m.history().undo();
+            }
+        }
+    }
+}
+
 TEST_F(TrimsTest, LeftTrimIsHeldByThePreviousClip) {
     EditorModel& m = model();
     const Clip a = clipOn(v1(), ClipKind::solid, 0, 1.5);
