@@ -90,14 +90,29 @@ std::function<void(EditorModel&)> hook(const std::function<void()>& f) {
     };
 }
 
+// Whether the user gave the key of an entry outside the shortcut table to a
+// command. Such a key then belongs to that command alone: two entries with
+// one key would both be dead.
+bool takenByCommand(const ShortcutStore& keys, const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return false;
+    const QKeyCombination first = sequence[0];
+    const auto combo = KeyCombo::fromKey(first.key(), first.keyboardModifiers());
+    return combo && keys.action(*combo);
+}
+
+void setFixedShortcut(QAction* action, const ShortcutStore& keys, const QKeySequence& sequence) {
+    if (!takenByCommand(keys, sequence)) action->setShortcut(sequence);
+}
+
 void buildAppMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys, const MenuHooks& hooks) {
     Builder b(menu, ws, keys);
     // Ctrl+, is where desktops here keep the settings; the platform's own
     // Preferences key is often none.
-    b.button(t("Settings…"), std::nullopt, "showSettings", hook(hooks.settings))
-        ->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    setFixedShortcut(b.button(t("Settings…"), std::nullopt, "showSettings", hook(hooks.settings)), keys,
+                     QKeySequence(Qt::CTRL | Qt::Key_Comma));
     b.separator();
-    b.button(t("Quit Quillframe"), std::nullopt, "quit", hook(hooks.quit))->setShortcut(QKeySequence::Quit);
+    setFixedShortcut(b.button(t("Quit Quillframe"), std::nullopt, "quit", hook(hooks.quit)), keys,
+                     QKeySequence(QKeySequence::Quit));
 }
 
 // About and the update check live under Help, where people here look for them.
@@ -193,13 +208,8 @@ void buildEditMenu(QMenu& menu, Workspace& ws, const ShortcutStore& keys) {
     for (const StandardEdit& edit : kStandardEdits) {
         QAction* a = menu.addAction(t(edit.title));
         a->setObjectName(edit.name);
-        if (edit.key) {
-            const QKeySequence sequence(*edit.key);
-            const QKeyCombination first = sequence[0];
-            const auto combo = KeyCombo::fromKey(first.key(), first.keyboardModifiers());
-            // A combination the user gave to a command belongs to that command.
-            if (!combo || !keys.action(*combo)) a->setShortcut(sequence);
-        }
+        // A combination the user gave to a command belongs to that command.
+        if (edit.key) setFixedShortcut(a, keys, QKeySequence(*edit.key));
         QObject::connect(a, &QAction::triggered, &menu, [&edit] { performStandardEdit(edit); });
         entries.emplace_back(a, &edit);
     }

@@ -111,6 +111,8 @@ const std::vector<std::pair<std::string, int>> kNamedKeys = {
 
 std::optional<std::string> nameOfKey(int qtKey) {
     if (qtKey == Qt::Key_Enter) return "return";  // the keypad's Enter is Return too
+    // Shift+Tab arrives as Backtab: it is the Tab key.
+    if (qtKey == Qt::Key_Backtab) return "tab";
     for (const auto& [name, key] : kNamedKeys)
         if (key == qtKey) return name;
     return std::nullopt;
@@ -139,6 +141,7 @@ std::optional<KeyCombo> KeyCombo::fromKey(int qtKey, Qt::KeyboardModifiers modif
     c.shift = modifiers.testFlag(Qt::ShiftModifier);
     c.option = modifiers.testFlag(Qt::AltModifier);
     c.control = modifiers.testFlag(Qt::MetaModifier);
+    if (qtKey == Qt::Key_Backtab) c.shift = true;  // only ever typed with Shift
     if (auto name = nameOfKey(qtKey)) {
         c.key = *name;
         return c;

@@ -204,10 +204,18 @@ void UpdateNotifier::fetch(std::function<void(std::optional<Release>)> done) {
     if (services_.tls) request.setSslConfiguration(*services_.tls);
     ++requests_;
     QNetworkReply* reply = network_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [reply, done = std::move(done)] {
+    // A server that keeps sending is cut off, whatever length it announced;
+    // the cut ends the reply as an error.
+    auto tooLong = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, this, [reply, tooLong](qint64 received, qint64 total) {
+        if (*tooLong || (received <= kMaxAnswerBytes && total <= kMaxAnswerBytes)) return;
+        *tooLong = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [reply, tooLong, done = std::move(done)] {
         reply->deleteLater();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
+        if (*tooLong || reply->error() != QNetworkReply::NoError || status != 200) {
             done(std::nullopt);
             return;
         }

@@ -53,6 +53,9 @@ public:
     static constexpr int kTimeoutMs = 15'000;
     static constexpr int kMaxNotes = 12;
     static constexpr int kMaxNoteLength = 200;
+    // The most of an answer that is read: a version and its notes take a few
+    // kilobytes, so anything longer is no answer rather than a growing buffer.
+    static constexpr qint64 kMaxAnswerBytes = 1 << 20;
     static constexpr const char* kSkippedKey = "skippedUpdateVersion";
 
     struct Release {

@@ -122,6 +122,25 @@ TEST_F(KeyCommandsTest, AFirstCommandComboIsTheMenusAndALaterOneIsPerformedHere)
     EXPECT_EQ(ws->tabs().size(), 2u);
 }
 
+TEST_F(KeyCommandsTest, ShiftTabBoundToACommandRunsIt) {
+    // Shift+Tab reaches the application as its own key, Backtab.
+    keys->set(ShortcutAction::addMarker, KeyCombo{"tab", false, true});
+    const auto markers = [this] { return model().project().markers ? model().project().markers->size() : 0u; };
+    ASSERT_EQ(markers(), 0u);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(markers(), 1u);
+
+    // The first combination of a menu command: its menu entry runs it.
+    keys->set(ShortcutAction::save, KeyCombo{"tab", true, true});
+    auto* item = new QAction(window.get());
+    item->setShortcut(*keys->menu(ShortcutAction::save));
+    int saves = 0;
+    QObject::connect(item, &QAction::triggered, [&saves] { ++saves; });
+    window->addAction(item);
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(saves, 1);
+}
+
 TEST_F(KeyCommandsTest, CommandDigitsSwitchPagesUnlessBoundOrBlocked) {
     press(Qt::Key_2, Qt::ControlModifier);
     EXPECT_EQ(model().state().page(), EditorPage::color);

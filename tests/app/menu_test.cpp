@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QTest>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -173,6 +175,58 @@ TEST_F(MenuTest, RebindingShowsAtOnceAndNoEntryKeepsAKeyOfItsOwn) {
     keys->resetAll();
     settleMenus();
     EXPECT_EQ(item("File", "closeActive")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_W));
+}
+
+TEST_F(MenuTest, AKeyTheUserGaveToACommandLeavesTheSettingsAndQuitEntries) {
+    makeWorkspace();
+    keys = std::make_unique<ShortcutStore>(*defaults);
+    std::map<QString, int> ran;
+    MenuHooks hooks;
+    hooks.settings = [&] { ++ran["showSettings"]; };
+    hooks.quit = [&] { ++ran["quit"]; };
+    QMainWindow window;
+    window.resize(600, 400);
+    MenuBar windowMenus(*window.menuBar(), *workspace, *keys, hooks);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto entry = [&](const char* name) -> QAction* {
+        for (QAction* top : window.menuBar()->actions())
+            if (top->menu())
+                for (QAction* a : top->menu()->actions())
+                    if (a->objectName() == name) return a;
+        return nullptr;
+    };
+    const auto markers = [this] {
+        const auto& list = workspace->active().project().markers;
+        return list ? list->size() : 0u;
+    };
+    struct Case {
+        const char* entry;
+        QKeySequence sequence;
+    };
+    // Quit has the desktop's key, which some platforms leave out.
+    for (const Case& c : {Case{"showSettings", QKeySequence(Qt::CTRL | Qt::Key_Comma)},
+                          Case{"quit", QKeySequence(QKeySequence::Quit)}}) {
+        if (c.sequence.isEmpty()) continue;
+        SCOPED_TRACE(c.entry);
+        const QKeySequence& sequence = c.sequence;
+        const Qt::Key key = sequence[0].key();
+        const Qt::KeyboardModifiers mods = sequence[0].keyboardModifiers();
+        ASSERT_EQ(entry(c.entry)->shortcut(), sequence);
+        keys->set(ShortcutAction::addMarker, *KeyCombo::fromKey(key, mods));
+        settleMenus();
+        EXPECT_TRUE(entry(c.entry)->shortcut().isEmpty());
+        EXPECT_EQ(entry("addMarker")->shortcut(), sequence);
+        const std::size_t before = markers();
+        QTest::keyClick(&window, key, mods);
+        processEvents();
+        EXPECT_EQ(markers(), before + 1) << "the key runs the command it was given to";
+        EXPECT_EQ(ran[c.entry], 0);
+        keys->resetAll();
+        settleMenus();
+        EXPECT_EQ(entry(c.entry)->shortcut(), sequence);
+    }
 }
 
 // File > Save of a project that has its file makes the file's text and

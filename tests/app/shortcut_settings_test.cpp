@@ -112,6 +112,33 @@ TEST_F(ShortcutPageTest, RecordingOneOfACommandsOwnCombinationsKeepsOnlyThatOne)
     EXPECT_EQ(p.message(), "Click a shortcut to change it. Right-click for more.");
 }
 
+TEST_F(ShortcutPageTest, ShiftTabIsRecordedAsTheTabKeyWithShift) {
+    // Shift+Tab reaches the application as its own key, Backtab.
+    struct Case {
+        ShortcutAction action;
+        Qt::KeyboardModifiers mods;
+        KeyCombo combo;
+        QString shown;
+    };
+    ShortcutSettings& p = page();
+    KeyCounter elsewhere;
+    elsewhere.show();
+    for (const Case& c : std::vector<Case>{
+             {ShortcutAction::addMarker, Qt::ShiftModifier, {"tab", false, true, false, false}, "Shift+Tab"},
+             {ShortcutAction::previousTab, Qt::ControlModifier | Qt::ShiftModifier, {"tab", true, true, false, false},
+              "Ctrl+Shift+Tab"},
+             {ShortcutAction::loop, Qt::ShiftModifier | Qt::AltModifier, {"tab", false, true, true, false},
+              "Alt+Shift+Tab"}}) {
+        SCOPED_TRACE(c.shown.toStdString());
+        p.row(c.action)->click();
+        QTest::keyClick(&elsewhere, Qt::Key_Backtab, c.mods);
+        EXPECT_FALSE(keys.recording().has_value());
+        EXPECT_EQ(keys.combos(c.action), std::vector<KeyCombo>{c.combo});
+        EXPECT_EQ(p.row(c.action)->keyTexts(), QStringList{c.shown});
+    }
+    EXPECT_EQ(elsewhere.presses, 0);
+}
+
 TEST_F(ShortcutPageTest, NoMenuShortcutFiresWhileRecording) {
     ShortcutSettings& p = page();
     QWidget window;

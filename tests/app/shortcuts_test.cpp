@@ -169,6 +169,9 @@ TEST_F(ShortcutsTest, KeyPressesBecomeCombosExceptEscape) {
     EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Backspace, Qt::NoModifier), k("delete"));
     EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Delete, Qt::NoModifier), k("forwardDelete"));
     EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Left, Qt::ShiftModifier), k("left", false, true));
+    EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Tab, Qt::NoModifier), k("tab"));
+    EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Backtab, Qt::ShiftModifier), k("tab", false, true));
+    EXPECT_EQ(KeyCombo::fromKey(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier), k("tab", true, true));
     EXPECT_EQ(KeyCombo::fromKey(Qt::Key_K, Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier),
               k("k", true, false, true, true));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSslSocket>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "support/loopback_tls.h"
@@ -34,6 +35,9 @@ public:
 
     QByteArray body = R"({"version": "1.9"})";
     int status = 200;
+    // Instead of the body: an answer that never ends, the body's text and
+    // then a blank at a time, with no length given.
+    bool endless = false;
     QList<QByteArray> heads;
 
 private:
@@ -43,6 +47,14 @@ private:
             *buffer += socket->readAll();
             if (!buffer->contains("\r\n\r\n")) return;
             heads << buffer->left(buffer->indexOf("\r\n\r\n"));
+            if (endless) {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                              QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n");
+                auto* more = new QTimer(socket);
+                QObject::connect(more, &QTimer::timeout, socket, [socket] { socket->write("1\r\n \r\n"); });
+                more->start(100);
+                return;
+            }
             socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
@@ -257,6 +269,34 @@ TEST_F(UpdateCheckTest, MalformedAnswersAndFailuresAreNoAnswer) {
     https.answer(R"({"version": "9"})", 404);
     check(true);
     EXPECT_EQ(titles(), QStringList{"Couldn't check for updates"});
+}
+
+TEST_F(UpdateCheckTest, AnAnswerTooLongForAVersionIsNoAnswerAndTheCheckEnds) {
+    notifier();
+    // Blanks before the object would still read as JSON: only the length refuses them.
+    const QByteArray padded = QByteArray(4 << 20, ' ') + R"({"version": "7"})";
+    struct Case {
+        const char* what;
+        QByteArray body;
+        bool endless;
+    };
+    for (const Case& c : std::vector<Case>{{"a version after 4 MiB of blanks", padded, false},
+                                           {"2 MiB of blanks and then a blank at a time, never ending",
+                                            QByteArray(2 << 20, ' '), true}}) {
+        SCOPED_TRACE(c.what);
+        https.answer(c.body);
+        https.endless = c.endless;
+        check(false);
+        EXPECT_TRUE(alerts.alerts.empty());
+        check(true);
+        EXPECT_EQ(titles(), QStringList{"Couldn't check for updates"});
+        alerts.alerts.clear();
+    }
+    // A short answer on the same server still reads.
+    https.endless = false;
+    https.answer(R"({"version": "7"})");
+    check(true);
+    EXPECT_EQ(titles(), QStringList{"A new version of Quillframe is available"});
 }
 
 TEST_F(UpdateCheckTest, ACheckWhileTheOfferIsUpDoesNothing) {

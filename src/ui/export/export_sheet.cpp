@@ -574,6 +574,11 @@ ExportSheet::ExportSheet(EditorModel& model, QWidget* parent)
     };
     connect(player_, &PreviewPlayer::stateChanged, this, [this] { middle_->update(); });
     connect(&model_.history(), &DocumentHistory::projectChanged, this, [this] { refresh(); });
+    // The settings window's FCPXML switch counts from the next look at the Format menu.
+    connect(&model_.defaults().notice(), &DefaultsNotice::changed, this, [this](const QString& key) {
+        if (key == QLatin1String("fcpxmlExportEnabled"))
+            fcpxmlEnabled_ = model_.defaults().boolValue("fcpxmlExportEnabled", false);
+    });
     sampleTimer_ = new QTimer(this);
     sampleTimer_->setSingleShot(true);
     sampleTimer_->setInterval(kSampleDelayMs);

@@ -290,6 +290,16 @@ TEST_F(ExportSheetTest, PresetsStayOnUntilTheFormChangesSomethingTheyDecide) {
     EXPECT_EQ(s.preset(), ExportPreset::youtube1080);
 }
 
+TEST_F(ExportSheetTest, TheFcpxmlSwitchCountsAtTheNextLookAtTheFormatMenuWhileThePageIsOpen) {
+    // Switched in the settings window while the export page stays open.
+    open();
+    EXPECT_EQ(items("Format"), (QStringList{"Video", "WAV Audio"}));
+    model().defaults().set("fcpxmlExportEnabled", true);
+    EXPECT_EQ(items("Format"), (QStringList{"Video", "WAV Audio", u("—"), "FCPXML Timeline"}));
+    model().defaults().set("fcpxmlExportEnabled", false);
+    EXPECT_EQ(items("Format"), (QStringList{"Video", "WAV Audio"}));
+}
+
 TEST_F(ExportSheetTest, TheFormShowsTheRowsOfEachFormat) {
     model().defaults().set("fcpxmlExportEnabled", true);
     ExportSheet& s = open();
