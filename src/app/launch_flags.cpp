@@ -15,12 +15,12 @@ const std::vector<LaunchFlag>& launchFlags() {
         {"--render-frame", "PROJECT TIME OUT.png", 3, false, "render one frame of a project file to a PNG"},
         {"--mcp", "", 0, false, "relay MCP between standard input and output and the running program"},
         {"--from", "NAME", 1, true, "with --mcp: the name of the app that started the bridge"},
-        {"--selftest", "MEDIA OUT", 2, false, "developer: run the self-test offscreen"},
-        {"--format-check", "OUT FILE...", 1, false, "developer: check how media files decode, offscreen"},
-        {"--bench", "FOLDER", 1, false, "developer: benchmark the media in a folder"},
+        {"--selftest", "MEDIA OUT", 2, false, "developer: run the self-test offscreen", 2},
+        {"--format-check", "OUT FILE...", 1, false, "developer: check how media files decode, offscreen", 2},
+        {"--bench", "FOLDER", 1, false, "developer: benchmark the media in a folder", 1},
         {"--bench-files", "FILE...", 0, false, "developer: benchmark the given files"},
         {"--reverse-bench", "FILE...", 0, false, "developer: benchmark reversing the given files"},
-        {"--enhance-check", "FILE [AMOUNT]", 1, false, "developer: check voice isolation on a file"},
+        {"--enhance-check", "FILE [AMOUNT]", 1, false, "developer: check voice isolation on a file", 1},
         {"--open", "PROJECT", 1, true, "open a project in one tab, leaving the remembered tabs alone"},
         {"--dump-menu", "", 0, true, "developer: print the menu bar to standard error after the start"},
         {"--library-width", "PIXELS", 1, true, "the width of the library column"},
@@ -130,12 +130,32 @@ bool asksForHelp(const QStringList& arguments) {
     return help;
 }
 
+namespace {
+
+// Whether the mode of `flag` is passed over: its dispatcher takes the flag's
+// first occurrence and counts every argument after it.
+bool passedOver(const QStringList& arguments, const LaunchFlag& flag) {
+    const qsizetype at = arguments.indexOf(QString::fromLatin1(flag.name));
+    return at >= 0 && arguments.size() - 1 - at < flag.leastValues;
+}
+
+}  // namespace
+
 bool needsDisplay(const QStringList& arguments) {
     bool displayFree = false;
     forEachFlag(arguments, [&](const QString&, const LaunchFlag* flag) {
-        return displayFree = flag && !flag->needsDisplay;
+        return displayFree = flag && !flag->needsDisplay && !passedOver(arguments, *flag);
     });
     return !displayFree;
+}
+
+const LaunchFlag* shortModeFlag(const QStringList& arguments) {
+    const LaunchFlag* found = nullptr;
+    forEachFlag(arguments, [&](const QString&, const LaunchFlag* flag) {
+        if (flag && !flag->needsDisplay && passedOver(arguments, *flag)) found = flag;
+        return found != nullptr;
+    });
+    return found;
 }
 
 bool displayAvailable() {
@@ -151,8 +171,14 @@ std::optional<CommandLineExit> settleCommandLine(const QStringList& arguments, b
                                           .arg(*unknown)};
     // Without a display Qt would either abort or, offscreen, start an
     // instance nobody can see or end; the user is told instead.
-    if (!hasDisplay && needsDisplay(arguments))
+    if (!hasDisplay && needsDisplay(arguments)) {
+        // A developer mode short of its arguments would leave a window
+        // nobody sees, waiting for ever: say what the mode is missing.
+        if (const LaunchFlag* flag = shortModeFlag(arguments))
+            return CommandLineExit{2, {}, QStringLiteral("quillframe: %1 needs %2 (see quillframe --help)\n")
+                                              .arg(QString::fromLatin1(flag->name), QString::fromLatin1(flag->values))};
         return CommandLineExit{1, {}, QString::fromLatin1(kNeedsDisplayMessage) + '\n'};
+    }
     return std::nullopt;
 }
 

@@ -18,6 +18,9 @@ struct LaunchFlag {
     int valueCount;       // how many arguments after it are its values, never taken for flags
     bool needsDisplay;    // false: the mode it starts runs without a window and takes the process
     const char* summary;  // the usage's one line
+    // The fewest arguments after it that its mode starts with; with fewer
+    // the mode is passed over and the program starts as usual.
+    int leastValues = 0;
 };
 
 const std::vector<LaunchFlag>& launchFlags();
@@ -33,6 +36,9 @@ std::optional<QString> unknownFlag(const QStringList& arguments);
 bool asksForHelp(const QStringList& arguments);
 // False when the arguments start a mode that runs without a window.
 bool needsDisplay(const QStringList& arguments);
+// The first flag of a mode that runs without a window but is passed over
+// here because fewer arguments follow it than the mode starts with.
+const LaunchFlag* shortModeFlag(const QStringList& arguments);
 // Whether a window system can be reached: an X or Wayland display, or a Qt
 // platform chosen by the caller (QT_QPA_PLATFORM, the tests' offscreen).
 bool displayAvailable();

@@ -32,6 +32,10 @@ public:
 struct DeveloperModeHooks {
     std::function<bool(const QStringList& arguments)> selfTest;
     std::function<bool(const QStringList& arguments)> formatCheck;
+    // Ends the process of a running mode at once with `status`, leaving
+    // nothing of the mode behind; the program's own quit would end the
+    // mode's waits one after another as failures.
+    std::function<void(int status)> stop;
 };
 DeveloperModeHooks& developerModeHooks();
 

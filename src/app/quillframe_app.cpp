@@ -101,6 +101,14 @@ QStringList fileArguments(const QStringList& arguments) {
     return files;
 }
 
+namespace {
+
+void stopDeveloperMode(int status) {
+    if (const auto& stop = developerModeHooks().stop) stop(status);
+}
+
+}  // namespace
+
 QuillframeApp::QuillframeApp() = default;
 QuillframeApp::~QuillframeApp() = default;
 
@@ -151,8 +159,11 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
     // without asking: the tabs' unsaved work is written first. A second
     // signal meanwhile only waits in the pipe, so the writing is never cut
     // short.
+    // A developer mode stops where it is instead, with the status a shell
+    // gives a process the signal ended (130 after Ctrl-C).
     StopSignals stops;
-    QObject::connect(&stops, &StopSignals::arrived, &stops, [this] {
+    QObject::connect(&stops, &StopSignals::arrived, &stops, [this](int signalNumber) {
+        if (developerModeRunning_) stopDeveloperMode(128 + signalNumber);
         if (delegate_) delegate_->quitNow();
     });
     buildScenes(arguments);
@@ -208,7 +219,10 @@ void QuillframeApp::buildScenes(const QStringList& arguments) {
     delegate_->confirmQuit = [&workspace] {
         return MagicShow::askingToQuit([&workspace] { return workspace.confirmQuit(); });
     };
-    delegate_->autosaveAll = [&workspace] {
+    delegate_->autosaveAll = [this, &workspace] {
+        // Quitting (the window closed, Quit chosen) before a developer mode
+        // ended is a run that did not finish; the mode's work is its own.
+        if (developerModeRunning_) stopDeveloperMode(1);
         MagicShow::endForQuit();
         workspace.autosaveAll();
     };

@@ -306,6 +306,10 @@ void SelfTest::enhanceCheck(const QString& file, double amount) {
     settings.format = ExportSettings::Format::wav;
     const QString offFile = QDir::temp().filePath("enhance-check-off.wav");
     const QString onFile = QDir::temp().filePath("enhance-check-on.wav");
+    // What an earlier run left under these names is never measured as this
+    // run's: an export that fails leaves no file, and the lines show nothing.
+    QFile::remove(offFile);
+    QFile::remove(onFile);
     exportProject(p, media, settings, offFile);
     clip.voiceIsolation = VoiceIsolation{true, amount};
     p.clips = CowVector<Clip>{clip};

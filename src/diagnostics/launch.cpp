@@ -62,6 +62,7 @@ void runMode(const DeveloperMode& mode) {
 const bool installed = [] {
     developerModeHooks().selfTest = startSelfTestMode;
     developerModeHooks().formatCheck = startFormatCheckMode;
+    developerModeHooks().stop = [](int status) { endProcess(status); };
     return true;
 }();
 

@@ -114,6 +114,21 @@ TEST(CommandLineTest, WhatEndsTheProcessBeforeAnythingStarts) {
         {{"quillframe", "--format-check", "out", "a.mp4"}, false, std::nullopt, ""},
         // A mode's name given as another flag's value starts nothing.
         {{"quillframe", "--settings-tab", "--mcp"}, false, 1, "Quillframe needs a display."},
+        // A developer mode short of its arguments is passed over: with a
+        // display the program starts as usual; without one it says what the
+        // mode is missing instead of waiting unseen.
+        {{"quillframe", "--selftest", "media"}, true, std::nullopt, ""},
+        {{"quillframe", "--selftest", "media"}, false, 2, "--selftest needs MEDIA OUT"},
+        {{"quillframe", "--selftest"}, false, 2, "--selftest needs MEDIA OUT"},
+        {{"quillframe", "--format-check", "out"}, false, 2, "--format-check needs OUT FILE..."},
+        {{"quillframe", "--bench"}, false, 2, "--bench needs FOLDER"},
+        {{"quillframe", "--enhance-check"}, false, 2, "--enhance-check needs FILE [AMOUNT]"},
+        // A short flag after a mode that starts changes nothing, and the
+        // modes that take any number of files start with none.
+        {{"quillframe", "--selftest", "media", "out", "--bench"}, false, std::nullopt, ""},
+        {{"quillframe", "--bench", "--selftest", "m", "o"}, false, std::nullopt, ""},
+        {{"quillframe", "--bench-files"}, false, std::nullopt, ""},
+        {{"quillframe", "--reverse-bench"}, false, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.arguments.join(' ') + (c.display ? " (display)" : " (no display)")).toStdString());
