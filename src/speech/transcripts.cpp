@@ -34,8 +34,12 @@ Transcripts& Transcripts::shared() {
     return *store;
 }
 
-Transcripts::Transcripts(Transcriber transcriber)
+Transcripts::Transcripts(Transcriber transcriber, CacheWriter writer)
     : transcriber_(transcriber ? std::move(transcriber) : Transcriber(&Transcripts::transcribe)),
+      writer_(writer ? std::move(writer) : CacheWriter([](const QString& cache, const QByteArray& bytes) {
+          // A disk without room for the whole transcript keeps the file that was there.
+          replaceFileWhole(cache, bytes);
+      })),
       worker_(std::make_unique<SerialQueue>("quillframe.transcripts")) {
     resolveLanguage();
 }
@@ -125,12 +129,29 @@ std::optional<Transcript> Transcripts::load(const std::string& path) {
     return t;
 }
 
-void Transcripts::save(const Transcript& t, const QString& cache) {
-    try {
-        // A disk without room for the whole transcript keeps the file that was there.
-        replaceFileWhole(cache, QByteArray::fromStdString(t.encoded()));
-    } catch (const json::CodingError&) {
+void Transcripts::save(const std::string& path, const Transcript& t, const QString& cache) {
+    // Making the text and writing it (a sync to the disk, and a look through
+    // a folder of thousands of cache files for leftovers of killed writes)
+    // is the worker's, so the window goes on meanwhile; the transcript is in
+    // memory already. Callers waiting for the file hear of it once the file
+    // is there, as a program that quits once answered expects.
+    std::vector<Waiter> waiting;
+    if (auto it = waiters_.find(path); it != waiters_.end()) {
+        waiting = std::move(it->second);
+        waiters_.erase(it);
     }
+    runThenOnMain(
+        *worker_, this,
+        [t, cache, writer = writer_] {
+            try {
+                writer(cache, QByteArray::fromStdString(t.encoded()));
+            } catch (const json::CodingError&) {
+            }
+        },
+        [t, waiting = std::move(waiting)] {
+            for (const auto& w : waiting)
+                if (w.context) w.done(t);
+        });
 }
 
 // ---- reading ----------------------------------------------------------------
@@ -250,7 +271,9 @@ void Transcripts::complete(const std::string& path, Heard heard, const QString& 
             partial_.erase(path);
             retried_.erase(path);
             setState(path, State::ready);
-            save(*t, cache);
+            save(path, *t, cache);
+            next();
+            return;
         }
     } else {
         setState(path, State::failed);

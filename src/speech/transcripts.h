@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,8 @@ public:
         bool partial = false;
     };
     using Transcriber = std::function<Heard(const std::string& path)>;
+    // Puts a cache file's bytes in place; runs on the store's worker.
+    using CacheWriter = std::function<void(const QString& cache, const QByteArray& bytes)>;
 
     // The language to recognise in: an installed locale, or none with the
     // chosen language's display name.
@@ -50,8 +53,9 @@ public:
     static constexpr const char* kUnavailableText = "Hearing speech needs the speech model installed on this computer.";
 
     static Transcripts& shared();
-    // A store that transcribes with `transcriber` (none: the speech reader).
-    explicit Transcripts(Transcriber transcriber = {});
+    // A store that transcribes with `transcriber` (none: the speech reader)
+    // and writes its cache files with `writer` (none: replaced whole).
+    explicit Transcripts(Transcriber transcriber = {}, CacheWriter writer = {});
     ~Transcripts() override;
 
     // Path → transcription state of every file the store was asked about.
@@ -117,13 +121,16 @@ private:
     void resolveLanguage();
     std::optional<Transcript> load(const std::string& path);
     // Writes the transcript to `cache`, the cache file named for the sound
-    // as it was when the pass began reading it.
-    void save(const Transcript& t, const QString& cache);
+    // as it was when the pass began reading it, on the worker ahead of the
+    // next pass; the callers waiting for the file are answered once it is
+    // written.
+    void save(const std::string& path, const Transcript& t, const QString& cache);
     void next();
     void complete(const std::string& path, Heard heard, const QString& cache);
     void answer(const std::string& path, const std::optional<Transcript>& t);
 
     Transcriber transcriber_;
+    CacheWriter writer_;
     std::optional<std::string> currentLanguage_;
     std::optional<std::string> unsupportedLanguage_;
     std::vector<std::string> queue_;

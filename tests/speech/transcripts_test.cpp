@@ -4,8 +4,11 @@
 #include <condition_variable>
 #include <mutex>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 
 #include "speech/transcripts.h"
 #include "speech_fixture.h"
@@ -90,6 +93,19 @@ protected:
     bool settled(Transcripts& store, const std::string& path, State s) {
         return spinUntil([&] { return store.state(path) == s; });
     }
+    // Waits for the pass on the file to end: a caller waiting for it is
+    // answered once its transcript is written to the cache.
+    std::optional<Transcript> heardAndKept(Transcripts& store, const std::string& path) {
+        bool answered = false;
+        std::optional<Transcript> got;
+        QObject context;
+        store.ready(path, 60, &context, [&](std::optional<Transcript> t) {
+            answered = true;
+            got = std::move(t);
+        });
+        EXPECT_TRUE(spinUntil([&] { return answered; }));
+        return got;
+    }
 
     ScriptedTranscriber script;
     std::vector<std::string> paths;
@@ -101,7 +117,8 @@ TEST_F(TranscriptsTest, ATranscriptIsCachedAndFoundAgainWithoutTranscribing) {
     {
         Transcripts store(script.function());
         store.make(a, false);
-        ASSERT_TRUE(settled(store, a, State::ready));
+        ASSERT_TRUE(heardAndKept(store, a));
+        EXPECT_EQ(store.state(a), State::ready);
         EXPECT_EQ(store.transcript(a)->text(), "hello there.");
         EXPECT_TRUE(QFile::exists(Transcripts::cacheFile(a)));
     }
@@ -125,6 +142,62 @@ TEST_F(TranscriptsTest, ATranscriptIsCachedAndFoundAgainWithoutTranscribing) {
     third.make(paths[1], false);
     ASSERT_TRUE(settled(third, paths[1], State::ready));
     EXPECT_EQ(third.transcript(paths[1])->words[0].text, "hello");
+}
+
+TEST_F(TranscriptsTest, TheWindowGoesOnWhileATranscriptIsWrittenToASlowDisk) {
+    // A disk that takes its time: the write is held until the test lets it go.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false, letGo = false, onMainThread = false;
+    const auto slowDisk = [&](const QString& cache, const QByteArray& bytes) {
+        std::unique_lock lock(mutex);
+        writing = true;
+        onMainThread = QThread::currentThread() == QCoreApplication::instance()->thread();
+        changed.notify_all();
+        // Held on the main thread nothing could let it go: a bound, so that
+        // such a store fails here rather than hangs.
+        changed.wait_for(lock, std::chrono::seconds(5), [&] { return letGo; });
+        writeFile(cache, bytes);
+    };
+    const auto& a = paths[0];
+    script.answer(a, heard({{0.5, 0.9, "hello"}, {1.0, 1.4, "there."}}));
+    Transcripts store(script.function(), slowDisk);
+    QObject context;
+    bool answered = false;
+    std::optional<Transcript> got;
+    store.ready(a, 60, &context, [&](std::optional<Transcript> t) {
+        answered = true;
+        got = std::move(t);
+    });
+    ASSERT_TRUE(spinUntil([&] {
+        std::lock_guard lock(mutex);
+        return writing;
+    }));
+    EXPECT_FALSE(onMainThread) << "the cache file was written on the main thread";
+
+    // While the disk holds the write, the store answers from memory and the
+    // main loop keeps serving.
+    EXPECT_EQ(store.state(a), State::ready);
+    ASSERT_TRUE(store.transcript(a));
+    EXPECT_EQ(store.transcript(a)->text(), "hello there.");
+    bool served = false;
+    QTimer::singleShot(0, &context, [&] { served = true; });
+    ASSERT_TRUE(spinUntil([&] { return served; }));
+    // A caller waiting for the file hears once the file is there.
+    EXPECT_FALSE(answered) << "answered before the cache file was written";
+    EXPECT_FALSE(QFile::exists(Transcripts::cacheFile(a)));
+    {
+        std::lock_guard lock(mutex);
+        letGo = true;
+        changed.notify_all();
+    }
+    ASSERT_TRUE(spinUntil([&] { return answered; }));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->text(), "hello there.");
+    EXPECT_TRUE(QFile::exists(Transcripts::cacheFile(a)));
+    ScriptedTranscriber never;
+    Transcripts later(never.function());
+    EXPECT_EQ(later.transcript(a), got);
 }
 
 TEST_F(TranscriptsTest, WhatWasHeardIsNeverCachedAsTheSoundOfAFileChangedMeanwhile) {
@@ -185,7 +258,8 @@ TEST_F(TranscriptsTest, APassCutShortIsNotCachedAndIsDoneAgain) {
     EXPECT_NE(store.state(a), State::ready);
     EXPECT_FALSE(QFile::exists(Transcripts::cacheFile(a)));
     script.releaseAll();
-    ASSERT_TRUE(settled(store, a, State::ready));
+    ASSERT_TRUE(heardAndKept(store, a));
+    EXPECT_EQ(store.state(a), State::ready);
     EXPECT_EQ(store.transcript(a)->text(), "hello again");
     EXPECT_EQ(script.started().size(), 2u);
     EXPECT_TRUE(QFile::exists(Transcripts::cacheFile(a)));
@@ -243,9 +317,10 @@ TEST_F(TranscriptsTest, ForgettingDuringAPassDropsItsResult) {
     store.make(a, false);
     EXPECT_EQ(store.state(a), State::waiting);
     script.releaseAll();
-    ASSERT_TRUE(settled(store, a, State::ready));
+    // Answered by the second pass only, once its transcript is written.
+    ASSERT_TRUE(spinUntil([&] { return called; }));
+    EXPECT_EQ(store.state(a), State::ready);
     EXPECT_EQ(store.transcript(a)->words[0].text, "new");
-    ASSERT_TRUE(called);  // answered by the second pass only
     EXPECT_EQ(answered->words[0].text, "new");
 
     // Forgotten without asking again: no state, nothing kept.

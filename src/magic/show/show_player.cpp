@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "magic/show/show_math.h"
 #include "media/media_store.h"
 #include "media/source_preview_state.h"
+#include "platform/core/hashing.h"
 #include "platform/core/worker_pool.h"
 #include "render/grade_baking.h"
 
@@ -169,9 +171,12 @@ void ShowPlayer::begin() {
     schedule();
     // Frames rendered during the show find every grade's cube already baked:
     // baked on a worker, as a look's ".cube" file is read from the disk.
+    // Each grade once, in the order the clips first use it: a look applied
+    // clip by clip gives every clip a grade of its own.
     std::vector<ColorGrade> grades;
+    std::unordered_set<ColorGrade, RecordHash> seen;
     for (const Clip& c : finalProject_.clips)
-        if (c.grade && std::find(grades.begin(), grades.end(), *c.grade) == grades.end()) grades.push_back(*c.grade);
+        if (c.grade && seen.insert(*c.grade).second) grades.push_back(*c.grade);
     if (!grades.empty())
         backgroundWork().async([context = model_.library().media().sharedRenderContext(), grades = std::move(grades)] {
             for (const ColorGrade& g : grades) GradeBaker::cube(*context, g);
