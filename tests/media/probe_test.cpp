@@ -76,6 +76,10 @@ TEST_F(Probe, MoviesWhoseStreamsStartLateAreTimedFromTheFileStart) {
         // Every stream starts late: time 0 is the first picture, the sound
         // before it lies before 0.
         {"late-picture.ts", {"-f", "mpegts"}, "mp2", 0.5, 0},
+        // A broadcast recording whose clock runs over its 33-bit top a
+        // second in: the demuxer times what came before it before 0, and the
+        // recording still shows from its first picture, its whole length.
+        {"wrapped-clock.ts", {"-f", "mpegts", "-output_ts_offset", "95441.3"}, "mp2", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

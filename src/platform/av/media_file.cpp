@@ -397,7 +397,12 @@ double originOf(const std::vector<TrackInfo>& tracks) {
         earliest = std::min(earliest, t.timeRange.start);
         if (!picture && t.type == MediaType::video && t.decodable) picture = &t;
     }
-    if (!(earliest > 0) || !std::isfinite(earliest)) return 0;
+    if (!std::isfinite(earliest)) return 0;
+    // A picture timed before 0 is shown all the same: a broadcast recording
+    // whose clock ran over its top while it recorded has what came before
+    // that timed before 0 by the demuxer, and the recording shows from there.
+    if (picture && picture->timeRange.start < 0) return picture->timeRange.start;
+    if (!(earliest > 0)) return 0;
     return picture ? picture->timeRange.start : earliest;
 }
 

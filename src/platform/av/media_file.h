@@ -96,11 +96,13 @@ public:
     // Where the file's time 0 lies on its streams' timestamps, in seconds.
     // Every time this library hands out or takes (track ranges, reader
     // ranges, frame and sample times) is measured from it. A file whose
-    // streams start at 0 (or before) keeps its timestamps as they are; one
-    // whose streams all start later (a camcorder's transport stream, a file
-    // written with an offset) counts from its first picture, or from its
-    // first sound when it has no picture, so that time 0 is what the file
-    // shows first. The streams keep their places against each other.
+    // streams start at 0 (or only its sound before) keeps its timestamps as
+    // they are; one whose streams all start later (a camcorder's transport
+    // stream, a file written with an offset), or whose picture starts before
+    // 0 (a broadcast clock that ran over its top during the recording),
+    // counts from its first picture, or from its first sound when it has no
+    // picture, so that time 0 is what the file shows first. The streams keep
+    // their places against each other.
     double origin() const { return origin_; }
     // Container metadata tags.
     const std::map<std::string, std::string>& tags() const { return tags_; }

@@ -80,7 +80,8 @@ Probe probe(const QString& path) {
         out.frames.push_back({t, static_cast<double>(t) * out.num / out.den});
     }
     // The readers' times are on the file's own clock: a file whose every
-    // stream starts late counts from its first picture.
+    // stream starts late, or whose picture starts before 0 (a clock that
+    // wrapped), counts from its first picture.
     QProcess starts;
     starts.start("ffprobe", {"-v", "error", "-show_entries", "stream=codec_type,start_time,start_pts", "-of", "csv=p=0", path});
     starts.waitForFinished(60000);
@@ -101,7 +102,7 @@ Probe probe(const QString& path) {
             havePicture = true;
         }
     }
-    if (allLate && havePicture)
+    if ((allLate || pictureStart < 0) && havePicture)
         for (auto& f : out.frames) {
             f.ticks -= pictureStart;
             f.seconds = static_cast<double>(f.ticks) * out.num / out.den;
