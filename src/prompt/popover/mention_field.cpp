@@ -202,11 +202,12 @@ void MentionField::textEdited() {
     // Layout-only changes (the bold display) come through here too.
     if (text == lastText_) return;
     lastText_ = text;
-    if (!settingText_ && onText) onText(text);
     if (settingText_) return;
     const qsizetype caret = textCursor().position();
     if (caret > 0 && caret <= text.size() && text[caret - 1] == u'@') dismissed_.reset();
+    // Bold first: the host measures the text as it shows.
     recolor();
+    if (onText) onText(text);
     report();
 }
 
