@@ -296,8 +296,9 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        // Only Shift makes Return a line break; with Control, Option or
+        // Command alone it still takes the choice or sends the request.
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) break;
         offeringReturn_ = mods == Qt::NoModifier;
         const bool accepted = offer(MentionKey::accept);
         offeringReturn_ = false;
@@ -305,7 +306,7 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-        if (mods == Qt::ShiftModifier) {
+        if (mods & Qt::ShiftModifier) {
             // A plain line break, not the editor's own line separator.
             textCursor().insertText(QStringLiteral("\n"));
             ensureCursorVisible();
