@@ -574,7 +574,18 @@ void AgentConnect::connectApp(AgentApp app) {
                 break;
             case AgentApp::claudeCode:
                 runClaudeCLI({"mcp", "add", "--scope", "user", "--transport", "http", "quillframe", serverAddress()},
-                             [this, app](std::optional<std::string> failure) { finishTask(app, failure); });
+                             [this, app](std::optional<std::string> failure) {
+                                 if (!failure && status(app).kind != State::Kind::connected) {
+                                     // The program said it was done, yet the list the
+                                     // connection is read from doesn't have us: telling
+                                     // nothing would leave Connect doing nothing.
+                                     failure = QStringLiteral("Claude Code finished, but \u201C%1\u201D doesn't list "
+                                                              "Quillframe.")
+                                                   .arg(QStringLiteral("~/.claude.json"))
+                                                   .toStdString();
+                                 }
+                                 finishTask(app, failure);
+                             });
                 return;
             }
         } catch (const ConnectError& e) {

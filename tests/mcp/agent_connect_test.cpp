@@ -275,6 +275,35 @@ TEST_F(AgentTest, ClaudeCodeCommandsRunThroughItsProgram) {
               AgentConnect::State::failed("Claude Code couldn't make the change."));
 }
 
+// Connect reports what it made: a program that says it added the server but
+// left no trace of it where the connection is read from has not connected.
+TEST_F(AgentTest, AClaudeCodeThatEndsWellWithoutAddingUsIsAFailedConnection) {
+    const QString file = home.file(".claude.json");
+    struct Case {
+        const char* name;
+        QByteArray script;
+        Kind after;
+    };
+    const std::vector<Case> cases{
+        {"writes nothing", "exit 0", Kind::failed},
+        {"writes another server", "printf '{\"mcpServers\":{\"other\":{}}}' > \"" + file.toUtf8() + "\"",
+         Kind::failed},
+        {"adds us", "printf '{\"mcpServers\":{\"quillframe\":{}}}' > \"" + file.toUtf8() + "\"", Kind::connected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file);
+        fakeProgram(".local/bin/claude", c.script);
+        connect.connectApp(AgentApp::claudeCode);
+        waitForTask(AgentApp::claudeCode);
+        const AgentConnect::State state = connect.states().at(AgentApp::claudeCode);
+        EXPECT_EQ(state.kind, c.after);
+        if (c.after == Kind::failed) {
+            EXPECT_EQ(state.message, "Claude Code finished, but \u201C~/.claude.json\u201D doesn't list Quillframe.");
+        }
+    }
+}
+
 TEST_F(AgentTest, ClaudeAppExtensionIsBuiltAndDetected) {
     auto tools = std::make_shared<FakeTools>();
     MCPTools::install(tools);

@@ -89,6 +89,32 @@ TEST(MentionChoices, PlainQueriesOfferFixedThenMarkersByPrefixThenFiles) {
     EXPECT_EQ(names(f.list("in")), QStringList());
 }
 
+// An accented letter matches whether it is stored, or typed, as one character
+// or as a letter followed by its accent, in files, markers and clips alike.
+TEST(MentionChoices, AccentedNamesMatchHoweverTheirLettersAreComposed) {
+    const QString composed = QString::fromUtf8("Caf\u00E9 ol\u00E9");
+    const QString decomposed = composed.normalized(QString::NormalizationForm_D);
+    ASSERT_NE(composed, decomposed);
+    for (const QString& stored : {composed, decomposed}) {
+        Fixture f;
+        f.project.assets.push_back(file((stored + ".mov").toStdString(), MediaKind::video, 5));
+        f.project.markers->push_back(marker(stored.toStdString(), 6));
+        f.project.clips.push_back(Clip{.trackID = f.project.videoTracks[0].id, .kind = ClipKind::video,
+                                       .assetID = f.project.assets.back().id, .start = 20, .duration = 2});
+        f.relabel();
+        for (const QString& typed : {composed, decomposed}) {
+            SCOPED_TRACE((stored == composed ? "stored composed, " : "stored decomposed, ") +
+                         std::string(typed == composed ? "typed composed" : "typed decomposed"));
+            const QString upper = typed.toUpper();
+            EXPECT_EQ(names(f.list("media:" + upper)), QStringList{stored + ".mov"}) << "by the start, any case";
+            EXPECT_EQ(names(f.list("media:" + typed.mid(typed.indexOf(u' ') + 1))), QStringList{stored + ".mov"})
+                << "further in";
+            EXPECT_EQ(names(f.list(typed)), (QStringList{"marker:" + stored, stored + ".mov"})) << "the plain list";
+            EXPECT_EQ(names(f.list("clip:" + typed)).size(), 1) << "the clip of the file";
+        }
+    }
+}
+
 TEST(MentionChoices, RowTextsOfFilesClipsAndTheRange) {
     Fixture f;
     const auto media = f.list("media:");

@@ -200,6 +200,42 @@ TEST_F(MentionFieldTest, DeclinedKeysDoWhatTheFieldDoes) {
     EXPECT_TRUE(keys.empty());
 }
 
+// Return sends unless Shift is held, whatever other modifier comes with it:
+// a Control-Return never just does nothing.
+TEST_F(MentionFieldTest, OnlyShiftTurnsReturnIntoALineBreak) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool sends;
+    };
+    const std::vector<Case> cases{
+        {"Return", Qt::Key_Return, Qt::NoModifier, true},
+        {"Control-Return", Qt::Key_Return, Qt::ControlModifier, true},
+        {"Option-Return", Qt::Key_Return, Qt::AltModifier, true},
+        {"Command-Return", Qt::Key_Return, Qt::MetaModifier, true},
+        {"keypad Enter with Control", Qt::Key_Enter, Qt::KeypadModifier | Qt::ControlModifier, true},
+        {"Shift-Return", Qt::Key_Return, Qt::ShiftModifier, false},
+        {"Control-Shift-Return", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false},
+        {"keypad Shift-Enter", Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier, false},
+    };
+    claim = [](MentionKey k) { return k == MentionKey::submit; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field.setRequest("go");
+        clock.runDue();
+        keys.clear();
+        QTest::keyClick(&field, c.key, c.modifiers);
+        if (c.sends) {
+            EXPECT_EQ(keys, (std::vector<MentionKey>{MentionKey::accept, MentionKey::submit}));
+            EXPECT_EQ(field.toPlainText(), "go");
+        } else {
+            EXPECT_EQ(keys, std::vector<MentionKey>{MentionKey::accept});
+            EXPECT_EQ(field.toPlainText(), "go\n");
+        }
+    }
+}
+
 TEST_F(MentionFieldTest, EscapeTheHostTakesClosesTheListUntilTheCaretComesBack) {
     claim = [](MentionKey k) { return k == MentionKey::escape; };
     type("@pl");

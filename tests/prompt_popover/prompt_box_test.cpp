@@ -3,8 +3,11 @@
 // developer flags, and a screenshot of the box with its list open.
 
 #include <QDir>
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -295,6 +298,58 @@ TEST_F(PromptBoxTest, TheBoxGrowsWithItsTextBetweenItsLimitsAndTheListSitsUnderI
     ASSERT_EQ(box->choices().size(), 2u);  // an empty project: selected and playhead
     EXPECT_EQ(box->list()->height(), 56);
     EXPECT_EQ(box->sizeHint().height(), closed + 6 + 56);
+}
+
+// Until the box reaches its highest, all of the request shows in it: the box
+// is as high as the field lays the text out, bold mentions and long words
+// included, and the field has nothing to scroll.
+TEST_F(PromptBoxTest, BelowItsHighestTheBoxShowsAllOfTheTextAsTheFieldLaysItOut) {
+    fillProject();
+    open();
+    const auto laidOut = [this] {
+        double h = 0;
+        QTextDocument* doc = box->field()->document();
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) h += doc->documentLayout()->blockBoundingRect(b).height();
+        return h;
+    };
+    struct Case {
+        const char* name;
+        QString text;
+        bool typed;  // typed key by key, else put in from outside (an idea, a history pick)
+    };
+    const QString mentions = QString("@Beach.mov and @Plan B.mov then ").repeated(4);
+    const QString address = "https://example.com/" + QString("a").repeated(150);
+    const std::vector<Case> cases{
+        {"mentions, typed", mentions, true},
+        {"mentions, put in", mentions, false},
+        {"a word longer than a line", address, false},
+        {"a word longer than a line, typed", address, true},
+        {"plain words", QString("make it short and sweet ").repeated(9), false},
+        {"times and mentions", QString("cut from 0:05 to 0:12 on @apple.mov ").repeated(4), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->setText("");
+        clock.runDue();
+        if (c.typed) {
+            QTest::keyClicks(box->field(), c.text);
+            press(Qt::Key_Escape);
+        } else {
+            box->setText(c.text);
+        }
+        clock.runDue();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(box->text(), c.text);
+        ASSERT_FALSE(box->field()->boldRanges().empty() && c.text.contains('@')) << "the mentions show in bold";
+        const double content = laidOut();
+        ASSERT_LT(content + 18, PromptBoxGeometry::kMaxHeight) << "the case fits below the highest box";
+        ASSERT_GT(content + 18, PromptBoxGeometry::kMinHeight) << "the case needs more than the lowest box";
+        // The caret is at the end: had the text not fitted, the field would have scrolled to it.
+        EXPECT_EQ(box->field()->verticalScrollBar()->value(), 0) << "nothing of the text is out of sight";
+        EXPECT_LE(box->field()->cursorRect().bottom(), box->field()->viewport()->height()) << "the last line shows";
+        EXPECT_FALSE(box->field()->verticalScrollBar()->isVisible()) << "no scroll bar narrows the lines";
+        EXPECT_NEAR(box->boxHeight(), content + 18, 1.0) << "the box is as high as the text";
+    }
 }
 
 TEST_F(PromptBoxTest, TheEscapeFlagWritesItsLineAndTheTypeFlagTypes) {

@@ -20,6 +20,11 @@ const QString kArrow = QStringLiteral("  \u203A");
 
 QString idOf(const Uuid& id) { return QString::fromStdString(id.toString()); }
 
+// Names and queries compare as they read: an accented letter typed as one
+// character matches the same letter stored as a letter and its accent (as
+// files copied from some systems are named), and letter case is ignored.
+QString folded(const QString& text) { return text.normalized(QString::NormalizationForm_C).toLower(); }
+
 // Media kind words of "media:"; "images" counts here but not among clip kinds.
 const std::unordered_map<QString, MediaKind>& mediaKinds() {
     static const std::unordered_map<QString, MediaKind> kinds{
@@ -62,7 +67,7 @@ auto matching(const QString& rest, const Range& things, Name name, const std::ve
     const bool keyed = keys && keys->size() == static_cast<std::size_t>(std::size(things));
     std::size_t i = 0;
     for (const T& thing : things) {
-        const QString lower = keyed ? (*keys)[i] : name(thing).toLower();
+        const QString lower = keyed ? (*keys)[i] : folded(name(thing));
         ++i;
         if (lower.startsWith(rest))
             out.push_back(&thing);
@@ -133,22 +138,22 @@ std::vector<MentionOption> folders(const QString& rest, const MentionLabels& lab
     // A folder's name, a colon and some of "only": its direct-files choice alone.
     std::vector<const MagicMention::FolderLabel*> named;
     for (const auto& f : labels.folders) {
-        const QString n = f.name.toLower();
+        const QString n = folded(f.name);
         if (rest.startsWith(n + ":") && (n + ":only").startsWith(rest)) named.push_back(&f);
     }
     if (!named.empty()) {
         const QString wanted = QStringLiteral("folder:") + rest;
         for (const auto* f : named)
             for (MentionOption& o : folderOptions(*f))
-                if (o.name.toLower().startsWith(wanted)) out.push_back(std::move(o));
+                if (folded(o.name).startsWith(wanted)) out.push_back(std::move(o));
         return out;
     }
     std::vector<const MagicMention::FolderLabel*> chosen;
     for (const auto& f : labels.folders)
-        if (f.name.toLower().startsWith(rest)) chosen.push_back(&f);
+        if (folded(f.name).startsWith(rest)) chosen.push_back(&f);
     if (!rest.isEmpty())
         for (const auto& f : labels.folders)
-            if (!f.name.toLower().startsWith(rest) && f.label.toLower().contains(rest)) chosen.push_back(&f);
+            if (!folded(f.name).startsWith(rest) && folded(f.label).contains(rest)) chosen.push_back(&f);
     for (const auto* f : chosen)
         for (MentionOption& o : folderOptions(*f)) out.push_back(std::move(o));
     return out;
@@ -182,7 +187,7 @@ std::vector<MentionOption> plainList(const QString& q, const MentionInputs& in) 
     const bool keyed = in.labels.markerKeys.size() == in.labels.markers.size();
     for (std::size_t i = 0; i < in.labels.markers.size(); ++i) {
         const auto& m = in.labels.markers[i];
-        if ((keyed ? in.labels.markerKeys[i] : m.name.toLower()).startsWith(q)) out.push_back(markerOption(m));
+        if ((keyed ? in.labels.markerKeys[i] : folded(m.name)).startsWith(q)) out.push_back(markerOption(m));
     }
     for (MentionOption& o : files(q, project)) out.push_back(std::move(o));
     return out;
@@ -222,9 +227,9 @@ MentionLabels MentionLabels::of(const Project& project) {
     labels.markers = MagicMention::markerLabels(project);
     labels.folders = MagicMention::folderLabels(project);
     labels.clipKeys.reserve(labels.clips.size());
-    for (const auto& c : labels.clips) labels.clipKeys.push_back(c.name.toLower());
+    for (const auto& c : labels.clips) labels.clipKeys.push_back(folded(c.name));
     labels.markerKeys.reserve(labels.markers.size());
-    for (const auto& m : labels.markers) labels.markerKeys.push_back(m.name.toLower());
+    for (const auto& m : labels.markers) labels.markerKeys.push_back(folded(m.name));
     return labels;
 }
 
@@ -241,7 +246,7 @@ std::shared_ptr<const MentionLabels> MentionLabels::cached(const Project& projec
 }
 
 std::vector<MentionOption> MentionOption::list(const QString& query, const MentionInputs& in) {
-    const QString q = query.toLower();
+    const QString q = folded(query);
     struct Branch {
         QLatin1String prefix;
         int which;

@@ -202,11 +202,12 @@ void MentionField::textEdited() {
     // Layout-only changes (the bold display) come through here too.
     if (text == lastText_) return;
     lastText_ = text;
-    if (!settingText_ && onText) onText(text);
     if (settingText_) return;
     const qsizetype caret = textCursor().position();
     if (caret > 0 && caret <= text.size() && text[caret - 1] == u'@') dismissed_.reset();
+    // Bold first: the host measures the text as it shows.
     recolor();
+    if (onText) onText(text);
     report();
 }
 
@@ -295,8 +296,9 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        // Only Shift makes Return a line break; with Control, Option or
+        // Command alone it still takes the choice or sends the request.
         const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
-        if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) break;
         offeringReturn_ = mods == Qt::NoModifier;
         const bool accepted = offer(MentionKey::accept);
         offeringReturn_ = false;
@@ -304,7 +306,7 @@ void MentionField::keyPressEvent(QKeyEvent* event) {
             event->accept();
             return;
         }
-        if (mods == Qt::ShiftModifier) {
+        if (mods & Qt::ShiftModifier) {
             // A plain line break, not the editor's own line separator.
             textCursor().insertText(QStringLiteral("\n"));
             ensureCursorVisible();

@@ -7,8 +7,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include "editor/document_history.h"
@@ -46,12 +48,45 @@ std::vector<bool> enabledOf(const std::vector<MentionOption>& options) {
 namespace PromptBoxGeometry {
 double height(double textHeight) { return std::min(std::max(textHeight, kMinHeight), kMaxHeight); }
 
-double textHeight(const QString& text, const QString& placeholder, double width) {
-    const QString measured = text.isEmpty() ? placeholder : text + QStringLiteral(" ");
+double textHeight(const QString& text, const QString& placeholder, double width, const std::vector<TextRange>& bold) {
     const QFontMetricsF metrics(PromptBox::font());
     const double inner = std::max(1.0, width - 2 * kSide);
-    const QRectF box = metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, measured);
-    return std::max(box.height(), metrics.lineSpacing()) + 2 * kAbove;
+    if (text.isEmpty()) {
+        // The placeholder as the frame draws it.
+        const QRectF box = metrics.boundingRect(QRectF(0, 0, inner, 1e6), Qt::TextWordWrap, placeholder);
+        return std::max(box.height(), metrics.lineSpacing()) + 2 * kAbove;
+    }
+    const QString measured = text + QStringLiteral(" ");
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QTextCharFormat heavy;
+    heavy.setFontWeight(QFont::Bold);
+    double height = 0;
+    // One paragraph a line break, as the field keeps them.
+    qsizetype start = 0;
+    while (start <= measured.size()) {
+        qsizetype end = measured.indexOf(u'\n', start);
+        if (end < 0) end = measured.size();
+        QTextLayout layout(measured.mid(start, end - start), PromptBox::font());
+        layout.setTextOption(option);
+        QList<QTextLayout::FormatRange> formats;
+        for (const TextRange& r : bold) {
+            const qsizetype from = std::max(r.location, start);
+            const qsizetype to = std::min(r.end(), end);
+            if (from < to)
+                formats.append({static_cast<int>(from - start), static_cast<int>(to - from), heavy});
+        }
+        layout.setFormats(formats);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(inner);
+            height += line.height();
+        }
+        layout.endLayout();
+        start = end + 1;
+    }
+    return std::max(height, metrics.lineSpacing()) + 2 * kAbove;
 }
 }  // namespace PromptBoxGeometry
 
@@ -313,14 +348,24 @@ void PromptBox::refreshList() {
 
 void PromptBox::measure() {
     const double w = frame_->width() > 0 ? frame_->width() : width();
-    textHeight_ = PromptBoxGeometry::textHeight(text(), placeholder_, w);
+    // The field's bold stretches, while they are of the text measured.
+    static const std::vector<TextRange> kNone;
+    const bool current = field_->toPlainText() == text();
+    textHeight_ = PromptBoxGeometry::textHeight(text(), placeholder_, w, current ? field_->boldRanges() : kNone);
     const int h = static_cast<int>(std::lround(boxHeight()));
     if (frame_->height() != h || frame_->minimumHeight() != h) {
         frame_->setFixedHeight(h);
         updateGeometry();
         emit resized();
     }
+    // The field scrolls only once the box has stopped growing; below that its
+    // scroll bar would narrow the lines the box was measured for.
+    const auto scrolling = textHeight_ > PromptBoxGeometry::kMaxHeight ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (field_->verticalScrollBarPolicy() != scrolling) field_->setVerticalScrollBarPolicy(scrolling);
     field_->setGeometry(kSide - 5, kAbove, std::max(0, frame_->width() - 2 * (kSide - 5)), std::max(0, h - 2 * kAbove));
+    // All of the text shows now: none of it stays scrolled away from when
+    // the box was lower (a long idea put in at once).
+    if (scrolling == Qt::ScrollBarAlwaysOff) field_->verticalScrollBar()->setValue(0);
 }
 
 void PromptBox::updateSources() {

@@ -40,8 +40,11 @@ inline constexpr double kSpacing = 6;  // between the box and the list
 double height(double textHeight);
 // The measured height of the text (the placeholder while it is empty) in a
 // box `width` points wide: its lines, plus one space so a final line break
-// counts, and the padding above and below.
-double textHeight(const QString& text, const QString& placeholder, double width);
+// counts, and the padding above and below. The text is laid out as the field
+// lays it out: the stretches in `bold` (its mentions and times) in bold, and
+// a word longer than a line broken where the line ends.
+double textHeight(const QString& text, const QString& placeholder, double width,
+                  const std::vector<TextRange>& bold = {});
 }  // namespace PromptBoxGeometry
 
 // The pure rules of the box, tested without a display.
