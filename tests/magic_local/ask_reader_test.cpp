@@ -6782,5 +6782,55 @@ TEST(AskReader, TimesBoundsPlacesAndJoinedAsksAreReadAsSaid) {
     }
 }
 
+// A stretch of the edit said with its unit once, after its second number ("from 3 to 7
+// seconds", "between 1 and 2 minutes"), is the same stretch as with both units said, never a
+// length asked for the edit; a span backwards or with no unit stays what it was.
+TEST(AskReader, AStretchWithItsUnitSaidOnceIsThatStretch) {
+    Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"remove everything from 3 to 7 s", "remove on the range"},
+        {"remove from 3 to 7 seconds", "remove on the range"},
+        {"delete everything between 3 and 7 seconds", "remove on the range"},
+        {"cut out the bit from 3 to 7 s", "remove on the range"},
+        {"take out the part from three to seven seconds", "remove on the range"},
+        {"make the part from 3 to 7 seconds black and white", "look Mono on the range"},
+        {"remove from 3 seconds to 7 seconds", "remove on the range"},
+        {"make it go from 30 to 20 seconds", "length =20"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+    for (const char* request : {"remove from 3 to 7 seconds", "delete everything between 3 and 7 seconds",
+                                "remove from 0:03 to 0:07"}) {
+        const Asks asks = lib.read(request);
+        ASSERT_EQ(asks.asks.size(), 1u) << request;
+        const auto& span = asks.asks[0].target.span;
+        ASSERT_TRUE(span) << request;
+        EXPECT_NEAR(span->first, 3, 1e-9) << request;
+        EXPECT_NEAR(span->second, 7, 1e-9) << request;
+    }
+}
+
+// Stills said one for all ("every photo", "each still") are the edit's stills, as "the photos"
+// are, whatever the files are called; the moving shots stay out of it.
+TEST(AskReader, EveryPhotoIsEachStillOfTheEdit) {
+    local_test::Edit e;
+    const MediaAsset walk = e.media("walk.mp4", MediaKind::video, 8, true);
+    const MediaAsset dog = e.media("dog.png", MediaKind::image, 0);
+    const MediaAsset hills = e.media("hills.jpg", MediaKind::image, 0);
+    e.shot(walk, 0, 5, std::nullopt, 0, e.a1);
+    e.shot(dog, 5, 3);
+    e.shot(hills, 8, 3);
+    const auto described = [&](const char* request) {
+        return AskReader::describe(AskReader::read(request, {e.p, {}}), e.p);
+    };
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"make the photos black and white", "look Mono on dog.png hills.jpg"},
+        {"make every photo black and white", "look Mono on dog.png hills.jpg"},
+        {"remove every photo", "remove on dog.png hills.jpg"},
+        {"make each still a bit longer", "length x1.1 a bit on dog.png hills.jpg"},
+        {"every single photo brighter please", "exposure +0.5 on dog.png hills.jpg"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(described(request), asks) << request;
+}
+
 }  // namespace
 }  // namespace qf

@@ -147,6 +147,67 @@ TEST(Improver, SpeedRequestRetimesEveryShot) {
     EXPECT_EQ(looked->summary, "set every clip to 100% speed (30.0s to 30.0s), the Warm look on every shot");
 }
 
+// A calmer pace eases only a shot longer than six seconds, to four fifths of its length (at
+// least four seconds), and plays every shot at the speed it had; an edit with no such shot is
+// said to be calm already, and nothing changes, whatever else the request asked or not.
+TEST(Improver, ACalmPaceEasesTheLongestShotsAndSlowsNone) {
+    struct Row {
+        const char* what;
+        std::vector<double> lengths;  // the shots, one after another; every third a photo
+        bool takeOutFirst;            // the request also takes the first shot out
+        std::vector<double> after;    // the lengths the shots left have
+    };
+    const std::vector<Row> rows{
+        {"one long shot among short ones", {10, 4, 3}, false, {8, 4, 3}},
+        {"a long shot just over the line", {6.5, 2, 3}, false, {5.2, 2, 3}},
+        {"short shots only", {5, 4, 3}, false, {5, 4, 3}},
+        {"a shot taken out beside", {5, 4, 3, 6}, true, {4, 3, 6}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Edit e;
+        double at = 0;
+        std::vector<Uuid> assets;
+        for (std::size_t i = 0; i < row.lengths.size(); ++i) {
+            const bool photo = i % 3 == 2;
+            const MediaAsset& a = e.media("m" + std::to_string(i) + (photo ? ".jpg" : ".mov"),
+                                          photo ? MediaKind::image : MediaKind::video, photo ? 0 : 20);
+            assets.push_back(a.id);
+            e.shot(a, at, row.lengths[i]);
+            at += row.lengths[i];
+        }
+        LocalRecipe r;
+        r.pace = LocalRecipe::Pace::calm;
+        r.onlyAsked = true;
+        if (row.takeOutFirst) {
+            r.takeOut = {assets.front()};
+            r.mediaNames = {"m0.mov"};
+        }
+        const auto o = e.plan(r);
+        ASSERT_TRUE(o);
+        const Project after = applied(*o);
+        std::vector<Clip> shots;
+        for (const Clip& c : after.clips)
+            if (c.trackID == e.v1) shots.push_back(c);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(shots.size(), row.after.size());
+        for (std::size_t i = 0; i < shots.size(); ++i) {
+            EXPECT_NEAR(shots[i].duration, row.after[i], 1.0 / 30 + 1e-9) << i;
+            EXPECT_EQ(shots[i].speed, 1) << "no shot is slowed: " << i;
+        }
+        const bool eased = row.after.size() == row.lengths.size() && row.after != row.lengths;
+        const std::string said = o->message ? *o->message : o->summary;
+        std::string notes;
+        for (const std::string& n : o->notes) notes += n + "; ";
+        EXPECT_EQ(said.find("slowed"), std::string::npos) << said;
+        EXPECT_EQ(notes.find("already as long as a calm pace wants") != std::string::npos, !eased) << said << " | " << notes;
+        if (!eased && !row.takeOutFirst) {
+            EXPECT_TRUE(o->plan.tasks.empty()) << said;
+            EXPECT_TRUE(o->message) << "the note stands alone";
+        }
+    }
+}
+
 TEST(Improver, LevelEditsAndTheLevelsOnlyRun) {
     Edit e;
     const MediaAsset talk = e.media("talk.wav", MediaKind::audio, 10, true);

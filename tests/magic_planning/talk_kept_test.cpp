@@ -136,7 +136,7 @@ TEST_F(TalkKeptTest, TrimsAndPacesCutOnlyBetweenSentences) {
     struct Case {
         const char* request;
         std::optional<double> length;  // the edit's length asked for
-        bool notShorter = false;
+        bool calm = false;  // a calm pace asked
     } cases[] = {
         {"", std::nullopt}, {"improve", std::nullopt}, {"make it better", std::nullopt}, {"shorter", std::nullopt},
         {"clean it up", std::nullopt}, {"tighten it", std::nullopt}, {"slow it down", std::nullopt, true},
@@ -187,8 +187,10 @@ TEST_F(TalkKeptTest, TrimsAndPacesCutOnlyBetweenSentences) {
             EXPECT_TRUE(met || notes.find("what's said") != std::string::npos)
                 << "the length, or a note on why not: " << end;
         }
-        if (c.notShorter) {
-            EXPECT_GE(end, before - 1.0 / 30) << "slower is never shorter";
+        if (c.calm) {
+            // A calm pace eases long shots a little and never plays one slower.
+            EXPECT_LE(end, before + 1.0 / 30) << "a calm pace adds no length";
+            for (const Clip& clip : after.clips) EXPECT_EQ(clip.speed, 1) << "no shot is slowed";
         }
     }
 }

@@ -544,5 +544,49 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
     }
 }
 
+// A stretch typed with its unit once ("from 3 to 7 s", "between 3 and 7 seconds") is taken
+// out or changed as that stretch, never read as a length for the whole edit; stills said one
+// for all ("every photo", "each still") are the edit's stills, whatever their files are called.
+TEST_F(LocalEverydayAsksEndToEnd, AStretchWithOneUnitAndEveryPhotoAreWhatWasTyped) {
+    const QStringList files = madeMedia();
+    for (const QString& f : files) ASSERT_FALSE(f.isEmpty());
+    Workspace& ws = makeWorkspace();
+    showWindow(ws);
+    EditorModel& model = ws.active();
+    importAndOpen(model, files);
+    const Uuid photo = asset(model, "photo.png").id, sunset = asset(model, "sunset.png").id;
+    // talk 0–5, beach 5–9, city 9–13, photo 13–16, sunset 16–19.
+    model.mutate([&](Project& p) {
+        layTalkBeachCityPhoto(model, p);
+        placeShot(p, asset(model, "sunset.png"), 16, 3);
+    });
+    const auto stillsOnly = [&](const Project&, const Project& after, const std::string& note) {
+        for (const Clip& c : pictures(after)) {
+            const bool still = c.assetID == photo || c.assetID == sunset;
+            EXPECT_EQ(lookOf(c).has_value(), still) << "only the stills change: " << note;
+        }
+    };
+    const auto stretchOut = [&](const Project& before, const Project& after, const std::string& note) {
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 4, 1.0 / 30 + 1e-6) << "four seconds out: " << note;
+        EXPECT_EQ(pictures(after).size(), pictures(before).size()) << "the talk and the beach cut, none gone: " << note;
+        double talkEnd = 0;
+        for (const Clip& c : pictures(after))
+            if (c.start < 1e-6) talkEnd = c.end();
+        EXPECT_NEAR(talkEnd, 3, 1.0 / 30 + 1e-6) << "the first three seconds stay: " << note;
+        for (const Clip& c : pictures(after)) EXPECT_EQ(c.speed, 1) << note;
+    };
+    using Check = std::function<void(const Project& before, const Project& after, const std::string& note)>;
+    const std::vector<std::pair<const char*, Check>> rows{
+        {"remove everything from 3 to 7 s", stretchOut},
+        {"delete the bit between 3 and 7 seconds", stretchOut},
+        {"make every photo black and white", stillsOnly},
+        {"can you make each still black and white", stillsOnly},
+    };
+    for (const auto& [request, check] : rows) {
+        SCOPED_TRACE(request);
+        askAndUndo(model, request, check);
+    }
+}
+
 }  // namespace
 }  // namespace qf::test

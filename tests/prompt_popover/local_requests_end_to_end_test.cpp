@@ -136,19 +136,12 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         };
     };
 
-    // Slowed: the shots that don't talk play slower and the edit is longer;
-    // the talking shot keeps its words at their own speed.
-    const auto slowedDown = [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
-        const Uuid talk = asset(model, "talk.mp4").id;
-        int slower = 0;
-        for (const Clip& c : pictures(after)) {
-            if (c.kind != ClipKind::video) continue;
-            if (c.assetID == talk) { EXPECT_NEAR(c.speed, 1, 1e-9) << note; }
-            else slower += c.speed < 1 - 1e-9;
-        }
-        EXPECT_GE(slower, 1) << note;
-        EXPECT_TRUE(mentions(note, {"talking shot kept"})) << note;
-        EXPECT_GT(pictureEnd(after), pictureEnd(before) + 1) << note;
+    // A calm pace only eases shots longer than six seconds; none is, so nothing changes and
+    // the note says so, with how to play them slower. No shot is slowed for it.
+    const auto calmAlready = [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
+        EXPECT_EQ(after.clips, before.clips) << note;
+        EXPECT_TRUE(mentions(note, {"already as long as a calm pace wants"})) << note;
+        EXPECT_FALSE(mentions(note, {"slowed"})) << note;
     };
 
     std::vector<Row> rows{
@@ -234,19 +227,16 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
         {"make it vertical", filled(1080, 1920)},
         {"make it square", filled(1080, 1080)},
         {"improve it", [](EditorModel&, const Project&, const Project&, const std::string&) {}},
-        {"slow it down", slowedDown},
-        // Slowed beside a shot taken out: the shots left play slower, the talking one as it was.
+        {"slow it down", calmAlready},
+        {"make it calmer", calmAlready},
+        // Beside a shot taken out the rest keep their speed and lengths, and the note says why.
         {"take out the city and make the rest slower",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
-             const Uuid talk = asset(model, "talk.mp4").id;
              EXPECT_TRUE(of(after, city).empty()) << note;
              EXPECT_EQ(pictures(after).size(), pictures(before).size() - 1) << note;
-             for (const Clip& c : pictures(after)) {
-                 if (c.kind != ClipKind::video) continue;
-                 EXPECT_NEAR(c.speed, c.assetID == talk ? 1 : 0.5, 1e-9) << note;
-             }
+             for (const Clip& c : pictures(after)) EXPECT_NEAR(c.speed, 1, 1e-9) << note;
              EXPECT_TRUE(mentions(note, {"took out"})) << note;
-             EXPECT_TRUE(mentions(note, {"talking shot kept"})) << note;
+             EXPECT_TRUE(mentions(note, {"already as long as a calm pace wants"})) << note;
          }},
         {"make it black and white except @city",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {
@@ -382,11 +372,12 @@ TEST_F(LocalRequestsEndToEnd, EachRequestChangesWhatItNamesAndOneUndoTakesItBack
     const Uuid song = asset(model, "song.wav").id;
     const auto songClips = [song](const Project& p) { return of(p, song); };
     std::vector<Row> withSong{
-        // Beside a song laid for the edit's length the shots keep their speed, and the note says so.
+        // Beside a song laid for the edit's length the shots keep their speed, and the note says
+        // the pace found nothing to change.
         {"make it slower and add music",
          [&](EditorModel&, const Project&, const Project& after, const std::string& note) {
              for (const Clip& c : pictures(after)) EXPECT_NEAR(c.speed, 1, 1e-9) << note;
-             EXPECT_TRUE(mentions(note, {"none was made slower"})) << note;
+             EXPECT_TRUE(mentions(note, {"already as long as a calm pace wants"})) << note;
          }},
         {"add music",
          [&](EditorModel&, const Project& before, const Project& after, const std::string& note) {

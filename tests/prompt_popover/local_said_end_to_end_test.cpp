@@ -169,7 +169,8 @@ TEST_F(LocalSaidEndToEnd, WhereAndWhyBesideADoneAskAreNoCantAndChangeNothingMore
 }
 
 // How the edit is to stay ("keep it cool and calm") changes nothing, and a feel said alone is
-// asked back, never a re-cut; said with a verb that changes it ("make it calmer") it still does.
+// asked back, never a re-cut; said with a verb that changes it ("make it calmer", "keep it under
+// 10 seconds") it is done, or said to be so already.
 TEST_F(LocalSaidEndToEnd, AFeelToKeepOrSaidAloneChangesNothingAndOneAskedForStillDoes) {
     Workspace& ws = makeWorkspace();
     showWindow(ws);
@@ -188,7 +189,7 @@ TEST_F(LocalSaidEndToEnd, AFeelToKeepOrSaidAloneChangesNothingAndOneAskedForStil
         {"please keep the vibe relaxed and warm", false, "stay"},
         {"chill vibes", false, "pace"},
         {"upbeat and fun", false, "pace"},
-        {"make it calmer", true, "50%"},
+        {"make it calmer", false, "calm pace"},
         {"keep it under 10 seconds", true, "9.5"},
     };
     for (const Row& row : rows) {

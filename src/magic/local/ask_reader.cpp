@@ -2019,9 +2019,10 @@ void findDescribed(const QString& typed, std::vector<Span>& spans, Reading& r) {
 
 // Shots told apart by what the editor knows of each: "the shots without talking", "the clips
 // where nobody speaks", "the silent ones", "every clip with someone talking", "the photos",
-// "the video clips", "the shots with no sound". They name the edit's shots that are so, as
-// their names would; whether anyone talks is read from the words heard in each. While some
-// shot's words are not read yet, or when no shot is so, it is asked back and nothing is done.
+// "every photo", "the video clips", "the shots with no sound". They name the edit's shots that
+// are so, as their names would; whether anyone talks is read from the words heard in each.
+// While some shot's words are not read yet, or when no shot is so, it is asked back and
+// nothing is done.
 void findFiltered(const QString& typed, std::vector<Span>& spans, Reading& r) {
     const Project& p = r.context.project;
     std::vector<const Clip*> shots;
@@ -2062,6 +2063,8 @@ void findFiltered(const QString& typed, std::vector<Span>& spans, Reading& r) {
             someone + "\\s+" + speaks + ")(?![\\w'])")},
         {Kind::photo, re("\\b" + lead + "(?:photos|photographs|stills|still\\s+(?:images|photos|pictures|shots)|pics|"
                                         "snapshots|(?:photo|still|image)\\s+(?:clips|shots|ones))(?![\\w'])")},
+        // "Every photo", "each still": one of them said of them all.
+        {Kind::photo, re("\\b(?:each|every)\\s+(?:single\\s+)?(?:photo|photograph|still|snapshot|pic)(?![\\w'])")},
         {Kind::video, re("\\b" + lead + "(?:video\\s+(?:clips|shots|ones)|moving\\s+(?:shots|clips)|"
                                         "film\\s+clips|footage\\s+clips)(?![\\w'])")},
     };

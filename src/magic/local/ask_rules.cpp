@@ -434,6 +434,24 @@ std::optional<Number> shotNumberAt(const Words& w, std::size_t k) {
 // A word for seconds: "s", "sec", "seconds".
 bool secondsWord(std::string_view w) { return unitSeconds(w) == 1.0; }
 
+// "From 3 to 7 seconds", "between 1 and 2 minutes": two numbers of a stretch with its unit said
+// once, after the second, as the same stretch with both units said is.
+std::optional<std::pair<double, double>> spanOfOneUnit(const Clause& c) {
+    for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {
+        if (!oneOf(c.w[i], {"from", "between"})) continue;
+        const auto a = numberAt(c.w, i + 1);
+        if (!a || a->end + 1 >= c.w.size() ||
+            !oneOf(c.w[a->end], {"to", "and", "qfandqf", "till", "until", "through"}))
+            continue;
+        const auto b = numberAt(c.w, a->end + 1);
+        if (!b || b->end >= c.w.size()) continue;
+        const auto unit = unitSeconds(c.w[b->end]);
+        if (!unit || !(a->value < b->value)) continue;
+        return std::pair(a->value * *unit, b->value * *unit);
+    }
+    return std::nullopt;
+}
+
 // Words from `from` on that say where a shot is to be: a thing, not a person, then a verb of
 // being or coming somewhere, then a place in the edit ("it comes right after the fisherman",
 // "the photo is first", "it's the last shot", "they play before the beekeeper"). "We can see
@@ -725,6 +743,7 @@ Objects objectsOf(const Clause& c, const Reading& r) {
     }
     const QString text = QString::fromStdString(r.typed(c));
     if (const auto span = MagicTimes::span(text, p.fps)) o.span = std::pair(span->start, span->end);
+    else if (const auto shared = spanOfOneUnit(c)) o.span = shared;
     // "The first 2 seconds of the beach", "the last second of @city": a stretch of the one clip named.
     if (o.pictures.size() + o.clips.size() == 1)
         for (std::size_t i = 0; i + 1 < c.w.size(); ++i) {

@@ -38,11 +38,6 @@ bool ImproverRun::talks(const Clip& shot) const {
 void ImproverRun::keepTalk() {
     if (timingKept) return;
     const LocalRecipe& r = recipe();
-    const bool calm = r.pace == LocalRecipe::Pace::calm && !r.seconds;
-    // Slowing down never shortens a shot.
-    if (calm)
-        for (const Clip& c : kept) ctx.lengths[c.id] = std::max(ctx.wanted(c), c.duration);
-
     double talkTotal = 0;
     std::vector<const Clip*> others;
     for (const Clip& c : kept) {

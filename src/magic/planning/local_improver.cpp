@@ -132,73 +132,6 @@ std::optional<LocalImprover::Outcome> speedOnly(ImproverRun& run) {
                                   std::nullopt};
 }
 
-// Asks for a calmer pace with no length: "slow it down", "take out the photo and make the
-// rest slower". `beside`: whatever else the run did holds once the shots play slower (shots
-// taken out, a look, the frame); a song laid, sound effects on the cuts or a title at the end
-// were placed for the edit's length before the slowing.
-bool calmer(const LocalRecipe& r, bool beside) {
-    if (r.pace != LocalRecipe::Pace::calm || r.seconds || r.beat) return false;
-    if (!beside) {
-        LocalRecipe rest = r;
-        rest.pace = LocalRecipe::Pace::unchanged;
-        return rest.isEmpty();
-    }
-    return r.music != LocalRecipe::Music::add && !r.soundEffects && !r.title && !r.wholeLibrary && !r.speed &&
-           r.onlyAsked;
-}
-
-// An edit whose shots are already as long as a calm pace wants is slowed by
-// playing its shots at half speed; a shot that talks keeps its speed, so its
-// words sound as they were said. `before`: the run's own outcome, when it
-// changed something else the request asked (a shot taken out): the shots it
-// leaves are slowed, after its edits, and its summary says both.
-std::optional<LocalImprover::Outcome> slowedDown(ImproverRun& run, const std::optional<LocalImprover::Outcome>& before) {
-    constexpr double kSlowed = 0.5;
-    const Project& project = run.project();
-    const bool beside = before && !before->plan.tasks.empty();
-    std::vector<MagicEdit> edits = beside ? run.edits : std::vector<MagicEdit>{};
-    Project cut = project;
-    for (const MagicEdit& e : edits) e.apply(cut, 1);
-    double from = run.editStart;
-    for (const Clip& c : cut.clips)
-        if (c.trackID == run.shotTrack) from = std::max(from, c.end());
-    std::set<Uuid> ids;
-    long slowed = 0, talking = 0;
-    for (const Clip& shot : run.shots) {
-        const auto c = cut.clip(shot.id);
-        if (!c || c->kind != ClipKind::video || c->isRamped() || c->speed <= kSlowed + kSpeedEqual) continue;
-        if (run.talks(*c)) {
-            ++talking;
-            continue;
-        }
-        const std::set<Uuid> linked = cut.unlocked(cut.linked({c->id}));
-        ids.insert(linked.begin(), linked.end());
-        ++slowed;
-    }
-    if (ids.empty()) return std::nullopt;
-    edits.push_back(
-        MagicEdit::change(*ids.begin(), "Speed \u00D70.5", [ids](Project& p) { p.setSpeed(ids, kSlowed, false); }));
-    edits.back().apply(cut, 1);
-    double newEnd = run.editStart;
-    for (const Clip& c : cut.clips)
-        if (c.trackID == run.shotTrack) newEnd = std::max(newEnd, c.end());
-    std::vector<std::string> parts;
-    if (beside) parts.push_back(before->summary);
-    parts.push_back(format(slowed == 1 ? "slowed %g shot to 50%% speed (%.1fs to %.1fs)"
-                                       : "slowed %g shots to 50%% speed (%.1fs to %.1fs)",
-                           double(slowed), (beside ? from : run.oldEnd) - run.editStart, newEnd - run.editStart));
-    if (talking >= 1)
-        parts.push_back(talking == 1 ? "the talking shot kept at its own speed" : "the talking shots kept at their own speed");
-    // Beside the run's edits its own levels stand among them: slowing a clip keeps its level.
-    if (!beside) {
-        const std::vector<MagicEdit> levels = run.ctx.levelEdits(cut);
-        edits.insert(edits.end(), levels.begin(), levels.end());
-        if (!levels.empty()) parts.push_back(run.ctx.levelPart(levels));
-    }
-    return LocalImprover::Outcome{MCPDraftPlanning::plan(project, edits), joined(parts, ", "),
-                                  beside ? before->notes : std::vector<std::string>{}, true, std::nullopt};
-}
-
 }  // namespace
 
 bool LocalImprover::isShot(const Clip& clip) {
@@ -266,16 +199,19 @@ std::optional<LocalImprover::Outcome> LocalImprover::plan(const Project& project
         run.edits.push_back(MagicEdit::change(std::nullopt, "Fill the frame",
                                               [subjects = recipe.subjects](Project& p) { fillFrame(p, {}, subjects); }));
     auto outcome = run.result();
-    // A calmer pace that made no shot longer slows the shots themselves, after whatever else
-    // the run did.
-    const bool changed = outcome && !outcome->plan.tasks.empty();
-    if (calmer(recipe, changed) && run.retimedCount == 0 && !run.lengthened)
-        if (auto slowed = slowedDown(run, outcome)) return slowed;
-    // Beside what was laid for the edit's length, the shots are not slowed: said, not left unsaid.
-    if (changed && recipe.pace == LocalRecipe::Pace::calm && !recipe.seconds && !recipe.beat &&
-        run.retimedCount == 0 && !run.lengthened)
-        outcome->notes.push_back("the shots were already as long as a calm pace wants, so none was made slower "
-                                 "(to slow them down, ask for that on its own)");
+    // A calm pace only eases the longest shots; an edit without one is said to be calm
+    // already, whatever else the run did, rather than left unanswered.
+    if (recipe.pace == LocalRecipe::Pace::calm && !recipe.seconds && !recipe.beat && run.retimedCount == 0 &&
+        !run.lengthened) {
+        const std::string note = "the shots were already as long as a calm pace wants, so none was changed "
+                                 "(to play them slower, ask for a speed, such as 50%)";
+        if (!outcome || outcome->plan.tasks.empty()) {
+            run.notes.push_back(note);
+            outcome = run.result();
+        } else {
+            outcome->notes.push_back(note);
+        }
+    }
     return outcome;
 }
 
