@@ -26,6 +26,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/worker_pool.h"
+#include "editor_bench.h"
 
 namespace {
 
@@ -66,29 +67,6 @@ Project bigProject() {
     return p;
 }
 
-struct Bench {
-    ManualScheduler clock;
-    std::unique_ptr<Defaults> defaults;
-    EditorEnvironment env;
-
-    explicit Bench(const QString& folder) {
-        setAppDataDirForTesting(folder + "/data");
-        setAppConfigDirForTesting(folder + "/config");
-        defaults = std::make_unique<Defaults>(folder + "/config/defaults.json");
-        env.scheduler = &clock;
-        env.defaults = defaults.get();
-        env.arguments = {"bench_editor", "--selftest"};  // no timers, nothing remembered
-    }
-
-    std::unique_ptr<EditorModel> model(const Project& p) {
-        auto m = std::make_unique<EditorModel>("bench", false, env);
-        clock.runDue();
-        m->history().load(p, std::nullopt, false);
-        clock.runDue();
-        return m;
-    }
-};
-
 double microsecondsPer(std::chrono::steady_clock::duration d, int n) {
     return std::chrono::duration<double, std::micro>(d).count() / n;
 }
@@ -99,7 +77,7 @@ int main(int argc, char** argv) {
     qf::tuneAllocator();  // as the program does, so the figures are the program's
     QCoreApplication app(argc, argv);
     QTemporaryDir folder;
-    Bench bench(folder.path());
+    bench::EditorBench bench(folder.path(), "bench_editor");
 
     // One project on its own.
     const double base = residentMiB();

@@ -12,7 +12,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,17 +29,12 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "platform/core/worker_pool.h"
+#include "editor_bench.h"
+#include "under_load.h"
 
 namespace {
 
 using namespace qf;
-
-std::string loadAverages() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    if (!(file >> one >> five >> fifteen)) return "unknown";
-    return one + " " + five + " " + fifteen;
-}
 
 Project longProject(int clipCount) {
     Project p;
@@ -76,25 +70,15 @@ int main(int argc, char** argv) {
     const int clips = argc > 1 ? std::atoi(argv[1]) : 30000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir folder;
-    setAppDataDirForTesting(folder.path() + "/data");
-    setAppConfigDirForTesting(folder.path() + "/config");
-    Defaults defaults(folder.path() + "/config/defaults.json");
-    ManualScheduler clock;
-    EditorEnvironment env;
-    env.scheduler = &clock;
-    env.defaults = &defaults;
-    env.arguments = {"bench_project_file", "--selftest"};  // no timers, nothing remembered
+    bench::EditorBench editor(folder.path(), "bench_project_file");
 
     const Project project = longProject(clips);
     const QString file = folder.path() + "/long.room";
     std::map<std::string, std::vector<double>> figures;
     for (int round = 0; round < rounds; ++round) {
         {
-            EditorModel model("bench", false, env);
-            clock.runDue();
-            model.history().load(project, std::nullopt, false);
-            clock.runDue();
-            figures["save total"].push_back(millisOf([&] { model.history().saveForTest(file); }));
+            const auto model = editor.model(project);
+            figures["save total"].push_back(millisOf([&] { model->history().saveForTest(file); }));
             QByteArray bytes;
             figures["save encode"].push_back(millisOf([&] { bytes = SavedDocument{SavedDocument::kVersion, project}.encodePretty(); }));
             figures["save write"].push_back(millisOf([&] { writeFileAtomically(file + ".copy", bytes); }));
@@ -102,18 +86,17 @@ int main(int argc, char** argv) {
             QCoreApplication::sendPostedEvents();
         }
         {
-            EditorModel model("bench", false, env);
-            clock.runDue();
-            figures["open total"].push_back(millisOf([&] { model.history().open(file); }));
+            const auto model = editor.model();
+            figures["open total"].push_back(millisOf([&] { model->history().open(file); }));
             std::optional<QByteArray> bytes;
             figures["open read"].push_back(millisOf([&] { bytes = readWholeFile(file); }));
             figures["open decode"].push_back(millisOf([&] { (void)SavedDocument::decode(*bytes); }));
             WorkerPool::shared().waitForIdle();
             QCoreApplication::sendPostedEvents();
-            clock.runDue();
+            editor.clock.runDue();
         }
     }
-    std::printf("BENCH project_file: %d clips, %d rounds, load %s\n", clips, rounds, loadAverages().c_str());
+    std::printf("BENCH project_file: %d clips, %d rounds, load %s\n", clips, rounds, bench::loadAverages().c_str());
     for (auto& [what, v] : figures) {
         std::sort(v.begin(), v.end());
         const auto space = what.find(' ');

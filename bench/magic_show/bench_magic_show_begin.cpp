@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,17 +25,12 @@
 #include "platform/core/defaults.h"
 #include "platform/core/worker_pool.h"
 #include "ui/timeline/timeline_canvas.h"
+#include "under_load.h"
+#include "editor_bench.h"
 
 namespace {
 
 using namespace qf;
-
-std::string loadAverages() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    if (!(file >> one >> five >> fifteen)) return "unknown";
-    return one + " " + five + " " + fifteen;
-}
 
 Project gradedCut(int clips) {
     Project p;
@@ -66,17 +60,10 @@ int main(int argc, char** argv) {
     const int clips = argc > 1 ? std::atoi(argv[1]) : 20000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     QTemporaryDir folder;
-    setAppDataDirForTesting(folder.filePath("data"));
-    setAppConfigDirForTesting(folder.filePath("config"));
-    Defaults defaults(folder.filePath("config/defaults.json"));
-    ManualScheduler clock;
-    EditorEnvironment env;
-    env.scheduler = &clock;
-    env.defaults = &defaults;
-    env.arguments = {"bench_magic_show_begin", "--selftest"};  // no timers, nothing remembered
-
-    EditorModel model("bench", false, env);
-    clock.runDue();
+    bench::EditorBench editor(folder.path(), "bench_magic_show_begin");
+    ManualScheduler& clock = editor.clock;
+    const auto held = editor.model();
+    EditorModel& model = *held;
     QWidget window;
     window.resize(1920, 1080);
     auto* canvas = new TimelineCanvas(model, &window);
@@ -106,6 +93,6 @@ int main(int argc, char** argv) {
     }
     std::sort(begins.begin(), begins.end());
     std::printf("BENCH magic_show_begin_%d median=%.1f best=%.1f ms | load %s\n", clips, begins[begins.size() / 2],
-                begins.front(), loadAverages().c_str());
+                begins.front(), bench::loadAverages().c_str());
     return 0;
 }

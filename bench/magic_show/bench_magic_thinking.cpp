@@ -39,6 +39,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "ui/timeline/timeline_canvas.h"
+#include "editor_bench.h"
 
 namespace {
 
@@ -61,17 +62,10 @@ int main(int argc, char** argv) {
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    setAppDataDirForTesting(folder.filePath("data"));
-    setAppConfigDirForTesting(folder.filePath("config"));
-    Defaults defaults(folder.filePath("config/defaults.json"));
-    ManualScheduler clock;
-    EditorEnvironment env;
-    env.scheduler = &clock;
-    env.defaults = &defaults;
-    env.arguments = {"bench_magic_thinking", "--selftest"};  // no timers, nothing remembered
-
-    EditorModel model("bench", false, env);
-    clock.runDue();
+    bench::EditorBench editor(folder.path(), "bench_magic_thinking");
+    ManualScheduler& clock = editor.clock;
+    const auto held = editor.model();
+    EditorModel& model = *held;
     Project p;
     for (int i = 0; i < 8; ++i)
         p.assets.push_back(MediaAsset{.path = "/media/clip" + std::to_string(i) + ".mov",

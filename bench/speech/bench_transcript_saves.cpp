@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 
 #include "platform/core/app_paths.h"
 #include "speech/transcripts.h"
+#include "under_load.h"
 
 namespace {
 
@@ -31,13 +31,6 @@ double threadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-std::string loadAverages() {
-    std::ifstream file("/proc/loadavg");
-    std::string one, five, fifteen;
-    if (!(file >> one >> five >> fifteen)) return "unknown";
-    return one + " " + five + " " + fifteen;
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -122,7 +115,7 @@ int main(int argc, char** argv) {
         std::printf("BENCH %s median %.2f best %.2f %s\n", what, v[v.size() / 2], v.front(), unit);
     };
     std::printf("BENCH transcript_saves: %d cached files, %d passes a round, %d rounds, load %s\n", cached, passes,
-                rounds, loadAverages().c_str());
+                rounds, qf::bench::loadAverages().c_str());
     report("main_thread_cpu_per_pass", [&] {
         std::vector<double> per;
         for (double m : mainMs) per.push_back(m / passes);

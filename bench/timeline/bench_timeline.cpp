@@ -30,6 +30,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/defaults.h"
 #include "ui/timeline/timeline_canvas.h"
+#include "editor_bench.h"
 
 namespace {
 
@@ -120,19 +121,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir folder;
-    setAppDataDirForTesting(folder.filePath("data"));
-    setAppConfigDirForTesting(folder.filePath("config"));
-    Defaults defaults(folder.filePath("config/defaults.json"));
-    ManualScheduler clock;
-    EditorEnvironment env;
-    env.scheduler = &clock;
-    env.defaults = &defaults;
-    env.arguments = {"bench_timeline", "--selftest"};  // no timers, nothing remembered
-
-    EditorModel model("bench", false, env);
-    clock.runDue();
-    model.history().load(bigCut(), std::nullopt, false);
-    clock.runDue();
+    bench::EditorBench editor(folder.path(), "bench_timeline");
+    const auto held = editor.model(bigCut());
+    EditorModel& model = *held;
 
     TimelineCanvas canvas(model);
     canvas.resize(kWidth, kHeight);
