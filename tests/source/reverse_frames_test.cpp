@@ -267,3 +267,22 @@ TEST(ReverseFrames, UnreadableSourceGivesNothing) {
     EXPECT_EQ(rf->frameBefore(0.5, 1920), nullptr);
     EXPECT_EQ(rf->frameAt(0.5, 1920), nullptr);
 }
+
+// Frames of a picture with non-square pixels, backwards and forwards, come at
+// the shown size, or that size reduced to the limit.
+TEST(ReverseFrames, NonSquarePixelsComeAtTheirShownSize) {
+    auto rf = framesOf(MediaFixtures::shared().anamorphic());
+    ASSERT_TRUE(rf);
+    struct Case {
+        int limit, w, h;
+    } cases[] = {{1920, 1047, 576}, {524, 524, 288}};
+    for (const auto& c : cases) {
+        av::FramePtr back = rf->frameBefore(0.5, c.limit);
+        av::FramePtr forward = rf->frameAt(0.5, c.limit);
+        ASSERT_TRUE(back && forward) << c.limit;
+        EXPECT_EQ(back->width(), c.w) << c.limit;
+        EXPECT_EQ(back->height(), c.h) << c.limit;
+        EXPECT_EQ(forward->width(), c.w) << c.limit;
+        EXPECT_EQ(forward->height(), c.h) << c.limit;
+    }
+}

@@ -175,6 +175,12 @@ QString MediaFixtures::ntsc() {
                              "-pix_fmt", "yuv420p"});
 }
 
+QString MediaFixtures::anamorphic() {
+    return make("anamorphic.mp4",
+                {"-f", "lavfi", "-i", "nullsrc=s=720x576:r=25:d=1,format=yuv420p,geq=lum='if(lt(mod(X\\,360)\\,180)\\,235\\,16)':cb=128:cr=128",
+                 "-vf", "setsar=16/11", "-c:v", "libx264", "-qp", "0", "-g", "15", "-pix_fmt", "yuv420p"});
+}
+
 QString MediaFixtures::beepMovie(const QString& name, const QStringList& container, const QString& sound, double pictureLag) {
     QStringList args{"-itsoffset", QString::number(pictureLag), "-f", "lavfi", "-i", greyRamp("64x36", "30", 2), "-f",
                      "lavfi", "-i", "aevalsrc=exprs=if(gte(t\\,1)*lt(t\\,1.3)\\,0.5*sin(2*PI*1000*t)\\,0):s=48000:d=2.5"};

@@ -49,6 +49,10 @@ public:
     QString garbage();
     // H.264 160×90 at 29.97 fps (30000/1001), 1 s.
     QString ntsc();
+    // H.264 in MP4, 720×576 coded with pixels 16:11 wide (shown 1047×576),
+    // 25 fps, 1 s: a picture with four vertical bars, white, black, white,
+    // black, each a quarter of the width.
+    QString anamorphic();
 
     // 2 s of the grey ramp (64×36, 30 fps, lossless) with a 48 kHz sound that
     // is silent but for a beep (1 kHz at half scale) from 1 s to 1.3 s into its

@@ -96,6 +96,20 @@ bool isQuickTime(const AVFormatContext* fmt) { return std::strncmp(fmt->iformat-
 // Where the container's stated length starts on the streams' clock: its first
 // timestamp, except in Matroska, whose stated length is its segment's, from
 // time 0 (a file written with an offset ends at its length, not after it).
+// The width a video stream's pictures are shown at: the coded width times
+// the pixel aspect (the container's when it gives one, else the stream's own),
+// halves rounded away from zero. An unknown or unusable aspect counts as
+// square.
+int naturalWidthOf(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    AVRational sar = st->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0) sar = par->sample_aspect_ratio;
+    if (sar.num <= 0 || sar.den <= 0 || par->width <= 0) return par->width;
+    const double w = std::round(static_cast<double>(par->width) * sar.num / sar.den);
+    if (!(w >= 1) || w > 16.0 * par->width || 16.0 * w < par->width) return par->width;
+    return static_cast<int>(w);
+}
+
 double containerStartOf(const AVFormatContext* fmt) {
     return fmt->start_time != AV_NOPTS_VALUE && !isMatroska(fmt) ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
 }
@@ -441,7 +455,8 @@ std::shared_ptr<const MediaFile> MediaFile::open(const std::string& path, std::s
         bool attachedPicture = (st->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
         if (par->codec_type == AVMEDIA_TYPE_VIDEO && !attachedPicture) {
             t.type = MediaType::video;
-            t.width = par->width;
+            t.codedWidth = par->width;
+            t.width = naturalWidthOf(st);
             t.height = par->height;
             t.transform = transformOf(st);
             t.orientation = orientationOf(t.transform);

@@ -43,9 +43,14 @@ struct TrackInfo {
     MediaType type = MediaType::other;
     std::string codec;       // decoder name, e.g. "h264"
     bool decodable = false;  // a decoder exists and opens
-    // Video: natural (coded, untransformed) size, the display transform, and
-    // the upright size after it.
+    // Video: natural (untransformed) size, the display transform, and the
+    // upright size after it. The natural size is the picture as it is meant
+    // to be seen before turning: a file with non-square pixels (DV, HDV,
+    // anamorphic widescreen) is as wide as its coded width times its pixel
+    // aspect, rounded, and as high as it is coded. `codedWidth` is the width
+    // of the pictures as the file holds them.
     int width = 0, height = 0;
+    int codedWidth = 0;
     Transform transform;
     int orientation = 1;
     int displayWidth = 0, displayHeight = 0;

@@ -145,6 +145,9 @@ struct VideoReader::Impl {
     // The height of the pictures as the file holds them, which decides the
     // matrix of an untagged picture even when it is decoded at a reduced size.
     int codedHeight = 0;
+    // The track's natural and coded widths: with no output size given, a
+    // picture with non-square pixels is widened to the natural width.
+    int naturalWidth = 0, codedWidth = 0;
     TransferFunction trackTransfer = TransferFunction::unspecified;
     double frameStep = 1.0 / 30;
 
@@ -455,8 +458,14 @@ struct VideoReader::Impl {
 
     int conventionHeight(const AVFrame* src) const { return codedHeight > 0 ? codedHeight : src->height; }
 
+    int naturalWidthOf(const AVFrame* src) const {
+        if (naturalWidth <= 0 || codedWidth <= 0 || naturalWidth == codedWidth) return src->width;
+        if (src->width == codedWidth) return naturalWidth;
+        return std::max(1, static_cast<int>(std::lround(static_cast<double>(src->width) * naturalWidth / codedWidth)));
+    }
+
     FramePtr convert(const AVFrame* src, const StreamTime& time) {
-        const int outW = settings.width > 0 ? settings.width : src->width;
+        const int outW = settings.width > 0 ? settings.width : naturalWidthOf(src);
         const int outH = settings.height > 0 ? settings.height : src->height;
         const PixelFormat outFormat = settings.pixelFormat;
         const TransferFunction transfer = trackTransfer;
@@ -599,6 +608,8 @@ std::shared_ptr<VideoReader> VideoReader::open(const std::shared_ptr<const Media
     impl->settings = settings;
     impl->trackMatrix = info->color.matrix;
     impl->codedHeight = info->height;
+    impl->naturalWidth = info->width;
+    impl->codedWidth = info->codedWidth;
     impl->trackTransfer = info->color.transfer;
     if (info->nominalFrameRate > 1) impl->frameStep = 1.0 / info->nominalFrameRate;
     impl->input = openInput(file->path(), error);

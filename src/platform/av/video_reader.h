@@ -15,8 +15,9 @@ namespace qf::av {
 // What a video reader delivers.
 struct VideoOutputSettings {
     PixelFormat pixelFormat = PixelFormat::bgra8;
-    // Output size; 0 keeps the natural (coded) size. Frames are scaled, never
-    // turned: orientation is the caller's.
+    // Output size; 0 keeps the track's natural size (the coded size, widened
+    // for non-square pixels). Frames are scaled, never turned: orientation is
+    // the caller's.
     int width = 0;
     int height = 0;
     // When set, the frames are delivered in these colour properties. An HLG

@@ -64,6 +64,31 @@ TEST(FrameGenerator, FitsTheMaximumSizeUpright) {
     EXPECT_EQ(g->height(), 36);
 }
 
+// Thumbnails and film strips of a picture with non-square pixels keep the
+// shape it is shown in (1047 × 576), turned or not, fitted or not.
+TEST(FrameGenerator, NonSquarePixelsKeepTheirShownShape) {
+    const QString anamorphic = MediaFixtures::shared().anamorphic();
+    const QString turned = MediaFixtures::shared().make(
+        "anamorphic-turned.mp4", {"-i", anamorphic, "-c", "copy", "-metadata:s:v:0", "rotate=270"});
+    const struct {
+        QString path;
+        int maximumWidth, maximumHeight, width, height;
+    } cases[] = {{anamorphic, 0, 0, 1047, 576}, {anamorphic, 240, 240, 240, 132}, {turned, 240, 240, 132, 240},
+                 {turned, 0, 0, 576, 1047}};
+    for (const auto& c : cases) {
+        auto file = MediaFile::open(c.path.toStdString());
+        ASSERT_TRUE(file);
+        FrameGenerator::Settings s;
+        s.maximumWidth = c.maximumWidth;
+        s.maximumHeight = c.maximumHeight;
+        FrameGenerator gen(file, s);
+        FramePtr f = gen.generate(0.5, nullptr, nullptr);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->width(), c.width) << c.path.toStdString() << " " << c.maximumWidth;
+        EXPECT_EQ(f->height(), c.height) << c.path.toStdString() << " " << c.maximumWidth;
+    }
+}
+
 TEST(FrameGenerator, CancelAnswersWaitingRequestsWithoutAPicture) {
     auto file = MediaFile::open(MediaFixtures::shared().h264().toStdString());
     ASSERT_TRUE(file);

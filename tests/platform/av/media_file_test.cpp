@@ -120,6 +120,45 @@ TEST(MediaFile, DisplayMatrixGivesOrientationAndUprightSize) {
     EXPECT_EQ(v->displayHeight, 64);
 }
 
+// A picture with non-square pixels (DV, HDV, anamorphic widescreen) is as
+// wide as it is shown: its coded width times its pixel aspect, halves rounded
+// away from zero, as ffprobe's display aspect gives it; its height and coded
+// width stay as the file holds them, and a turn is applied after.
+TEST(MediaFile, NaturalSizeIsTheShownSizeOfNonSquarePixels) {
+    const QString bars = "nullsrc=s=%1:r=25:d=0.2,format=yuv420p";
+    const struct Case {
+        const char* name;
+        QStringList arguments;
+        int codedWidth, width, height, displayWidth, displayHeight;
+    } cases[] = {
+        {"square.mp4", {"-f", "lavfi", "-i", bars.arg("720x576"), "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+         720, 720, 576, 720, 576},
+        {"pal-16-11.mp4", {"-f", "lavfi", "-i", bars.arg("720x576"), "-vf", "setsar=16/11", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+         720, 1047, 576, 1047, 576},
+        {"hdv.mp4", {"-f", "lavfi", "-i", bars.arg("1440x1080"), "-vf", "setsar=4/3", "-c:v", "libx264", "-preset", "ultrafast",
+                     "-pix_fmt", "yuv420p"},
+         1440, 1920, 1080, 1920, 1080},
+        {"wide.ts", {"-f", "lavfi", "-i", bars.arg("720x576"), "-aspect", "16:9", "-c:v", "mpeg2video"}, 720, 1024, 576, 1024, 576},
+        {"ntsc-dv.avi", {"-f", "lavfi", "-i", "nullsrc=s=720x480:r=30000/1001:d=0.2", "-target", "ntsc-dv"}, 720, 640, 480, 640, 480},
+        // 66 × 3/4 = 49.5.
+        {"half.mp4", {"-f", "lavfi", "-i", bars.arg("66x36"), "-vf", "setsar=3/4", "-c:v", "libx264", "-pix_fmt", "yuv420p"},
+         66, 50, 36, 50, 36},
+        {"turned.mp4", {"-i", MediaFixtures::shared().anamorphic(), "-c", "copy", "-metadata:s:v:0", "rotate=270"},
+         720, 1047, 576, 576, 1047},
+    };
+    for (const Case& c : cases) {
+        auto file = openFixture(MediaFixtures::shared().make(c.name, c.arguments));
+        ASSERT_TRUE(file) << c.name;
+        const TrackInfo* v = file->firstTrack(MediaType::video);
+        ASSERT_TRUE(v) << c.name;
+        EXPECT_EQ(v->codedWidth, c.codedWidth) << c.name;
+        EXPECT_EQ(v->width, c.width) << c.name;
+        EXPECT_EQ(v->height, c.height) << c.name;
+        EXPECT_EQ(v->displayWidth, c.displayWidth) << c.name;
+        EXPECT_EQ(v->displayHeight, c.displayHeight) << c.name;
+    }
+}
+
 TEST(MediaFile, OrientationFromTransformFirstRow) {
     struct Case {
         Transform t;

@@ -402,3 +402,43 @@ TEST(VideoReader, UntaggedPicturesKeepTheirMatrixWhenDecodedSmaller) {
         }
     }
 }
+
+// A picture with non-square pixels read at no given size comes at the width
+// it is shown at, as ffmpeg's own widening (scale=iw*sar:ih) draws it; a size
+// asked for is still the size delivered.
+TEST(VideoReader, NonSquarePixelsAreReadWidenedToTheirShownSize) {
+    const QString path = MediaFixtures::shared().anamorphic();
+    const QString raw = MediaFixtures::shared().folder() + "/anamorphic-widened.gray";
+    ASSERT_TRUE(qf::test::runFfmpeg(
+        {"-i", path, "-frames:v", "1", "-vf", "scale=iw*sar:ih", "-f", "rawvideo", "-pix_fmt", "gray", raw}));
+    QFile rawFile(raw);
+    ASSERT_TRUE(rawFile.open(QIODevice::ReadOnly));
+    const QByteArray widened = rawFile.readAll();
+    ASSERT_EQ(widened.size(), 1047 * 576);
+    auto file = open(path);
+    ASSERT_TRUE(file);
+    const TrackInfo* track = file->firstTrack(MediaType::video);
+    ASSERT_TRUE(track);
+    const struct {
+        int width, height, outW, outH;
+    } cases[] = {{0, 0, 1047, 576}, {524, 288, 524, 288}, {720, 576, 720, 576}};
+    for (const auto& c : cases) {
+        VideoOutputSettings s;
+        s.width = c.width;
+        s.height = c.height;
+        auto reader = VideoReader::open(file, track->index, TimeRange::from(0, 0.2), s);
+        ASSERT_TRUE(reader);
+        EXPECT_EQ(reader->outputWidth(), c.outW);
+        EXPECT_EQ(reader->outputHeight(), c.outH);
+        FramePtr f = reader->next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->width(), c.outW) << c.width;
+        EXPECT_EQ(f->height(), c.outH) << c.width;
+        if (c.width != 0) continue;
+        // The bars' edges where ffmpeg puts them, across the middle row.
+        double difference = 0;
+        for (int x = 0; x < f->width(); ++x)
+            difference += std::abs(componentAt(*f, x, 288, 1) * 255.0 - static_cast<unsigned char>(widened[288 * 1047 + x]));
+        EXPECT_LT(difference / f->width(), 3.0);
+    }
+}
