@@ -2753,6 +2753,10 @@ TEST(AskReader, AStretchSaidByAShotsEdgeIsTheShotsThereNeverTheShotNamed) {
         {"cut everything after the talk says hello",
          " | unread: \u201cafter the talk says hello\u201d is a moment inside talk, which Local can't find by what "
          "happens there: which shots should go, or where (in seconds) should it be cut?"},
+        // Moved to an end of the edit, the shot said by its neighbour is the one that moves.
+        {"move the clip after the beach to the end", "order end on city.mp4"},
+        {"put the shot before the city last", "order end on beach.mp4"},
+        {"move the next clip after the talk to the start", "order start on beach.mp4"},
         // The shot named, or a place next to it, as before.
         {"cut the city", "remove on city.mp4"},
         {"put the photo after the beach", "order after on photo.png beach.mp4"},
@@ -6830,6 +6834,36 @@ TEST(AskReader, EveryPhotoIsEachStillOfTheEdit) {
         {"every single photo brighter please", "exposure +0.5 on dog.png hills.jpg"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(described(request), asks) << request;
+}
+
+// A wish says how a shot is to be, however it is put ("I wish it was", "it would be nice if
+// it was", "if only it were"); only a shot said to look some way with no wish is mended the
+// other way.
+TEST(AskReader, AWishIsForWhatItSaysNeverItsOpposite) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"I wish the city was warmer", "warmth +20 on city.mp4"},
+        {"it would be nice if the city was warmer", "warmth +20 on city.mp4"},
+        {"if only the city was warmer", "warmth +20 on city.mp4"},
+        {"I wish the city were warmer", "warmth +20 on city.mp4"},
+        {"I'd rather the beach was cooler", "warmth -20 on beach.mp4"},
+        {"I wish the beach was a bit cooler", "warmth -10 a bit on beach.mp4"},
+        {"the city should be warmer", "warmth +20 on city.mp4"},
+        {"the city was too blue", "warmth +20 on city.mp4"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
+}
+
+// Shots asked longer by no amount are named back, never read as the calm pace, which only
+// ever cuts an edit's long shots down; a calmer pace said as well is still that pace.
+TEST(AskReader, LongerShotsAreNeverTheCalmPace) {
+    const Library lib;
+    const std::vector<std::pair<const char*, const char*>> rows{
+        {"longer shots please", " | unread: make the shots longer without knowing how long"},
+        {"make it calmer", "pace calm"},
+        {"slower pace with longer shots", "pace calm"},
+    };
+    for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
 }  // namespace

@@ -2787,6 +2787,24 @@ TEST_F(LoudShots, ARaiseIsHeldToWhatTheClipsPeaksCanTake) {
         }
         expectOneUndoRestores(model, steps, before, note);
     }
+    // Both raised and both held, each by its own peaks: the note gives each the raise it got.
+    {
+        const Project before = model.project();
+        const std::size_t steps = model.history().undoStack().size();
+        const std::string note = ask(model, "turn the judge and the crowd up 24 dB");
+        const Clip* judged = soundOf(model.project(), judge.id);
+        const Clip* cheered = soundOf(model.project(), crowd.id);
+        ASSERT_TRUE(judged && cheered) << note;
+        ASSERT_GT(cheered->gainDB, judged->gainDB + 1) << note;
+        ASSERT_LT(cheered->gainDB, 24 - 1) << "the crowd held too: " << note;
+        for (const Clip* c : {judged, cheered}) {
+            char given[32];
+            std::snprintf(given, sizeof given, "%g dB", c->gainDB);
+            EXPECT_NE(note.find(given), std::string::npos) << "each clip's own raise: " << note;
+        }
+        EXPECT_TRUE(mentions(note, {"without distorting"})) << note;
+        expectOneUndoRestores(model, steps, before, note);
+    }
     // Already as loud as it goes: nothing changes, and the note says why.
     const double edge = std::floor((-1 - *judgePeak) * 2) / 2;
     model.mutate([&](Project& p) {

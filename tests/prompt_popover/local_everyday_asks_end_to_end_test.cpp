@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "editor/document_history.h"
@@ -47,6 +48,7 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
     EditorModel& model = ws.active();
     importAndOpen(model, files);
     const Uuid photo = asset(model, "photo.png").id, song = asset(model, "song.wav").id;
+    const Uuid beach = asset(model, "beach.mp4").id, city = asset(model, "city.mp4").id;
     model.mutate([&](Project& p) {
         layTalkBeachCityPhoto(model, p);
         p.clips.push_back(Clip{.trackID = p.audioTracks[1].id, .kind = ClipKind::audio, .assetID = song, .start = 0,
@@ -93,11 +95,34 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
         EXPECT_NEAR(pictureEnd(after), pictureEnd(before), 1e-6) << note;
         EXPECT_FALSE(mentions(note, {"local can't"})) << note;
     };
+    // A wish for how a shot is to be, said with "was" as people say it, is that shot that way.
+    const auto onlyTheCityWarmer = [city](const Project&, const Project& after, const std::string& note) {
+        for (const Clip& c : pictures(after))
+            if (c.assetID == city) EXPECT_GT(kelvinOf(c), 6500) << "the city warmer: " << note;
+            else EXPECT_EQ(kelvinOf(c), 6500) << "the others as they were: " << note;
+    };
+    // The shot said by its neighbour is the one moved; the neighbour stays.
+    const auto cityLast = [beach, city](const Project& before, const Project& after, const std::string& note) {
+        std::vector<Clip> shots = pictures(after);
+        std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+        ASSERT_EQ(shots.size(), pictures(before).size()) << note;
+        EXPECT_EQ(shots.back().assetID, city) << "the clip after the beach goes last: " << note;
+        EXPECT_EQ(shots[1].assetID, beach) << "the beach stays second: " << note;
+    };
     struct Row {
         const char* request;
         Check check;
     };
     const std::vector<Row> rows{
+        {"I wish the city was warmer", onlyTheCityWarmer},
+        {"it would be nice if the city was warmer", onlyTheCityWarmer},
+        {"move the clip after the beach to the end", cityLast},
+        // Shots asked longer by no amount: never the calm pace, which only cuts long shots down.
+        {"longer shots please",
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"longer without knowing how long"})) << note;
+         }},
         {"give it a vhs look and make it warmer", warmerEverywhere("give it a vhs look")},
         {"Make it sepia, then make it warmer please", warmerEverywhere("make it sepia")},
         {"give it a sepia look and make it brighter", brighterEverywhere},

@@ -11401,6 +11401,19 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
         c.use(0, c.w.size());
         return;
     }
+    // "Longer shots please": the calm pace of an edit only ever cuts its longest shots down, so
+    // shots asked longer, with no other word of a calmer pace, are no pace; how much longer is
+    // not said, and the shots stay as they are.
+    if (out.pace == "calm" && has(c, {"longer shots", "longer clips", "longer scenes", "longer takes"}, true)) {
+        std::string rest;
+        for (std::size_t i = 0; i < c.w.size(); ++i)
+            if (c.w[i] != "longer") rest += (rest.empty() ? "" : " ") + c.w[i];
+        if (RequestReader::read(rest).pace != "calm") {
+            out.pace = "unchanged";
+            r.out.unread.push_back("make the shots longer without knowing how long");
+            c.use(0, c.w.size());
+        }
+    }
     if (out.pace != "unchanged") {
         Ask a = make(Ask::What::pace, c, r);
         a.value = out.pace;
@@ -14324,6 +14337,28 @@ void readClause(Clause& c, Reading& r) {
                                    true);
         const bool places = has(c, {"move", "put", "place", "bring", "swap", "add", "insert", "shift", "drag", "copy",
                                     "repeat", "duplicate"}, true);
+        // "Move the clip after the beach to the end", "put the shot before the city first": the
+        // one said by its neighbour, right after the verb of placing, is the shot that moves, and
+        // where it goes (an end of the edit, first or last) is said after its neighbour's name.
+        // The neighbour stays where it is.
+        if (!beside->question && !beside->endsEdit && places && !out && beside->clips.size() == 1) {
+            const std::string verb = ownVerb(c);
+            const auto verbAt = std::find(c.w.begin(), c.w.end(), verb);
+            std::size_t name = besideFrom;
+            while (name < c.w.size() && !token(c.w[name])) ++name;
+            if (!verb.empty() && verbAt != c.w.end() && std::size_t(verbAt - c.w.begin()) + 1 == besideFrom &&
+                name + 1 < c.w.size()) {
+                const Objects rest = objectsIn(c, r, name + 1, c.w.size());
+                if (rest.named.empty() && !rest.music && !rest.span && !rest.range && !rest.playhead &&
+                    !rest.selection && !rest.marker) {
+                    o = Objects{};
+                    o.clips = beside->clips;
+                    o.named = beside->clips;
+                    o.words = beside->words;
+                    c.use(besideFrom, name + 1);
+                }
+            }
+        }
         if (beside->question && out) {
             r.out.unread.push_back(*beside->question);
             c.use(0, c.w.size());
@@ -15459,7 +15494,12 @@ void readClause(Clause& c, Reading& r) {
     }
     // "I can hardly hear her", "we can't see the boats": how it is now, said as what can't be
     // heard or seen, is said as it is too; so is how a shot plays ("the girl on the swing drags").
-    if (own.empty() && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks",
+    // A wish ("I wish the city was warmer", "it would be nice if it was brighter", "if only the
+    // beach was warmer") says how it is to be, never how it is.
+    const bool wishes = has(c, {"wish", "wished", "wishing", "would", "could", "hope", "hoping", "if", "rather",
+                                "want", "wants", "wanted", "prefer", "should"},
+                            true);
+    if (own.empty() && !wishes && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks",
                                 "drags", "dragging", "overstays", "goes on", "goes on forever", "takes ages"},
                             true) ||
                         coversAVoice(c) || complains(c) ||

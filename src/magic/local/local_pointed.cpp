@@ -598,9 +598,28 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                        });
             });
             const std::string named = silentAmong ? fileNoun(sounded, project, true) : noun;
-            double most = 0;
+            double most = 0, least = 0;
             for (const auto& [c, given] : held.held) most = std::max(most, given);
-            if (!held.held.empty() && held.held.size() >= held.raised)
+            least = most;
+            for (const auto& [c, given] : held.held) least = std::min(least, given);
+            // Every clip held, each by the peaks of its own sound: one figure says it only when
+            // they all got the same, otherwise each clip is named with what it got.
+            const auto eachHeld = [&] {
+                std::vector<std::string> each;
+                for (const auto& [c, given] : held.held)
+                    each.push_back(given > 0.05 ? format("%s %g dB", project.name(*c).c_str(), given)
+                                                : project.name(*c) + " not at all");
+                return joined(each, ", ");
+            };
+            if (!held.held.empty() && held.held.size() >= held.raised && most - least > 0.05)
+                parts.push_back(w.gainSaid
+                                    ? format("turned the sound of the %s up as far as each goes without distorting "
+                                             "(%s; %g dB was asked; they already peak near full level)",
+                                             named.c_str(), eachHeld().c_str(), w.gain->value)
+                                    : format("turned the sound of the %s up as far as each goes without distorting "
+                                             "(%s; they already peak near full level)",
+                                             named.c_str(), eachHeld().c_str()));
+            else if (!held.held.empty() && held.held.size() >= held.raised)
                 parts.push_back(w.gainSaid
                                     ? format("turned the sound of the %s up %g dB, as far as it goes without "
                                              "distorting (%g dB was asked; it already peaks near full level)",
