@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -436,7 +437,12 @@ void MagicButton::syncPopover() {
     box->addWidget(content);
     pop->adjustSize();
     pop->installEventFilter(this);
-    window()->installEventFilter(this);  // the popover follows the window
+    // The popover follows the button wherever it goes: with the window, and
+    // inside it as the toolbar row takes a new width or the capsule moves.
+    for (QWidget* w = capsule_; w; w = w->isWindow() ? nullptr : w->parentWidget()) {
+        w->installEventFilter(this);
+        placeWatch_.append(w);
+    }
     popover_ = pop;
     placePopover();
     pop->show();
@@ -454,6 +460,9 @@ void MagicButton::placePopover() {
 
 void MagicButton::closePopover() {
     shown_ = Shown::none;
+    for (const QPointer<QWidget>& w : std::as_const(placeWatch_))
+        if (w) w->removeEventFilter(this);
+    placeWatch_.clear();
     if (!popover_) return;
     QWidget* pop = popover_;
     popover_ = nullptr;  // its hiding is ours, not the user's dismissal
@@ -465,7 +474,8 @@ void MagicButton::closePopover() {
 bool MagicButton::eventFilter(QObject* watched, QEvent* event) {
     // A card, a list or a note that grows keeps the popover inside the window.
     if (watched == popover_ && event->type() == QEvent::Resize) placePopover();
-    if (popover_ && watched == window() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    if (popover_ && watched != popover_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+        std::any_of(placeWatch_.cbegin(), placeWatch_.cend(), [watched](const QPointer<QWidget>& w) { return w == watched; }))
         placePopover();
     if (watched == popover_ && event->type() == QEvent::Hide) {
         closePopover();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -149,6 +150,8 @@ private:
     MagicStatusLine* status_ = nullptr;
     class MagicCapsule* capsule_ = nullptr;
     QPointer<QWidget> popover_;
+    // The capsule and its parents up to the window, watched while the popover is open.
+    QList<QPointer<QWidget>> placeWatch_;
     Shown shown_ = Shown::none;
     Uuid shownNote_;
 };

@@ -451,7 +451,10 @@ void WindowRoot::placeBar() {
 }
 
 void WindowRoot::resizeEvent(QResizeEvent*) {
-    bar_->fitBar(width());
+    // Until the window's first picture the row simply takes its width, so a
+    // fresh window never shows it at the floor or the default width first.
+    if (painted_) bar_->fitBar(width());
+    else bar_->takeWidth(width());
     layoutAreas();
 }
 
@@ -474,6 +477,7 @@ void WindowRoot::dropEvent(QDropEvent* event) {
 }
 
 void WindowRoot::paintEvent(QPaintEvent*) {
+    painted_ = true;
     QPainter p(this);
     p.fillRect(rect(), Theme::bg());
     if (!toolbarShown_) return;

@@ -161,6 +161,7 @@ private:
     bool hadStage_ = false;
     bool locked_ = false;
     bool toolbarShown_ = true;
+    bool painted_ = false;  // the window has drawn its first picture
     // A refresh is on its way for the changes of this turn.
     bool refreshQueued_ = false;
 };

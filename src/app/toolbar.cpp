@@ -96,6 +96,11 @@ void MainToolbar::fitBar(double areaWidth) {
     settle_->start();
 }
 
+void MainToolbar::takeWidth(double areaWidth) {
+    settle_->stop();
+    setBarWidth(std::max(areaWidth - Toolbar::kMargin, Toolbar::kFloor));
+}
+
 void MainToolbar::setBarWidth(double width) {
     if (width == barWidth_) return;
     barWidth_ = width;

@@ -58,6 +58,9 @@ public:
     bool settlePending() const;
     // The editor area's width changed: the row follows (see Toolbar::fit).
     void fitBar(double areaWidth);
+    // The width before anything is on screen: the row takes it at once, as
+    // there is no row drawn yet to squeeze and no resize to wait out.
+    void takeWidth(double areaWidth);
     // Times the row has been laid out again after settling.
     int relayouts() const { return relayouts_; }
 

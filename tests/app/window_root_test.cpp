@@ -2,6 +2,10 @@
 // dimmed editor, the agents settings, the "Import" alert, a Magic run taking
 // over, the toolbar row, and pictures of the whole window.
 
+#include <algorithm>
+#include <cmath>
+
+#include <QDir>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -41,6 +45,12 @@ protected:
         looks.resolve();
     }
     MainWindow& showWindow(Workspace& ws) {
+        makeWindow(ws);
+        window->show();
+        processEvents();
+        return *window;
+    }
+    MainWindow& makeWindow(Workspace& ws) {
         WindowServices s;
         s.keys = &keys;
         s.themes = &looks;
@@ -51,8 +61,6 @@ protected:
         s.openSettings = [this] { ++settingsOpened; };
         s.makeExportSheet = makeExportSheet;
         window = std::make_unique<MainWindow>(ws, std::move(s));
-        window->show();
-        processEvents();
         return *window;
     }
     ~WindowRootTest() override {
@@ -414,6 +422,96 @@ TEST_F(WindowRootTest, TheLibraryColumnShowsTheLumaScopeByPage) {
     EXPECT_EQ(large2->model(), &second);
     EXPECT_TRUE(small2->isVisible());
     EXPECT_EQ(column->findChildren<viewer::LumaScopeView*>().size(), 2);
+}
+
+// A fresh window shows the toolbar row at the width it keeps from its very
+// first picture: nothing in the row shifts once the window is on screen.
+TEST_F(WindowRootTest, AFreshWindowLaysOutItsToolbarRightFromTheFirstPicture) {
+    struct Case {
+        QSize size;
+        AppTheme look;
+        const char* name;
+    };
+    const Case cases[] = {
+        {{1080, 680}, AppTheme::dark, "1080_dark"},   {{1080, 680}, AppTheme::light, "1080_light"},
+        {{1480, 940}, AppTheme::dark, "1480_dark"},   {{1480, 940}, AppTheme::light, "1480_light"},
+        {{1920, 1200}, AppTheme::dark, "1920_dark"},  {{1920, 1200}, AppTheme::light, "1920_light"},
+    };
+    Workspace& ws = makeWorkspace();
+    addClip(ws.active());
+    const QString dir = QString(QF_BUILD_DIR) + "/screenshots";
+    QDir().mkpath(dir);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        looks.setTheme(c.look);
+        MainWindow& w = makeWindow(ws);
+        w.resize(c.size);
+        w.show();
+        // What the first picture shows, before any later turn of the event loop.
+        MainToolbar& bar = w.root().toolbar();
+        const double wanted = std::max(c.size.width() - Toolbar::kMargin, Toolbar::kFloor);
+        EXPECT_EQ(bar.barWidth(), wanted);
+        EXPECT_FALSE(bar.settlePending()) << "nothing left to shift";
+        QWidget* capsule = bar.magicButton()->capsule();
+        const QPoint first = capsule->mapTo(&w, QPoint(0, 0));
+        const QPoint exportFirst = bar.exportButton()->mapTo(&w, QPoint(0, 0));
+        EXPECT_TRUE(w.grab().toImage().save(dir + "/toolbar_first_" + c.name + ".png"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.settlePending(); }, 30000));
+        processEvents();
+        EXPECT_EQ(capsule->mapTo(&w, QPoint(0, 0)), first);
+        EXPECT_EQ(bar.exportButton()->mapTo(&w, QPoint(0, 0)), exportFirst);
+        // The row is centred in the toolbar and ends with Export.
+        EXPECT_EQ(bar.exportButton()->mapTo(&w, QPoint(bar.exportButton()->width(), 0)).x(),
+                  static_cast<int>(std::round((c.size.width() - wanted) / 2 + wanted)));
+        EXPECT_TRUE(w.grab().toImage().save(dir + "/toolbar_settled_" + c.name + ".png"));
+        window.reset();
+    }
+}
+
+// The popover stays under the Magic button when the button moves inside the
+// window, as it does when the toolbar row takes its new width after a resize.
+TEST_F(WindowRootTest, TheMagicPopoverStaysUnderTheButtonAsTheRowMoves) {
+    struct Case {
+        int from, to;
+        const char* name;
+    };
+    // Large growth waits for the row; narrowing drops it to its floor first.
+    const Case cases[] = {{1480, 1700, "growing"}, {1480, 1180, "narrowing"}, {1080, 1480, "growing from the least"}};
+    Workspace& ws = makeWorkspace();
+    addClip(ws.active());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindow& w = makeWindow(ws);
+        w.resize(c.from, 900);
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        MainToolbar& bar = w.root().toolbar();
+        MagicButton& button = *bar.magicButton();
+        agent.setAsking(true);
+        processEvents();
+        ASSERT_NE(button.popover(), nullptr);
+        const QPoint capsuleBefore = button.capsule()->mapToGlobal(QPoint(0, 0));
+
+        w.resize(c.to, 900);
+        processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !bar.settlePending(); }, 30000));
+        processEvents();
+        ASSERT_NE(button.capsule()->mapToGlobal(QPoint(0, 0)), capsuleBefore) << "the button moved";
+        ASSERT_NE(button.popover(), nullptr);
+        const QPoint carried = button.popover()->pos();
+
+        // Where the popover opens for the button as it now lies.
+        agent.setAsking(false);
+        processEvents();
+        agent.setAsking(true);
+        processEvents();
+        ASSERT_NE(button.popover(), nullptr);
+        EXPECT_EQ(carried, button.popover()->pos());
+        agent.setAsking(false);
+        processEvents();
+        window.reset();
+    }
 }
 
 }  // namespace
