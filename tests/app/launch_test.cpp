@@ -69,7 +69,11 @@ TEST(LaunchModesTest, TheStandInModesReturnAtOnce) {
     UpdateNotifierMode updates;
     for (const QStringList& args : {QStringList{"quillframe"}, QStringList{"quillframe", "--mcp"},
                                     QStringList{"quillframe", "--selftest"}, QStringList{"quillframe", "--format-check"}}) {
-        EXPECT_FALSE(bridge.runIfRequested(args));
+        // With "--mcp" the bridge takes the process (it relays standard input
+        // and ends it), so it is asked only of the others here.
+        if (!args.contains("--mcp")) {
+            EXPECT_FALSE(bridge.runIfRequested(args));
+        }
         EXPECT_FALSE(self.runIfRequested(args));
         EXPECT_FALSE(format.runIfRequested(args));
         EXPECT_FALSE(updates.runIfRequested(args));
