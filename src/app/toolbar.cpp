@@ -27,8 +27,10 @@
 
 namespace qf::Toolbar {
 
+double exactWidth(double areaWidth) { return std::max(areaWidth - kMargin, kFloor); }
+
 std::optional<Fit> fit(double areaWidth, double barWidth, bool settlePending) {
-    const double x = std::max(areaWidth - kMargin, kFloor);
+    const double x = exactWidth(areaWidth);
     if (x == barWidth && !settlePending) return std::nullopt;
     double now = barWidth;
     if (x < barWidth)
@@ -98,7 +100,7 @@ void MainToolbar::fitBar(double areaWidth) {
 
 void MainToolbar::takeWidth(double areaWidth) {
     settle_->stop();
-    setBarWidth(std::max(areaWidth - Toolbar::kMargin, Toolbar::kFloor));
+    setBarWidth(Toolbar::exactWidth(areaWidth));
 }
 
 void MainToolbar::setBarWidth(double width) {

@@ -41,6 +41,9 @@ struct Fit {
     double settled;
 };
 std::optional<Fit> fit(double areaWidth, double barWidth, bool settlePending);
+// The row's own width in an editor area `areaWidth` wide: the area less the
+// margin, never below the floor.
+double exactWidth(double areaWidth);
 
 // "Export (Ctrl+E)": the Export button's tooltip with its current key.
 QString exportTooltip(const ShortcutStore& keys);

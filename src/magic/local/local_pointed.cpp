@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <regex>
 #include <utility>
 
@@ -598,10 +599,8 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
                        });
             });
             const std::string named = silentAmong ? fileNoun(sounded, project, true) : noun;
-            double most = 0, least = 0;
-            for (const auto& [c, given] : held.held) most = std::max(most, given);
-            least = most;
-            for (const auto& [c, given] : held.held) least = std::min(least, given);
+            double most = 0, least = std::numeric_limits<double>::infinity();
+            for (const auto& [c, given] : held.held) most = std::max(most, given), least = std::min(least, given);
             // Every clip held, each by the peaks of its own sound: one figure says it only when
             // they all got the same, otherwise each clip is named with what it got.
             const auto eachHeld = [&] {

@@ -93,9 +93,6 @@ bool decoderOpens(const AVCodecParameters* params, AVRational tb) {
 bool isMatroska(const AVFormatContext* fmt) { return std::strncmp(fmt->iformat->name, "matroska", 8) == 0; }
 bool isQuickTime(const AVFormatContext* fmt) { return std::strncmp(fmt->iformat->name, "mov,", 4) == 0; }
 
-// Where the container's stated length starts on the streams' clock: its first
-// timestamp, except in Matroska, whose stated length is its segment's, from
-// time 0 (a file written with an offset ends at its length, not after it).
 // The width a video stream's pictures are shown at: the coded width times
 // the pixel aspect (the container's when it gives one, else the stream's own),
 // halves rounded away from zero. An unknown or unusable aspect counts as
@@ -110,6 +107,9 @@ int naturalWidthOf(const AVStream* st) {
     return static_cast<int>(w);
 }
 
+// Where the container's stated length starts on the streams' clock: its first
+// timestamp, except in Matroska, whose stated length is its segment's, from
+// time 0 (a file written with an offset ends at its length, not after it).
 double containerStartOf(const AVFormatContext* fmt) {
     return fmt->start_time != AV_NOPTS_VALUE && !isMatroska(fmt) ? static_cast<double>(fmt->start_time) / AV_TIME_BASE : 0;
 }
