@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -24,18 +25,34 @@
 namespace qf::test {
 namespace {
 
-// Counts the paint events of every widget while it lives.
+// Counts the paint events of every widget. A widget painted and then deleted
+// (the inspector rebuilds its column) is forgotten, never looked at again.
 class PaintCounter : public QObject {
 public:
     PaintCounter() { QCoreApplication::instance()->installEventFilter(this); }
     ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
-    std::map<QWidget*, int> painted;
+    // The widgets painted that still live, with their counts.
+    std::map<QWidget*, int> living() const {
+        std::map<QWidget*, int> out;
+        for (const auto& [w, seen] : painted_)
+            if (seen.first) out[w] = seen.second;
+        return out;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && watched->isWidgetType()) ++painted[static_cast<QWidget*>(watched)];
+        if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            auto& seen = painted_[w];
+            // A new widget where a deleted one was starts its own count.
+            if (!seen.first) seen = {w, 0};
+            ++seen.second;
+        }
         return false;
     }
+
+private:
+    std::map<QWidget*, std::pair<QPointer<QWidget>, int>> painted_;
 };
 
 bool within(const QWidget* w, const QWidget* area) {
@@ -102,7 +119,7 @@ TEST_F(WindowRepaint, FilesComingIntoTheLibraryRepaintNothingOutsideTheLibraryBu
         std::set<QString> elsewhere;
         // What lies over the library's edge (the grips) is painted with it.
         const QRect libraryOnWindow(library->mapTo(&window, QPoint(0, 0)), library->size());
-        for (const auto& [w, n] : counter.painted) {
+        for (const auto& [w, n] : counter.living()) {
             if (within(w, library) || within(w, canvas) || within(w, inspector) || w->isWindow() ||
                 w == &window.root())
                 continue;
