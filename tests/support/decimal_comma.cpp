@@ -12,7 +12,7 @@ std::optional<QProcessEnvironment> withDecimalComma(QProcessEnvironment env, con
     QProcess localedef;
     localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", QDir(folder).filePath(name)});
     if (!localedef.waitForStarted(10'000)) return std::nullopt;
-    localedef.waitForFinished(120'000);
+    localedef.waitForFinished(-1);  // the test's own time limit bounds it
     // localedef warns about a few source details and still writes the locale.
     if (!QFileInfo::exists(QDir(folder).filePath(name + "/LC_NUMERIC"))) return std::nullopt;
     env.insert("LOCPATH", folder);

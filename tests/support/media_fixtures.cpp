@@ -27,9 +27,15 @@ bool runFfmpeg(const QStringList& arguments, QString* log) {
         if (log) *log = "ffmpeg did not start";
         return false;
     }
-    p.waitForFinished(120000);
-    if (log) *log = QString::fromLocal8Bit(p.readAll());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    // A file still being written is no file: an ffmpeg that has not ended
+    // within the test's own limit is stopped and counts as failed.
+    const bool ended = p.waitForFinished(600000);
+    if (!ended) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    if (log) *log = (ended ? QString() : QString("ffmpeg did not end within 600 s\n")) + QString::fromLocal8Bit(p.readAll());
+    return ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 namespace {
