@@ -79,7 +79,9 @@ TEST_F(ChainProcessTest, TheChainWritesItsLinesAndQueuesTheTwoExports) {
     EXPECT_TRUE(tone["codec_name"].toString().startsWith("pcm_")) << tone["codec_name"].toString().toStdString();
     EXPECT_LE(QFileInfo(movie).lastModified(), QFileInfo(sound).lastModified());
     // The chain does not end the process.
-    EXPECT_EQ(program.state(), QProcess::Running);
+    collect();
+    EXPECT_EQ(program.state(), QProcess::Running)
+        << "exit status " << program.exitStatus() << ", code " << program.exitCode() << "\n" << all().toStdString();
 }
 
 TEST_F(ChainProcessTest, TheLoopMeasurementEndsTheProcessBeforeTheScrubbing) {

@@ -92,7 +92,7 @@ TEST_F(PlaybackProcess, ScrubSweepAndSeekSeriesOnASixtySecondProject) {
         const auto k = QRegularExpression(QString(seek).arg(mode)).match(run->tagged("^SEEK ").value(0));
         ASSERT_TRUE(k.hasMatch()) << run->all();
         EXPECT_LE(k.captured(1).toInt(), k.captured(2).toInt());
-        EXPECT_LE(k.captured(2).toInt(), 2100);  // a seek that never lands counts about 2 s
+        EXPECT_LE(k.captured(2).toInt(), 2000);  // a seek that never lands counts 2 s
         // The last of the 24 targets: 7 × 23 mod 24 = 17 → 60 × (17 × 0.8 ÷ 24 + 0.1) = 40 s.
         EXPECT_NEAR(k.captured(3).toDouble(), 40.0, 0.05);
     }

@@ -23,7 +23,7 @@ bool runFfmpeg(const QStringList& arguments, QString* log) {
     QStringList args{"-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
     args += arguments;
     p.start("ffmpeg", args);
-    if (!p.waitForStarted(10000)) {
+    if (!p.waitForStarted(60000)) {
         if (log) *log = "ffmpeg did not start";
         return false;
     }

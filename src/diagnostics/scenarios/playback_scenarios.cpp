@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -245,7 +246,9 @@ private:
         const double reach = exact_ ? 1.5 * frame() : kFastLanding;
         if (std::abs(engine().shownTime() - transport().playhead()) > reach && now() - moveStart_ < kLandLimit)
             return later(kLandPoll, &ScrubRun::waitForLanding);
-        landings_.push_back((now() - moveStart_) * 1000);
+        // A seek not seen landing within the limit counts as the limit: a
+        // poll that came late on a busy machine adds nothing to it.
+        landings_.push_back(std::min(now() - moveStart_, kLandLimit) * 1000);
         ++seek_;
         later(kBetweenSeeks, &ScrubRun::nextSeek);
     }
