@@ -60,32 +60,41 @@ PromptColumn promptColumn(const QSizeF& size, const std::function<double(double)
                           const std::function<double(double)>& subtitleHeight) {
     constexpr double kSide = 22, kGap = 16, kEdge = 6;
     constexpr double kIconWidth = EmptyViewerPrompt::kIconWidth, kIconHeight = EmptyViewerPrompt::kIconHeight;
-    const auto place = [&](const QRectF& box, bool withIcon) {
-        const double textWidth = std::max(0.0, box.width() - 2 * kSide);
-        const double title = titleHeight(textWidth), subtitle = subtitleHeight(textWidth);
+    enum class Parts { all, texts, title };
+    const auto place = [&](const QRectF& box, Parts parts, double side) {
+        const bool withIcon = parts == Parts::all, withSubtitle = parts != Parts::title;
+        const double textWidth = std::max(0.0, box.width() - 2 * side);
+        const double title = titleHeight(textWidth), subtitle = withSubtitle ? subtitleHeight(textWidth) : 0;
         PromptColumn c;
         c.box = box;
-        double y = box.center().y() - ((withIcon ? kIconHeight + kGap : 0) + title + kGap + subtitle) / 2;
+        double y = box.center().y() -
+                   ((withIcon ? kIconHeight + kGap : 0) + title + (withSubtitle ? kGap + subtitle : 0)) / 2;
         if (withIcon) {
             c.icon = QRectF(box.center().x() - kIconWidth / 2, y, kIconWidth, kIconHeight);
             y += kIconHeight + kGap;
         }
-        c.title = QRectF(box.x() + kSide, y, textWidth, title);
-        y += title + kGap;
-        c.subtitle = QRectF(box.x() + kSide, y, textWidth, subtitle);
+        c.title = QRectF(box.x() + side, y, textWidth, title);
+        if (withSubtitle) c.subtitle = QRectF(box.x() + side, y + title + kGap, textWidth, subtitle);
         return c;
     };
     const QRectF whole(QPointF(0, 0), size);
     const auto fits = [](const PromptColumn& c, const QRectF& room) {
         const double top = c.icon.isEmpty() ? c.title.top() : c.icon.top();
-        return top >= room.top() - 0.5 && c.subtitle.bottom() <= room.bottom() + 0.5;
+        const double bottom = c.subtitle.isNull() ? c.title.bottom() : c.subtitle.bottom();
+        return top >= room.top() - 0.5 && bottom <= room.bottom() + 0.5;
     };
-    PromptColumn c = place(promptBox(size), true);
+    PromptColumn c = place(promptBox(size), Parts::all, kSide);
     if (fits(c, whole)) return c;
     const QRectF room = whole.adjusted(kEdge, kEdge, -kEdge, -kEdge);
-    c = place(room, true);
-    if (fits(c, room)) return c;
-    return place(room, false);
+    // The box grows to the whole prompt; then, in turn, the drawing gives
+    // way, the texts take the box's side space, and the subtitle gives way
+    // to the title, which alone says how to bring media in.
+    for (const auto& [parts, side] : {std::pair{Parts::all, kSide}, std::pair{Parts::texts, kSide},
+                                      std::pair{Parts::texts, 0.0}}) {
+        c = place(room, parts, side);
+        if (fits(c, room)) return c;
+    }
+    return place(room, Parts::title, 0);
 }
 
 PromptIcon promptIcon(double width) {
@@ -210,8 +219,10 @@ PromptColumn EmptyViewerPrompt::laidOut() const {
     const PromptTexts t = texts();
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
     const auto heightOf = [flags](const QFont& font, const QString& text) {
+        // A word wider than the line runs off it: that width holds no column.
         return [metrics = QFontMetricsF(font), flags, text](double width) {
-            return metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text).height();
+            const QRectF used = metrics.boundingRect(QRectF(0, 0, width, 1e6), flags, text);
+            return used.width() > width + 0.5 ? 1e6 : used.height();
         };
     };
     return promptColumn(size(), heightOf(titleFont(), t.title), heightOf(subtitleFont(), t.subtitle));
@@ -268,6 +279,7 @@ void EmptyViewerPrompt::paintEvent(QPaintEvent*) {
     p.setFont(titleFont());
     p.setPen(colorOf(pal.text));
     p.drawText(c.title, flags, t.title);
+    if (c.subtitle.isNull()) return;
     p.setFont(subtitleFont());
     p.setPen(colorOf(pal.textFaint));
     p.drawText(c.subtitle, flags, t.subtitle);

@@ -52,9 +52,11 @@ QRectF promptBox(const QSizeF& size);
 // title and the subtitle take when wrapped to a width. The column (drawing,
 // title, subtitle, 16 pt apart) is centred in the dashed box and may run over
 // the box's edges, but never past the prompt's own, where it would be cut:
-// when it would, the box takes the whole prompt (6 pt in from its edges) and
-// the texts its whole width, and if the column is still too tall the
-// drawing gives way to the texts (`icon` is then empty).
+// when it would, the box takes the whole prompt (6 pt in from its edges); if
+// the column is still too tall, the drawing gives way to the texts (`icon` is
+// then empty), then the texts take the box's whole width, and last the
+// subtitle gives way to the title (`subtitle` is then null). A width too
+// narrow for a text's longest word counts as too tall.
 struct PromptColumn {
     QRectF box, icon, title, subtitle;
 };

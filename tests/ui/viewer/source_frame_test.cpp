@@ -220,6 +220,75 @@ TEST(PromptColumn, StaysInsideThePromptBeforeItRunsOffIt) {
     }
 }
 
+// A portrait picture in a small window is a narrow prompt: its texts take
+// the prompt's width rather than break a word a line, and the subtitle gives
+// way before the title is cut.
+TEST(PromptColumn, ANarrowPromptWidensItsTextsThenKeepsTheTitle) {
+    // Texts that cannot be set narrower than their longest word, 62 points.
+    const auto lines = [](double length, double lineHeight) {
+        return [=](double width) { return width >= 62 ? std::ceil(length / width) * lineHeight : 1e6; };
+    };
+    const auto title = lines(252, 17), subtitle = lines(396, 15);
+    struct Case {
+        QSizeF size;
+        bool icon, subtitle;
+        double side;  // the texts' space inside the box
+    };
+    const Case cases[] = {
+        {{150, 267}, true, true, 22},    // room for all, as drawn in the whole prompt
+        {{110, 196}, false, true, 0},    // the texts across the whole box
+        {{84, 148}, false, false, 0},    // the portrait picture of the smallest window: the title alone
+    };
+    for (const Case& k : cases) {
+        const viewer::PromptColumn c = viewer::promptColumn(k.size, title, subtitle);
+        const QRectF room = QRectF(QPointF(0, 0), k.size).adjusted(6, 6, -6, -6);
+        EXPECT_EQ(c.box, room) << k.size.width();
+        EXPECT_EQ(!c.icon.isEmpty(), k.icon) << k.size.width();
+        EXPECT_EQ(!c.subtitle.isNull(), k.subtitle) << k.size.width();
+        EXPECT_EQ(c.title.left(), room.left() + k.side) << k.size.width();
+        EXPECT_EQ(c.title.width(), room.width() - 2 * k.side) << k.size.width();
+        EXPECT_GE(c.title.width(), 62) << k.size.width();
+        const double top = c.icon.isEmpty() ? c.title.top() : c.icon.top();
+        const double bottom = k.subtitle ? c.subtitle.bottom() : c.title.bottom();
+        EXPECT_GE(top, room.top()) << k.size.width();
+        EXPECT_LE(bottom, room.bottom()) << k.size.width();
+        EXPECT_NEAR((top + bottom) / 2, room.center().y(), 1e-9) << k.size.width();
+    }
+}
+
+// The prompt of a portrait project in the smallest window, measured with the
+// fonts it is drawn in: whole words on each line, nothing past its edges.
+TEST_F(SourceFrameTest, APortraitPromptInTheSmallestWindowReadsInWholeWords) {
+    struct Case {
+        QSize size;
+        const char* shot;
+    };
+    for (const Case& k : {Case{{84, 148}, "empty_viewer_portrait_smallest.png"},
+                          Case{{110, 196}, "empty_viewer_portrait_small.png"}}) {
+        EmptyViewerPrompt prompt(false, [] {});
+        prompt.resize(k.size);
+        prompt.show();
+        settle();
+        const EmptyViewerPrompt::Column c = prompt.column();
+        const QRectF all(prompt.rect());
+        const QFontMetricsF titleFont(pointFont(13, QFont::DemiBold));
+        const QFontMetricsF subtitleFont(pointFont(11.5));
+        const auto widest = [](const QFontMetricsF& m, const QString& text) {
+            double w = 0;
+            for (const QString& word : text.split(' ', Qt::SkipEmptyParts)) w = std::max(w, m.horizontalAdvance(word));
+            return w;
+        };
+        EXPECT_GE(c.title.width(), widest(titleFont, prompt.texts().title)) << k.shot;
+        EXPECT_TRUE(all.contains(c.title)) << k.shot;
+        if (!c.subtitle.isNull()) {
+            EXPECT_GE(c.subtitle.width(), widest(subtitleFont, prompt.texts().subtitle)) << k.shot;
+            EXPECT_TRUE(all.contains(c.subtitle)) << k.shot;
+        }
+        EXPECT_TRUE(prompt.mask().contains(c.title.center().toPoint())) << k.shot;
+        ViewerWidgetsTest::shoot(prompt, k.shot, Qt::black);
+    }
+}
+
 TEST_F(SourceFrameTest, PromptDrawsDarkColoursOverALightLook) {
     EXPECT_EQ(&viewer::promptPalette(AppTheme::light), &Palette::of(AppTheme::dark));
     EXPECT_EQ(&viewer::promptPalette(AppTheme::amber), &Palette::of(AppTheme::amber));
