@@ -32,9 +32,9 @@ double libraryColumnWidth(double areaWidth, double libraryWidth) {
 
 double timelineHeight(double areaHeight, EditorPage page, double wantedHeight) {
     if (page == EditorPage::color) {
-        // The colour panel and the viewer need their room first.
-        return std::min(wantedHeight,
-                        std::max(std::min(areaHeight - kPageBarHeight - 218 - kColorDeckHeight, 252.0), 172.0));
+        // The colour panel (218) and the 320 points kept above it for the
+        // viewer need their room first.
+        return std::min(wantedHeight, std::max(std::min(areaHeight - kPageBarHeight - 218 - 320, 252.0), 172.0));
     }
     return std::min(wantedHeight, std::max(areaHeight - kPageBarHeight - 240, PanelLayout::kTimelineMin));
 }

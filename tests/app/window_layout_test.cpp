@@ -31,6 +31,8 @@ TEST(WindowLayoutTest, TheTimelineShowsItsWantedHeightWhenThereIsRoom) {
                                            {900, EditorPage::color, 360, 252},
                                            {626, EditorPage::cut, 360, 340},
                                            {626, EditorPage::color, 360, 172},
+                                           {776, EditorPage::color, 360, 192},
+                                           {840, EditorPage::color, 360, 252},
                                            {400, EditorPage::text, 360, 170},
                                            {400, EditorPage::cut, 150, 150},
                                            {1200, EditorPage::color, 200, 200}}) {
