@@ -626,6 +626,7 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
         // The shot told by its neighbour goes next to the other shot named; named as itself, it stays.
         {"move the shot after the beach before the talk", nothing, inOrder({city, talk, beach, photo})},
         {"swap the first and the last clip", nothing, inOrder({photo, beach, city, talk})},
+        {"swap the first clip and the last clip", nothing, inOrder({photo, beach, city, talk})},
         {"move the shot after the beach before the city", nothing,
          [](const Project& before, const Project& after, const std::string& note) {
              EXPECT_EQ(after.clips, before.clips) << note;
