@@ -6850,18 +6850,31 @@ TEST(AskReader, AWishIsForWhatItSaysNeverItsOpposite) {
         {"I wish the beach was a bit cooler", "warmth -10 a bit on beach.mp4"},
         {"the city should be warmer", "warmth +20 on city.mp4"},
         {"the city was too blue", "warmth +20 on city.mp4"},
+        // Praise or "I'd" framing the wish asks for no better edit of the whole, nor a colour.
+        {"it would be great if the beach was a bit cooler", "warmth -10 a bit on beach.mp4"},
+        {"it would be cool if the city was warmer", "warmth +20 on city.mp4"},
+        {"it'd be better with the city in black and white", "look Mono on city.mp4"},
+        {"I'd love the city in black and white", "look Mono on city.mp4"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
 
 // Shots asked longer by no amount are named back, never read as the calm pace, which only
-// ever cuts an edit's long shots down; a calmer pace said as well is still that pace.
+// ever cuts an edit's long shots down; a calmer pace said beside them is no answer either.
 TEST(AskReader, LongerShotsAreNeverTheCalmPace) {
     const Library lib;
     const std::vector<std::pair<const char*, const char*>> rows{
         {"longer shots please", " | unread: make the shots longer without knowing how long"},
         {"make it calmer", "pace calm"},
-        {"slower pace with longer shots", "pace calm"},
+        // Beside shots asked longer, a calmer pace would only cut the longest shot of the edit
+        // down: it is left out and the note says why, in one clause or two.
+        {"slower pace with longer shots",
+         " | unread: make the shots longer without knowing how long (a calmer pace would only cut the longest shots "
+         "down, so the pace was left as it is)"},
+        {"I want longer clips and a calmer pace",
+         " | unread: make the shots longer without knowing how long (a calmer pace would only cut the longest shots "
+         "down, so the pace was left as it is)"},
+        {"I'd like longer clips", " | unread: make the shots longer without knowing how long"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

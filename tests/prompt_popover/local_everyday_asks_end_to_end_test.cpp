@@ -257,7 +257,9 @@ namespace {
 // and its shots with the wish after a comma are one ask, fewer clips than asked are said so, a
 // mute is taken back (a track's mute switch with it), a shot ends sooner by losing its tail, the
 // edit ends after a shot without what follows it, and "the text" is the title there; "adn" joins
-// two asks as "and" does.
+// two asks as "and" does. Shots asked longer beside a calmer pace are not cut down; a wish framed
+// with praise or "I'd" is the change wished for alone; a shot told by its neighbour takes a change
+// or a place of its own.
 TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) {
     const QStringList files = madeMedia();
     ASSERT_EQ(files.size(), 6);
@@ -279,6 +281,46 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
         return c.empty() || !c.front().grade ? 0.0 : c.front().grade->exposure;
     };
     const auto noCant = [](const std::string& note) { EXPECT_FALSE(mentions(note, {"can't"})) << note; };
+    const Uuid photo = asset(model, "photo.png").id;
+    const auto sameLengths = [](const Project& before, const Project& after, const std::string& note) {
+        ASSERT_EQ(pictures(after).size(), pictures(before).size()) << note;
+        for (const Clip& c : pictures(before)) {
+            const Clip* now = clipById(after, c.id);
+            ASSERT_NE(now, nullptr) << note;
+            EXPECT_NEAR(now->duration, c.duration, 1e-6) << "no shot cut or grown: " << note;
+        }
+    };
+    const auto longPhoto = [&](Project& p) {
+        p.clips.mutateWhere([&](const Clip& c) { return c.assetID == photo; }, [](Clip& c) { c.duration = 10; });
+    };
+    const auto shotsAskedLonger = [&](const Project& before, const Project& after, const std::string& note) {
+        EXPECT_EQ(after.clips, before.clips) << "the long photo is not cut down: " << note;
+        EXPECT_TRUE(mentions(note, {"longer without knowing how long"})) << note;
+    };
+    const auto longerNamedBack = [](const char* words) -> Check {
+        return [words](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(mentions(note, {words})) << note;
+            EXPECT_FALSE(mentions(note, {"make it longer clips", "make it video"})) << note;
+        };
+    };
+    const auto onlyGraded = [&](const Uuid& shot, std::function<bool(const Clip&)> changed) -> Check {
+        return [&, shot, changed](const Project& before, const Project& after, const std::string& note) {
+            for (const Clip& c : pictures(after))
+                EXPECT_EQ(changed(c), c.assetID == shot) << "only the shot wished for: " << note;
+            sameLengths(before, after, note);
+            EXPECT_FALSE(mentions(note, {"improved", "can't"})) << note;
+        };
+    };
+    const auto inOrder = [&](std::vector<Uuid> files) -> Check {
+        return [&, files](const Project&, const Project& after, const std::string& note) {
+            std::vector<Clip> shots = pictures(after);
+            std::sort(shots.begin(), shots.end(), [](const Clip& a, const Clip& b) { return a.start < b.start; });
+            std::vector<Uuid> now;
+            for (const Clip& c : shots) now.push_back(c.assetID.value_or(Uuid{}));
+            EXPECT_EQ(now, files) << note;
+        };
+    };
     struct Row {
         const char* request;
         std::function<void(Project&)> setUp;
@@ -555,6 +597,41 @@ TEST_F(LocalEverydayAsksEndToEnd, TimesBoundsPlacesAndJoinedAsksAreReadAsMeant) 
              ASSERT_EQ(texts.size(), 1u) << note;
              EXPECT_LT(texts[0].text.y, 0.3) << note;
              noCant(note);
+         }},
+        // Shots asked longer beside a calmer pace: the pace would cut the long photo down, so
+        // nothing is cut, and the note says how long is missing.
+        {"I want longer shots and a calmer pace", longPhoto, shotsAskedLonger},
+        {"a calmer pace with longer clips please", longPhoto, shotsAskedLonger},
+        // Longer asked with no amount is named back in words that read.
+        {"I'd like longer clips", nothing, longerNamedBack("make the shots longer")},
+        {"I'd like the video longer", nothing, longerNamedBack("make the video longer")},
+        // Praise and "'d" in a wish frame it: only the change wished for is made.
+        {"it would be great if the beach was a bit cooler", nothing, onlyGraded(beach, [](const Clip& c) {
+             return kelvinOf(c) < 6500;
+         })},
+        {"it'd be better with the city in black and white", nothing, onlyGraded(city, [](const Clip& c) {
+             return lookOf(c) == "Mono";
+         })},
+        {"I'd love the city in black and white", nothing, onlyGraded(city, [](const Clip& c) {
+             return lookOf(c) == "Mono";
+         })},
+        // A change said with the shot told by its neighbour is that shot's own.
+        {"make the beach warmer and the one after it cooler", nothing,
+         [&](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 EXPECT_EQ(kelvinOf(c) > 6500 ? 1 : kelvinOf(c) < 6500 ? -1 : 0,
+                           c.assetID == beach ? 1 : c.assetID == city ? -1 : 0)
+                     << "the beach warmer, the city after it cooler: " << note;
+         }},
+        // The shot told by its neighbour goes next to the other shot named; named as itself, it stays.
+        {"move the shot after the beach before the talk", nothing, inOrder({city, talk, beach, photo})},
+        {"swap the first and the last clip", nothing, inOrder({photo, beach, city, talk})},
+        {"swap the first clip and the last clip", nothing, inOrder({photo, beach, city, talk})},
+        {"move the shot after the beach before the city", nothing,
+         [](const Project& before, const Project& after, const std::string& note) {
+             EXPECT_EQ(after.clips, before.clips) << note;
+             EXPECT_TRUE(mentions(note, {"the shot said to move"})) << note;
+             EXPECT_FALSE(mentions(note, {"isn't in the edit"})) << note;
          }},
     };
     for (const Row& row : rows) {

@@ -10132,6 +10132,19 @@ bool edgeOfEdit(const Clause& c, std::size_t from, std::size_t to, std::initiali
     return verb && edit;
 }
 
+// The verbs that put a shot somewhere, and the words of a place said by another shot.
+const std::initializer_list<std::string_view> kPlacingVerbs{"move", "put", "place", "shift", "drag", "bring",
+                                                             "swap", "switch"};
+const std::initializer_list<std::string_view> kPlaceBesideShot{"before", "after", "in front of", "behind",
+                                                                "ahead of", "between", "in between", "next to",
+                                                                "beside", "following", "right before",
+                                                                "right after", "just before", "just after"};
+
+bool placeBesideShotAt(const Clause& c, std::size_t i) {
+    return std::any_of(kPlaceBesideShot.begin(), kPlaceBesideShot.end(),
+                       [&](std::string_view p) { return at(c, i, p).has_value(); });
+}
+
 std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t& usedFrom) {
     const Project& p = r.context.project;
     const std::vector<Clip> shots = orderedClips(p);
@@ -10344,7 +10357,13 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
                 withThem = true;
                 e = h->end;
             }
-            const Objects o = objectsIn(c, r, e, c.w.size());
+            // "Move the shot after the beach before the forest": the neighbour's name ends where
+            // the place the shot goes to begins, never one run of names with it.
+            std::size_t end = c.w.size();
+            if (has(c, kPlacingVerbs, true))
+                for (std::size_t j = e + 1; j < c.w.size() && end == c.w.size(); ++j)
+                    if (placeBesideShotAt(c, j)) end = j;
+            const Objects o = objectsIn(c, r, e, end);
             if (o.span || o.range || o.playhead) return std::nullopt;
             if (!named(o, first, firstWords)) {
                 // "End the video right after his last word": no shot's edge, read elsewhere.
@@ -10555,7 +10574,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             // is, with no verb that asks and no wish, it is to go the other way.
             bool asIs = false;
             if (value && hit && ownVerb(c).empty() &&
-                !has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
+                !has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd",
                          "can", "let's", "lets", "have", "get", "make", "keep", "more", "less", "rather"},
                      true))
                 for (std::size_t k = hit->begin; k-- > 0 && k + 4 >= hit->begin;)
@@ -11404,13 +11423,30 @@ void leftovers(Clause& c, Reading& r, const Objects& o, std::size_t asksAtStart)
     // "Longer shots please": the calm pace of an edit only ever cuts its longest shots down, so
     // shots asked longer, with no other word of a calmer pace, are no pace; how much longer is
     // not said, and the shots stay as they are.
-    if (out.pace == "calm" && has(c, {"longer shots", "longer clips", "longer scenes", "longer takes"}, true)) {
+    // Said beside a calmer pace ("longer shots and a calmer pace", "calmer, with longer clips"),
+    // the pace is no answer either: it would only cut the longest shot down, the opposite of what
+    // is asked (see the end of the reading).
+    const bool longerShots =
+        has(c, {"longer shots", "longer clips", "longer scenes", "longer takes", "longer cuts"}, true);
+    static const std::string kShotsLongerUnread = "make the shots longer without knowing how long";
+    if (out.pace == "calm" && longerShots) {
         std::string rest;
         for (std::size_t i = 0; i < c.w.size(); ++i)
             if (c.w[i] != "longer") rest += (rest.empty() ? "" : " ") + c.w[i];
-        if (RequestReader::read(rest).pace != "calm") {
-            out.pace = "unchanged";
-            r.out.unread.push_back("make the shots longer without knowing how long");
+        const bool calmToo = RequestReader::read(rest).pace == "calm";
+        if (!calmToo) out.pace = "unchanged";
+        if (!calmToo || std::any_of(r.context.project.clips.begin(), r.context.project.clips.end(), isPicture)) {
+            if (!r.shotsAskedLonger) r.out.unread.push_back(kShotsLongerUnread);
+            r.shotsAskedLonger = true;
+            if (!calmToo) c.use(0, c.w.size());
+        }
+    } else if (longerShots && out.pace == "unchanged") {
+        // "I'd like longer clips": the same, however the shots are called.
+        QStringList pieces = QString::fromStdString(out.cannotDo).split(QStringLiteral(", "), Qt::SkipEmptyParts);
+        if (pieces.removeIf([](const QString& p) { return p.endsWith(QStringLiteral("without knowing how long")); }) > 0) {
+            out.cannotDo = pieces.join(QStringLiteral(", ")).toStdString();
+            if (!r.shotsAskedLonger) r.out.unread.push_back(kShotsLongerUnread);
+            r.shotsAskedLonger = true;
             c.use(0, c.w.size());
         }
     }
@@ -12219,7 +12255,7 @@ std::optional<std::string> itOrTheEdit(const Clause& c, const Reading& r, std::s
     if (before != W::look && before != W::exposure && before != W::saturation && before != W::contrast &&
         before != W::warmth && before != W::gain && before != W::levels)
         return std::nullopt;
-    if (has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "can",
+    if (has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "can",
                 "make", "get", "have", "let's", "lets", "please", "pls", "?"},
             true))
         return std::nullopt;
@@ -12329,7 +12365,7 @@ bool onlySays(const Clause& c) {
                       "dull", "slow", "slower", "long", "longer", "short", "shorter", "bad", "awful", "terrible",
                       "ugly", "wrong", "off", "weird", "rough", "messy", "shaky", "blurry", "noisy", "loud", "quiet",
                       "flat", "washed", "cold", "harsh", "choppy", "jarring", "abrupt", "rushed", "hectic", "meh",
-                      "but", "needs", "need", "should", "could", "would", "want", "wish", "more", "less", "bit",
+                      "but", "needs", "need", "should", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "want", "wish", "more", "less", "bit",
                       "little", "kinda", "way", "hard", "than", "why", "annoying", "distracting", "fix", "please",
                       "pls", "dark", "darker", "brighter", "faster", "quicker", "quieter", "louder", "lame", "weak",
                       "pale", "grey", "gray", "lifeless", "muddy", "cut", "remove", "keep", "only", "just",
@@ -12353,7 +12389,7 @@ bool complains(const Clause& c) {
     if (i >= c.w.size()) return false;
     for (std::size_t k = i; k < c.w.size(); ++k)
         if (isVerb(c.w[k]) ||
-            oneOf(c.w[k], {"should", "shouldn't", "needs", "need", "must", "could", "would", "can", "want", "wants",
+            oneOf(c.w[k], {"should", "shouldn't", "needs", "need", "must", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "can", "want", "wants",
                            "wish", "please", "pls", "has", "have", "ought", "let's", "lets", "?"}))
             return false;
     const std::string& first = c.w[i];
@@ -12730,7 +12766,7 @@ std::optional<PaceRemark> paceRemark(const Clause& c) {
             probe.w.erase(probe.w.begin() + qsizetype(i));
             if (i < probe.used.size()) probe.used.erase(probe.used.begin() + qsizetype(i));
         }
-    if (has(probe, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would",
+    if (has(probe, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd",
                 "can", "make", "get", "have", "let's", "lets", "please", "pls", "?", "cut", "trim", "speed", "tighten",
                 "shorten", "try", "how", "not", "isn't", "doesn't", "don't", "never", "no", "too short", "too fast",
                 "too quick", "rushed", "quick", "fast", "music", "song", "songs", "track", "tune", "sound", "audio",
@@ -13539,6 +13575,35 @@ bool readsOnItsOwn(Clause c, Reading r) {
     return r.out.asks.size() > before;
 }
 
+// "It would be great if the beach was cooler", "it'd be awesome to have the city warmer", "it
+// would look better with the beach in black and white", "make the photo shorter, that would be
+// nice": a word of praise said of how things would be is the wish's frame, never a better edit of
+// the whole asked for, nor a colour ("it would be cool if").
+void useWishFrame(Clause& c) {
+    static const std::initializer_list<std::string_view> praise{
+        "great", "good", "nice", "nicer", "awesome", "amazing", "better", "best", "lovely", "cool", "fantastic",
+        "wonderful", "brilliant", "perfect", "ideal", "fab", "fabulous", "super", "neat", "excellent", "helpful",
+        "sweet", "epic", "grand", "fine", "ok", "okay", "fun", "happy", "glad", "grateful"};
+    for (std::size_t i = 2; i < c.w.size(); ++i) {
+        if (c.usedAt(i) || !oneOf(c.w[i], praise)) continue;
+        std::size_t be = i - 1;
+        while (be > 1 && oneOf(c.w[be], {"really", "so", "very", "super", "pretty", "quite", "even", "just", "much",
+                                         "absolutely", "extra", "a", "lot"}))
+            --be;
+        if (!oneOf(c.w[be], {"be", "look", "seem", "feel", "work"}) ||
+            !oneOf(c.w[be - 1], {"would", "will", "could", "might", "it'd", "itd", "that'd", "thatd", "it'll",
+                                 "that'll", "i'd", "we'd", "you'd"}))
+            continue;
+        // What follows the frame is the wish itself, or nothing: "…great if", "…nice to have",
+        // "…good, thanks".
+        if (i + 1 < c.w.size() &&
+            !oneOf(c.w[i + 1], {"if", "to", "when", "for", "that", "with", "without", "in", "as", "thanks", "thank",
+                                "please"}))
+            continue;
+        c.use(be + 1, i + 1);
+    }
+}
+
 void readClause(Clause& c, Reading& r) {
     // After a look named back ("make it sepia"), the clause and the reading as they stand here:
     // what "it" asks of the edit is read from them below.
@@ -13550,6 +13615,7 @@ void readClause(Clause& c, Reading& r) {
     }
     const bool unreadOfShotsBefore = std::exchange(r.previousUnreadOfShots, false);
     const std::pair<std::size_t, std::size_t> namedBackAtStart{r.out.unread.size(), r.silent.size()};
+    useWishFrame(c);
     // "Black and white on the beach and the city but not the talk": shots left out that the
     // change just asked named none of are left out already; nothing more is asked. (One of
     // those it named is no longer left out by it, and is read below.)
@@ -14349,11 +14415,14 @@ void readClause(Clause& c, Reading& r) {
             if (!verb.empty() && verbAt != c.w.end() && std::size_t(verbAt - c.w.begin()) + 1 == besideFrom &&
                 name + 1 < c.w.size()) {
                 const Objects rest = objectsIn(c, r, name + 1, c.w.size());
-                if (rest.named.empty() && !rest.music && !rest.span && !rest.range && !rest.playhead &&
+                // "…before the forest": or said by another shot, which stays where it is.
+                const bool byShot = !rest.named.empty() && placeBesideShotAt(c, name + 1);
+                if ((rest.named.empty() || byShot) && !rest.music && !rest.span && !rest.range && !rest.playhead &&
                     !rest.selection && !rest.marker) {
                     o = Objects{};
                     o.clips = beside->clips;
                     o.named = beside->clips;
+                    if (byShot) o.named.insert(o.named.end(), rest.named.begin(), rest.named.end());
                     o.words = beside->words;
                     c.use(besideFrom, name + 1);
                 }
@@ -14382,7 +14451,16 @@ void readClause(Clause& c, Reading& r) {
         }
         // "Make the city black and white and everything after it": what the clause before asked
         // of its shots is asked of these too.
-        if (!beside->question && !places && ownVerb(c).empty() && besideFrom == 0 && asksAtStart > 0) {
+        // A change of their own said with them ("…and the one after it cooler") is theirs instead.
+        const bool ownChange = std::any_of(c.w.begin(), c.w.end(), [](const std::string& w) {
+            return !token(w) && !oneOf(w, {"and", "qfandqf", "also", "too", "as", "well", "plus", "the", "everything",
+                                           "all", "shots", "shot", "clips", "clip", "scenes", "scene", "one", "ones",
+                                           "after", "before", "it", "that", "them", "this", "those", "these", "rest",
+                                           "next", "previous", "following", "of", "please", "pls", "thanks", "same",
+                                           "both", "other", "others", "two", "three", "between", "from", "on",
+                                           "onwards", "to", "until", "up", "including", "else"});
+        });
+        if (!beside->question && !places && !ownChange && ownVerb(c).empty() && besideFrom == 0 && asksAtStart > 0) {
             std::vector<Ask> more;
             for (std::size_t i = asksAtStart; i-- > 0;) {
                 const Ask& a = r.out.asks[i];
@@ -15496,7 +15574,7 @@ void readClause(Clause& c, Reading& r) {
     // heard or seen, is said as it is too; so is how a shot plays ("the girl on the swing drags").
     // A wish ("I wish the city was warmer", "it would be nice if it was brighter", "if only the
     // beach was warmer") says how it is to be, never how it is.
-    const bool wishes = has(c, {"wish", "wished", "wishing", "would", "could", "hope", "hoping", "if", "rather",
+    const bool wishes = has(c, {"wish", "wished", "wishing", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "could", "hope", "hoping", "if", "rather",
                                 "want", "wants", "wanted", "prefer", "should"},
                             true);
     if (own.empty() && !wishes && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks",
@@ -16323,6 +16401,16 @@ void finish(Reading& r) {
         if (same == distinct.end()) distinct.push_back(std::move(a));
     }
     asks = std::move(distinct);
+    // "I want longer shots and a calmer pace": on an edit a calm pace only cuts the longest shots
+    // down, the opposite of shots asked longer; it is left out, and the note says why.
+    const auto longer = std::find(r.out.unread.begin(), r.out.unread.end(),
+                                  std::string("make the shots longer without knowing how long"));
+    if (r.shotsAskedLonger && longer != r.out.unread.end() &&
+        std::none_of(asks.begin(), asks.end(), [](const Ask& a) { return a.what == Ask::What::newCut; }) &&
+        std::erase_if(asks, [](const Ask& a) {
+            return a.what == Ask::What::pace && a.value == "calm" && a.target.kind == AskTarget::Kind::edit;
+        }) > 0)
+        *longer += " (a calmer pace would only cut the longest shots down, so the pace was left as it is)";
 }
 
 }  // namespace qf::ask_rules

@@ -142,6 +142,8 @@ struct Reading {
     // without a verb of their own ("something like the waltz", "but faster") say what it
     // is to be like, and are named back with it.
     bool previousMadeMusic = false;
+    // Shots were asked longer with no amount ("longer shots"): where named back, it says so.
+    bool shotsAskedLonger = false;
     // The clause before asked for a song by its feel and asked back which one: the clauses
     // after it with no verb of their own ("..., and folky, under the gates") say what it is
     // like or where it goes, and wait on the answer with it.

@@ -486,6 +486,14 @@ std::vector<QString> clauses(const QString& input) {
                        "(?:first|second|third|fourth|fifth|last|final|closing)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(places, QStringLiteral("\\1 qfandqf "));
+    // "Swap the first clip and the third clip", "swap the beach clip and the last one": the two
+    // shots of one swap, the second named by its place.
+    static const QRegularExpression swapped(
+        QStringLiteral("\\b((?:swap|switch|exchange|trade)\\s+(?:the\\s+)?(?:first|second|third|fourth|fifth|last|"
+                       "final|opening|closing|qfk[mf][a-z]*)(?:\\s+(?:clip|shot|scene|video|photo|one))?)\\s+and\\s+"
+                       "(?=(?:the\\s+)?(?:first|second|third|fourth|fifth|last|final|closing)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.replace(swapped, QStringLiteral("\\1 qfandqf "));
     // "Trim the start and the end", "cut the beginning and end": both ends of one cut.
     // Said with no cutting verb ("a title at the start and the end") they are two places.
     static const QRegularExpression ends(

@@ -19,7 +19,7 @@ enum class MoveKind { swap, inFront, after, toStart, toEnd, reverse };
 }  // namespace
 
 std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& project) {
-    const std::vector<Uuid>& ids = ask.target.named;
+    std::vector<Uuid> ids = ask.target.named;
     std::optional<MoveKind> kind;
     if (ask.value == "reverse") kind = MoveKind::reverse;
     if (ids.empty() && kind != MoveKind::reverse) return std::nullopt;
@@ -62,6 +62,22 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
             out += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + name(list[i]);
         return out;
     };
+    // "Swap the first and the last clip": a shot named twice over (by its place and by its file)
+    // is one shot of the swap.
+    if (*kind == MoveKind::swap) {
+        std::vector<Uuid> distinct, seen;
+        for (const Uuid& id : ids) {
+            const auto s = shot(id);
+            const Uuid key = s ? s->id : id;
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            distinct.push_back(id);
+        }
+        if (distinct.size() < 2)
+            return Outcome::saying(names(ids) + " are the same shot, so there's nothing to swap it with; nothing "
+                                   "was moved.");
+        ids = std::move(distinct);
+    }
     // "Swap the duck, the towpath and the rope knot": a swap is of two shots, and which two of
     // three (or what order) is meant can't be told, so it is asked back and nothing moves.
     if (*kind == MoveKind::swap && ids.size() > 2)
@@ -140,8 +156,12 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
         }
     } else if (*kind == MoveKind::swap) {
         const auto target = shot(ids[1]);
-        if (!target || target->id == moving->id)
+        if (!target)
             return Outcome::saying(name(ids[1]) + " isn't in the edit, so there's nothing to move it next to.");
+        // "The clip after the beach" and "the city" said of one shot.
+        if (target->id == moving->id)
+            return Outcome::saying(name(ids[0]) + " and " + name(ids[1]) +
+                                   " are the same shot, so there's nothing to swap it with; nothing was moved.");
         auto a = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == moving->id; });
         auto b = std::find_if(order.begin(), order.end(), [&](const Clip& c) { return c.id == target->id; });
         std::iter_swap(a, b);
@@ -152,12 +172,21 @@ std::optional<Outcome> LocalPointed::reorder(const Ask& ask, const Project& proj
         order = without(order);
         std::vector<Uuid> beside(ids.begin() + std::ptrdiff_t(movedCount), ids.end());
         std::vector<std::size_t> at;
+        bool itself = false;
         for (const Uuid& id : beside) {
             const auto t = shot(id);
+            itself = itself || (t && isMover(*t));
             if (!t || isMover(*t)) continue;
             for (std::size_t i = 0; i < order.size(); ++i)
                 if (order[i].id == t->id && std::find(at.begin(), at.end(), i) == at.end()) at.push_back(i);
         }
+        // "Move the shot after the beach before the city" where the shot after the beach is the
+        // city: the shot said to move is the one it is to go next to.
+        if (at.empty() && itself)
+            return Outcome::saying(moved + " is the shot said to move and the one to put it next to, so " +
+                                   std::string(many ? "they stay" : "it stays") + " where " + (many ? "they are" : "it is") +
+                                   ". Name the shot to put " + (many ? "them" : "it") +
+                                   (*kind == MoveKind::after ? " after" : " in front of") + "; nothing was moved.");
         if (at.empty())
             return Outcome::saying(names(beside) + " isn't in the edit, so there's nothing to move " +
                                    (many ? "them" : "it") + " next to.");

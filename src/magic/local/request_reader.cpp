@@ -1079,8 +1079,23 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
             // isn't known here: the ask is named back with what it lacks.
             std::string part = askedPart(clause.text, mediaNames);
             if (!part.empty()) {
-                if (!oneOf(split(QString::fromStdString(part).toLower().toStdString()).front(),
-                           {"make", "lengthen", "extend", "stretch"}))
+                // "It should be longer": the wish's verb, not one to say back.
+                if (part.size() > 3 && QString::fromStdString(part).startsWith(QStringLiteral("be "), Qt::CaseInsensitive))
+                    part = part.substr(3);
+                const Words said = split(QString::fromStdString(part).toLower().toStdString());
+                const std::string& first = said.front();
+                // "Longer clips", "longer shots of the sea": what is to be longer is said after it;
+                // "the video longer": before it.
+                if (first == "longer" && part.size() > 7)
+                    part = "make the " + part.substr(7) + " longer";
+                else if (said.size() > 1 && said.back() == "longer" &&
+                         oneOf(first, {"my", "our", "your", "this", "that", "these", "those", "every", "each", "all"}))
+                    part = "make " + part;
+                else if (said.size() > 1 && said.back() == "longer" &&
+                         !oneOf(first, {"make", "lengthen", "extend", "stretch", "it", "them", "everything", "more",
+                                        "a", "much", "bit", "little", "way", "lot", "slightly", "even", "so", "than"}))
+                    part = "make the " + part;
+                else if (!oneOf(first, {"make", "lengthen", "extend", "stretch"}))
                     part = "make it " + part;
                 part += " without knowing how long";
                 if (std::find(longerAsks.begin(), longerAsks.end(), part) == longerAsks.end())
