@@ -174,6 +174,10 @@ void PreviewSurface::paintEvent(QPaintEvent* event) {
         return;
     }
     const QImage image = frameImage(shown_, FrameAlpha::premultiplied, FrameDepth::asDecoded);
+    // The picture replaces what was there: the surface paints opaquely, and a
+    // frame's edge pixels, which the compositor may leave partly covered, must
+    // not show the backing store's stale pixels through.
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     if (image.size() == drawnPixels()) {
         // Made at the size it is drawn at: only copied.
         p.drawImage(all, image);

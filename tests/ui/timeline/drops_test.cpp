@@ -95,6 +95,13 @@ TEST(DropMaths, OpenTracks) {
 
 class DropsTest : public CanvasEditFixture {
 protected:
+    // A drag the canvas took stays Qt's drop target until it leaves or drops,
+    // as a real drag always does; one left open would have the next test's
+    // drop look up the canvas deleted here.
+    void TearDown() override {
+        leave();
+        CanvasEditFixture::TearDown();
+    }
     // A drag entering at `p` and moving to `q`: whether the canvas took it.
     bool dragTo(const QMimeData& data, QPointF p, std::optional<QPointF> q = std::nullopt) {
         QDragEnterEvent enter(p.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

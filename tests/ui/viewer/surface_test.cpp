@@ -280,6 +280,54 @@ TEST_F(SurfacePlayback, PicturesComeAtTheDrawnSizeAndLookAsTheSurfacesOwnScaling
     EXPECT_GT(qGray(copied.pixel(copied.width() / 2, copied.height() / 3)) + qGray(copied.pixel(copied.width() / 4, copied.height() / 2)), 40);
 }
 
+// The surface paints every pixel of itself opaquely, as it tells Qt it does:
+// nothing of what lay under it (the last picture, a stale backing store)
+// shows through at the picture's edges, whether the frame came at the drawn
+// size or is scaled. Painted over white and over black, it is the same.
+TEST_F(SurfacePlayback, ThePictureCoversWhatLayUnderTheSurfaceToItsEdges) {
+    const QString a = MediaFixtures::shared().make(
+        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
+                               "-pix_fmt", "yuv420p"});
+    const auto assets = import({a});
+    ASSERT_EQ(assets.size(), 1u);
+    twoClips(assets[0], assets[0], 1920, 1080);
+    PreviewView& v = show(1000, 620);
+    PreviewSurface& surface = v.surface();
+    PlaybackEngine& engine = m->transport().engine();
+    const QSize drawn = surface.drawnPixels();
+    const struct {
+        const char* name;
+        QSize drawnSize;  // what the engine is told to make
+        QSize frame;      // the frame then shown
+    } cases[] = {
+        {"a frame made at the drawn size", drawn, drawn},
+        {"a full-size frame, scaled", {}, {1920, 1080}},
+    };
+    double t = 0.2;
+    for (const auto& c : cases) {
+        engine.setDrawnSize(c.drawnSize);
+        t += 0.3;
+        m->transport().seek(t);
+        ASSERT_TRUE(waitFor([&] {
+            const av::FramePtr& f = surface.shown();
+            return f && std::fabs(f->pts - t) < 0.5 / 30 && QSize(f->width(), f->height()) == c.frame;
+        })) << c.name;
+        const auto paintedOver = [&](QColor under) {
+            QImage target(surface.size(), QImage::Format_ARGB32_Premultiplied);
+            target.fill(under);
+            surface.render(&target, QPoint(), QRegion(), QWidget::RenderFlags());
+            return target;
+        };
+        const QImage overWhite = paintedOver(Qt::white);
+        const QImage overBlack = paintedOver(Qt::black);
+        int showingThrough = 0;
+        for (int y = 0; y < overWhite.height(); ++y)
+            for (int x = 0; x < overWhite.width(); ++x)
+                if (overWhite.pixel(x, y) != overBlack.pixel(x, y)) ++showingThrough;
+        EXPECT_EQ(showingThrough, 0) << c.name << ": pixels where what lay under the surface shows";
+    }
+}
+
 // A title's words typed in the inspector reach the picture while they are
 // typed: each key is a live edit of the title (as the text box makes it),
 // and the viewer shows the words so far within a moment, long before the
