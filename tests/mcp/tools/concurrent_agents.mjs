@@ -504,9 +504,12 @@ async function clash() {
   await Promise.all([...peers, magician]);
   check(app.ended() === null, `the app is still running: it ended with ${app.ended()}`);
   const p = await project(A);
+  // A clip as a failure names it: enough to tell which edit could have left it so.
+  const told = (c) => `${c.id} (${c.start}–${c.end} ${c.kind}${c.speed && c.speed !== 1 ? ' ×' + c.speed : ''}` +
+    `${c.reversed ? ' reversed' : ''}${c.linked_to ? ' linked to ' + c.linked_to.slice(0, 8) : ''})`;
   const onTrack = {};
   for (const c of p.clips) {
-    check(c.start >= 0 && c.end > c.start, `${c.id} has a place and a length: ${c.start}–${c.end}`);
+    check(c.start >= 0 && c.end > c.start, `${told(c)} has a place and a length`);
     (onTrack[c.track] ??= []).push(c);
     // A ripple closes the gap on the deleted clip's own track only, so linked
     // clips may end up apart; the partner they name is still there.
@@ -515,8 +518,7 @@ async function clash() {
   for (const [track, clips] of Object.entries(onTrack)) {
     clips.sort((x, y) => x.start - y.start);
     for (let i = 1; i < clips.length; i++)
-      check(clips[i].start >= clips[i - 1].end - 0.001,
-        `${track}: ${clips[i - 1].id} (${clips[i - 1].start}–${clips[i - 1].end}) and ${clips[i].id} (${clips[i].start}–${clips[i].end}) overlap`);
+      check(clips[i].start >= clips[i - 1].end - 0.001, `${track}: ${told(clips[i - 1])} and ${told(clips[i])} overlap`);
   }
   console.log(`clash: ${answered} calls of 9 agents answered; ${p.clips.length} clips left`);
 }
