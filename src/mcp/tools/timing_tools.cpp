@@ -119,30 +119,59 @@ void trimClip(const CallPtr& call) {
         const Project now = call->now();
         const Clip clip = clipArg(call->arguments, now);
         const std::vector<Uuid> ids = editedSet(now, clip);
+        // The start edge can't reach before the beginning of the file, nor
+        // the end edge past its end.
+        const auto lowest = [](const Clip& c) { return c.playsSource() ? c.start - c.timelineSpan(0, c.sourceStart) : 0; };
+        const auto highest = [&now](const Clip& c) {
+            if (c.playsSource())
+                if (const auto limit = now.sourceLimit(c)) return c.start + c.timelineSpan(c.sourceStart, *limit);
+            return std::numeric_limits<double>::infinity();
+        };
 
-        double newStart = clip.start;
-        if (const auto start = secondsValue(call->arguments, "start")) {
-            // The start edge can't reach before the beginning of the file.
-            const double lowest = clip.playsSource() ? clip.start - clip.timelineSpan(0, clip.sourceStart) : 0;
-            newStart = now.snapFrame(std::max({0.0, lowest, *start}));
-        }
-        double newEnd = clip.end();
-        if (const auto end = secondsValue(call->arguments, "end")) {
-            double highest = std::numeric_limits<double>::infinity();
-            if (clip.playsSource()) {
-                if (const auto limit = now.sourceLimit(clip))
-                    highest = clip.start + clip.timelineSpan(clip.sourceStart, *limit);
-            }
-            newEnd = now.snapFrame(std::min(highest, *end));
-        }
+        const auto start = secondsValue(call->arguments, "start");
+        const auto end = secondsValue(call->arguments, "end");
+        const double newStart = start ? now.snapFrame(std::max({0.0, lowest(clip), *start})) : clip.start;
+        const double newEnd = end ? now.snapFrame(std::min(highest(clip), *end)) : clip.end();
         // Both edges lie on frames, so a hair below a frame is a frame.
-        if (!(newEnd - newStart >= 1 / now.fps - 1e-9)) throw MCPToolError{"That would leave the clip with no length."};
+        const double frame = 1 / now.fps;
+        if (!(newEnd - newStart >= frame - 1e-9)) throw MCPToolError{"That would leave the clip with no length."};
 
         // An edge asked for where it already is (on its frame) stays put.
         const double half = 0.5 / now.fps;
+        const bool head = std::abs(newStart - clip.start) > half;
+        const bool tail = std::abs(newEnd - clip.end()) > half;
+        // The linked clips' edges go to the same times, each within its own
+        // file. A linked clip that lies apart from the named one (a clip
+        // placed over one of them cut it) and would be left with less than a
+        // frame keeps its edges: a trim never turns a clip's end before its
+        // start.
+        struct Edge {
+            double from, to;
+            std::vector<Uuid> ids;
+        };
+        std::vector<Edge> heads, tails;
+        // Clips going to one time make one edit, which slides from the named clip's edge.
+        const auto add = [&clip](std::vector<Edge>& edges, double from, double to, const Uuid& id) {
+            for (Edge& e : edges)
+                if (e.to == to) {
+                    if (id == clip.id) e.from = from;
+                    return e.ids.push_back(id);
+                }
+            edges.push_back({from, to, {id}});
+        };
+        for (const Uuid& id : ids) {
+            const Clip c = *now.clip(id);
+            const bool named = id == clip.id;
+            double s = c.start, e = c.end();
+            if (head) s = named ? newStart : now.snapFrame(std::max({0.0, lowest(c), newStart}));
+            if (tail) e = named ? newEnd : now.snapFrame(std::min(highest(c), newEnd));
+            if (!(e - s >= frame - 1e-9)) continue;
+            if (std::abs(s - c.start) > half) add(heads, c.start, s, id);
+            if (std::abs(e - c.end()) > half) add(tails, c.end(), e, id);
+        }
         std::vector<MagicEdit> edits;
-        if (std::abs(newStart - clip.start) > half) edits.push_back(MagicEdit::trimHead(ids, clip.start, newStart));
-        if (std::abs(newEnd - clip.end()) > half) edits.push_back(MagicEdit::trimTail(ids, clip.end(), newEnd));
+        for (Edge& e : heads) edits.push_back(MagicEdit::trimHead(std::move(e.ids), e.from, e.to));
+        for (Edge& e : tails) edits.push_back(MagicEdit::trimTail(std::move(e.ids), e.from, e.to));
         if (edits.empty()) return json(clipsJSON(ids, now));
         performThenShow(call, std::move(edits), ids);
         return nullptr;

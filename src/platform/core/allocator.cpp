@@ -41,6 +41,18 @@ std::atomic<bool> tuned{false};
 
 #if defined(__GLIBC__) && defined(MADV_POPULATE_WRITE)
 
+// The program break when the allocator was tuned: what lies from here up to
+// the break as it stands is the main heap, grown since.
+std::atomic<std::uintptr_t> heapFloor{0};
+
+// Held while the reserve's pages are read, and by handBackFreeMemory(): a
+// trim of the heap's top hands pages back to the system, and a page handed
+// back while it is read ends the process.
+std::mutex& pageReading() {
+    static std::mutex lock;
+    return lock;
+}
+
 // One thread that maps in the pages of the latest reserve asked for. Asks
 // that come while it works replace each other: only the newest range counts.
 class ReserveMapper {
@@ -95,7 +107,9 @@ private:
             if (end > begin) {
                 // While the pages are read below, no free may hand the heap's
                 // top back to the system: the threshold is raised first, and
-                // a range still mapped after that stays mapped.
+                // no trim runs (handBackFreeMemory waits), so a range of the
+                // main heap still mapped after that stays mapped.
+                std::lock_guard reading(pageReading());
                 mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
                 const bool mapped = madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0;
                 refused = !mapped && errno == EINVAL;
@@ -104,7 +118,13 @@ private:
                 // it, several microseconds a page; a read from this side
                 // takes that trap here instead of in the edit. A read changes
                 // nothing the heap's owner may be writing at the same time.
-                if (mapped)
+                // Only a range inside the main heap is read: a block that
+                // came from elsewhere (another thread's heap, or a mapping of
+                // its own, as under a sanitizer's allocator) may be unmapped
+                // by any free while it is read.
+                const auto top = reinterpret_cast<std::uintptr_t>(sbrk(0));
+                const std::uintptr_t floor = heapFloor;
+                if (mapped && floor != 0 && begin >= floor && end <= top)
                     for (std::uintptr_t p = begin; p < end; p += page)
                         (void)__atomic_load_n(reinterpret_cast<const volatile char*>(p), __ATOMIC_RELAXED);
                 mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
@@ -140,6 +160,9 @@ void tuneAllocator() {
 #if defined(__GLIBC__)
     mallopt(M_MMAP_THRESHOLD, kMmapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+#if defined(MADV_POPULATE_WRITE)
+    if (heapFloor == 0) heapFloor = reinterpret_cast<std::uintptr_t>(sbrk(0));
+#endif
     tuned = true;
 #endif
 }
@@ -171,6 +194,9 @@ void handBackFreeMemory() {
     // The pages of every free block in every heap are given back (their
     // addresses stay the heap's); at the top of the main heap the reserve
     // stays, so the next edit still lands on pages in place.
+#if defined(MADV_POPULATE_WRITE)
+    std::lock_guard reading(pageReading());
+#endif
     malloc_trim(tuned ? kReserve : 0);
 #endif
 }

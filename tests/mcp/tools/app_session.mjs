@@ -3,7 +3,7 @@
 // QUILLFRAME_MCP_PORT), which the program's bridge, started with the same
 // environment, relays to. Nothing here waits for or touches the user's 47920.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, rmSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -76,31 +76,39 @@ export function sessionFolder(prefix, { makeMovies = true } = {}) {
 }
 
 // Starts the app on a port of its own and waits until it listens there.
-// Returns { app, port, env (the app's, for the bridge), log(), stop() }.
-export async function startApp(quillframe, env) {
+// Returns { app, port, env (the app's, for the bridge), log() (the last 20 kB
+// of its stderr), ended() (how it ended, or null while it runs), stop() }.
+// With `logFile` the whole of its stderr is also appended to that file.
+export async function startApp(quillframe, env, { logFile } = {}) {
   let log = '';
   for (let attempt = 1; ; attempt++) {
     const port = await freePort();
     const appEnv = { ...env, QUILLFRAME_MCP_PORT: String(port) };
     const app = spawn(quillframe, [], { env: appEnv, stdio: ['ignore', 'ignore', 'pipe'] });
-    app.stderr.on('data', (chunk) => { log = (log + chunk).slice(-20000); });
+    app.stderr.on('data', (chunk) => {
+      log = (log + chunk).slice(-20000);
+      if (logFile) appendFileSync(logFile, chunk);
+    });
+    // A crash ends it by a signal, which leaves the exit code null.
+    const ended = () => (app.exitCode !== null ? `exit code ${app.exitCode}`
+      : app.signalCode !== null ? `signal ${app.signalCode}` : null);
     const stop = async () => {
-      if (app.exitCode !== null) return;
+      if (ended() !== null) return;
       app.kill('SIGTERM');
-      await new Promise((r) => (app.exitCode !== null ? r() : app.once('exit', r)));
+      await new Promise((r) => (ended() !== null ? r() : app.once('exit', r)));
     };
     // A bound far beyond a start on a loaded machine, so the app is never left behind.
     const deadline = Date.now() + 300000;
     let ports;
     while ((ports = portsOf(app.pid)).size === 0) {
-      if (app.exitCode !== null) throw new Error(`the app ended (${app.exitCode}) before it listened:\n${log}`);
+      if (ended() !== null) throw new Error(`the app ended (${ended()}) before it listened:\n${log}`);
       if (Date.now() > deadline) {
         await stop();
         throw new Error(`the app never listened:\n${log}`);
       }
       await new Promise((r) => setTimeout(r, 100));
     }
-    if (ports.has(port)) return { app, port, env: appEnv, log: () => log, stop };
+    if (ports.has(port)) return { app, port, env: appEnv, log: () => log, ended, stop };
     // Another program took the port between its choice and the app's start,
     // so the app serves on a free one the bridge does not know: once more.
     await stop();

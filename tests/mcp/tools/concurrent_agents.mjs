@@ -25,7 +25,11 @@
 //          clip that is there.
 //
 // Usage: node concurrent_agents.mjs <sdk folder> <quillframe> <pair|crowd|title|clash>
-// Exits 77 (skipped) without the SDK or ffmpeg.
+// Exits 77 (skipped) without the SDK or ffmpeg. To hunt a rare failure by
+// hand: QF_AGENTS_SEED gives the clash another seed, QF_AGENTS_MAGIC=1 adds an
+// agent to it that asks for a Local Magic run and plays and stops the cut
+// meanwhile, and QF_AGENTS_APP_LOG names a file that keeps the app's whole
+// stderr. A failure is told first, a line each, then the app's last words.
 import { execFileSync } from 'node:child_process';
 import { existsSync, statSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -85,9 +89,16 @@ async function agent(name, over) {
     : new StreamableHTTPClientTransport(new URL(`http://127.0.0.1:${app.port}/mcp`));
   await client.connect(transport);
   clients.push(client);
+  // A call that fails to arrive or is never answered names who asked what.
   const raw = async (tool, args = {}, options = {}) => {
-    const result = await client.callTool({ name: tool, arguments: args }, undefined, { timeout: 120000, ...options });
-    return { result, at: Date.now() };
+    const asked = Date.now();
+    try {
+      const result = await client.callTool({ name: tool, arguments: args }, undefined, { timeout: 120000, ...options });
+      return { result, at: Date.now() };
+    } catch (error) {
+      throw new Error(`${name} (${over}): ${tool} ${JSON.stringify(args).slice(0, 200)} asked at ` +
+                      `${new Date(asked).toISOString()}: ${error?.message ?? error}`, { cause: error });
+    }
   };
   const call = async (tool, args = {}, options = {}) => {
     const { result, at } = await raw(tool, args, options);
@@ -396,7 +407,8 @@ async function clash() {
   for (let i = 0; i < 3; i++) await A.call('add_clip', { asset_id: imported[i % 2].id, start: i * 2, track: 'V1' });
   // The clip everyone fights over, and whatever its edits leave of it.
   let ids = (await project(A)).clips.map((c) => c.id);
-  let seed = 35;
+  let seed = Number(process.env.QF_AGENTS_SEED ?? 35);
+  console.log(`clash: seed ${seed}`);
   const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
   const pick = (list) => list[Math.floor(rand() * list.length)];
   const target = () => (rand() < 0.7 ? ids[0] : pick(ids));
@@ -450,9 +462,25 @@ async function clash() {
     }
   };
   const peers = [peer(), peer()];
+  // Local Magic rebuilding the cut while the others fight over it, and the
+  // cut played and stopped as a person would.
+  const magic = async () => {
+    if (process.env.QF_AGENTS_MAGIC !== '1') return;
+    const M = await agent('Magic', 'http');
+    const said = [];
+    for (let k = 0; k < 3 && storming; k++) {
+      const { result } = await M.raw('auto_edit', {});
+      check(Array.isArray(result.content), `Magic's auto_edit was answered: ${JSON.stringify(result).slice(0, 200)}`);
+      said.push(result.isError ? 'refused: ' + (result.content?.at(-1)?.text ?? '').slice(0, 80) : 'made a cut');
+      for (const action of ['play', 'pause']) await M.raw('playback', { action });
+    }
+    console.log(`clash: Magic's auto_edit ${said.join('; ')}`);
+  };
+  const magician = magic();
+  magician.catch(() => {});  // awaited below, after the storm
   let answered = 0;
   const rounds = 12;
-  await Promise.all(agents.map(async (a) => {
+  const storm = Promise.all(agents.map(async (a) => {
     for (let n = 0; n < rounds; n++) {
       const [tool, args] = pick(asks)();
       // A tool error (the clip was cut away meanwhile, nothing to undo) is an
@@ -464,13 +492,24 @@ async function clash() {
       if (ids.length === 0) break;
     }
   }));
+  try {
+    await storm;
+  } catch (error) {
+    // Whether the app is stuck or only that answer went astray.
+    const probe = await A.raw('get_project', {}, { timeout: 10000 }).then(() => 'it answers get_project',
+      (e) => `get_project fails too: ${e.message.slice(0, 120)}`);
+    throw new Error(`${error.message} (${answered} calls answered before; ${probe})`, { cause: error });
+  }
   storming = false;
-  await Promise.all(peers);
-  check(app.app.exitCode === null, `the app is still running: ${app.app.exitCode}`);
+  await Promise.all([...peers, magician]);
+  check(app.ended() === null, `the app is still running: it ended with ${app.ended()}`);
   const p = await project(A);
+  // A clip as a failure names it: enough to tell which edit could have left it so.
+  const told = (c) => `${c.id} (${c.start}–${c.end} ${c.kind}${c.speed && c.speed !== 1 ? ' ×' + c.speed : ''}` +
+    `${c.reversed ? ' reversed' : ''}${c.linked_to ? ' linked to ' + c.linked_to.slice(0, 8) : ''})`;
   const onTrack = {};
   for (const c of p.clips) {
-    check(c.start >= 0 && c.end > c.start, `${c.id} has a place and a length: ${c.start}–${c.end}`);
+    check(c.start >= 0 && c.end > c.start, `${told(c)} has a place and a length`);
     (onTrack[c.track] ??= []).push(c);
     // A ripple closes the gap on the deleted clip's own track only, so linked
     // clips may end up apart; the partner they name is still there.
@@ -479,8 +518,7 @@ async function clash() {
   for (const [track, clips] of Object.entries(onTrack)) {
     clips.sort((x, y) => x.start - y.start);
     for (let i = 1; i < clips.length; i++)
-      check(clips[i].start >= clips[i - 1].end - 0.001,
-        `${track}: ${clips[i - 1].id} (${clips[i - 1].start}–${clips[i - 1].end}) and ${clips[i].id} (${clips[i].start}–${clips[i].end}) overlap`);
+      check(clips[i].start >= clips[i - 1].end - 0.001, `${track}: ${told(clips[i - 1])} and ${told(clips[i])} overlap`);
   }
   console.log(`clash: ${answered} calls of 9 agents answered; ${p.clips.length} clips left`);
 }
@@ -490,20 +528,30 @@ async function clash() {
 let app = null;
 let skipped = null;
 try {
-  app = await startApp(quillframe, folder.env);
+  app = await startApp(quillframe, folder.env, { logFile: process.env.QF_AGENTS_APP_LOG });
   await { pair, crowd, title, clash }[scene]();
 } catch (error) {
   if (error instanceof Skip) skipped = error.message;
-  else failures.push(error.stack ?? String(error));
+  else failures.push(String(error?.stack ?? error));
 } finally {
+  // A call the app died under fails with the transport's error; how it died says more.
+  if (app && app.ended() !== null) failures.unshift(`the app ended with ${app.ended()} during the scene`);
   for (const c of clients) await c.close().catch(() => {});
   if (app) await app.stop();
   folder.remove();
 }
 if (skipped !== null && failures.length === 0) skip(skipped);
 if (failures.length) {
-  for (const f of failures.slice(0, 40)) console.error('FAIL: ' + f);
-  if (app) console.error('The app said:\n' + app.log());
+  // What failed comes first, a short line each, then the app's last lines:
+  // a log that keeps only its end still holds the summary after them.
+  const short = (f) => (f.length > 300 ? f.slice(0, 300) + '…' : f).replaceAll('\n', ' | ');
+  for (const f of failures.slice(0, 20)) console.error('FAIL: ' + short(f));
+  if (failures.length > 20) console.error(`FAIL: … and ${failures.length - 20} more`);
+  if (app) {
+    const said = app.log().trimEnd().split('\n').slice(-30);
+    console.error(`The app's last ${said.length} lines of stderr:\n` + said.map((l) => '  ' + l.slice(0, 300)).join('\n'));
+  }
+  console.error(`FAIL ${scene}: ${failures.length} problem(s); the first: ${short(failures[0])}`);
   process.exit(1);
 }
 console.log(`OK ${scene}`);

@@ -227,6 +227,64 @@ TEST_F(TimingTest, TrimStopsAtTheFileAndKeepsAtLeastAFrame) {
                     {{{"clip_id", picture.id.toString()}, {"start", 7}}, "That would leave the clip with no length."}});
 }
 
+// A linked picture and sound can lie apart once another clip was placed over
+// one of them. Trimming either moves both edges to the asked times where that
+// leaves each a length, and never turns one's end before its start.
+TEST_F(TimingTest, TrimLeavesLinkedClipsThatLieApartALength) {
+    // Another sound placed over the head (or the tail) of the picture's
+    // sound cut it to 4…6 s (or 2…4 s).
+    const auto apart = [this](bool head) {
+        Project p = base();
+        Clip cut = sound;
+        cut.start = head ? 4 : 2;
+        cut.duration = 2;
+        cut.sourceStart = head ? 12 : 10;
+        const Clip other{.trackID = p.audioTracks[0].id, .kind = ClipKind::audio, .assetID = asset.id,
+                         .start = head ? 2.0 : 4.0, .duration = 2, .sourceStart = 0};
+        p.clips.assign({picture, cut, other, after});
+        return p;
+    };
+    struct Case {
+        const char* what;
+        bool headCut;
+        bool bySound;  // the sound named, else the picture
+        Json arguments;
+        double pictureStart, pictureEnd, soundStart, soundEnd;
+    };
+    const Case cases[] = {
+        {"an end both reach goes along", true, false, {{"end", 5}}, 2, 5, 4, 5},
+        {"an end before the sound's start leaves the sound as it was", true, false, {{"end", 3.5}}, 2, 3.5, 4, 6},
+        {"a start past the sound's end leaves the sound as it was", false, false, {{"start", 5}}, 5, 6, 2, 4},
+        {"a start both reach goes along", false, false, {{"start", 3}}, 3, 6, 3, 4},
+        {"named by the sound, the picture goes along", true, true, {{"start", 5}}, 5, 6, 5, 6},
+    };
+    for (const Case& c : cases) {
+        setProject(apart(c.headCut));
+        Json arguments = c.arguments;
+        arguments["clip_id"] = (c.bySound ? sound.id : picture.id).toString();
+        reply("trim_clip", arguments);
+        const Clip pic = get(picture.id), snd = get(sound.id);
+        EXPECT_NEAR(pic.start, c.pictureStart, 1e-9) << c.what;
+        EXPECT_NEAR(pic.end(), c.pictureEnd, 1e-9) << c.what;
+        EXPECT_NEAR(snd.start, c.soundStart, 1e-9) << c.what;
+        EXPECT_NEAR(snd.end(), c.soundEnd, 1e-9) << c.what;
+        for (const Clip& k : model().project().clips)
+            EXPECT_GE(k.duration, 1.0 / 30 - 1e-9) << c.what << ": every clip keeps a length";
+    }
+
+    // The sound's own file holds its edge: from 10 s of a 13 s file, laid at
+    // 2 s, it stops at 5 s while the picture of the 20 s file goes on to 8 s.
+    Project shorter = base();
+    const MediaAsset voice = fileAsset("voice.wav", MediaKind::audio, 13);
+    shorter.assets.push_back(voice);
+    shorter.clips.at(1).assetID = voice.id;
+    shorter.clips.at(1).duration = 3;
+    setProject(shorter);
+    reply("trim_clip", {{"clip_id", picture.id.toString()}, {"end", 8}});
+    EXPECT_NEAR(get(picture.id).end(), 8, 1e-9);
+    EXPECT_NEAR(get(sound.id).end(), 5, 1e-9);
+}
+
 // Asked for what a clip already has (an edge where it is, as the replies
 // write it; a speed or ramp it was just given), a tool changes nothing and
 // makes no undo step, even where the clip's times are not exact in binary.
