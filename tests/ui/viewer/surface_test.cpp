@@ -102,6 +102,17 @@ protected:
                 Clip{.trackID = a1, .kind = ClipKind::audio, .assetID = b.id, .start = 1, .duration = 1}};
         });
     }
+    // A 640×360 test pattern placed twice back to back (twoClips) in a
+    // sequence of the given size; false when it could not be made or imported.
+    bool patternTwice(int width, int height) {
+        const QString a = MediaFixtures::shared().make(
+            "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
+                                   "-pix_fmt", "yuv420p"});
+        const auto assets = import({a});
+        if (assets.size() != 1u) return false;
+        twoClips(assets[0], assets[0], width, height);
+        return true;
+    }
     PreviewView& show(int w, int h) {
         view = std::make_unique<PreviewView>();
         view->setModel(m);
@@ -172,12 +183,7 @@ TEST_F(SurfacePlayback, PlayingTwoClipsPaintsEachFrameInOrderWithItsOwnPicture) 
 }
 
 TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
-    const QString a = MediaFixtures::shared().make(
-        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
-                               "-pix_fmt", "yuv420p"});
-    const auto assets = import({a});
-    ASSERT_EQ(assets.size(), 1u);
-    twoClips(assets[0], assets[0], 1920, 1080);
+    ASSERT_TRUE(patternTwice(1920, 1080));
     const Clip first = m->project().clips.get()[0];
     ClipMask mask;
     mask.width = 0.3;
@@ -228,12 +234,7 @@ TEST_F(SurfacePlayback, TheViewerWithAFrameAndMaskHandles) {
 // surface scaled a full-size frame itself on every refresh. A frame of
 // another size (from before a resize) is still painted, scaled.
 TEST_F(SurfacePlayback, PicturesComeAtTheDrawnSizeAndLookAsTheSurfacesOwnScalingDid) {
-    const QString a = MediaFixtures::shared().make(
-        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
-                               "-pix_fmt", "yuv420p"});
-    const auto assets = import({a});
-    ASSERT_EQ(assets.size(), 1u);
-    twoClips(assets[0], assets[0], 1920, 1080);
+    ASSERT_TRUE(patternTwice(1920, 1080));
     PreviewView& v = show(1000, 620);
     PreviewSurface& surface = v.surface();
     PlaybackEngine& engine = m->transport().engine();
@@ -285,12 +286,7 @@ TEST_F(SurfacePlayback, PicturesComeAtTheDrawnSizeAndLookAsTheSurfacesOwnScaling
 // shows through at the picture's edges, whether the frame came at the drawn
 // size or is scaled. Painted over white and over black, it is the same.
 TEST_F(SurfacePlayback, ThePictureCoversWhatLayUnderTheSurfaceToItsEdges) {
-    const QString a = MediaFixtures::shared().make(
-        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
-                               "-pix_fmt", "yuv420p"});
-    const auto assets = import({a});
-    ASSERT_EQ(assets.size(), 1u);
-    twoClips(assets[0], assets[0], 1920, 1080);
+    ASSERT_TRUE(patternTwice(1920, 1080));
     PreviewView& v = show(1000, 620);
     PreviewSurface& surface = v.surface();
     PlaybackEngine& engine = m->transport().engine();
@@ -333,12 +329,7 @@ TEST_F(SurfacePlayback, ThePictureCoversWhatLayUnderTheSurfaceToItsEdges) {
 // and the viewer shows the words so far within a moment, long before the
 // burst settles into its one undo step.
 TEST_F(SurfacePlayback, ATitlesWordsShowInThePictureAsTheyAreTyped) {
-    const QString a = MediaFixtures::shared().make(
-        "viewer-pattern.mp4", {"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=30:duration=1", "-c:v", "libx264",
-                               "-pix_fmt", "yuv420p"});
-    const auto assets = import({a});
-    ASSERT_EQ(assets.size(), 1u);
-    twoClips(assets[0], assets[0], 640, 360);
+    ASSERT_TRUE(patternTwice(640, 360));
     m->mutate([&](Project& p) {
         Clip title{.trackID = p.videoTracks.get()[1].id, .kind = ClipKind::text, .start = 0, .duration = 2};
         title.text.string = "";
