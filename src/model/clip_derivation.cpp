@@ -70,7 +70,13 @@ bool holdFrame(Project& p, const Uuid& clip, const Clip& freeze) {
     std::set<Uuid> followers;
     for (const Clip& k : p.clips)
         if (tracks.contains(k.trackID) && k.start >= at - kFollowerTolerance) followers.insert(k.id);
+    // Partners of the followers move along with them, except those lying
+    // before the freeze on a track it opens (linked clips can lie apart): on
+    // those tracks only the followers make room, and a partner moved there
+    // would land on the held frame or the clip's left piece.
     std::set<Uuid> moved = p.unlocked(p.linked(followers));
+    for (const Clip& k : p.clips)
+        if (tracks.contains(k.trackID) && !followers.contains(k.id)) moved.erase(k.id);
     for (std::size_t i = 0; i < p.clips.size(); ++i)
         if (moved.contains(p.clips.get()[i].id)) p.clips.at(i).start += hold;
     p.clips.push_back(freeze);

@@ -81,6 +81,68 @@ TEST_F(DerivationToolsTest, AFreezeFrameCutsTheClipAndPushesItsTracksAlong) {
     EXPECT_EQ(now(video), video);
 }
 
+// Linked clips can lie apart (a clip placed over one of them cut it, or a
+// ripple closed a gap on one track only). A partner of a clip after the
+// freeze time that lies before it on a track the freeze opens is no
+// follower: it stays, and nothing ends up over anything else.
+TEST_F(DerivationToolsTest, AFreezeLeavesPartnersBeforeItWhereTheyAre) {
+    struct Case {
+        const char* what;
+        // Picture and sound of the frozen clip; another picture with its sound.
+        double soundStart, soundLength;
+        bool otherOnV2;
+        double otherStart, otherSoundStart;
+        double at;
+        // Where the frozen clip's left piece, the other picture and its sound end up.
+        double leftStart, otherAfter, otherSoundAfter;
+    };
+    const Case cases[] = {
+        {"the frozen clip's sound lies after the freeze time", 5, 2, false, 12, 12, 4, 2, 14, 14},
+        {"a picture before the clip has its sound after the freeze time", 2, 4, false, 0, 6, 3, 2, 0, 8},
+        {"that picture on another track still moves along", 2, 4, true, 0, 6, 3, 2, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Project p;
+        const MediaAsset a = fileAsset("walk.mov", MediaKind::video, 20);
+        p.assets = std::vector<MediaAsset>{a};
+        const Uuid v1 = p.videoTracks[0].id, v2 = p.videoTracks[1].id, a1 = p.audioTracks[0].id;
+        const Uuid link = Uuid::random(), otherLink = Uuid::random();
+        const Clip picture{.trackID = v1, .kind = ClipKind::video, .assetID = a.id, .start = 2, .duration = 4,
+                           .sourceStart = 1, .linkID = link};
+        const Clip sound{.trackID = a1, .kind = ClipKind::audio, .assetID = a.id, .start = c.soundStart,
+                         .duration = c.soundLength, .sourceStart = 1, .linkID = link};
+        const Clip other{.trackID = c.otherOnV2 ? v2 : v1, .kind = ClipKind::video, .assetID = a.id,
+                         .start = c.otherStart, .duration = 2, .sourceStart = 8, .linkID = otherLink};
+        const Clip otherSound{.trackID = a1, .kind = ClipKind::audio, .assetID = a.id, .start = c.otherSoundStart,
+                              .duration = 2, .sourceStart = 8, .linkID = otherLink};
+        p.clips = std::vector<Clip>{picture, sound, other, otherSound};
+        setProject(p);
+
+        const Json r = reply("freeze_frame", {{"clip_id", picture.id.toString()}, {"at", c.at}, {"seconds", 2}});
+        const Project after = model().project();
+        const auto freeze = after.clip(*Uuid::parse(r[0]["id"].get<std::string>()));
+        ASSERT_TRUE(freeze);
+        EXPECT_DOUBLE_EQ(freeze->start, c.at);
+        ASSERT_TRUE(after.clip(picture.id)) << "the left piece is still there";
+        EXPECT_DOUBLE_EQ(after.clip(picture.id)->start, c.leftStart);
+        EXPECT_DOUBLE_EQ(after.clip(picture.id)->end(), c.at);
+        ASSERT_TRUE(after.clip(other.id));
+        EXPECT_DOUBLE_EQ(after.clip(other.id)->start, c.otherAfter);
+        EXPECT_DOUBLE_EQ(after.clip(otherSound.id)->start, c.otherSoundAfter);
+        for (const Uuid& track : {v1, v2, a1}) {
+            std::vector<Clip> on;
+            for (const Clip& k : after.clips)
+                if (k.trackID == track) on.push_back(k);
+            std::sort(on.begin(), on.end(), [](const Clip& x, const Clip& y) { return x.start < y.start; });
+            for (std::size_t i = 1; i < on.size(); ++i)
+                EXPECT_GE(on[i].start, on[i - 1].end() - 1e-9)
+                    << "clips at " << on[i - 1].start << "\u2013" << on[i - 1].end() << " and " << on[i].start
+                    << "\u2013" << on[i].end() << " overlap";
+        }
+    }
+}
+
 TEST_F(DerivationToolsTest, FreezeFrameTimesAndRefusals) {
     build();
     const std::string id = video.id.toString();
