@@ -20,7 +20,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/lib/library-graph-dot.sh"
 write_library_graph "$root" "$work" check-layers
 
-PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" exec python3 - "$root" "$work/graph.dot" <<'PY'
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" python3 - "$root" "$work/graph.dot" <<'PY'
 import os, re, sys
 
 root, dot = sys.argv[1], sys.argv[2]

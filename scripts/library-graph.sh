@@ -38,7 +38,7 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "${BASH_SOURCE[0]}")/lib/library-graph-dot.sh"
 write_library_graph "$root" "$work" library-graph
 
-PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" exec python3 - "$root" "$work/graph.dot" "$mode" "$file" <<'PY'
+PYTHONPATH="$(dirname "${BASH_SOURCE[0]}")/lib" python3 - "$root" "$work/graph.dot" "$mode" "$file" <<'PY'
 import difflib, os, sys
 
 root, dot, mode, file = sys.argv[1:5]
