@@ -36,7 +36,10 @@ constexpr const char* kRenderingSetUp = "Couldn't set up video rendering.";
 constexpr const char* kEncoderRefused = "This resolution isn't supported by the encoder.";
 constexpr const char* kNothingToExport = "Nothing to export.";
 
-ExportError writeFailure(const std::string& why) {
+ExportError writeFailure(std::string why) {
+    // The writer's own words for a failed write say what this message says.
+    const std::string_view same = "the file couldn't be written: ";
+    if (why.starts_with(same)) why.erase(0, same.size());
     return {"Quillframe", ExportError::kWriteFailed, "The file couldn't be written (" + why + ")."};
 }
 

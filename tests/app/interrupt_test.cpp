@@ -8,6 +8,7 @@
 // running copy are imported into the tab in front) and read through its agents'
 // server on loopback.
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -109,6 +110,38 @@ TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
         EXPECT_EQ(everythingIn(dir.file("out")), QStringList{"movie.mp4"});
         EXPECT_EQ(bytesOf(out), old);
     }
+}
+
+// A disk that takes no more (here a file size limit, which fails writes as a
+// full disk does) fails the export with the system's reason, said once, and
+// leaves the old file at the target alone.
+TEST(InterruptTest, AWriteTheDiskRefusesFailsTheExportWithItsReason) {
+    const QString source = MediaFixtures::shared().make(
+        "interrupt-minute.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30:duration=60", "-c:v", "libx264",
+                                 "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
+    ASSERT_FALSE(source.isEmpty());
+    TempDir dir;
+    const QString projectPath = dir.file("edit.room");
+    writeProjectOf(source, "minute", projectPath);
+    const QString out = dir.file("out/movie.mp4");
+    const QByteArray old = "the movie exported last week";
+    writeFile(out, old);
+
+    QProcess exporter;
+    exporter.setProcessEnvironment(isolated(dir));
+    // Ignored, the limit's signal leaves the write failing with EFBIG.
+    exporter.start("/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 2048 && exec \"$0\" --export \"$1\" \"$2\"",
+                               QStringLiteral(QF_APP_EXECUTABLE), projectPath, out});
+    ASSERT_TRUE(exporter.waitForStarted(5000));
+    ASSERT_TRUE(exporter.waitForFinished(300'000));
+    const QString log = QString::fromUtf8(exporter.readAllStandardError());
+    EXPECT_EQ(exporter.exitStatus(), QProcess::NormalExit) << log.toStdString();
+    EXPECT_NE(exporter.exitCode(), 0);
+    const QStringList failed = log.split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^EXPORT FAIL "));
+    ASSERT_EQ(failed.size(), 1) << log.toStdString();
+    EXPECT_EQ(failed[0].toStdString(), "EXPORT FAIL The file couldn't be written (" + std::string(std::strerror(EFBIG)) + ").");
+    EXPECT_EQ(everythingIn(dir.file("out")), QStringList{"movie.mp4"});
+    EXPECT_EQ(bytesOf(out), old);
 }
 
 // ---- the app -------------------------------------------------------------------------------
