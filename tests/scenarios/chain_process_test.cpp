@@ -103,11 +103,12 @@ std::int64_t peakResident(qint64 pid) {
 // run at a time, another such encoder's working memory, 0.6 GB, with the
 // pictures of the run coded and the one rendered, 0.4 GB; the frames being
 // composed and those waiting for the encoder hold 0.4 GB; the program
-// itself 0.2 GB. With the measure coding two runs at once beside a third
-// rendered, the process went past 3.5 GB and was killed on a machine
-// short of memory.
+// itself 0.2 GB: 3.1 GB, and 0.3 GB more for when the measure's encoder
+// opens as the export's is at its fullest. With the measure coding two
+// runs at once beside a third rendered, the process went past 3.7 GB and
+// was killed on a machine short of memory.
 TEST_F(ChainProcessTest, TheQueuedExportsOfA4KMovieStayWithinWhatTheyNeed) {
-    constexpr std::int64_t kBound = std::int64_t{3200} << 20;
+    constexpr std::int64_t kBound = std::int64_t{3400} << 20;
     const QString project = makeProject();
     ASSERT_FALSE(project.isEmpty());
     const QString out = temp.file("out");
