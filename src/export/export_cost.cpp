@@ -322,7 +322,7 @@ std::vector<ExportCost::Run> ExportCost::runsFor(double duration, int count, std
 
 ExportCost::AtOnce ExportCost::atOnce(std::size_t frameBytes) {
     const std::size_t run = std::max<std::size_t>(frameBytes, 1) * kBurst;
-    const int runs = static_cast<int>(std::clamp<std::size_t>(kHeldBytes / run, 3, kRenderers + kEncoders));
+    const int runs = static_cast<int>(std::clamp<std::size_t>(kHeldBytes / run, 2, kRenderers + kEncoders));
     const int encoders = std::min(kEncoders, runs - 1);
     return {std::min(kRenderers, runs - encoders), encoders};
 }

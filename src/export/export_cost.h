@@ -138,9 +138,13 @@ struct ExportCost {
     // of the measure's time on a camera's shots; two, a tenth).
     static constexpr int kRenderers = 2;
     // What the pictures of the runs being rendered and encoded may hold
-    // together, where more than three runs are held: large pictures (4K,
+    // together, where more than two runs are held: large pictures (4K,
     // HDR's floating-point pixels) are rendered and encoded fewer at a time,
-    // one renderer and two encoders at the least.
+    // one renderer and one encoder at the least (a run rendered while the
+    // one before it is encoded). Each encoder at work holds far more than its
+    // run besides: an H.264 or HEVC encoder coding six 4K pictures takes
+    // 500 to 600 MB of its own, so a second one beside the export's encoder
+    // would cost more than all the pictures here.
     static constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
     struct AtOnce {
         int renderers = 1;

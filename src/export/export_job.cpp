@@ -31,6 +31,12 @@ namespace {
 // a reader opening at a cut).
 constexpr std::size_t kRenderedAheadBytes = std::size_t{160} << 20;
 constexpr long long kMostRenderedAhead = 48;
+// The frames being decoded and composed may hold this much together (a
+// frame: its picture and one decoded picture of each source it draws).
+// Frames are wanted no faster than the encoder takes them, and those
+// ready wait above: five 4K frames of a 4K source keep three composing,
+// where the viewer's budget would keep eight in flight, over 500 MB.
+constexpr std::size_t kInFlightBytes = std::size_t{320} << 20;
 
 constexpr const char* kRenderingSetUp = "Couldn't set up video rendering.";
 constexpr const char* kEncoderRefused = "This resolution isn't supported by the encoder.";
@@ -387,7 +393,9 @@ ExportJob::ExportJob(BuiltTimeline built, const ExportSettings& settings, QSize 
         if (!s.context) s.context = std::make_shared<RenderContext>();
         // Frames are composed side by side, each on one thread: the encoder
         // needs the other cores more than a frame needs to be ready sooner.
-        auto shape = FramePipeline::shapeOf(s.built.composition.get(), s.built.videoComposition.get());
+        auto shape = FramePipeline::shapeFor(
+            FramePipeline::frameBytes(s.built.composition.get(), s.built.videoComposition.get()), allowedCores(),
+            kInFlightBytes);
         shape.spreadRows = false;
         // So are the sources decoded on a few threads each: even a 4K source
         // decodes far faster on two or three than any encoder here takes frames.

@@ -3,7 +3,10 @@
 // a tone: the chain's lines on standard error, the files it queues, and the
 // loop measurement that ends the process with status 0.
 
+#include <cstdint>
+
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -82,6 +85,49 @@ TEST_F(ChainProcessTest, TheChainWritesItsLinesAndQueuesTheTwoExports) {
     collect();
     EXPECT_EQ(program.state(), QProcess::Running)
         << "exit status " << program.exitStatus() << ", code " << program.exitCode() << "\n" << all().toStdString();
+}
+
+// The resident memory the process has reached at its peak, in bytes; 0 when unread.
+std::int64_t peakResident(qint64 pid) {
+    QFile status(QString("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// The chain's two queued exports, the movie a second of 4K HEVC: the
+// process's peak memory stays within what they need. The encoder coding 4K
+// HEVC holds 1.5 GB of its own (ffmpeg alone coding the same 30 pictures
+// takes as much); the time left's measure codes its runs beside it, one
+// run at a time, another such encoder's working memory, 0.6 GB, with the
+// pictures of the run coded and the one rendered, 0.4 GB; the frames being
+// composed and those waiting for the encoder hold 0.4 GB; the program
+// itself 0.2 GB: 3.1 GB, and 0.3 GB more for when the measure's encoder
+// opens as the export's is at its fullest. With the measure coding two
+// runs at once beside a third rendered, the process went past 3.7 GB and
+// was killed on a machine short of memory.
+TEST_F(ChainProcessTest, TheQueuedExportsOfA4KMovieStayWithinWhatTheyNeed) {
+    constexpr std::int64_t kBound = std::int64_t{3400} << 20;
+    const QString project = makeProject();
+    ASSERT_FALSE(project.isEmpty());
+    const QString out = temp.file("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    start({"--queue-exports", "out", "--open", project});
+
+    // The sound is queued behind the movie: once it is there, both are done.
+    const QString sound = out + "/queued.wav";
+    QElapsedTimer waited;
+    waited.start();
+    while (probe(sound).isEmpty() && waited.elapsed() < 600'000 && program.state() == QProcess::Running)
+        program.waitForFinished(1000);
+    ASSERT_EQ(program.state(), QProcess::Running) << all().toStdString();
+    const QJsonObject picture = probe(out + "/queued_4k.mp4");
+    ASSERT_EQ(picture["codec_name"].toString(), "hevc") << all().toStdString();
+    EXPECT_EQ(picture["height"].toInt(), 2160);
+    const std::int64_t peak = peakResident(program.processId());
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, kBound) << "peak resident memory " << (peak >> 20) << " MB";
 }
 
 TEST_F(ChainProcessTest, TheLoopMeasurementEndsTheProcessBeforeTheScrubbing) {

@@ -2031,8 +2031,9 @@ TEST(ExportCost, EachRunsPicturesLieWithinTheStretchItIsCountedFor) {
 }
 
 // The runs held at once, rendered and being encoded, stay within what a
-// few runs of 1080p hold: 4K and floating-point pictures go fewer at a time,
-// never fewer than one renderer and two encoders.
+// few runs of 1080p hold: 1440p, 4K and floating-point pictures go fewer at
+// a time, never fewer than one renderer and one encoder (each encoder at 4K
+// holds far more of its own than its run).
 TEST(ExportCost, LargePicturesAreRenderedAndEncodedFewerAtATime) {
     struct Case {
         const char* name;
@@ -2042,8 +2043,9 @@ TEST(ExportCost, LargePicturesAreRenderedAndEncodedFewerAtATime) {
     const std::vector<Case> cases = {
         {"1080p, 8 bits a channel", 1920u * 1080 * 4, ExportCost::kRenderers, ExportCost::kEncoders},
         {"a tiny picture", 64u * 36 * 4, ExportCost::kRenderers, ExportCost::kEncoders},
-        {"4K, 8 bits a channel", 3840u * 2160 * 4, 1, 2},
-        {"4K, floating point", 3840u * 2160 * 16, 1, 2},
+        {"1440p, 8 bits a channel", 2560u * 1440 * 4, 1, 2},
+        {"4K, 8 bits a channel", 3840u * 2160 * 4, 1, 1},
+        {"4K, floating point", 3840u * 2160 * 16, 1, 1},
         {"nothing known", 0, ExportCost::kRenderers, ExportCost::kEncoders},
     };
     for (const Case& c : cases) {
@@ -2052,7 +2054,7 @@ TEST(ExportCost, LargePicturesAreRenderedAndEncodedFewerAtATime) {
         EXPECT_EQ(shape.renderers, c.renderers);
         EXPECT_EQ(shape.encoders, c.encoders);
         const std::size_t held = static_cast<std::size_t>(shape.renderers + shape.encoders) * ExportCost::kBurst * c.frameBytes;
-        EXPECT_TRUE(held <= ExportCost::kHeldBytes || shape.renderers + shape.encoders == 3) << held;
+        EXPECT_TRUE(held <= ExportCost::kHeldBytes || shape.renderers + shape.encoders == 2) << held;
     }
 }
 
