@@ -1,7 +1,16 @@
 #include "app/instance_channel.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
@@ -15,6 +24,7 @@ namespace {
 constexpr qint64 kMessageLimit = 1 << 20;
 constexpr int kConnectWaitMs = 500;
 constexpr int kWriteWaitMs = 2000;
+constexpr int kAskAgainMs = 100;
 
 }  // namespace
 
@@ -55,6 +65,31 @@ InstanceChannel::InstanceChannel(QObject* parent) : QObject(parent) {
             });
         }
     });
+}
+
+InstanceChannel::~InstanceChannel() {
+    if (lock_ >= 0) ::close(lock_);
+}
+
+bool InstanceChannel::claim(const QString& path) {
+    if (claimed_) return true;
+    if (lock_ < 0) {
+        const QByteArray file = QFile::encodeName(path + QStringLiteral(".lock"));
+        lock_ = ::open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock_ < 0) return claimed_ = true;  // nowhere to keep a claim: go on as the instance
+    }
+    claimed_ = ::flock(lock_, LOCK_EX | LOCK_NB) == 0;
+    return claimed_;
+}
+
+bool InstanceChannel::handOverOrClaim(const QString& path, const QStringList& files, int waitMs) {
+    const QDeadlineTimer deadline(waitMs);
+    for (;;) {
+        if (handOver(path, files)) return true;
+        if (claim(path)) return false;
+        if (deadline.hasExpired()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kAskAgainMs));
+    }
 }
 
 QString InstanceChannel::socketPath(const QString& configDir) {

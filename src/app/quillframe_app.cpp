@@ -149,11 +149,14 @@ int QuillframeApp::run(int& argc, char** argv, const LaunchModes& given) {
     if (!runLaunchModes(modes, arguments, &developerModeRunning_)) return 0;
 
     // A later start hands its files to the running instance and ends, unless
-    // it runs a developer mode.
+    // it runs a developer mode; so does a start that meets a copy still
+    // starting (a second agent's bridge launching the app at the same moment).
     const QString socket = InstanceChannel::socketPath(appConfigDir());
-    if (!anyDeveloperFlag(arguments) && InstanceChannel::handOver(socket, fileArguments(arguments))) return 0;
     channel_ = std::make_unique<InstanceChannel>();
-    if (!anyDeveloperFlag(arguments)) channel_->listen(socket);
+    if (!anyDeveloperFlag(arguments)) {
+        if (channel_->handOverOrClaim(socket, fileArguments(arguments))) return 0;
+        channel_->listen(socket);
+    }
 
     // A shutdown, a logout, a closed terminal or Ctrl-C quits as Quit does but
     // without asking: the tabs' unsaved work is written first. A second

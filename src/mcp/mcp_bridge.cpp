@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 
 #include "mcp/json_text.h"
 #include "mcp/mcp_handler.h"
+#include "mcp/tool_table.h"
 #include "platform/core/c_numbers.h"
 #include "platform/core/stop_signals.h"
 
@@ -44,8 +46,16 @@ std::string stillWorking(int timeoutMs) {
            "; the call may still be carried out there. get_project shows where things stand before you try it again.";
 }
 
+// Told when the app took a tool call and went away before it answered.
+const char* const kLostAnswer =
+    "Quillframe stopped answering while it had this call; it may have been carried out there. get_project shows "
+    "where things stand before you try it again.";
+
 struct Posted {
     int status = 0;  // 0: no HTTP answer at all
+    // The connection was made before it failed, so the app may have read the
+    // request and acted on it; false when nobody listened (refused).
+    bool reached = false;
     std::optional<QByteArray> body;
     bool timedOut = false;  // the app took the request but did not answer in time
     // The app answered with a stream of events (progress, then the answer),
@@ -86,6 +96,30 @@ std::vector<QByteArray> takeEvents(QByteArray& pending, bool atEnd) {
     return messages;
 }
 
+// A request body that can be read only once. Qt's network layer sends a
+// request again on its own when the connection closes before any answer;
+// the app may have read and carried out the first one, so a body that cannot
+// be read again turns that into an error the bridge decides on itself.
+class OneShotBody final : public QIODevice {
+public:
+    explicit OneShotBody(QByteArray bytes) : bytes_(std::move(bytes)) { open(QIODevice::ReadOnly); }
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return bytes_.size() - at_ + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        const qint64 n = std::min(most, bytes_.size() - at_);
+        std::copy_n(bytes_.constData() + at_, n, data);
+        at_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 at_ = 0;
+};
+
 // Set once a stop signal came; every wait of the run ends then.
 struct Stopping {
     bool requested = false;
@@ -109,9 +143,13 @@ public:
         request.setTransferTimeout(timeoutMs_);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
         request.setRawHeader("Accept", "application/json, text/event-stream");
+        request.setHeader(QNetworkRequest::ContentLengthHeader, message.size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         if (session_) request.setRawHeader("Mcp-Session-Id", QByteArray::fromStdString(*session_));
         if (from_) request.setRawHeader("X-Quillframe-From", QByteArray::fromStdString(*from_));
-        QNetworkReply* reply = manager_.post(request, message);
+        auto* body = new OneShotBody(message);
+        QNetworkReply* reply = manager_.post(request, body);
+        body->setParent(reply);
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         // A stop abandons the request: its connection closes, the app is told
@@ -162,6 +200,7 @@ public:
             // Only the time-out cancels a request here (a stop returned above).
             posted.timedOut = reply->error() == QNetworkReply::OperationCanceledError ||
                               reply->error() == QNetworkReply::TimeoutError;
+            posted.reached = reply->error() != QNetworkReply::ConnectionRefusedError;
         }
         reply->deleteLater();
         return posted;
@@ -257,6 +296,25 @@ void writeJson(std::ostream& out, const Json& value) {
 
 Json errorObject(const Json& id, int code, const std::string& message) {
     return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
+}
+
+// Tool calls that only read (the catalogue marks them so): sending one again
+// after its answer was lost changes nothing.
+bool changesNothing(const Json& message) {
+    static const std::set<std::string> reads = [] {
+        std::set<std::string> names;
+        for (const Json& tool : MCPTools::catalogue()) {
+            const auto annotations = tool.find("annotations");
+            if (annotations != tool.end() && annotations->value("readOnlyHint", false))
+                names.insert(tool.value("name", ""));
+        }
+        return names;
+    }();
+    if (!message.is_object()) return false;
+    const auto params = message.find("params");
+    if (params == message.end() || !params->is_object()) return false;
+    const auto name = params->find("name");
+    return name != params->end() && name->is_string() && reads.contains(name->get<std::string>());
 }
 
 bool blank(const std::string& line) {
@@ -365,6 +423,8 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         // A tool call (or a line that is no JSON object): wait for the app.
         Posted posted;
         bool gaveUp = true;
+        bool lost = false;  // the app may have the call: it is not sent again
+        const bool rereadable = changesNothing(message);
         for (int attempt = 1; attempt <= options.attempts && !stopping.requested; ++attempt) {
             bool failed = false;
             if (rememberedInitialize) {
@@ -386,6 +446,13 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
                 // The app has the call and is still on it: sending it again
                 // would carry it out twice.
                 if (posted.timedOut) break;
+                // The app took the call and went away without an answer (it
+                // quit or crashed part way): the edit may be in, and a copy
+                // started now would restore it and then make it again.
+                if (posted.reached && !rereadable) {
+                    lost = true;
+                    break;
+                }
             }
             if (stopping.requested) break;  // no app is started for a run that is ending
             if (!launched) {
@@ -399,6 +466,8 @@ bool run(const Options& options, const LineSource& lines, std::ostream& out) {
         if (!hasId) continue;
         if (posted.timedOut)
             writeJson(out, errorObject(id, -32000, stillWorking(options.answerTimeoutMs)));
+        else if (lost)
+            writeJson(out, errorObject(id, -32000, kLostAnswer));
         else if (posted.streamed && posted.streamAnswered)
             continue;  // its answer went out with the stream
         else if (gaveUp || posted.status == 202 || !posted.body || posted.body->isEmpty())

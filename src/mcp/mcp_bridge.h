@@ -25,7 +25,9 @@ struct Options {
     int pauseMs = 250;                 // between those tries
     // A request that has had no answer for this long is given up. A tool call
     // given up this way is not sent again: the app has it and may still be
-    // carrying it out.
+    // carrying it out. Nor is one whose connection the app took and then
+    // closed without an answer, unless the tool only reads: only a refused
+    // connection (nobody listening) is a try that surely reached nobody.
     int answerTimeoutMs = 600'000;
     // When set, a stop signal ends the run at once: a request under way is
     // abandoned and its connection closed, a wait between tries is cut short.

@@ -320,6 +320,8 @@ TEST(BridgeTest, AStreamThatEndsBeforeItsAnswerIsAnsweredAsNotAnswering) {
     EXPECT_EQ(launches(dir.file("launches")), 0);
 }
 
+// A call that only reads is tried again however its tries fail; here every
+// connection is dropped.
 TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     TempDir dir;
     Dropper dropper;
@@ -328,7 +330,7 @@ TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     Bridge bridge(dropper.serverPort(), dir.file("launches"));
     QElapsedTimer timer;
     timer.start();
-    bridge.send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"echo"}})");
+    bridge.send(R"({"jsonrpc":"2.0","id":3,"method":"tools/call","params":{"name":"get_project"}})");
     const std::string line = bridge.readLine(60'000);
     ASSERT_FALSE(line.empty());
     EXPECT_GE(timer.elapsed(), 80 * 250 - 500);
@@ -341,6 +343,79 @@ TEST(BridgeTest, GivesUpAfterEightyTriesAQuarterSecondApart) {
     EXPECT_GE(tries, 80);
     EXPECT_LE(tries, 84);
     EXPECT_EQ(launches(dir.file("launches")), 1);
+}
+
+// An app that reads the first request whole and then goes away without an
+// answer, as one that quits or crashes part way through a call does; from the
+// second request on it answers.
+struct GoneMidCall : QTcpServer {
+    std::vector<QByteArray> calls;  // the tool calls it read
+    GoneMidCall() {
+        QObject::connect(this, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = nextPendingConnection()) {
+                auto received = std::make_shared<QByteArray>();
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s, received] {
+                    *received += s->readAll();
+                    const qsizetype head = received->indexOf("\r\n\r\n");
+                    if (head < 0 || !received->endsWith("}")) return;
+                    const QByteArray body = received->mid(head + 4);
+                    if (body.contains("tools/call")) calls.push_back(body);
+                    if (calls.size() == 1 && body.contains("tools/call")) {
+                        s->abort();
+                    } else {
+                        const QByteArray answer =
+                            R"({"jsonrpc":"2.0","id":7,"result":{"content":[{"type":"text","text":"read"}]}})";
+                        s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                 QByteArray::number(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+                        s->disconnectFromHost();
+                    }
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+};
+
+// A tool call whose answer was lost after the app took it is sent again only
+// when it changes nothing; an edit (or a name the bridge doesn't know) is
+// answered with an error that says it may have been carried out, and no copy
+// of the app is started for it: one started now would restore the edit and
+// then make it again.
+TEST(BridgeTest, ACallTheAppTookIsNotSentAgainUnlessItOnlyReads) {
+    struct Case {
+        const char* tool;
+        std::size_t calls;  // how many times the app got it
+        int launches;
+    };
+    for (const Case& c : {Case{"add_title", 1, 0}, Case{"delete_clips", 1, 0}, Case{"echo", 1, 0},
+                          Case{"get_project", 2, 1}, Case{"list_media", 2, 1}}) {
+        SCOPED_TRACE(c.tool);
+        TempDir dir;
+        GoneMidCall app;
+        ASSERT_TRUE(app.listen(QHostAddress::LocalHost, 0));
+        Bridge bridge(app.serverPort(), dir.file("launches"));
+        bridge.send(std::string(R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":")") + c.tool +
+                    R"(","arguments":{}}})");
+        const std::string line = bridge.readLine(30'000);
+        const Json answer = Json::parse(line, nullptr, false);
+        ASSERT_TRUE(answer.is_object()) << line;
+        EXPECT_EQ(answer["id"], 7);
+        EXPECT_EQ(app.calls.size(), c.calls) << line;
+        if (c.calls == 1) {
+            ASSERT_TRUE(answer.contains("error")) << line;
+            EXPECT_EQ(answer["error"]["code"], -32000) << line;
+            EXPECT_NE(answer["error"]["message"].get<std::string>().find("may have been carried out"),
+                      std::string::npos)
+                << line;
+        } else {
+            ASSERT_TRUE(answer.contains("result")) << line;
+            EXPECT_EQ(answer["result"]["content"][0]["text"], "read") << line;
+        }
+        EXPECT_EQ(launches(dir.file("launches")), c.launches);
+        // The bridge goes on with the next line.
+        bridge.send(R"({"jsonrpc":"2.0","id":8,"method":"ping"})");
+        EXPECT_FALSE(bridge.readLine(30'000).empty());
+    }
 }
 
 // SIGINT, SIGTERM and SIGHUP end the bridge with status 1, whatever it is
@@ -387,7 +462,7 @@ TEST(BridgeTest, AStopSignalAbandonsTheRequestUnderWay) {
     ASSERT_TRUE(dropper.listen(QHostAddress::LocalHost, 0));
     const int& tries = dropper.tries;
     Bridge starting(dropper.serverPort(), dir.file("launches"));
-    starting.send(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"echo"}})");
+    starting.send(R"({"jsonrpc":"2.0","id":5,"method":"tools/call","params":{"name":"get_project"}})");
     ASSERT_TRUE(spinUntil([&] { return tries >= 2; }));
     ASSERT_EQ(::kill(static_cast<pid_t>(starting.process.processId()), SIGINT), 0);
     // Long before the 80 tries (20 s) would have run out.

@@ -1,5 +1,6 @@
 // An MCP server with the test tool table and an editor model, on a free port
-// it prints as its first line; it runs until stdin closes or it is killed.
+// it prints as its first line; it runs until stdin closes or a stop signal
+// (SIGTERM, SIGINT, SIGHUP) comes.
 
 #include <cstdio>
 
@@ -13,6 +14,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
+#include "platform/core/stop_signals.h"
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
@@ -29,6 +31,10 @@ int main(int argc, char** argv) {
     if (!server.running()) return 1;
     std::printf("%u\n", static_cast<unsigned>(*server.listeningPort()));
     std::fflush(stdout);
+    // A client that ends it with a signal rather than by closing stdin still
+    // gets the same clean ending, so the temporary folder goes with it.
+    qf::StopSignals stops;
+    QObject::connect(&stops, &qf::StopSignals::arrived, &app, [&app] { app.quit(); });
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buf[256];

@@ -211,7 +211,7 @@ RenderContext& checkingContext() {
 
 // The request as read before any clip is looked at.
 struct GradeRequest {
-    Project snapshot;
+    Project snapshot;  // the project the clips are checked on
     std::vector<std::string> ids;
     std::optional<std::pair<double, double>> picked;  // kelvin and tint from a point
     CubeCheck cube = CubeCheck::notAFile;
@@ -345,8 +345,14 @@ std::vector<MagicEdit> gradeEdits(const Json& a, const GradeRequest& r) {
 
 void finishGrade(const CallPtr& call, const GradeRequest& request) {
     call->run([&]() -> Json {
+        // The clips are checked on the project as it is now: what the call
+        // waited for (a .cube file read, a picked white balance) gave others
+        // time to change it, and a clip deleted meanwhile is refused rather
+        // than answered as graded.
+        GradeRequest current = request;
+        current.snapshot = call->now();
         std::vector<Uuid> ids;
-        std::vector<MagicEdit> edits = gradeEdits(call->arguments, request);
+        std::vector<MagicEdit> edits = gradeEdits(call->arguments, current);
         for (const std::string& text : request.ids) ids.push_back(*Uuid::parse(text));
         performThenList(std::move(edits), call, std::move(ids));
         return nullptr;

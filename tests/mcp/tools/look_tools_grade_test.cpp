@@ -2,7 +2,10 @@
 // LUT files, camera Log input, the picked white balance and the refusals.
 
 #include <cmath>
+#include <functional>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -175,6 +178,71 @@ TEST_F(GradeToolTest, LooksLutFilesAndCameraInput) {
     EXPECT_FALSE(graded(video, {{"input_color", "Default"}}).inputColor);
     EXPECT_EQ(graded(video, {{"input_exposure", -6}}).inputExposure, -4.0);
     EXPECT_FALSE(graded(video, {{"input_exposure", 0}}).inputExposure);
+}
+
+// A .cube file is read off the main thread before the clips are graded. A
+// change that lands while it is read (here made at once, before the reading
+// can report back) is kept: the grade goes onto the clip as it is then, and
+// a clip deleted meanwhile is refused, not graded back into being.
+std::function<bool(const Clip&)> is(const Uuid& id) {
+    return [id](const Clip& c) { return c.id == id; };
+}
+
+TEST_F(GradeToolTest, AChangeLandingWhileALutFileIsReadIsKept) {
+    QByteArray table = "LUT_3D_SIZE 2\n";
+    for (int i = 0; i < 8; ++i) table += QByteArray::number(i & 1) + " " + QByteArray::number((i >> 1) & 1) + " " +
+                                         QByteArray::number((i >> 2) & 1) + "\n";
+    const std::string lut = cube("meanwhile.cube", table);
+    struct Case {
+        const char* name;
+        std::function<void(Project&, const Uuid&)> meanwhile;
+        bool graded;  // the LUT call then succeeds
+    };
+    const Case cases[] = {
+        {"moved", [](Project& p, const Uuid& id) { p.clips.mutateWhere(is(id), [](Clip& c) { c.start = 30; }); },
+         true},
+        {"exposed",
+         [](Project& p, const Uuid& id) {
+             p.clips.mutateWhere(is(id), [](Clip& c) {
+                 ColorGrade g;
+                 g.exposure = 1;
+                 c.grade = g;
+             });
+         },
+         true},
+        {"deleted", [](Project& p, const Uuid& id) { p.clips.eraseIf(is(id)); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build();
+        std::optional<MCPToolOutcome> outcome;
+        tools->call("set_grade", {{"clip_ids", {video.id.toString()}}, {"look", lut}}, &model(), nullptr, nullptr,
+                    [&](MCPToolOutcome o) { outcome = std::move(o); });
+        ASSERT_FALSE(outcome) << "the file is read off the main thread";
+        model().mutate([&](Project& p) { c.meanwhile(p, video.id); });
+        const Project between = model().project();
+        QDeadlineTimer deadline(60'000);
+        while (!outcome && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(outcome);
+        const Project after = model().project();
+        if (c.graded) {
+            ASSERT_FALSE(outcome->failure) << *outcome->failure;
+            ASSERT_TRUE(after.clip(video.id));
+            const Clip got = *after.clip(video.id);
+            ASSERT_TRUE(got.grade);
+            EXPECT_EQ(got.grade->look, lut);
+            Clip expected = *between.clip(video.id);
+            ColorGrade grade = expected.grade.value_or(ColorGrade{});
+            grade.look = lut;
+            expected.grade = grade;
+            EXPECT_EQ(got, expected) << "the other change kept";
+        } else {
+            EXPECT_FALSE(after.clip(video.id)) << "the deleted clip is back";
+            EXPECT_EQ(after, between);
+            ASSERT_TRUE(outcome->failure) << "answered as graded: " << outcome->content.dump();
+            EXPECT_EQ(*outcome->failure, "No clip with id " + video.id.toString() + ".");
+        }
+    }
 }
 
 TEST_F(GradeToolTest, RefusalsLeaveEveryClipAsItWas) {

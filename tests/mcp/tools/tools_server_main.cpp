@@ -1,7 +1,8 @@
 // An MCP server with the real tool set over a real project: media made with
 // ffmpeg and imported through the media store, scene keywords and a
 // transcript in their caches, clips, a marker, a range and captions. It prints
-// its port as its first line and runs until stdin closes or it is killed.
+// its port as its first line and runs until stdin closes or a stop signal
+// (SIGTERM, SIGINT, SIGHUP) comes.
 //
 // Stills come from a stand-in renderer that paints the frame grey, since the
 // compositor is not part of this program.
@@ -25,6 +26,7 @@
 #include "platform/core/app_paths.h"
 #include "platform/core/c_numbers.h"
 #include "platform/core/defaults.h"
+#include "platform/core/stop_signals.h"
 #include "speech/transcripts.h"
 #include "support/media_fixtures.h"
 #include "support/temp_dir.h"
@@ -60,6 +62,15 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     qf::keepNumbersInCLocale();
     QTemporaryDir dir;
+    // A client that ends it with a signal rather than by closing stdin, even
+    // while the media are still being made, gets the same clean ending, so
+    // the temporary folder goes with it.
+    bool stopped = false;
+    qf::StopSignals stops;
+    QObject::connect(&stops, &qf::StopSignals::arrived, &app, [&] {
+        stopped = true;
+        app.quit();
+    });
     qf::setAppDataDirForTesting(dir.filePath("data"));
     qf::setAppConfigDirForTesting(dir.filePath("config"));
     qf::Defaults::shared().setFilePath(dir.filePath("defaults.json"));
@@ -92,7 +103,8 @@ int main(int argc, char** argv) {
             --pending;
         });
     }
-    while (pending > 0) app.processEvents(QEventLoop::AllEvents, 50);
+    while (pending > 0 && !stopped) app.processEvents(QEventLoop::AllEvents, 50);
+    if (stopped) return 0;
     if (assets.size() != 3) {
         std::fprintf(stderr, "import failed\n");
         return 1;
@@ -131,6 +143,8 @@ int main(int argc, char** argv) {
     if (!server.running()) return 1;
     std::printf("%u\n", static_cast<unsigned>(*server.listeningPort()));
     std::fflush(stdout);
+    app.processEvents();  // a signal that came during the set-up
+    if (stopped) return 0;
     QSocketNotifier input(0, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buf[256];
