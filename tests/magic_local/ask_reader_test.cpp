@@ -888,6 +888,11 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"take out the city and the last clip", "remove on city.mp4 photo.png"},
         {"make the second shot and the city darker", "exposure -0.5 on city.mp4 beach.mp4"},
         {"make the first clip and the last clip brighter", "exposure +0.5 on talk.mp4 photo.png"},
+        // Seconds added to a shot are its length; the adding is nothing more to name back.
+        {"add 2 seconds to the city", "length +2 on city.mp4"},
+        // A shot one would rather not have goes.
+        {"we'd rather not have the photo", "remove on photo.png"},
+        {"i would prefer not to see the city", "remove on city.mp4"},
         // A shot told by a neighbour that isn't there, or by "that one" with nothing said before
         // it, is asked back, no shot changing.
         {"make the clip before that one darker", " | unread: Nothing said before \u201cthat one\u201d names a shot: which shot is it?"},

@@ -164,6 +164,7 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
          }},
         {"would you mind removing the photo please?", photoOut},
         {"how about taking out the photo", photoOut},
+        {"we'd rather not have the photo", photoOut},
         {"cut it down to twelve and a half seconds", aboutSeconds(12.5)},
         {"make it eleven and a half seconds", aboutSeconds(11.5)},
         {"make the music quieter and fade out", songQuieterAndFadedOut},

@@ -9375,8 +9375,11 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
             --lead;
         // "Trim the photo so it's 2 seconds": what it is to be is the length to reach, never the cut.
         const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into", "is", "it's", "its", "be"});
-        if (!to && !limit && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
+        if (!to && !limit && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true)) {
+            // "Add 2 seconds to the city": the adding is this length's, nothing to name back.
+            useWord(c, {"add", "give"});
             return push(AskAmount::relative(seconds), "", i, after);
+        }
         if (!to && !limit && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
             return push(AskAmount::relative(-seconds), "", i, after);
         // Absolute: "to 3 seconds", "5 seconds long", "for 5 seconds", "like 5 sec"; a time
@@ -9961,10 +9964,28 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                 return true;
             }
         }
-    // "I don't want the photo": politeness took "want", so the words are looked at whole.
-    const auto unwantedAsk = !out ? find(c, {"don't want", "dont want", "do not want", "don't need", "dont need",
-                                             "do not need"}, 0, true)
-                                  : std::nullopt;
+    // "I don't want the photo", "we'd rather not have the beach": politeness took "want", so the
+    // words are looked at whole.
+    std::size_t unwantedFrom = 0, unwantedTo = 0;
+    if (!out)
+        if (const auto h = find(c, {"don't want", "dont want", "do not want", "don't need", "dont need", "do not need",
+                                    "rather not have", "rather not see", "rather not use", "rather not keep",
+                                    "rather not include", "prefer not to have", "prefer not to see",
+                                    "prefer not to use", "prefer not to keep"}, 0, true)) {
+            unwantedFrom = h->begin;
+            unwantedTo = h->end;
+        }
+    const bool unwantedSaid = unwantedTo > unwantedFrom;
+    // "Rather not have" takes the shots out only when nothing more is said of them: "rather not
+    // have the beach so bright" wants it darker.
+    const bool saysMoreOfThem =
+        unwantedSaid && oneOf(c.w[unwantedFrom], {"rather", "prefer"}) &&
+        std::any_of(c.w.begin() + qsizetype(unwantedTo), c.w.end(), [](const std::string& w) {
+            return !(token(w) && token(w)->kind != Token::Kind::text) &&
+                   !oneOf(w, {"the", "this", "that", "these", "those", "my", "our", "qfandqf", "and", "clip", "clips",
+                              "shot", "shots", "one", "photo", "video", "in", "it", "there", "anymore", "any", "more",
+                              "at", "all", "please", "pls", "thanks", "thank", "you"});
+        });
     const bool strictOut = has(c, {"remove", "delete", "take out", "get rid of", "cut out"});
     std::optional<Ask::What> what;
     if (keep && !strictOut && (!out || keep->begin < out->begin || c.w[keep->begin] != "keep"))
@@ -9974,9 +9995,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     else if (oneOf(verb, {"use", "using"}) && !o.pictures.empty() && !r.context.project.clips.size())
         what = Ask::What::keep;
     // "Trim 3 seconds off the start": the stretch at that end goes.
-    if (!what && unwantedAsk && !keep) {
+    if (!what && unwantedSaid && !saysMoreOfThem && !keep) {
         what = Ask::What::remove;
-        c.use(unwantedAsk->begin, unwantedAsk->end);
+        c.use(unwantedFrom, unwantedTo);
     }
     if (!what && o.edge) {
         what = Ask::What::remove;
