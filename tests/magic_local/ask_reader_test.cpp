@@ -888,6 +888,9 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         {"take out the city and the last clip", "remove on city.mp4 photo.png"},
         {"make the second shot and the city darker", "exposure -0.5 on city.mp4 beach.mp4"},
         {"make the first clip and the last clip brighter", "exposure +0.5 on talk.mp4 photo.png"},
+        // A shot told by its neighbour and said to be some way is that shot, never the neighbour.
+        {"the one after the city is too bright", "exposure -0.5 on street-traffic.mp4"},
+        {"the shot before the city is way too long", "length x0.75 on beach.mp4"},
         // Seconds added to a shot are its length; the adding is nothing more to name back.
         {"add 2 seconds to the city", "length +2 on city.mp4"},
         // A shot one would rather not have goes.

@@ -144,6 +144,12 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
              EXPECT_TRUE(mentions(note, {"photo is held for 16 seconds"})) << note;
          }},
         {"I'd like a longer video", askedWhich("make the video longer without knowing how long")},
+        {"the clip after the beach is too bright",
+         [city](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.assetID == city) EXPECT_LT(c.grade ? c.grade->exposure : 0, 0) << "the city darker: " << note;
+                 else EXPECT_EQ(c.grade ? c.grade->exposure : 0, 0) << "the beach as it was: " << note;
+         }},
         {"I wish the city was warmer", onlyTheCityWarmer},
         {"it would be nice if the city was warmer", onlyTheCityWarmer},
         {"it'd look nicer if the city was warmer", onlyTheCityWarmer},

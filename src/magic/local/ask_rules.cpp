@@ -10445,7 +10445,11 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         // Local can't find by what happens there; it asks which shots are meant.
         for (std::size_t i = e; i < c.w.size(); ++i)
             if (oneOf(c.w[i], {"says", "said", "talks", "speaks", "starts", "stops", "finishes", "ends", "begins",
-                               "laughs", "waves", "jumps", "falls", "is", "gets", "reaches", "goes", "does"})) {
+                               "laughs", "waves", "jumps", "falls", "is", "gets", "reaches", "goes", "does"}) &&
+                // "The one after the forest is too bright": how that shot is, no moment in the other.
+                !(oneOf(c.w[i], {"is", "gets", "goes"}) && i + 1 < c.w.size() &&
+                  oneOf(c.w[i + 1], {"too", "so", "very", "really", "way", "quite", "rather", "pretty", "kinda",
+                                     "overly", "far", "a", "much", "not", "still", "kind", "bit", "super"}))) {
                 out.question = "\u201c" + r.typed(c, sideHit->begin) + "\u201d is a moment inside " + firstWords +
                                ", which Local can't find by what happens there: which shots should go, or where "
                                "(in seconds) should it be cut?";
