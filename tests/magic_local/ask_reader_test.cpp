@@ -899,6 +899,7 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A shot told by a neighbour that isn't there, or by "that one" with nothing said before
         // it, is asked back, no shot changing.
         {"make the clip before that one darker", " | unread: Nothing said before \u201cthat one\u201d names a shot: which shot is it?"},
+        {"make everything after the dogs darker", " | unread: No shot's name says \u201cthe dogs\u201d: which shot is it?"},
         {"make the talk warmer and the shot before it brighter",
          "warmth +20 on talk.mp4 | unread: Nothing comes before talk: it is the first shot. Which shot is meant?"},
         // Captions left off a shot are on the others; how they look is named back, none added.

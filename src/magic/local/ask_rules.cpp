@@ -10354,6 +10354,14 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         std::string said = r.typed(c, b, e);
         while (!said.empty() && (said.back() == ' ' || said.back() == ',')) said.pop_back();
         out.question = "Which shot is \u201c" + said + "\u201d? No shot's name says so, so nothing was taken out.";
+        // Of a change ("make everything after the dogs darker"), the thing is said up to the change.
+        std::size_t to = b;
+        while (to < e && !isVerb(c.w[to]) &&
+               !oneOf(c.w[to], {"darker", "brighter", "warmer", "cooler", "lighter", "faster", "slower", "louder",
+                                "quieter", "longer", "shorter", "softer", "sharper", "black", "in", "to", "a", "by",
+                                "more", "less", "please", "pls", "thanks", "too", "so"}))
+            ++to;
+        if (to > b) out.ofChange = "No shot's name says \u201c" + r.typed(c, b, to) + "\u201d: which shot is it?";
         return out;
     };
     if (onward || through) {
