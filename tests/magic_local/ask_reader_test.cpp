@@ -883,6 +883,25 @@ TEST(AskReader, EachRequestIsReadIntoTheAsksItsWordsMake) {
         // A bound on the level asked keeps its step small; a clause after a length goes on with it.
         {"make the city louder, but not too loud", "gain +3 a bit on city.mp4"},
         {"make the photo 2 seconds and the beach 3 seconds", "length =2 on photo.png; length =3 on beach.mp4"},
+        // A shot told by its place beside one told by its name: both are the ask's, and the place
+        // words say which shot, never where it goes.
+        {"take out the city and the last clip", "remove on city.mp4 photo.png"},
+        {"make the second shot and the city darker", "exposure -0.5 on city.mp4 beach.mp4"},
+        {"make the first clip and the last clip brighter", "exposure +0.5 on talk.mp4 photo.png"},
+        // A shot told by its neighbour and said to be some way is that shot, never the neighbour.
+        {"the one after the city is too bright", "exposure -0.5 on street-traffic.mp4"},
+        {"the shot before the city is way too long", "length x0.75 on beach.mp4"},
+        // Seconds added to a shot are its length; the adding is nothing more to name back.
+        {"add 2 seconds to the city", "length +2 on city.mp4"},
+        // A shot one would rather not have goes.
+        {"we'd rather not have the photo", "remove on photo.png"},
+        {"i would prefer not to see the city", "remove on city.mp4"},
+        // A shot told by a neighbour that isn't there, or by "that one" with nothing said before
+        // it, is asked back, no shot changing.
+        {"make the clip before that one darker", " | unread: Nothing said before \u201cthat one\u201d names a shot: which shot is it?"},
+        {"make everything after the dogs darker", " | unread: No shot's name says \u201cthe dogs\u201d: which shot is it?"},
+        {"make the talk warmer and the shot before it brighter",
+         "warmth +20 on talk.mp4 | unread: Nothing comes before talk: it is the first shot. Which shot is meant?"},
         // Captions left off a shot are on the others; how they look is named back, none added.
         {"add captions to everything except the beach",
          "captions on talk.mp4 city.mp4 street-traffic.mp4 photo.png"},
@@ -6855,6 +6874,13 @@ TEST(AskReader, AWishIsForWhatItSaysNeverItsOpposite) {
         {"it would be cool if the city was warmer", "warmth +20 on city.mp4"},
         {"it'd be better with the city in black and white", "look Mono on city.mp4"},
         {"I'd love the city in black and white", "look Mono on city.mp4"},
+        // Any "'d" is "would": the wish is read whoever says it.
+        {"they'd like the beach darker", "exposure -0.5 on beach.mp4"},
+        {"she'd prefer the city in black and white", "look Mono on city.mp4"},
+        // What "would" look some way is the picture it says, never someone in it or a thing
+        // called "that would".
+        {"it'd look nicer if the city was warmer", "warmth +20 on city.mp4"},
+        {"that would look great in black and white", "look Mono"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }
@@ -6875,6 +6901,8 @@ TEST(AskReader, LongerShotsAreNeverTheCalmPace) {
          " | unread: make the shots longer without knowing how long (a calmer pace would only cut the longest shots "
          "down, so the pace was left as it is)"},
         {"I'd like longer clips", " | unread: make the shots longer without knowing how long"},
+        // A longer video wished for is this edit longer, never some other thing wanted longer.
+        {"we'd love a longer edit", " | unread: make the edit longer without knowing how long"},
     };
     for (const auto& [request, asks] : rows) EXPECT_EQ(lib.described(request), asks) << request;
 }

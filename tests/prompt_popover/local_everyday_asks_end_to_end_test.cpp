@@ -109,13 +109,50 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
         EXPECT_EQ(shots.back().assetID, city) << "the clip after the beach goes last: " << note;
         EXPECT_EQ(shots[1].assetID, beach) << "the beach stays second: " << note;
     };
+    // A shot told by its place beside one told by its name: both go, and only they.
+    const auto beachAndPhotoOut = [beach, photo](const Project& before, const Project& after, const std::string& note) {
+        EXPECT_TRUE(of(after, beach).empty()) << note;
+        EXPECT_TRUE(of(after, photo).empty()) << note;
+        EXPECT_EQ(pictures(after).size() + 2, pictures(before).size()) << note;
+        EXPECT_NEAR(pictureEnd(after), pictureEnd(before) - 7, 1e-6) << "the gaps are closed: " << note;
+        EXPECT_TRUE(mentions(note, {"beach, photo"})) << "each named once: " << note;
+    };
+    // No shot is where the words point: nothing changes, and which shot is meant is asked.
+    const auto askedWhich = [](const char* said) -> Check {
+        return [said](const Project& before, const Project& after, const std::string& note) {
+            EXPECT_EQ(after.clips, before.clips) << note;
+            EXPECT_TRUE(mentions(note, {said})) << note;
+        };
+    };
     struct Row {
         const char* request;
         Check check;
     };
     const std::vector<Row> rows{
+        {"remove the beach and the last clip", beachAndPhotoOut},
+        {"make the clip before that one darker", askedWhich("which shot is it?")},
+        {"make the talk brighter and the shot before it darker",
+         [](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 EXPECT_GE(c.grade ? c.grade->exposure : 0, 0) << "no shot darker: " << note;
+             EXPECT_TRUE(mentions(note, {"nothing comes before talk"})) << note;
+         }},
+        // The edit lengthened past the movies' footage holds the photo; the note says how long.
+        {"make the video twice as long",
+         [](const Project&, const Project& after, const std::string& note) {
+             EXPECT_NEAR(pictureEnd(after), 32, 0.6) << note;
+             EXPECT_TRUE(mentions(note, {"photo is held for 16 seconds"})) << note;
+         }},
+        {"I'd like a longer video", askedWhich("make the video longer without knowing how long")},
+        {"the clip after the beach is too bright",
+         [city](const Project&, const Project& after, const std::string& note) {
+             for (const Clip& c : pictures(after))
+                 if (c.assetID == city) EXPECT_LT(c.grade ? c.grade->exposure : 0, 0) << "the city darker: " << note;
+                 else EXPECT_EQ(c.grade ? c.grade->exposure : 0, 0) << "the beach as it was: " << note;
+         }},
         {"I wish the city was warmer", onlyTheCityWarmer},
         {"it would be nice if the city was warmer", onlyTheCityWarmer},
+        {"it'd look nicer if the city was warmer", onlyTheCityWarmer},
         {"move the clip after the beach to the end", cityLast},
         // Shots asked longer by no amount: never the calm pace, which only cuts long shots down.
         {"longer shots please",
@@ -133,6 +170,7 @@ TEST_F(LocalEverydayAsksEndToEnd, WhatCanBeDoneIsDoneAndWhatCantIsNamedAsTyped) 
          }},
         {"would you mind removing the photo please?", photoOut},
         {"how about taking out the photo", photoOut},
+        {"we'd rather not have the photo", photoOut},
         {"cut it down to twelve and a half seconds", aboutSeconds(12.5)},
         {"make it eleven and a half seconds", aboutSeconds(11.5)},
         {"make the music quieter and fade out", songQuieterAndFadedOut},

@@ -121,6 +121,12 @@ std::string Reading::typed(const Clause& c, std::size_t from, std::size_t to) co
         }
         if (const auto found = originals.find(w); found != originals.end()) w = found->second;
         if (w == "qfandqf") w = "and";
+        // "I'd", read as "i would", is written back as typed.
+        if (w == "would" && k > from && !out.empty() &&
+            c.text.toLower().contains(QString::fromStdString(c.w[k - 1] + "'d"))) {
+            out += "'d";
+            continue;
+        }
         // "top&bottom", "in&out" were "top and bottom", "in and out" as typed; "b&w" stays.
         if (const auto amp = w.find('&'); amp != std::string::npos && amp >= 2 && w.size() - amp > 3)
             w.replace(amp, 1, " and ");
@@ -226,11 +232,11 @@ std::optional<Hit> strongComplaint(const Clause& c) {
 using local_support::isPicture;
 
 const std::initializer_list<std::string_view> kPolite{
-    "please", "pls",   "can",  "could", "would", "will", "you",  "i",     "i'd",  "we",   "want",  "wanna",
+    "please", "pls",   "can",  "could", "would", "will", "you",  "i",     "we",   "want",  "wanna",
     "to",     "like",  "love", "let's", "lets",  "just", "maybe", "kindly", "now", "ok",   "okay",  "hey",
     "hi",     "so",    "also", "me",    "us",    "need", "should", "try",  "and",  "then", "lastly", "finally",
     "first",  "next",  "oh",   "actually", "really", "quickly", "go", "ahead", "help", "must", "im", "i'm",
-    "gonna", "going", "id", "we'd", "you're", "mind"};
+    "gonna", "going", "id", "you're", "mind"};
 
 const std::initializer_list<std::string_view> kVerbs{
     "make",    "add",     "put",     "turn",    "give",     "set",      "use",     "remove",  "delete",
@@ -2771,8 +2777,12 @@ bool personLook(Clause& c, Reading& r) {
                                                                      "hero", "heroine", "villain", "icon", "legend",
                                                                      "model", "director", "extra"}));
         if (likePicture) continue;
-        // Who looks so: the word right before the verb.
-        const std::string& who = c.w[l - 1];
+        // Who looks so: the word right before the verb, past a verb that only helps it ("it
+        // would look nicer", "it'd look better": it is the picture).
+        std::size_t subject = l - 1;
+        while (subject > 0 && oneOf(c.w[subject], {"would", "could", "should", "will", "might", "may", "must", "can"}))
+            --subject;
+        const std::string& who = c.w[subject];
         // "Make his face look less shiny", "her skin look smoother": any way a part of someone looks.
         if (oneOf(who, kBodyParts) && !oneOf(c.w[k], {"like", "as"})) {
             r.out.unread.push_back(fromVerb(c, r) + " (Local changes how the picture looks, not how someone in it looks)");
@@ -2787,7 +2797,7 @@ bool personLook(Clause& c, Reading& r) {
         if (!person && t && t->kind == Token::Kind::file) {
             // A name of the library said as a person's role: "the trainee", never "the trainee clip"
             // nor "the coach's intro".
-            const std::string said = r.typed(c, l - 1, l);
+            const std::string said = r.typed(c, subject, subject + 1);
             const Clause named(QString::fromStdString(said).toLower());
             person = !named.w.empty() && roleWord(named.w.back());
         }
@@ -4016,12 +4026,12 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
     // "I want the girl after the poster", "I'd like the ropes first": a shot wished somewhere,
     // said with nothing but the shots and the place, is where it is to be.
     // "I like the girl after the poster" says it is liked, no wish: "like" wishes after "would".
-    const bool wishWord = has(c, {"want", "wanted", "need", "prefer", "i'd like", "id like", "we'd like",
-                                  "would like", "would prefer", "i'd prefer", "wanna"}, true);
+    const bool wishWord = has(c, {"want", "wanted", "need", "prefer", "id like", "would like",
+                                  "would prefer", "wanna"}, true);
     const bool wished = verb.empty() && wishWord && [&] {
         for (std::size_t i = 0; i < c.w.size(); ++i) {
             if (token(c.w[i]) && token(c.w[i])->kind != Token::Kind::text) continue;
-            if (!oneOf(c.w[i], {"i", "i'd", "id", "we", "we'd", "want", "wanted", "would", "like", "need", "prefer",
+            if (!oneOf(c.w[i], {"i", "id", "we", "want", "wanted", "would", "like", "need", "prefer",
                                 "to", "have", "see", "the", "a", "right", "just", "directly", "straight", "shot",
                                 "clip", "shots", "clips", "please", "after", "before", "first", "last", "in", "front",
                                 "of", "at", "end", "start", "beginning", "very", "and", "qfandqf", "come", "go",
@@ -4097,9 +4107,32 @@ bool order(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                                  "finish the video with", "finish the video on", "finish it with", "finish it on",
                                  "finish off with", "finish off on", "close the video with", "close the video on",
                                  "close it with", "close it on", "wrap up with", "wrap it up with", "round off with"};
-        if ((hit = find(c, toStart)))
+        // "Make the beach and the last clip darker", "move the photo and the first clip to the
+        // end": "the last clip" beside another shot names one of the shots the ask is about, no
+        // place for them to go; the place, if any, is said elsewhere.
+        const std::vector<Clip> ends = orderedClips(p);
+        const auto namesAShot = [&](const Hit& h) {
+            if (o.named.size() < 2 || ends.empty() || h.end - h.begin != 2 || h.begin == 0 ||
+                !oneOf(c.w[h.begin - 1], {"the", "this", "that", "my", "our"}) ||
+                !oneOf(c.w[h.begin + 1], {"shot", "clip", "scene"}))
+                return false;
+            // Said beside the other shot with "and"; "make the city the last clip" is a place.
+            if (!(h.begin >= 2 && oneOf(c.w[h.begin - 2], {"and", "qfandqf"})) &&
+                !(h.end < c.w.size() && oneOf(c.w[h.end], {"and", "qfandqf"})))
+                return false;
+            const bool front = oneOf(c.w[h.begin], {"first", "opening"});
+            const Clip& shot = front ? ends.front() : ends.back();
+            return std::find(o.named.begin(), o.named.end(), shot.assetID.value_or(shot.id)) != o.named.end() ||
+                   std::find(o.named.begin(), o.named.end(), shot.id) != o.named.end();
+        };
+        const auto placeIn = [&](std::initializer_list<std::string_view> list) {
+            std::optional<Hit> h = find(c, list);
+            while (h && namesAShot(*h)) h = find(c, list, h->end);
+            return h;
+        };
+        if ((hit = placeIn(toStart)))
             kind = "start";
-        else if ((hit = find(c, toEnd)))
+        else if ((hit = placeIn(toEnd)))
             kind = "end";
         // "Put the last shot first", "move the opening clip to the end": words that name the one
         // shot moved by its place, said after the verb, are what moves, not where it goes.
@@ -7334,7 +7367,7 @@ bool music(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
                     wished = true;
         }
         if (wished) {
-            useWord(c, {"more", "want", "need", "prefer", "rather", "i", "we", "would", "like", "i'd", "id"});
+            useWord(c, {"more", "want", "need", "prefer", "rather", "i", "we", "would", "like", "id"});
             Ask a = musicAsk(MusicAsk::Op::swap);
             return finishMusic(std::move(a));
         }
@@ -9342,8 +9375,11 @@ bool clipLength(Clause& c, Reading& r, const Objects& given) {
             --lead;
         // "Trim the photo so it's 2 seconds": what it is to be is the length to reach, never the cut.
         const bool to = lead > 0 && oneOf(word(lead - 1), {"to", "at", "down", "into", "is", "it's", "its", "be"});
-        if (!to && !limit && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true))
+        if (!to && !limit && has(c, {"longer", "extend*", "lengthen*", "stretch*", "add", "give"}, true)) {
+            // "Add 2 seconds to the city": the adding is this length's, nothing to name back.
+            useWord(c, {"add", "give"});
             return push(AskAmount::relative(seconds), "", i, after);
+        }
         if (!to && !limit && has(c, {"shorter", "cut", "trim", "shave", "chop", "lose", "take", "knock", "shorten"}, true))
             return push(AskAmount::relative(-seconds), "", i, after);
         // Absolute: "to 3 seconds", "5 seconds long", "for 5 seconds", "like 5 sec"; a time
@@ -9877,7 +9913,7 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     // the edit said to be all that is wanted is kept alone.
     if (!keep && o.span)
         if (const auto all = find(c, {"all i want", "all i need", "all we want", "all we need", "all i wanna keep",
-                                      "all i want to keep", "all i need to keep", "all i'd like", "all i would like",
+                                      "all i want to keep", "all i need to keep", "all i would like",
                                       "all i really want", "all i really need", "all that i want", "all that i need",
                                       "everything i want", "everything i need"},
                                   0, true)) {
@@ -9928,10 +9964,28 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
                 return true;
             }
         }
-    // "I don't want the photo": politeness took "want", so the words are looked at whole.
-    const auto unwantedAsk = !out ? find(c, {"don't want", "dont want", "do not want", "don't need", "dont need",
-                                             "do not need"}, 0, true)
-                                  : std::nullopt;
+    // "I don't want the photo", "we'd rather not have the beach": politeness took "want", so the
+    // words are looked at whole.
+    std::size_t unwantedFrom = 0, unwantedTo = 0;
+    if (!out)
+        if (const auto h = find(c, {"don't want", "dont want", "do not want", "don't need", "dont need", "do not need",
+                                    "rather not have", "rather not see", "rather not use", "rather not keep",
+                                    "rather not include", "prefer not to have", "prefer not to see",
+                                    "prefer not to use", "prefer not to keep"}, 0, true)) {
+            unwantedFrom = h->begin;
+            unwantedTo = h->end;
+        }
+    const bool unwantedSaid = unwantedTo > unwantedFrom;
+    // "Rather not have" takes the shots out only when nothing more is said of them: "rather not
+    // have the beach so bright" wants it darker.
+    const bool saysMoreOfThem =
+        unwantedSaid && oneOf(c.w[unwantedFrom], {"rather", "prefer"}) &&
+        std::any_of(c.w.begin() + qsizetype(unwantedTo), c.w.end(), [](const std::string& w) {
+            return !(token(w) && token(w)->kind != Token::Kind::text) &&
+                   !oneOf(w, {"the", "this", "that", "these", "those", "my", "our", "qfandqf", "and", "clip", "clips",
+                              "shot", "shots", "one", "photo", "video", "in", "it", "there", "anymore", "any", "more",
+                              "at", "all", "please", "pls", "thanks", "thank", "you"});
+        });
     const bool strictOut = has(c, {"remove", "delete", "take out", "get rid of", "cut out"});
     std::optional<Ask::What> what;
     if (keep && !strictOut && (!out || keep->begin < out->begin || c.w[keep->begin] != "keep"))
@@ -9941,9 +9995,9 @@ bool removeOrKeep(Clause& c, Reading& r, const Objects& o, const std::string& ve
     else if (oneOf(verb, {"use", "using"}) && !o.pictures.empty() && !r.context.project.clips.size())
         what = Ask::What::keep;
     // "Trim 3 seconds off the start": the stretch at that end goes.
-    if (!what && unwantedAsk && !keep) {
+    if (!what && unwantedSaid && !saysMoreOfThem && !keep) {
         what = Ask::What::remove;
-        c.use(unwantedAsk->begin, unwantedAsk->end);
+        c.use(unwantedFrom, unwantedTo);
     }
     if (!what && o.edge) {
         what = Ask::What::remove;
@@ -10081,6 +10135,8 @@ struct Beside {
     std::vector<Uuid> clips;  // the picture clips meant, in timeline order
     std::string words;        // how the note names them: "the shots after crowd-cheer"
     std::optional<std::string> question;  // asked back instead, nothing changing
+    // The same asked back of a change other than taking the shots out, where it differs.
+    std::optional<std::string> ofChange;
     bool endsEdit = false;  // said as where the edit ends or starts: those shots go
 };
 
@@ -10298,6 +10354,14 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         std::string said = r.typed(c, b, e);
         while (!said.empty() && (said.back() == ' ' || said.back() == ',')) said.pop_back();
         out.question = "Which shot is \u201c" + said + "\u201d? No shot's name says so, so nothing was taken out.";
+        // Of a change ("make everything after the dogs darker"), the thing is said up to the change.
+        std::size_t to = b;
+        while (to < e && !isVerb(c.w[to]) &&
+               !oneOf(c.w[to], {"darker", "brighter", "warmer", "cooler", "lighter", "faster", "slower", "louder",
+                                "quieter", "longer", "shorter", "softer", "sharper", "black", "in", "to", "a", "by",
+                                "more", "less", "please", "pls", "thanks", "too", "so"}))
+            ++to;
+        if (to > b) out.ofChange = "No shot's name says \u201c" + r.typed(c, b, to) + "\u201d: which shot is it?";
         return out;
     };
     if (onward || through) {
@@ -10344,8 +10408,18 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
             const Objects before = objectsIn(c, r, 0, q->hit.begin);
             // "Remove the city, and everything after it": the clause before named the shots, and
             // did to them what it asked.
-            if (before.named.empty() && q->hit.begin == 0 && r.previous.picture()) {
+            if (before.named.empty() && !before.picture() && r.previous.picture()) {
                 if (!named(r.previous, first, firstWords)) return std::nullopt;
+            } else if (before.named.empty() && !before.picture() && !before.music && !r.previous.picture() &&
+                       !r.previousMusic && oneOf(c.w[e], {"it", "that", "this"})) {
+                // "Make the clip before that one darker" with no shot said before it: which
+                // shot "that one" is can't be told, so it is asked, nothing changing.
+                std::size_t to = e + 1;
+                if (to < c.w.size() && oneOf(c.w[to], {"one", "shot", "clip", "scene"})) ++to;
+                const std::string said = r.typed(c, e, to);
+                out.question = "Nothing said before \u201c" + said + "\u201d names a shot: which shot is it?";
+                out.ofChange = out.question;
+                return out;
             } else {
                 if (!named(before, first, firstWords)) return std::nullopt;
                 withThem = true;
@@ -10379,7 +10453,11 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         // Local can't find by what happens there; it asks which shots are meant.
         for (std::size_t i = e; i < c.w.size(); ++i)
             if (oneOf(c.w[i], {"says", "said", "talks", "speaks", "starts", "stops", "finishes", "ends", "begins",
-                               "laughs", "waves", "jumps", "falls", "is", "gets", "reaches", "goes", "does"})) {
+                               "laughs", "waves", "jumps", "falls", "is", "gets", "reaches", "goes", "does"}) &&
+                // "The one after the forest is too bright": how that shot is, no moment in the other.
+                !(oneOf(c.w[i], {"is", "gets", "goes"}) && i + 1 < c.w.size() &&
+                  oneOf(c.w[i + 1], {"too", "so", "very", "really", "way", "quite", "rather", "pretty", "kinda",
+                                     "overly", "far", "a", "much", "not", "still", "kind", "bit", "super"}))) {
                 out.question = "\u201c" + r.typed(c, sideHit->begin) + "\u201d is a moment inside " + firstWords +
                                ", which Local can't find by what happens there: which shots should go, or where "
                                "(in seconds) should it be cut?";
@@ -10402,6 +10480,8 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         if (meant.empty()) {
             out.question = "Nothing plays between " + firstWords + " and " + secondWords +
                            ": they already follow each other. Which shots should go?";
+            out.ofChange = "Nothing plays between " + firstWords + " and " + secondWords +
+                           ": they already follow each other. Which shot is meant?";
             return out;
         }
         out.words = "the shots between " + firstWords + " and " + secondWords;
@@ -10419,9 +10499,11 @@ std::optional<Beside> besideAShot(const Clause& c, const Reading& r, std::size_t
         }
         const bool none = withThem ? meant.size() == hi - lo + 1 : meant.empty();
         if (none) {
-            out.question = std::string("Nothing comes ") + (side == Side::after ? "after " : "before ") + firstWords +
-                           (side == Side::after ? ": it is the last shot" : ": it is the first shot") +
-                           ". Which shots should go?";
+            const std::string nothing = std::string("Nothing comes ") + (side == Side::after ? "after " : "before ") +
+                                        firstWords +
+                                        (side == Side::after ? ": it is the last shot" : ": it is the first shot");
+            out.question = nothing + ". Which shots should go?";
+            out.ofChange = nothing + ". Which shot is meant?";
             return out;
         }
         out.words = std::string(withThem ? firstWords + " and the shots " : "the shots ") +
@@ -10574,8 +10656,7 @@ bool speed(Clause& c, Reading& r, const Objects& o, const std::string& verb) {
             // is, with no verb that asks and no wish, it is to go the other way.
             bool asIs = false;
             if (value && hit && ownVerb(c).empty() &&
-                !has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd",
-                         "can", "let's", "lets", "have", "get", "make", "keep", "more", "less", "rather"},
+                !has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "can", "let's", "lets", "have", "get", "make", "keep", "more", "less", "rather"},
                      true))
                 for (std::size_t k = hit->begin; k-- > 0 && k + 4 >= hit->begin;)
                     asIs = asIs || oneOf(c.w[k], {"is", "are", "was", "were", "it's", "s", "feels", "feel", "seems",
@@ -12070,6 +12151,12 @@ std::optional<std::size_t> ownThing(const Clause& c) {
         if (c.usedAt(i + 1) || token(w) || w.size() < 3 ||
             !std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }) || oneOf(w, editWords))
             continue;
+        // "That would look great", "that'd be nicer": "that" says what was done, the verb after
+        // it is no thing.
+        if (oneOf(c.w[i], {"that", "this"}) &&
+            oneOf(w, {"would", "could", "should", "will", "might", "may", "must", "can", "was", "looks", "seems",
+                      "sounds", "feels", "makes", "does", "did", "has", "had"}))
+            continue;
         // "The louder one", "the quieter bits": a comparative says which, it names nothing.
         // "The jogger running", "the driver": a word that only ends so is a thing.
         const std::string_view after = i + 2 < c.w.size() ? std::string_view(c.w[i + 2]) : "";
@@ -12114,7 +12201,8 @@ std::optional<Hit> thingPhrase(const Clause& c, std::size_t at) {
            !decimal(c.w[end]) && !numberAt(c.w, end) &&
            !oneOf(c.w[end], {"is", "are", "was", "were", "looks", "look", "seems", "seem", "feels", "feel", "sounds",
                              "sound", "s", "too", "way", "so", "really", "very", "and", "or", "but", "in", "on", "of",
-                             "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "needs",
+                             "at", "with", "a", "an", "bit", "much", "more", "less", "should", "could", "would",
+                             "will", "might", "must", "needs",
                              "colours", "colors", "colour", "color", "lighting", "picture", "contrast", "by", "to",
                              "down", "up", "into", "for", "from", "twice", "half", "as", "than", "long", "short",
                              "off", "out", "please", "pls", "each", "all"}) &&
@@ -12255,7 +12343,7 @@ std::optional<std::string> itOrTheEdit(const Clause& c, const Reading& r, std::s
     if (before != W::look && before != W::exposure && before != W::saturation && before != W::contrast &&
         before != W::warmth && before != W::gain && before != W::levels)
         return std::nullopt;
-    if (has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "can",
+    if (has(c, {"should", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "can",
                 "make", "get", "have", "let's", "lets", "please", "pls", "?"},
             true))
         return std::nullopt;
@@ -12365,7 +12453,7 @@ bool onlySays(const Clause& c) {
                       "dull", "slow", "slower", "long", "longer", "short", "shorter", "bad", "awful", "terrible",
                       "ugly", "wrong", "off", "weird", "rough", "messy", "shaky", "blurry", "noisy", "loud", "quiet",
                       "flat", "washed", "cold", "harsh", "choppy", "jarring", "abrupt", "rushed", "hectic", "meh",
-                      "but", "needs", "need", "should", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "want", "wish", "more", "less", "bit",
+                      "but", "needs", "need", "should", "could", "would", "want", "wish", "more", "less", "bit",
                       "little", "kinda", "way", "hard", "than", "why", "annoying", "distracting", "fix", "please",
                       "pls", "dark", "darker", "brighter", "faster", "quicker", "quieter", "louder", "lame", "weak",
                       "pale", "grey", "gray", "lifeless", "muddy", "cut", "remove", "keep", "only", "just",
@@ -12389,7 +12477,7 @@ bool complains(const Clause& c) {
     if (i >= c.w.size()) return false;
     for (std::size_t k = i; k < c.w.size(); ++k)
         if (isVerb(c.w[k]) ||
-            oneOf(c.w[k], {"should", "shouldn't", "needs", "need", "must", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "can", "want", "wants",
+            oneOf(c.w[k], {"should", "shouldn't", "needs", "need", "must", "could", "would", "can", "want", "wants",
                            "wish", "please", "pls", "has", "have", "ought", "let's", "lets", "?"}))
             return false;
     const std::string& first = c.w[i];
@@ -12766,8 +12854,7 @@ std::optional<PaceRemark> paceRemark(const Clause& c) {
             probe.w.erase(probe.w.begin() + qsizetype(i));
             if (i < probe.used.size()) probe.used.erase(probe.used.begin() + qsizetype(i));
         }
-    if (has(probe, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "i'd", "we'd", "you'd", "it'd", "that'd",
-                "can", "make", "get", "have", "let's", "lets", "please", "pls", "?", "cut", "trim", "speed", "tighten",
+    if (has(probe, {"should", "shouldn't", "needs", "need", "must", "ought", "want", "wants", "wish", "could", "would", "can", "make", "get", "have", "let's", "lets", "please", "pls", "?", "cut", "trim", "speed", "tighten",
                 "shorten", "try", "how", "not", "isn't", "doesn't", "don't", "never", "no", "too short", "too fast",
                 "too quick", "rushed", "quick", "fast", "music", "song", "songs", "track", "tune", "sound", "audio",
                 "voice", "voices", "colour*", "color*", "look", "looks", "title*", "text", "caption*", "light*",
@@ -13094,7 +13181,7 @@ SongWished songWished(const Clause& c, const Project& p, const std::vector<Uuid>
         "something", "anything", "some", "more", "less", "a", "an", "bit", "little", "kind", "of", "kinda", "sort",
         "sorta", "like", "with", "featuring", "the", "one", "ones", "music", "song", "songs", "tune", "tunes", "track",
         "soundtrack", "for", "please", "pls", "plz", "instead", "swap", "switch", "change", "replace", "use", "go",
-        "try", "have", "can", "could", "we", "i", "id", "i'd", "would", "prefer", "rather", "want", "need", "get",
+        "try", "have", "can", "could", "we", "i", "id", "would", "prefer", "rather", "want", "need", "get",
         "it", "make", "be", "should", "that", "thats", "that's", "which", "feels", "feel", "sounds", "sound",
         "sounding", "is", "really", "very", "much", "lot", "lots", "way", "so", "thing", "vibe", "vibes", "feeling",
         "mood", "type", "style", "genre", "maybe", "perhaps", "how", "about", "what", "let's", "lets", "give", "us",
@@ -13591,8 +13678,8 @@ void useWishFrame(Clause& c) {
                                          "absolutely", "extra", "a", "lot"}))
             --be;
         if (!oneOf(c.w[be], {"be", "look", "seem", "feel", "work"}) ||
-            !oneOf(c.w[be - 1], {"would", "will", "could", "might", "it'd", "itd", "that'd", "thatd", "it'll",
-                                 "that'll", "i'd", "we'd", "you'd"}))
+            !oneOf(c.w[be - 1], {"would", "will", "could", "might", "itd", "thatd", "it'll",
+                                 "that'll"}))
             continue;
         // What follows the frame is the wish itself, or nothing: "…great if", "…nice to have",
         // "…good, thanks".
@@ -14430,6 +14517,14 @@ void readClause(Clause& c, Reading& r) {
         }
         if (beside->question && out) {
             r.out.unread.push_back(*beside->question);
+            c.use(0, c.w.size());
+            r.previousUnread = true;
+            return;
+        }
+        // "Make the clip before the forest darker" with the forest first: no shot is there, so
+        // nothing is changed (never every shot), and that is said.
+        if (beside->ofChange && !places) {
+            r.out.unread.push_back(*beside->ofChange);
             c.use(0, c.w.size());
             r.previousUnread = true;
             return;
@@ -15574,7 +15669,7 @@ void readClause(Clause& c, Reading& r) {
     // heard or seen, is said as it is too; so is how a shot plays ("the girl on the swing drags").
     // A wish ("I wish the city was warmer", "it would be nice if it was brighter", "if only the
     // beach was warmer") says how it is to be, never how it is.
-    const bool wishes = has(c, {"wish", "wished", "wishing", "would", "i'd", "we'd", "you'd", "it'd", "that'd", "could", "hope", "hoping", "if", "rather",
+    const bool wishes = has(c, {"wish", "wished", "wishing", "would", "could", "hope", "hoping", "if", "rather",
                                 "want", "wants", "wanted", "prefer", "should"},
                             true);
     if (own.empty() && !wishes && (has(c, {"is", "it's", "its", "are", "they're", "was", "seems", "feels", "sounds", "looks",

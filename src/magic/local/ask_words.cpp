@@ -287,7 +287,17 @@ Words wordsOf(const QString& lower) {
         while (!current.empty() && current.back() == '\'') current.pop_back();
         std::size_t lead = 0;
         while (lead < current.size() && current[lead] == '\'') ++lead;
-        if (lead < current.size()) out.push_back(current.substr(lead));
+        if (lead < current.size()) {
+            std::string word = current.substr(lead);
+            // "I'd", "we'd", "it'd", "that'd": the "'d" is read as "would", whatever the word
+            // before it. ("I'd cut it already" reads as a wish to cut it, which is what is done.)
+            if (word.size() > 2 && word.ends_with("'d")) {
+                out.push_back(word.substr(0, word.size() - 2));
+                out.emplace_back("would");
+            } else {
+                out.push_back(std::move(word));
+            }
+        }
         current.clear();
     };
     auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -494,6 +504,38 @@ std::vector<QString> clauses(const QString& input) {
                        "(?=(?:the\\s+)?(?:first|second|third|fourth|fifth|last|final|closing)\\b)"),
         QRegularExpression::CaseInsensitiveOption);
     text.replace(swapped, QStringLiteral("\\1 qfandqf "));
+    // "Remove the beach and the last clip", "make the second shot and the city darker", "the
+    // first clip and the last clip": a shot told by its place beside another, told by its name
+    // or its place, are the shots of one ask, whatever its verb.
+    // The place word needs its noun ("the last clip"), so "put the city first and the beach
+    // last" stays two asks.
+    static const QRegularExpression placeThenName(
+        QStringLiteral("\\b((?:first|second|third|fourth|fifth|last|final|opening|closing)\\s+(?:clip|shot|scene|"
+                       "video|photo|one))\\s+and\\s+(?=(?:the\\s+)?(?:qfk[mf][a-z]*|(?:first|second|third|fourth|fifth|last|final|"
+                       "opening|closing)\\s+(?:clip|shot|scene|video|photo|one))\\b(?!\\s+(?:is|are|was|were|looks|"
+                       "seems|sounds|feels|should|needs|must)\\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression nameThenPlace(
+        QStringLiteral("\\b(qfk[mf][a-z]*)\\s+and\\s+(?=(?:the\\s+)?(?:first|second|third|fourth|fifth|last|final|"
+                       "opening|closing)\\s+(?:clip|shot|scene|video|photo|one)\\b(?!\\s+(?:is|are|was|were|looks|seems|sounds|feels|"
+                       "should|needs|must)\\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    // "Make the dog the first shot and the logo second": a place said right after a shot is
+    // where it goes, no shot of its own.
+    static const QRegularExpression shotBefore(QStringLiteral("qfk[mf][a-z]*\\s+(?:the\\s+)?$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    for (qsizetype from = 0;;) {
+        const auto m = placeThenName.match(text, from);
+        if (!m.hasMatch()) break;
+        if (text.left(m.capturedStart()).contains(shotBefore)) {
+            from = m.capturedEnd();
+            continue;
+        }
+        const QString joined = m.captured(1) + QStringLiteral(" qfandqf ");
+        text.replace(m.capturedStart(), m.capturedLength(), joined);
+        from = m.capturedStart() + joined.size();
+    }
+    text.replace(nameThenPlace, QStringLiteral("\\1 qfandqf "));
     // "Trim the start and the end", "cut the beginning and end": both ends of one cut.
     // Said with no cutting verb ("a title at the start and the end") they are two places.
     static const QRegularExpression ends(

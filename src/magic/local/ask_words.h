@@ -31,7 +31,8 @@ std::optional<Token> token(std::string_view word);
 
 // The words of a lower-cased text: letters and digits (digits part from
 // letters: "30s" is "30" "s", "2x" is "2" "x"), "b&w", "1:30" and "1.5"
-// whole, "%" a word of its own, apostrophes kept inside words.
+// whole, "%" a word of its own, apostrophes kept inside words, but "'d" read as
+// "would" ("i'd" is "i" "would").
 Words wordsOf(const QString& lower);
 
 // A mistyped everyday word mended: a word of four letters or more that is

@@ -385,9 +385,18 @@ Outcome selectedBranch(const std::vector<Uuid>& ids, bool mentioned, const std::
     if (givenNoun) {
         noun = *givenNoun;
     } else if (mentioned) {
+        // Each shot once: the sound of a picture named with it, or a shot named twice (by its
+        // name and by its place), is no clip more.
+        const bool pictures = std::any_of(found.begin(), found.end(), [](const Clip& c) { return isPicture(c); });
         std::vector<std::string> names;
-        for (const auto& c : found) names.push_back(project.name(c));
-        noun = (found.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
+        std::set<Uuid> counted;
+        for (const auto& c : found) {
+            if (pictures && !isPicture(c)) continue;
+            counted.insert(c.id);
+            const std::string name = project.name(c);
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        noun = (counted.size() == 1 ? "clip " : "clips ") + joined(names, ", ");
     } else {
         int n = 0;
         for (const auto& c : found)
@@ -1074,8 +1083,11 @@ std::optional<Outcome> LocalPointed::plan(const std::vector<Ask>& asks, const Le
                                        " on the timeline, so nothing was changed.");
             }
             const bool filesOnly = t.clips.empty();
+            // Files named beside shots told by their place ("the beach and the last clip") are
+            // named as the files' clips too.
             return selectedBranch(clips, !filesOnly,
-                                  filesOnly ? std::optional(fileNoun(clips, project, sound))
+                                  filesOnly || (!t.files.empty() && !t.added)
+                                      ? std::optional(fileNoun(clips, project, sound))
                                   : t.added ? std::optional("new " + fileNoun(clips, project, sound))
                                             : std::nullopt,
                                   w, levels, project);

@@ -1023,8 +1023,12 @@ RecipeOut reading(const std::string& request, const std::vector<std::string>& me
             case Kind::longer: {
                 // "Use a longer one", "a longer song", "another one that's longer": a longer thing
                 // wished for, no longer edit.
+                // "A longer video", "a longer edit" is this edit longer, no other thing.
+                const bool ofEdit = m.begin + 1 < w.size() &&
+                                    oneOf(w[m.begin + 1], {"video", "edit", "film", "movie", "cut", "montage", "reel"});
                 const bool ofThing =
-                    (m.begin > 0 && oneOf(w[m.begin - 1], {"a", "an", "another", "some", "any", "that's", "thats"})) ||
+                    (!ofEdit && m.begin > 0 &&
+                     oneOf(w[m.begin - 1], {"a", "an", "another", "some", "any", "that's", "thats"})) ||
                     (m.begin > 1 && w[m.begin - 1] == "is" && oneOf(w[m.begin - 2], {"that", "which"})) ||
                     (m.begin + 1 < w.size() &&
                      (w[m.begin + 1].starts_with("qfmedia") ||

@@ -19,6 +19,8 @@ constexpr double kRepeatShare = 0.5;
 constexpr double kShortestPlanned = 0.8;
 constexpr int kGrowPasses = 6;
 constexpr double kLongestPhoto = 3600;
+// A still held longer than this when an edit is lengthened is said in the note.
+constexpr double kLongStill = 8;
 constexpr double kBeatSlack = 0.000001;
 
 // Moves the clips matching `out` from `from` to the end of `to`, in order.
@@ -145,6 +147,17 @@ void ImproverRun::planLengths() {
                 notes.push_back("it can't be " + counted(long(t), "second", "seconds") +
                                 " long: all the footage in your shots only adds up to about " +
                                 std::to_string(long(std::round(t - remaining))));
+            // A photo can be held as long as asked, so it takes what the movies have no footage
+            // for: how long it now stays up is said, since nobody asked for a long still.
+            const bool moviesUsedUp = std::none_of(kept.begin(), kept.end(), [&](const Clip& c) {
+                return c.kind != ClipKind::image && ctx.fileLength(c) - ctx.lengths[c.id] > 0.05;
+            });
+            const bool movies = std::any_of(kept.begin(), kept.end(), [](const Clip& c) { return c.kind != ClipKind::image; });
+            for (const Clip& c : kept)
+                if (movies && moviesUsedUp && c.kind == ClipKind::image &&
+                    ctx.lengths[c.id] > std::max(c.duration + 1, kLongStill))
+                    notes.push_back("the other shots have no more footage, so " + project().name(c) +
+                                    " is held for " + counted(std::lround(ctx.lengths[c.id]), "second", "seconds"));
         }
     }
     weakCount = long(removed.size()) - namedCount - repeatCount;
