@@ -314,6 +314,11 @@ TEST_F(Probe, SoundFilesCutShortAreAsLongAsTheSoundTheyHold) {
     const QStringList mp3{"-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-b:a", "128k"};
     const QStringList mp3Vbr{"-ar", "44100", "-ac", "2", "-c:a", "libmp3lame", "-q:a", "4"};
     const QStringList opus{"-ar", "48000", "-ac", "1", "-c:a", "libopus"};
+    // A voice recorder's and a telephone's: samples coded in blocks, and
+    // one byte a sample at 8 kHz.
+    const QStringList imaAdpcm{"sox", "-r", "16000", "-c", "1", "-e", "ima-adpcm"};
+    const QStringList msAdpcm{"sox", "-r", "22050", "-c", "2", "-e", "ms-adpcm"};
+    const QStringList muLaw{"-ar", "8000", "-ac", "1", "-c:a", "pcm_mulaw"};
     const std::vector<Case> cases{
         {"tone16.wav", wav16, false},    {"tone16.wav", wav16, true},    {"tone8.wav", wav8, false},
         {"tone8.wav", wav8, true},       {"tone24.wav", wav24, false},   {"tone24.wav", wav24, true},
@@ -322,7 +327,9 @@ TEST_F(Probe, SoundFilesCutShortAreAsLongAsTheSoundTheyHold) {
         {"tone.mp3", mp3, false},        {"tone.mp3", mp3, true},        {"vbr.mp3", mp3Vbr, false},
         {"vbr.mp3", mp3Vbr, true},       {"tone.opus", opus, false},     {"tone.opus", opus, true},
         {"sox16.wav", sox16, false},     {"sox16.wav", sox16, true},     {"sox24.wav", sox24, false},
-        {"sox24.wav", sox24, true},
+        {"sox24.wav", sox24, true},      {"ima.wav", imaAdpcm, false},   {"ima.wav", imaAdpcm, true},
+        {"msadpcm.wav", msAdpcm, false}, {"msadpcm.wav", msAdpcm, true}, {"mulaw.wav", muLaw, false},
+        {"mulaw.wav", muLaw, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cut ? "cut " : "whole ") + c.name);

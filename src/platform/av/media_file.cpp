@@ -291,9 +291,14 @@ double soundHeldEnd(AVFormatContext* fmt, int stream, double statedStart, double
     // Sound stored as plain samples (PCM in WAV, AIFF and the like) holds a
     // fixed number of bytes per sample: its bytes from its first tell its
     // length. A seek past them is not tried: some demuxers would read the
-    // whole file looking for the time sought.
+    // whole file looking for the time sought. Sound coded in blocks of many
+    // samples (ADPCM from voice recorders) also has a size per sample, but
+    // its block is no single sample: its end is read from its packets.
     const AVCodecParameters* par = st->codecpar;
-    if (av_get_bits_per_sample(par->codec_id) > 0 && par->block_align > 0 && par->sample_rate > 0) {
+    const int bits = av_get_bits_per_sample(par->codec_id);
+    const int channels = par->ch_layout.nb_channels;
+    if (bits > 0 && channels > 0 && par->block_align > 0 && par->block_align * 8 == bits * channels &&
+        par->sample_rate > 0) {
         if (av_seek_frame(fmt, stream, ticks(statedStart), AVSEEK_FLAG_BACKWARD) < 0) return whole;
         PacketPtr packet(av_packet_alloc());
         if (!packet || av_read_frame(fmt, packet.get()) < 0) return whole;

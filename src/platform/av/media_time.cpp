@@ -33,6 +33,12 @@ int compareTime(const StreamTime& at, double fallbackSeconds, double seconds) {
     const long double whole = std::round(units);
     if (std::fabs(units - whole) <= 1e-6L) units = whole;
     const long double ticks = static_cast<long double>(at.ticks);
+    // A clock in whole milliseconds (Matroska, WebM, FLV, some MP4 writers)
+    // holds each frame's time rounded to the nearest: at 30, 59.94 or 60 fps
+    // a frame is stamped up to half a millisecond after it starts. Asked for
+    // from its true start, such a frame counts as starting there, or every
+    // third frame would show its predecessor instead.
+    if (at.num == 1 && at.den == 1000 && ticks > units && ticks - units <= 0.5L) return 0;
     return ticks < units ? -1 : ticks > units ? 1 : 0;
 }
 

@@ -30,8 +30,10 @@ struct StreamTime {
 // it, zero at it, positive after it. The seconds are read in the stream's own
 // units; a value within a millionth of a unit of a whole unit counts as that
 // unit (so a caller's k × 1001 / 24000 in double precision is exactly frame
-// k's start), and nothing is rounded to a coarser timescale. With no exact
-// time, `fallbackSeconds` is compared as it is.
+// k's start), and nothing is rounded to a coarser timescale. On a millisecond
+// clock a time up to half a millisecond before `at` counts as at it: such a
+// clock holds true times rounded to the nearest. With no exact time,
+// `fallbackSeconds` is compared as it is.
 int compareTime(const StreamTime& at, double fallbackSeconds, double seconds);
 
 // A span of media time. An infinite duration reads to the end.

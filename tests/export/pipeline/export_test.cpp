@@ -822,11 +822,12 @@ TEST(ExportEndToEnd, ClipsOfMoviesThatStartLateExportTheirOwnFramesInSync) {
 
     const std::vector<int> greys = centreGreys(QString::fromStdString(dir.str("late.mp4")), 320, 180);
     ASSERT_GE(greys.size(), 74u);
-    // Matroska keeps whole milliseconds: its frame n starts at 0.5 + n / 30
-    // rounded to one.
+    // Matroska keeps whole milliseconds: its frame n is stamped 0.5 + n / 30
+    // rounded to one, up to half a millisecond after the frame starts, and
+    // shows from its start.
     const auto matroskaFrameAt = [](double source) {
         int n = 0;
-        while (std::round((0.5 + (n + 1) / 30.0) * 1000) / 1000 <= source + 1e-9) ++n;
+        while (std::round((0.5 + (n + 1) / 30.0) * 1000) / 1000 <= source + 0.0005 + 1e-9) ++n;
         return n;
     };
     for (int k = 0; k < 74; ++k) {

@@ -41,6 +41,45 @@ TEST(FrameGenerator, GivesTheFrameOnScreenForwardsAndBackwards) {
     EXPECT_FALSE(error.empty());
 }
 
+// Recordings whose container keeps time in whole milliseconds (a screen
+// recorder's Matroska, a browser's WebM, an MP4 written with a timescale of
+// 1000): asked for at each frame's own start, k / rate, every frame shows
+// itself, none its predecessor.
+TEST(FrameGenerator, MillisecondClocksGiveEveryFrameAtItsStart) {
+    struct Case {
+        const char* name;
+        const char* rate;
+        double fps;
+        QStringList container;
+    } cases[] = {
+        {"ms-5994.mkv", "60000/1001", 60000.0 / 1001, {}},
+        {"ms-60.webm", "60", 60, {"-c:v", "libvpx-vp9", "-lossless", "1", "-deadline", "realtime"}},
+        {"ms-30.mkv", "30", 30, {}},
+        {"ms-2997.mp4", "30000/1001", 30000.0 / 1001, {"-video_track_timescale", "1000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList args{"-f", "lavfi", "-i", MediaFixtures::greyRamp("64x36", c.rate, 0.5)};
+        if (c.container.isEmpty() || c.container.front() != "-c:v") args += {"-c:v", "libx264", "-qp", "0", "-pix_fmt", "yuv420p"};
+        args += c.container;
+        const QString path = MediaFixtures::shared().make(c.name, args);
+        ASSERT_FALSE(path.isEmpty());
+        auto file = MediaFile::open(path.toStdString());
+        ASSERT_TRUE(file);
+        FrameGenerator::Settings settings;
+        settings.toleranceBefore = 0.0;
+        settings.toleranceAfter = 0.0;
+        FrameGenerator gen(file, settings);
+        for (int k = 0; k < 12; ++k) {
+            double actual = -1;
+            std::string error;
+            FramePtr f = gen.generate(k / c.fps, &actual, &error);
+            ASSERT_TRUE(f) << k << ": " << error;
+            EXPECT_EQ(frameIndex(*f), k) << "asked for frame " << k;
+        }
+    }
+}
+
 TEST(FrameGenerator, FitsTheMaximumSizeUpright) {
     auto rotated = MediaFile::open(MediaFixtures::shared().rotated().toStdString());
     ASSERT_TRUE(rotated);

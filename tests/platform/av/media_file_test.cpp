@@ -290,6 +290,12 @@ TEST(MediaTime, ComparesFrameTimesExactlyInStreamUnits) {
         {tsFrame, 1.48 - 1.0 / 180000, 1},    // half a unit earlier is earlier
         {tsFrame, 1.48 + 1.0 / 180000, -1},
         {{40, 1, 1000}, 0.04, 0},
+        // A millisecond clock rounds a frame's true start to the nearest:
+        // frame 1 of 59.94 fps is stamped 17 ms, frame 2 of 30 fps 67 ms.
+        {{17, 1, 1000}, 1001.0 / 60000, 0},
+        {{67, 1, 1000}, 2.0 / 30, 0},
+        {{17, 1, 1000}, 0.0164, 1},            // more than half a millisecond before is before
+        {{17, 1, 1000}, 0.0171, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(compareTime(c.at, 0, c.seconds), c.expected) << c.at.ticks << "/" << c.at.den << " vs " << c.seconds;
