@@ -65,20 +65,34 @@ void writeProjectOf(const QString& source, const std::string& name, const QStrin
 
 // ---- the export command ------------------------------------------------------------------
 
-TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
-    // A minute of pictures: long enough to be caught half way.
-    const QString source = MediaFixtures::shared().make(
+// A minute of pictures (long enough to be caught half way), made once.
+QString minuteMovie() {
+    return MediaFixtures::shared().make(
         "interrupt-minute.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30:duration=60", "-c:v", "libx264",
                                  "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
+}
+
+// In `dir`: a project of `source` whole, and at the export's target the file
+// an earlier export left.
+struct ExportOver {
+    explicit ExportOver(const TempDir& dir, const QString& source)
+        : project(dir.file("edit.room")), out(dir.file("out/movie.mp4")) {
+        writeProjectOf(source, "minute", project);
+        writeFile(out, old);
+    }
+    const QString project, out;
+    const QByteArray old = "the movie exported last week";
+};
+
+TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
+    const QString source = minuteMovie();
     ASSERT_FALSE(source.isEmpty());
     for (int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal == SIGINT ? "SIGINT" : "SIGTERM");
         TempDir dir;
-        const QString projectPath = dir.file("edit.room");
-        writeProjectOf(source, "minute", projectPath);
-        const QString out = dir.file("out/movie.mp4");
-        const QByteArray old = "the movie exported last week";
-        writeFile(out, old);
+        const ExportOver scene(dir, source);
+        const QString &projectPath = scene.project, &out = scene.out;
+        const QByteArray& old = scene.old;
 
         QProcess exporter;
         exporter.setProcessEnvironment(isolated(dir));
@@ -116,16 +130,12 @@ TEST(InterruptTest, AnInterruptedExportLeavesOnlyTheOldFile) {
 // full disk does) fails the export with the system's reason, said once, and
 // leaves the old file at the target alone.
 TEST(InterruptTest, AWriteTheDiskRefusesFailsTheExportWithItsReason) {
-    const QString source = MediaFixtures::shared().make(
-        "interrupt-minute.mp4", {"-f", "lavfi", "-i", "testsrc=size=640x360:rate=30:duration=60", "-c:v", "libx264",
-                                 "-preset", "ultrafast", "-g", "30", "-pix_fmt", "yuv420p"});
+    const QString source = minuteMovie();
     ASSERT_FALSE(source.isEmpty());
     TempDir dir;
-    const QString projectPath = dir.file("edit.room");
-    writeProjectOf(source, "minute", projectPath);
-    const QString out = dir.file("out/movie.mp4");
-    const QByteArray old = "the movie exported last week";
-    writeFile(out, old);
+    const ExportOver scene(dir, source);
+    const QString &projectPath = scene.project, &out = scene.out;
+    const QByteArray& old = scene.old;
 
     QProcess exporter;
     exporter.setProcessEnvironment(isolated(dir));
